@@ -1,0 +1,26 @@
+#include "cli/terminal_observer.h"
+
+namespace morvel::cli {
+
+void TerminalObserver::CollectSettings(ConversionSettings& settings) {
+  // The paths belong to the run; everything else is the user's choice.
+  const std::string songFilePath = settings.SongFilePath;
+  const std::string applicationDirectory = settings.ApplicationDirectory;
+  settings = choices_;
+  settings.SongFilePath = songFilePath;
+  settings.ApplicationDirectory = applicationDirectory;
+}
+
+void TerminalObserver::SetStatusText(std::string_view text) {
+  if (!text.empty()) status_ << text << '\n' << std::flush;
+}
+
+void TerminalObserver::SetProgressPosition(int32_t position) {
+  if (position == 3) reachedScoreWriting_ = true;
+}
+
+void TerminalObserver::ShowMessage(std::string_view text) {
+  messages_ << text << '\n' << std::flush;
+}
+
+}  // namespace morvel::cli

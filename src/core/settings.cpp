@@ -1,0 +1,30 @@
+#include "core/settings.h"
+
+#include "core/text.h"
+
+namespace morvel {
+
+int32_t ComputeLinesPerBar(const ConversionSettings& settings) {
+  if (settings.TimeSignatureDenominator == 0) return 0;
+  // Extended precision as the rule asks; with the offered values it is exact.
+  const long double q =
+      static_cast<long double>(settings.LineNoteValue) /
+      static_cast<long double>(settings.TimeSignatureDenominator);
+  const long double p = q * settings.TimeSignatureNumerator;
+  return static_cast<int32_t>(p);
+}
+
+std::string BuildKeySignatureText(const std::string& keyName, bool majorMode) {
+  return LowerCase(keyName) + (majorMode ? " \\major" : " \\minor");
+}
+
+void ResetStatistics(ConversionStatistics& statistics) {
+  statistics.SoundingEvents = 0;
+  statistics.Rests = 0;
+  statistics.ChordEvents = 0;
+  statistics.NoteTies = 0;
+  statistics.ChordTies = 0;
+  statistics.Bars = 0;
+}
+
+}  // namespace morvel

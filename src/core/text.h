@@ -1,0 +1,34 @@
+// Byte-string helpers shared by the readers and writers. Positions count
+// from 1 where a helper takes one; lower-casing touches A to Z only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace morvel {
+
+/// Removes bytes below 33 (blanks, control characters) at both ends.
+std::string_view Trim(std::string_view text);
+
+/// Whether `text` contains `lowerTag` (already lower case), ignoring case.
+bool ContainsIgnoreCase(std::string_view text, std::string_view lowerTag);
+
+/// Whether two texts are equal ignoring ASCII case.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+/// `text` with A to Z changed to a to z.
+std::string LowerCase(std::string_view text);
+
+/// Up to `count` bytes from 1-based `position`; empty beyond the end.
+std::string_view MiddlePart(std::string_view text, int64_t position,
+                            int64_t count);
+
+/// `count` copies of `text`; empty when `count` is 0 or negative.
+std::string RepeatText(int64_t count, std::string_view text);
+
+/// The whole of `text` as a 32-bit decimal integer with an optional sign;
+/// throws std::invalid_argument quoting `text` and naming `where` otherwise.
+int32_t ParseInteger(std::string_view text, std::string_view where);
+
+}  // namespace morvel

@@ -1,0 +1,21 @@
+// Duration spelling: one event (row text or "OFF") of a number of pattern
+// lines to LilyPond text with durations, dots and ties; counts notes, rests
+// and chords and sets EventIsRest / EventIsChord.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/settings.h"
+
+namespace morvel {
+
+inline constexpr std::string_view kRestMarker = "OFF";
+
+/// Text of an event of `lines` pattern lines (0 or more). A rest's parts
+/// stand side by side ("r4 r16"); a note's or chord's are tied ("c4~c16").
+std::string SpellEvent(ConversionState& state, std::string_view eventText,
+                       int32_t lines);
+
+}  // namespace morvel

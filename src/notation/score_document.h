@@ -1,0 +1,30 @@
+// The fixed text of the score: header and layout blocks, each voice's
+// opening lines, and the staff group, score and MIDI blocks at the end.
+#pragma once
+
+#include <string>
+
+#include "core/settings.h"
+
+namespace morvel {
+
+class ScoreFile;
+
+/// Today's date: the year and the user's regional short date ("%x").
+ScoreDate LocalScoreDate();
+
+void WriteHeaderBlocks(const ConversionState& state, ScoreFile& file,
+                       const ScoreDate& date);
+
+/// Opening lines of the voice of `track` (1 to 16).
+void WriteVoiceOpening(const ConversionState& state, ScoreFile& file,
+                       int track);
+
+/// Staff group, score and MIDI blocks for the converted tracks 1..trackCount.
+void WriteScoreBlocks(const ConversionState& state, ScoreFile& file,
+                      int trackCount);
+
+/// "StimmeA" for track 1.
+std::string VoiceName(int track);
+
+}  // namespace morvel

@@ -1,0 +1,182 @@
+#include "notation/track_walker.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/text.h"
+#include "notation/duration_spelling.h"
+#include "notation/measure_writer.h"
+#include "notation/score_document.h"
+#include "notation/score_file.h"
+#include "song/song_index.h"
+
+namespace morvel {
+namespace {
+
+constexpr std::string_view kTrackOpen = "<patterntrack type=\"patterntrack\">";
+
+// Where the voice being walked stands between rows. Lengths and positions
+// are 64-bit so that no sum of 32-bit pattern lengths can overflow.
+struct WalkState {
+  std::string RowText;
+  bool HasPending = false;
+  std::string PendingRow;
+  int64_t PendingLine = 0;
+  size_t PendingEntry = 0;
+  bool PendingInEntry = false;
+  int64_t CarriedLines = 0;
+};
+
+// Identifies a row in error texts.
+std::string RowPlace(const PlayedPattern& played, int64_t row, size_t entry,
+                     int64_t documentLine) {
+  return "line " + std::to_string(row) + " of pattern " +
+         std::to_string(played.Pattern) + " (sequence entry " +
+         std::to_string(entry) + ", song document line " +
+         std::to_string(documentLine + 1) + ")";
+}
+
+void AddCheckedEvent(ConversionState& state, ScoreFile& file,
+                     std::string_view text, int64_t lines,
+                     const std::string& place) {
+  if (lines < 0)
+    throw std::out_of_range("the row at " + place +
+                            " gives the event before it a negative length of " +
+                            std::to_string(lines) +
+                            " lines: rows out of line order or negative "
+                            "pattern lengths");
+  AddEvent(state, file, text, lines);
+}
+
+// Reads the note cells of the row that begins at line `k` into RowText and
+// returns the line of its "</Line>".
+int64_t ReadRowCells(const SongLines& lines, int64_t k, std::string& rowText) {
+  rowText.clear();
+  for (;;) {
+    const std::string_view line = Trim(lines.At(++k));
+    if (ContainsIgnoreCase(line, "<note>")) {
+      const std::string_view cell = MiddlePart(line, 7, 3);
+      if (cell != "---") rowText += cell;
+    }
+    if (line == "</Line>") return k;
+  }
+}
+
+void TakeRow(ConversionState& state, ScoreFile& file, WalkState& walk,
+             int64_t row, size_t entry, const std::string& place) {
+  if (row < 0)
+    throw std::out_of_range("negative line index at " + place);
+  if (!walk.HasPending) {
+    if (row > 0 || entry > 0) {
+      AddCheckedEvent(state, file, kRestMarker, row + walk.CarriedLines, place);
+      walk.CarriedLines = 0;
+      walk.PendingInEntry = true;
+    }
+    walk.HasPending = true;
+  } else {
+    const int64_t length =
+        (walk.PendingInEntry ? row - walk.PendingLine : row) +
+        walk.CarriedLines;
+    walk.CarriedLines = 0;
+    AddCheckedEvent(state, file, walk.PendingRow, length, place);
+    walk.PendingInEntry = true;
+  }
+  walk.PendingRow = walk.RowText;
+  walk.PendingLine = row;
+  walk.PendingEntry = entry;
+}
+
+// Scans one played pattern for the rows of track `track`.
+void ScanPattern(ConversionState& state, ScoreFile& file, WalkState& walk,
+                 int track, size_t entry, const PlayedPattern& played) {
+  const SongLines& lines = state.Lines.value();
+  int64_t ordinal = 0;
+  bool inWalkedTrack = false;
+  for (int64_t k = played.StartLine;; ++k) {
+    const std::string_view line = Trim(lines.At(k));
+    if (ContainsIgnoreCase(line, kTrackOpen) && ++ordinal == track)
+      inWalkedTrack = true;
+    if (ContainsIgnoreCase(line, "</patterntrack>")) inWalkedTrack = false;
+    if (inWalkedTrack && ContainsIgnoreCase(line, "<line index")) {
+      const int64_t row = RowLineIndex(line, k);
+      if (row < played.LineCount) {
+        const int64_t rowStart = k;
+        k = ReadRowCells(lines, k, walk.RowText);
+        if (!walk.RowText.empty())
+          TakeRow(state, file, walk, row, entry,
+                  RowPlace(played, row, entry, rowStart));
+        continue;
+      }
+    }
+    if (line == "</Pattern>") return;
+  }
+}
+
+void CloseWalk(ConversionState& state, ScoreFile& file, const WalkState& walk) {
+  const SongIndex& index = state.Index;
+  const size_t count = index.SequencePatterns.size();
+  if (count > 0 && !walk.PendingRow.empty()) {
+    const PlayedPattern last = PatternOfEntry(index, count - 1);
+    const int64_t length =
+        walk.PendingEntry == count - 1
+            ? last.LineCount - walk.PendingLine + walk.CarriedLines
+            : walk.CarriedLines + last.LineCount;
+    AddCheckedEvent(state, file, walk.PendingRow, length,
+                    "the end of the song");
+  }
+  if (!state.Cursor.BarText.empty())
+    WriteBarLine(state, file, state.Cursor.BarText + " |");
+  CloseVoice(file);
+}
+
+}  // namespace
+
+void WriteVoice(ConversionState& state, ScoreFile& file, int track) {
+  ++state.CurrentVoice;
+  WriteVoiceOpening(state, file, track);
+  ResetVoiceCursor(state);
+  WalkState walk;
+  const SongIndex& index = state.Index;
+  for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
+    if (entry > 0) {
+      walk.CarriedLines += PatternOfEntry(index, entry - 1).LineCount;
+      if (walk.PendingInEntry) walk.CarriedLines -= walk.PendingLine;
+    }
+    walk.PendingInEntry = false;
+    const PlayedPattern played = PatternOfEntry(index, entry);
+    if (played.LineCount < 0)
+      throw std::out_of_range("pattern " + std::to_string(played.Pattern) +
+                              " played by sequence entry " +
+                              std::to_string(entry) + " has a negative length " +
+                              std::to_string(played.LineCount));
+    ScanPattern(state, file, walk, track, entry, played);
+  }
+  CloseWalk(state, file, walk);
+}
+
+void WriteScore(ConversionState& state, ScoreFile& file) {
+  state.CurrentVoice = 0;
+  WriteHeaderBlocks(state, file,
+                    state.FixedDate ? *state.FixedDate : LocalScoreDate());
+  for (int track = 1; track <= state.UsedTrackCount; ++track)
+    if (state.Tracks[track].Used) WriteVoice(state, file, track);
+  WriteScoreBlocks(state, file, state.UsedTrackCount);
+  file.Flush();
+}
+
+void WriteScoreFile(ConversionState& state, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out)
+    throw std::runtime_error("cannot create the score file " + path + ": " +
+                             std::strerror(errno));
+  ScoreFile file(out, path);
+  WriteScore(state, file);
+  out.close();
+  if (!out)
+    throw std::runtime_error("cannot write the score file " + path + ": " +
+                             std::strerror(errno));
+}
+
+}  // namespace morvel

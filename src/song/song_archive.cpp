@@ -1,0 +1,272 @@
+#include "song/song_archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/run.h"
+#include "core/text.h"
+
+namespace fs = std::filesystem;
+
+namespace morvel {
+namespace {
+
+constexpr size_t kChunkSize = 1 << 16;
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct EntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
+
+Archive OpenArchive(const std::string& path, std::string& error) {
+  int code = 0;
+  // ZIP_CHECKCONS checks the central directory before anything is read.
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (archive == nullptr) {
+    zip_error_t zipError;
+    zip_error_init_with_code(&zipError, code);
+    error = zip_error_strerror(&zipError);
+    zip_error_fini(&zipError);
+  }
+  return Archive(archive);
+}
+
+std::string ArchiveError(zip_t* archive) {
+  return zip_error_strerror(zip_get_error(archive));
+}
+
+// An entry's stored path as components below the target, or empty when the
+// path is absolute or climbs out with "..". Backslashes count as separators,
+// as some archivers on other systems write them.
+std::vector<std::string> SafeComponents(std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.empty() || name.front() == '/') return {};
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..") return {};
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool IsSymlink(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::symlink;
+}
+
+// Creates the directories of `parts` below `target` and returns the path;
+// throws when a component is a symbolic link or not a directory.
+fs::path MakeDirectories(const fs::path& target,
+                         const std::vector<std::string>& parts, size_t count) {
+  fs::path path = target;
+  for (size_t i = 0; i < count; ++i) {
+    path /= parts[i];
+    if (IsSymlink(path))
+      throw std::runtime_error("leads through the symbolic link " +
+                               path.string());
+    std::error_code error;
+    if (!fs::is_directory(path, error) && !fs::create_directory(path, error))
+      throw std::runtime_error("cannot create directory " + path.string() +
+                               ": " + error.message());
+  }
+  return path;
+}
+
+bool IsRunningProgram(const fs::path& path) {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error || !fs::exists(path, error)) return false;
+  return fs::equivalent(self, path, error);
+}
+
+void CheckMethod(const zip_stat_t& stat) {
+  if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
+      stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+    throw std::runtime_error("compression method " +
+                             std::to_string(stat.comp_method) +
+                             " is not supported (only stored and deflate)");
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+      stat.encryption_method != ZIP_EM_NONE)
+    throw std::runtime_error("the entry is encrypted");
+}
+
+// Reads the entry in chunks and hands each to `sink`; libzip checks the
+// CRC-32 when the last byte has been read.
+template <typename Sink>
+void ReadEntry(zip_t* archive, zip_uint64_t index, Sink&& sink) {
+  Entry entry(zip_fopen_index(archive, index, 0));
+  if (!entry) throw std::runtime_error(ArchiveError(archive));
+  std::vector<char> buffer(kChunkSize);
+  for (;;) {
+    const zip_int64_t got = zip_fread(entry.get(), buffer.data(), kChunkSize);
+    if (got < 0)
+      throw std::runtime_error(zip_error_strerror(zip_file_get_error(entry.get())));
+    if (got == 0) break;
+    sink(buffer.data(), static_cast<size_t>(got));
+  }
+}
+
+void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("cannot write " + path.string() + ": " +
+                               std::strerror(errno));
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+// Writes the entry to a temporary file beside `destination` and renames it
+// into place, so a failed entry never leaves a half file or destroys an
+// existing one, and a symbolic link at the destination is replaced, not
+// followed.
+void ExtractFile(zip_t* archive, zip_uint64_t index,
+                 const fs::path& destination) {
+  std::string pattern = (destination.parent_path() / ".morvel-XXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0)
+    throw std::runtime_error("cannot create a file in " +
+                             destination.parent_path().string() + ": " +
+                             std::strerror(errno));
+  const fs::path temporary = pattern;
+  try {
+    ::fchmod(fd, 0644);
+    ReadEntry(archive, index, [&](const char* data, size_t size) {
+      WriteAll(fd, data, size, destination);
+    });
+    if (::close(fd) != 0)
+      throw std::runtime_error("cannot write " + destination.string() + ": " +
+                               std::strerror(errno));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot replace " + destination.string() + ": " +
+                             std::strerror(error));
+  }
+}
+
+void ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
+  zip_stat_t stat;
+  if (zip_stat_index(archive, index, 0, &stat) != 0)
+    throw std::runtime_error(ArchiveError(archive));
+  const std::string name = (stat.valid & ZIP_STAT_NAME) ? stat.name : "";
+  const std::vector<std::string> parts = SafeComponents(name);
+  if (parts.empty())
+    throw std::runtime_error("the path leads outside the target directory");
+  const bool isDirectory = name.back() == '/' || name.back() == '\\';
+  if (isDirectory) {
+    MakeDirectories(target, parts, parts.size());
+    return;
+  }
+  CheckMethod(stat);
+  const fs::path destination =
+      MakeDirectories(target, parts, parts.size() - 1) / parts.back();
+  if (IsRunningProgram(destination))
+    throw std::runtime_error("would replace the running program");
+  ExtractFile(archive, index, destination);
+}
+
+}  // namespace
+
+std::vector<std::string> ExtractEntries(const std::string& archivePath,
+                                        const fs::path& target) {
+  std::string error;
+  const Archive archive = OpenArchive(archivePath, error);
+  if (!archive) return {archivePath + ": " + error};
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::vector<std::string> problems;
+  // A bad entry is skipped and reported; the others are still written.
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    try {
+      ExtractEntry(archive.get(), index, target);
+    } catch (const std::exception& failure) {
+      const char* name = zip_get_name(archive.get(), index, 0);
+      problems.push_back(std::string(name ? name : "?") + ": " +
+                         failure.what());
+    }
+  }
+  return problems;
+}
+
+void ExtractSongArchive(const std::string& archivePath,
+                        const std::string& targetDirectory,
+                        RunObserver& observer) {
+  if (!ExtractEntries(archivePath, targetDirectory).empty())
+    observer.ShowMessage(kUnzipFailedMessage);
+}
+
+std::string ReadSongDocument(const std::string& archivePath) {
+  std::string error;
+  const Archive archive = OpenArchive(archivePath, error);
+  if (!archive)
+    throw std::runtime_error(archivePath + ": not a readable song archive (" +
+                             error + ")");
+  zip_int64_t found = zip_name_locate(archive.get(), "Song.xml", 0);
+  if (found < 0)
+    found = zip_name_locate(archive.get(), "song.xml", ZIP_FL_NOCASE);
+  if (found < 0)
+    throw std::runtime_error(archivePath +
+                             ": the archive holds no song document (Song.xml)");
+  const auto index = static_cast<zip_uint64_t>(found);
+  zip_stat_t stat;
+  if (zip_stat_index(archive.get(), index, 0, &stat) != 0)
+    throw std::runtime_error(archivePath + ": " + ArchiveError(archive.get()));
+  std::string document;
+  try {
+    CheckMethod(stat);
+    if ((stat.valid & ZIP_STAT_SIZE) != 0)
+      document.reserve(std::min<zip_uint64_t>(stat.size, zip_uint64_t{1} << 28));
+    ReadEntry(archive.get(), index, [&](const char* data, size_t size) {
+      document.append(data, size);
+    });
+  } catch (const std::exception& failure) {
+    throw std::runtime_error(archivePath + ": Song.xml: " + failure.what());
+  }
+  return document;
+}
+
+std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
+                                             std::string_view name) {
+  std::error_code error;
+  const fs::path exact = directory / std::string(name);
+  if (fs::is_regular_file(exact, error)) return exact;
+  std::optional<fs::path> best;
+  for (const auto& item : fs::directory_iterator(directory, error)) {
+    const fs::path candidate = item.path();
+    if (!EqualsIgnoreCase(candidate.filename().string(), name)) continue;
+    std::error_code kindError;
+    if (!item.is_regular_file(kindError)) continue;
+    if (!best || candidate < *best) best = candidate;
+  }
+  return best;
+}
+
+}  // namespace morvel

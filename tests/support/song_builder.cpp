@@ -1,0 +1,122 @@
+#include "support/song_builder.h"
+
+#include <zip.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace morvel::test {
+
+std::string MakeSongDocument(const std::vector<FixturePattern>& patterns,
+                             const std::vector<int>& sequence) {
+  std::ostringstream out;
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<RenoiseSong doc_version=\"63\">\n"
+      << "  <PatternPool>\n    <Patterns>\n";
+  for (const FixturePattern& pattern : patterns) {
+    out << "      <Pattern>\n"
+        << "        <NumberOfLines>" << pattern.Lines << "</NumberOfLines>\n"
+        << "        <Tracks>\n";
+    for (const FixtureTrack& track : pattern.Tracks) {
+      out << "          <PatternTrack type=\"PatternTrack\">\n"
+          << "            <Lines>\n";
+      for (const FixtureRow& row : track.Rows) {
+        out << "              <Line index=\"" << row.Line << "\">\n"
+            << "                <NoteColumns>\n";
+        for (const std::string& cell : row.Cells)
+          out << "                  <NoteColumn>\n"
+              << "                    <Note>" << cell << "</Note>\n"
+              << "                    <Instrument>00</Instrument>\n"
+              << "                  </NoteColumn>\n";
+        out << "                </NoteColumns>\n"
+            << "              </Line>\n";
+      }
+      out << "            </Lines>\n"
+          << "          </PatternTrack>\n";
+    }
+    out << "          <PatternMasterTrack type=\"PatternMasterTrack\">\n"
+        << "          </PatternMasterTrack>\n"
+        << "        </Tracks>\n"
+        << "      </Pattern>\n";
+  }
+  out << "    </Patterns>\n  </PatternPool>\n"
+      << "  <PatternSequence>\n    <SequenceEntries>\n";
+  for (const int pattern : sequence)
+    out << "      <SequenceEntry>\n"
+        << "        <Pattern>" << pattern << "</Pattern>\n"
+        << "      </SequenceEntry>\n";
+  out << "    </SequenceEntries>\n  </PatternSequence>\n</RenoiseSong>\n";
+  return out.str();
+}
+
+void WriteZip(const std::filesystem::path& path,
+              const std::vector<ZipEntry>& entries) {
+  int error = 0;
+  zip_t* archive =
+      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr)
+    throw std::runtime_error("cannot create " + path.string());
+  for (const ZipEntry& entry : entries) {
+    const bool isDirectory = !entry.Name.empty() && entry.Name.back() == '/';
+    zip_int64_t index = -1;
+    if (isDirectory) {
+      index = zip_dir_add(archive, entry.Name.c_str(), ZIP_FL_ENC_UTF_8);
+    } else {
+      zip_source_t* source =
+          zip_source_buffer(archive, entry.Data.data(), entry.Data.size(), 0);
+      index = zip_file_add(archive, entry.Name.c_str(), source,
+                           ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+      if (index < 0) zip_source_free(source);
+    }
+    if (index < 0) {
+      zip_discard(archive);
+      throw std::runtime_error("cannot add " + entry.Name);
+    }
+    if (!isDirectory)
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                               entry.Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                               0);
+  }
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+void WriteSong(const std::filesystem::path& path, const std::string& document) {
+  WriteZip(path, {{"Song.xml", document, true}});
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "morvel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot create a temporary directory");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests may have made parts read-only; give them back before removing.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace morvel::test

@@ -1,0 +1,57 @@
+// Small song documents and archives made inside tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace morvel::test {
+
+struct FixtureRow {
+  int Line = 0;
+  std::vector<std::string> Cells;  ///< note column texts, e.g. "C-4", "OFF"
+};
+struct FixtureTrack {
+  std::vector<FixtureRow> Rows;
+};
+struct FixturePattern {
+  int Lines = 64;
+  std::vector<FixtureTrack> Tracks;
+};
+
+/// A song document in the layout Renoise writes: pattern pool, then sequence.
+std::string MakeSongDocument(const std::vector<FixturePattern>& patterns,
+                             const std::vector<int>& sequence);
+
+struct ZipEntry {
+  std::string Name;
+  std::string Data;
+  bool Deflate = true;
+};
+
+/// Writes a ZIP archive with libzip; throws on failure.
+void WriteZip(const std::filesystem::path& path,
+              const std::vector<ZipEntry>& entries);
+
+/// A song archive holding `document` as "Song.xml".
+void WriteSong(const std::filesystem::path& path, const std::string& document);
+
+/// A fresh directory removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  /// The path with a trailing separator, as the application directory is.
+  std::string Directory() const { return (path_ / "").string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace morvel::test
