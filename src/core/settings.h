@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "song/song_lines.h"
@@ -110,6 +112,9 @@ struct ConversionState {
   SongIndex Index;
   int32_t UsedTrackCount = 0;
   std::optional<ScoreDate> FixedDate;  ///< set by tests; else the local date
+  /// Sees every event the walker hands to the measure writer (track number,
+  /// row text or "OFF", length in lines); for checks against the song.
+  std::function<void(int track, std::string_view text, int64_t lines)> OnEvent;
 };
 
 /// Pattern lines in one bar, the fraction of a line dropped; may be 0.

@@ -38,7 +38,7 @@ std::string RowPlace(const PlayedPattern& played, int64_t row, size_t entry,
          std::to_string(documentLine + 1) + ")";
 }
 
-void AddCheckedEvent(ConversionState& state, ScoreFile& file,
+void AddCheckedEvent(ConversionState& state, ScoreFile& file, int track,
                      std::string_view text, int64_t lines,
                      const std::string& place) {
   if (lines < 0)
@@ -47,6 +47,7 @@ void AddCheckedEvent(ConversionState& state, ScoreFile& file,
                             std::to_string(lines) +
                             " lines: rows out of line order or negative "
                             "pattern lengths");
+  if (state.OnEvent) state.OnEvent(track, text, lines);
   AddEvent(state, file, text, lines);
 }
 
@@ -65,12 +66,12 @@ int64_t ReadRowCells(const SongLines& lines, int64_t k, std::string& rowText) {
 }
 
 void TakeRow(ConversionState& state, ScoreFile& file, WalkState& walk,
-             int64_t row, size_t entry, const std::string& place) {
+             int track, int64_t row, size_t entry, const std::string& place) {
   if (row < 0)
     throw std::out_of_range("negative line index at " + place);
   if (!walk.HasPending) {
     if (row > 0 || entry > 0) {
-      AddCheckedEvent(state, file, kRestMarker, row + walk.CarriedLines, place);
+      AddCheckedEvent(state, file, track, kRestMarker, row + walk.CarriedLines, place);
       walk.CarriedLines = 0;
       walk.PendingInEntry = true;
     }
@@ -80,7 +81,7 @@ void TakeRow(ConversionState& state, ScoreFile& file, WalkState& walk,
         (walk.PendingInEntry ? row - walk.PendingLine : row) +
         walk.CarriedLines;
     walk.CarriedLines = 0;
-    AddCheckedEvent(state, file, walk.PendingRow, length, place);
+    AddCheckedEvent(state, file, track, walk.PendingRow, length, place);
     walk.PendingInEntry = true;
   }
   walk.PendingRow = walk.RowText;
@@ -105,7 +106,7 @@ void ScanPattern(ConversionState& state, ScoreFile& file, WalkState& walk,
         const int64_t rowStart = k;
         k = ReadRowCells(lines, k, walk.RowText);
         if (!walk.RowText.empty())
-          TakeRow(state, file, walk, row, entry,
+          TakeRow(state, file, walk, track, row, entry,
                   RowPlace(played, row, entry, rowStart));
         continue;
       }
@@ -114,7 +115,8 @@ void ScanPattern(ConversionState& state, ScoreFile& file, WalkState& walk,
   }
 }
 
-void CloseWalk(ConversionState& state, ScoreFile& file, const WalkState& walk) {
+void CloseWalk(ConversionState& state, ScoreFile& file, int track,
+               const WalkState& walk) {
   const SongIndex& index = state.Index;
   const size_t count = index.SequencePatterns.size();
   if (count > 0 && !walk.PendingRow.empty()) {
@@ -123,7 +125,7 @@ void CloseWalk(ConversionState& state, ScoreFile& file, const WalkState& walk) {
         walk.PendingEntry == count - 1
             ? last.LineCount - walk.PendingLine + walk.CarriedLines
             : walk.CarriedLines + last.LineCount;
-    AddCheckedEvent(state, file, walk.PendingRow, length,
+    AddCheckedEvent(state, file, track, walk.PendingRow, length,
                     "the end of the song");
   }
   if (!state.Cursor.BarText.empty())
@@ -153,7 +155,7 @@ void WriteVoice(ConversionState& state, ScoreFile& file, int track) {
                               std::to_string(played.LineCount));
     ScanPattern(state, file, walk, track, entry, played);
   }
-  CloseWalk(state, file, walk);
+  CloseWalk(state, file, track, walk);
 }
 
 void WriteScore(ConversionState& state, ScoreFile& file) {
