@@ -1,0 +1,189 @@
+#include "notation/track_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "notation/score_file.h"
+#include "song/song_index.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixturePattern;
+using test::FixtureTrack;
+using Event = std::pair<std::string, int64_t>;
+using Events = std::vector<Event>;
+
+struct Walk {
+  ConversionState state;
+  std::ostringstream out;
+  Events events;
+
+  explicit Walk(const std::string& document, int usedTracks = 1) {
+    state.Lines.emplace(document);
+    IndexSongLines(*state.Lines, state.Index);
+    state.UsedTrackCount = usedTracks;
+    state.Settings.KeySignatureText = "c \\major";
+    state.FixedDate = ScoreDate{2026, "12/15/26"};
+    state.OnEvent = [this](int, std::string_view text, int64_t lines) {
+      events.emplace_back(std::string(text), lines);
+    };
+  }
+  Events Voice(int track) {
+    events.clear();
+    ScoreFile file(out, "memory");
+    WriteVoice(state, file, track);
+    return events;
+  }
+};
+
+FixturePattern Pattern(int lines, std::vector<test::FixtureRow> rows) {
+  return FixturePattern{lines, {FixtureTrack{std::move(rows)}}};
+}
+
+TEST(WriteVoice, TurnsRowsIntoTimedEvents) {
+  const FixturePattern a1 = Pattern(64, {{0, {"C-4"}}, {32, {"E-4"}}});
+  const FixturePattern a2 = Pattern(64, {{16, {"G-4"}}});
+  const FixturePattern offs = Pattern(64, {{8, {"C-4"}}, {24, {"OFF"}}});
+  const FixturePattern d0 = Pattern(64, {{0, {"D-4"}}});
+  const FixturePattern empty64 = Pattern(64, {});
+  const FixturePattern b4 = Pattern(32, {{4, {"A-4"}}});
+  const FixturePattern at10 = Pattern(64, {{10, {"C-4"}}});
+  const FixturePattern at48 = Pattern(64, {{48, {"C-4"}}});
+  const FixturePattern at8 = Pattern(64, {{8, {"E-4"}}});
+  struct Case {
+    const char* name;
+    std::vector<FixturePattern> patterns;
+    std::vector<int> sequence;
+    Events expected;
+  };
+  const Case cases[] = {
+      {"two patterns", {a1, a2}, {0, 1}, {{"C-4", 32}, {"E-4", 48}, {"G-4", 48}}},
+      {"note-off ends a note",
+       {offs, d0},
+       {0, 1},
+       {{"OFF", 8}, {"C-4", 16}, {"OFF", 40}, {"D-4", 64}}},
+      {"leading rest over a pattern",
+       {empty64, b4},
+       {0, 1, 0},
+       {{"OFF", 68}, {"A-4", 92}}},
+      {"pattern played twice",
+       {a1},
+       {0, 0},
+       {{"C-4", 32}, {"E-4", 32}, {"C-4", 32}, {"E-4", 32}}},
+      {"last event ends with the song", {at10}, {0}, {{"OFF", 10}, {"C-4", 54}}},
+      {"an empty entry lengthens the event",
+       {at48, empty64, at8},
+       {0, 1, 2},
+       {{"OFF", 48}, {"C-4", 88}, {"E-4", 56}}},
+      {"cells joined, empty cells dropped",
+       {Pattern(16, {{0, {"C-4", "---", "G-4"}}, {4, {"---"}}, {8, {"OFF", "E-4"}}})},
+       {0},
+       {{"C-4G-4", 8}, {"OFFE-4", 8}}},
+      {"rows past the pattern length are ignored",
+       {Pattern(16, {{0, {"C-4"}}, {16, {"D-4"}}, {20, {"E-4"}}})},
+       {0},
+       {{"C-4", 16}}},
+      {"no rows at all", {Pattern(16, {})}, {0}, {}},
+      {"empty sequence", {a1}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Walk walk(test::MakeSongDocument(c.patterns, c.sequence));
+    EXPECT_EQ(c.expected, walk.Voice(1)) << c.name;
+  }
+}
+
+TEST(WriteVoice, CountsOnlyTrackBlocksOfTheTrackElement) {
+  // Pattern 0 has three tracks, pattern 1 only two: track 3 sounds on.
+  const FixtureTrack none;
+  const FixturePattern three{16, {none, none, FixtureTrack{{{4, {"C-4"}}}}}};
+  const FixturePattern two{16, {none, FixtureTrack{{{0, {"D-4"}}}}}};
+  Walk walk(test::MakeSongDocument({three, two}, {0, 1}), 3);
+  EXPECT_EQ((Events{{"OFF", 4}, {"C-4", 28}}), walk.Voice(3));
+  EXPECT_EQ((Events{{"OFF", 16}, {"D-4", 16}}), walk.Voice(2));
+}
+
+TEST(WriteVoice, TagTestsIgnoreCaseButEndsMustMatchExactly) {
+  std::string document =
+      test::MakeSongDocument({Pattern(16, {{0, {"C-4"}}, {8, {"E-4"}}})}, {0});
+  // A lower-case note tag still holds a note ...
+  document.replace(document.find("<Note>E-4</Note>"), 16, "<note>E-4</note>");
+  Walk lower(document);
+  EXPECT_EQ((Events{{"C-4", 8}, {"E-4", 8}}), lower.Voice(1));
+  // ... but a lower-case row end does not end the row.
+  document.replace(document.find("</Line>"), 7, "</line>");
+  Walk unended(document);
+  EXPECT_EQ((Events{{"C-4E-4", 16}}), unended.Voice(1));
+}
+
+TEST(WriteVoice, ClosesTheLastIncompleteBar) {
+  Walk walk(test::MakeSongDocument({Pattern(40, {{0, {"C-4"}}})}, {0}));
+  walk.Voice(1);
+  EXPECT_NE(std::string::npos,
+            walk.out.str().find("   c1~ |\n   c1~ |\n   c2 |\n\n}\n"));
+}
+
+TEST(WriteVoice, RefusesSongsThatCannotBeWalked) {
+  const std::string good =
+      test::MakeSongDocument({Pattern(16, {{4, {"C-4"}}, {8, {"E-4"}}})}, {0});
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string document = good;
+    document.replace(document.find(from), from.size(), to);
+    return document;
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+    const char* textPart;
+  };
+  const Case cases[] = {
+      {"missing pattern", test::MakeSongDocument({Pattern(16, {})}, {0, 3}),
+       "sequence entry 1 plays pattern 3"},
+      {"rows out of order", replaced("index=\"8\"", "index=\"2\""),
+       "negative length"},
+      {"negative line index", replaced("index=\"4\"", "index=\"-4\""),
+       "negative line index"},
+      {"negative pattern length", replaced("<NumberOfLines>16", "<NumberOfLines>-16"),
+       "negative length -16"},
+      {"no pattern end", replaced("</Pattern>", "</Patern>"), "does not exist"},
+      {"bad row index", replaced("index=\"8\"", "index=\"8x\""), "\"8x\""},
+  };
+  for (const Case& c : cases) {
+    Walk walk(c.document);
+    try {
+      walk.Voice(1);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const std::exception& error) {
+      EXPECT_NE(std::string::npos, std::string(error.what()).find(c.textPart))
+          << c.name << ": " << error.what();
+    }
+  }
+}
+
+TEST(WriteScore, WritesTheWholeScoreForASmallSong) {
+  Walk walk(test::MakeSongDocument({Pattern(16, {{0, {"C-4"}}, {8, {"E-4"}}})}, {0}));
+  ScoreFile file(walk.out, "memory");
+  WriteScore(walk.state, file);
+  EXPECT_EQ(
+      "\\header {\n"
+      "   copyright = \\markup { \\tiny \"\xC2\xA9 2026 by [composer]\"}\n"
+      "   dedication = \"Generated with MORvel-Converter\"\n"
+      "   title = \"[Title of piece]\"\n"
+      "   subtitle = \"[Tempo] C Major\"\n"
+      "   composer =  \\markup \\right-column { \"[Composer]\" \\small "
+      "\"12/15/26\" }\n"
+      "} \n\n\\layout {\n}\n"
+      "\n   StimmeA = \\relative c' {\n\n   \\clef treble\n   \\time 4/4  \n"
+      "   \\key c \\major\n\n   c2 e |\n\n}\n"
+      "\n<<\n\n\\new Staff \\StimmeA\n\n >>\n\n  \\score {\n <<\n\n"
+      "  \\new Staff \\StimmeA\n\n>>\n\n  \\midi {\n  \\context {\n  \\Score\n"
+      "  tempoWholesPerMinute = #(ly:make-moment 160 4)\n }\n }\n}\n",
+      walk.out.str());
+  EXPECT_EQ(1, walk.state.Statistics.Bars);
+  EXPECT_EQ(2, walk.state.Statistics.SoundingEvents);
+}
+
+}  // namespace
+}  // namespace morvel

@@ -1,0 +1,82 @@
+#include "song/track_usage.h"
+
+#include <gtest/gtest.h>
+
+#include "song/song_index.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixturePattern;
+using test::FixtureTrack;
+
+// A 64-line pattern with `count` tracks and one row with `cell` in `track`.
+FixturePattern NoteInTrack(int count, int track, const char* cell = "C-4",
+                           int line = 0) {
+  FixturePattern pattern{64, std::vector<FixtureTrack>(static_cast<size_t>(count))};
+  pattern.Tracks[static_cast<size_t>(track - 1)].Rows.push_back({line, {cell}});
+  return pattern;
+}
+
+TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
+  struct Case {
+    const char* name;
+    std::vector<FixturePattern> patterns;
+    std::vector<int> sequence;
+    std::vector<int> unused;
+    int32_t usedTrackCount, voices;
+  };
+  const Case cases[] = {
+      {"notes in track 3", {NoteInTrack(4, 3)}, {0}, {}, 3, 3},
+      {"track 3 not converted", {NoteInTrack(4, 3)}, {0}, {3}, 3, 2},
+      {"tracks 1-3 not converted", {NoteInTrack(4, 3)}, {0}, {1, 2, 3}, 3, 0},
+      {"note-offs count", {NoteInTrack(2, 2, "OFF")}, {0}, {}, 2, 2},
+      {"row at the pattern length", {NoteInTrack(2, 2, "C-4", 64)}, {0}, {}, 0, 0},
+      {"pattern never played", {FixturePattern{64, {{}}}, NoteInTrack(3, 3)}, {0}, {}, 0, 0},
+      {"capped at 16", {NoteInTrack(20, 19)}, {0}, {}, 16, 16},
+      {"no sequence", {NoteInTrack(2, 2)}, {}, {}, 0, 0},
+      {"most tracks in a later pattern", {FixturePattern{64, {{}}}, NoteInTrack(5, 5)}, {0, 1}, {}, 5, 5},
+  };
+  for (const Case& c : cases) {
+    ConversionState state;
+    state.Lines.emplace(test::MakeSongDocument(c.patterns, c.sequence));
+    IndexSongLines(*state.Lines, state.Index);
+    for (const int track : c.unused) state.Tracks[track].Used = false;
+    EXPECT_EQ(c.voices > 0, AnalyseTrackUsage(state)) << c.name;
+    EXPECT_EQ(c.usedTrackCount, state.UsedTrackCount) << c.name;
+    EXPECT_EQ(c.voices, state.Statistics.Voices) << c.name;
+  }
+}
+
+TEST(AnalyseTrackUsage, OnlyTheCountedTrackElementMakesTracks) {
+  std::string document = test::MakeSongDocument({NoteInTrack(2, 2)}, {0});
+  // Renamed, the second block is no counted track and its notes count not.
+  const std::string open = "<PatternTrack type=\"PatternTrack\">";
+  document.replace(document.rfind(open), open.size(),
+                   "<PatternGroupTrack type=\"PatternGroupTrack\">");
+  ConversionState state;
+  state.Lines.emplace(document);
+  IndexSongLines(*state.Lines, state.Index);
+  EXPECT_FALSE(AnalyseTrackUsage(state));
+  EXPECT_EQ(0, state.UsedTrackCount);
+}
+
+TEST(AnalyseTrackUsage, WithoutADocumentFindsNothing) {
+  ConversionState state;
+  state.Statistics.Voices = 4;
+  EXPECT_FALSE(AnalyseTrackUsage(state));
+  EXPECT_EQ(0, state.Statistics.Voices);
+}
+
+TEST(AnalyseTrackUsage, AnUnclosedRowReadsPastTheEndAndFails) {
+  std::string document = test::MakeSongDocument({NoteInTrack(1, 1)}, {0});
+  document.erase(document.find("</Line>"), 7);
+  ConversionState state;
+  state.Lines.emplace(document);
+  IndexSongLines(*state.Lines, state.Index);
+  EXPECT_THROW(AnalyseTrackUsage(state), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace morvel
