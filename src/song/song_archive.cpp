@@ -255,16 +255,22 @@ std::string ReadSongDocument(const std::string& archivePath) {
 
 std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
                                              std::string_view name) {
+  // Several spellings may stand side by side here; on a file system that
+  // ignores case the last one written would be the only one, so it wins.
   std::error_code error;
-  const fs::path exact = directory / std::string(name);
-  if (fs::is_regular_file(exact, error)) return exact;
   std::optional<fs::path> best;
+  fs::file_time_type bestTime;
   for (const auto& item : fs::directory_iterator(directory, error)) {
     const fs::path candidate = item.path();
-    if (!EqualsIgnoreCase(candidate.filename().string(), name)) continue;
-    std::error_code kindError;
-    if (!item.is_regular_file(kindError)) continue;
-    if (!best || candidate < *best) best = candidate;
+    std::error_code itemError;
+    if (!EqualsIgnoreCase(candidate.filename().string(), name) ||
+        !item.is_regular_file(itemError))
+      continue;
+    const fs::file_time_type time = item.last_write_time(itemError);
+    if (!best || time > bestTime || (time == bestTime && candidate < *best)) {
+      best = candidate;
+      bestTime = time;
+    }
   }
   return best;
 }

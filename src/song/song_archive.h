@@ -33,8 +33,8 @@ std::vector<std::string> ExtractEntries(const std::string& archivePath,
 /// into memory; throws std::runtime_error naming the archive and the reason.
 std::string ReadSongDocument(const std::string& archivePath);
 
-/// The entry of `directory` named `name` regardless of letter case (an exact
-/// match first), or nothing.
+/// The file of `directory` named `name` regardless of letter case (the most
+/// recently written of several spellings), or nothing.
 std::optional<std::filesystem::path> FindFileIgnoringCase(
     const std::filesystem::path& directory, std::string_view name);
 

@@ -81,13 +81,19 @@ TEST_F(Archive, ReadsTheSongDocumentIntoMemory) {
   }
 }
 
-TEST(FindFileIgnoringCase, PrefersTheExactName) {
+TEST(FindFileIgnoringCase, TakesTheNewestSpelling) {
   test::TempDir dir;
   EXPECT_FALSE(FindFileIgnoringCase(dir.Path(), "song.xml"));
-  test::WriteFile(dir.Path() / "SONG.XML", "a");
-  EXPECT_EQ(dir.Path() / "SONG.XML", FindFileIgnoringCase(dir.Path(), "song.xml"));
-  test::WriteFile(dir.Path() / "song.xml", "b");
-  EXPECT_EQ(dir.Path() / "song.xml", FindFileIgnoringCase(dir.Path(), "song.xml"));
+  const fs::path upper = dir.Path() / "SONG.XML";
+  const fs::path lower = dir.Path() / "song.xml";
+  test::WriteFile(upper, "a");
+  EXPECT_EQ(upper, FindFileIgnoringCase(dir.Path(), "song.xml"));
+  // A stale lower-case document left by an earlier run must not win.
+  test::WriteFile(lower, "b");
+  fs::last_write_time(lower, fs::last_write_time(upper) - std::chrono::hours(1));
+  EXPECT_EQ(upper, FindFileIgnoringCase(dir.Path(), "Song.xml"));
+  fs::last_write_time(lower, fs::last_write_time(upper) + std::chrono::hours(1));
+  EXPECT_EQ(lower, FindFileIgnoringCase(dir.Path(), "Song.xml"));
 }
 
 }  // namespace
