@@ -1,15 +1,19 @@
-// morvel-convert: the window's conversion run from the command line.
-// Exit status: 0 score written, 1 no score, 2 usage error, 3 unexpected error.
+// morvel-convert: converts Renoise songs into LilyPond scores, straight from
+// their archives or, with --workdir, exactly as the window's run does.
+#include <unistd.h>
+
 #include <clocale>
 #include <filesystem>
 #include <iostream>
 
+#include "cli/batch.h"
 #include "cli/options.h"
 #include "cli/terminal_observer.h"
 #include "core/run.h"
 
 namespace {
 
+// Exit status: 0 score written, 1 no score, 2 usage error, 3 unexpected error.
 int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -38,7 +42,10 @@ int main(int argc, char** argv) {
   const auto parsed = morvel::cli::ParseCommandLine(argc, argv);
   if (!parsed.Options) return parsed.ExitCode;
   try {
-    return RunInWorkDirectory(*parsed.Options);
+    if (!parsed.Options->WorkDirectory.empty())
+      return RunInWorkDirectory(*parsed.Options);
+    return morvel::cli::RunBatch(
+        *parsed.Options, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
   } catch (const std::exception& error) {
     std::cerr << "morvel-convert: " << error.what() << '\n';
     return 3;

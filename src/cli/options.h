@@ -15,10 +15,15 @@ struct CliOptions {
   TrackSettings Tracks;         ///< per-track choices, window defaults
   std::string WorkDirectory;    ///< --workdir: unpack here, as the window does
   std::vector<std::string> Songs;
+  std::string OutputFile;       ///< -o: the score of the one song; "-" stdout
+  std::string OutputDirectory;  ///< --output-dir: scores of many songs
+  bool Json = false;            ///< --json: a machine-readable report
+  bool Render = false;          ///< --render: PDF and MIDI beside each score
+  bool Verify = false;  ///< --verify: compare LilyPond's MIDI with the song
 };
 
 /// Outcome of parsing: options to run with, or an exit code to leave with
-/// (0 after --help, 2 after a usage error) once CLI11 has printed its text.
+/// (0 after --help, 2 after a usage error) once the text has been printed.
 struct ParseResult {
   std::optional<CliOptions> Options;
   int ExitCode = 0;

@@ -1,0 +1,123 @@
+#include "cli/batch.h"
+
+#include <filesystem>
+
+#include "cli/direct_mode.h"
+#include "cli/json_report.h"
+#include "cli/lilypond_runner.h"
+#include "cli/score_target.h"
+#include "cli/text_report.h"
+
+namespace morvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ShowProgress(const BatchStreams& streams, size_t index, size_t count,
+                  const std::string& song) {
+  if (!streams.Progress) return;
+  streams.Errors << "\r\033[Ksong " << index + 1 << " of " << count << ": "
+                 << fs::path(song).filename().string() << std::flush;
+}
+
+void ClearProgress(const BatchStreams& streams) {
+  if (streams.Progress) streams.Errors << "\r\033[K" << std::flush;
+}
+
+void CheckScore(SongReport& report, const CliOptions& options,
+                const SongConversion& conversion, const std::string& song,
+                const std::string& lilypond) {
+  std::optional<std::string> renderedMidi;
+  if (options.Render) {
+    const std::string base =
+        fs::path(report.Score).replace_extension().string();
+    report.Render = Engrave(lilypond, report.Score, base, false);
+    report.Pdf = base + ".pdf";
+    report.Midi = base + ".midi";
+    if (report.Render->Succeeded)
+      renderedMidi = report.Midi;
+    else
+      report.Status = SongStatus::CheckFailed;
+  }
+  if (options.Verify) {
+    report.Verify = VerifySong(song, options.Settings, options.Tracks,
+                               conversion, lilypond, renderedMidi);
+    if (!report.Verify->Passed) report.Status = SongStatus::CheckFailed;
+  }
+}
+
+}  // namespace
+
+SongReport ProcessSong(const CliOptions& options, const std::string& song,
+                       const std::string& lilypond, std::ostream& scoreOut) {
+  SongReport report;
+  report.Song = song;
+  report.Score = ScoreTargetFor(options, song);
+  report.Numerator = options.Settings.TimeSignatureNumerator;
+  try {
+    const SongConversion conversion =
+        ConvertSong(song, options.Settings, options.Tracks, options.Verify);
+    report.Message = conversion.Message;
+    if (!conversion.HasScore) {
+      report.Status = SongStatus::NoScore;
+      return report;
+    }
+    report.Statistics = conversion.Statistics;
+    if (report.Score == "-")
+      scoreOut << conversion.Score << std::flush;
+    else
+      WriteFileAtomically(report.Score, conversion.Score);
+    report.Status = SongStatus::Converted;
+    CheckScore(report, options, conversion, song, lilypond);
+  } catch (const std::exception& error) {
+    report.Status = SongStatus::Error;
+    report.Message = error.what();
+  }
+  return report;
+}
+
+int RunBatch(const CliOptions& options, const BatchStreams& streams) {
+  std::string lilypond;
+  if (options.Render || options.Verify) {
+    const std::optional<std::string> found = FindProgramOnPath("lilypond");
+    if (!found) {
+      streams.Errors
+          << "morvel-convert: " << (options.Render ? "--render" : "--verify")
+          << " needs LilyPond, but no `lilypond` program is on PATH.\n"
+             "Install it (Debian: apt-get install lilypond) or leave "
+             "out --render and --verify.\n";
+      return 3;
+    }
+    lilypond = *found;
+  }
+  if (!options.OutputDirectory.empty()) {
+    std::error_code error;
+    fs::create_directories(options.OutputDirectory, error);
+    if (error) {
+      streams.Errors << "morvel-convert: cannot create "
+                     << options.OutputDirectory << ": " << error.message()
+                     << '\n';
+      return 3;
+    }
+  }
+  // JSON says it all on standard output; a score there pushes the report
+  // to standard error.
+  std::ostream silent(nullptr);
+  std::ostream& report = options.Json                ? silent
+                         : options.OutputFile == "-" ? streams.Errors
+                                                     : streams.Out;
+  std::vector<SongReport> reports;
+  for (size_t i = 0; i < options.Songs.size(); ++i) {
+    ShowProgress(streams, i, options.Songs.size(), options.Songs[i]);
+    reports.push_back(
+        ProcessSong(options, options.Songs[i], lilypond, streams.Out));
+    ClearProgress(streams);
+    WriteSongText(reports.back(), report, streams.Errors);
+  }
+  if (options.Json) WriteJsonReport(streams.Out, reports);
+  if (reports.size() > 1) report << SummaryLine(reports) << '\n';
+  report << std::flush;
+  return ExitStatus(reports);
+}
+
+}  // namespace morvel::cli

@@ -1,0 +1,171 @@
+// The program over many songs: each song reported on its own, the others
+// converted, the exit status the worst outcome; usage errors.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli_test_helpers.h"
+
+namespace morvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using namespace test;
+
+std::string GoodSong() {
+  return OneTrackSong({{0, {"C-4"}}, {4, {"E-4", "G-4"}}, {8, {"OFF"}}});
+}
+
+std::string MalformedSong() {
+  std::string document = GoodSong();
+  const std::string lengthLine = "<NumberOfLines>16<";
+  document.replace(document.find(lengthLine), lengthLine.size(),
+                   "<NumberOfLines>1x6<");
+  return document;
+}
+
+class Batch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteSong(songs.Path() / "good1.xrns", GoodSong());
+    WriteFile(songs.Path() / "broken.xrns", "no ZIP archive at all");
+    WriteSong(songs.Path() / "silent.xrns", OneTrackSong({}));
+    WriteSong(songs.Path() / "malformed.xrns", MalformedSong());
+    WriteSong(songs.Path() / "good2.xrns", GoodSong());
+    WriteFile(out.Path() / "silent.ly", "an earlier score");
+  }
+  std::string Songs(const std::vector<std::string>& names) const {
+    std::string text;
+    for (const std::string& name : names)
+      text += " " + Quoted(songs.Path() / name);
+    return text;
+  }
+  TempDir songs, out;
+};
+
+TEST_F(Batch, ReportsEachBadSongAndConvertsTheOthers) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Songs;
+    int ExitCode;
+    std::vector<std::string> Errors;  // each must appear on standard error
+    const char* Summary;
+  };
+  const Case cases[] = {
+      {"a broken and a silent song among good ones",
+       {"good1.xrns", "broken.xrns", "silent.xrns", "good2.xrns"},
+       1,
+       {"broken.xrns: no score: ", "not a readable song archive",
+        "silent.xrns: no score: No notes to convert!"},
+       "4 songs: 2 converted, 2 without a score (broken.xrns, silent.xrns)"},
+      {"a malformed song document is an unexpected error",
+       {"malformed.xrns", "good1.xrns", "broken.xrns", "good2.xrns"},
+       3,
+       {"malformed.xrns: error: ", "\"1x6\"", "broken.xrns: no score"},
+       "4 songs: 2 converted, 1 without a score (broken.xrns), 1 ended with an "
+       "error (malformed.xrns)"},
+      {"every song converted",
+       {"good1.xrns", "good2.xrns"},
+       0,
+       {},
+       "2 songs: 2 converted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(out.Path() / "good1.ly");
+    fs::remove(out.Path() / "good2.ly");
+    const ProgramRun run =
+        RunConvert("--output-dir " + Quoted(out.Path()) + Songs(c.Songs));
+    EXPECT_EQ(c.ExitCode, run.ExitCode) << run.Errors;
+    for (const std::string& text : c.Errors)
+      EXPECT_THAT(run.Errors, HasSubstr(text));
+    EXPECT_THAT(run.Out, HasSubstr(std::string(c.Summary) + "\n"));
+    EXPECT_THAT(run.Out, HasSubstr("good1.xrns -> "));
+    EXPECT_TRUE(fs::exists(out.Path() / "good1.ly"));
+    EXPECT_TRUE(fs::exists(out.Path() / "good2.ly"));
+    // No half score and no temporary file; the earlier score stays.
+    EXPECT_EQ("an earlier score", ReadFile(out.Path() / "silent.ly"));
+    EXPECT_EQ("good1.ly good2.ly silent.ly", Listing(out.Path()));
+  }
+}
+
+TEST_F(Batch, JsonGivesEverySongsOutcome) {
+  const ProgramRun run =
+      RunConvert("--json --output-dir " + Quoted(out.Path()) +
+                 Songs({"good1.xrns", "silent.xrns"}));
+  EXPECT_EQ(1, run.ExitCode);
+  EXPECT_THAT(run.Out, HasSubstr("\"outcome\": \"converted\""));
+  EXPECT_THAT(run.Out, HasSubstr("\"statistics\": {\"voices\": 1, \"bars\": 1, "
+                                 "\"notes\": 1, \"rests\": 1, \"chords\": 1"));
+  EXPECT_THAT(run.Out, HasSubstr("\"outcome\": \"no-score\""));
+  EXPECT_THAT(run.Out, HasSubstr("\"message\": \"No notes to convert!\""));
+  EXPECT_THAT(run.Out, HasSubstr("\"exitStatus\": 1\n}\n"));
+  EXPECT_THAT(run.Errors, HasSubstr("silent.xrns: no score"));
+}
+
+TEST_F(Batch, RefusesSettingsThatGiveNoLinePerBar) {
+  const ProgramRun run = RunConvert(
+      "--numerator 2 --denominator 16 --line-value 4 "
+      "--output-dir " +
+      Quoted(out.Path()) + Songs({"good1.xrns"}));
+  EXPECT_EQ(1, run.ExitCode);
+  EXPECT_THAT(run.Errors,
+              HasSubstr("A time signature of 2/16 with one pattern line"));
+  EXPECT_FALSE(fs::exists(out.Path() / "good1.ly"));
+}
+
+TEST_F(Batch, SaysWhenLilyPondIsMissing) {
+  for (const char* option : {"--render", "--verify"}) {
+    const ProgramRun run =
+        RunConvert(std::string(option) + " --output-dir " + Quoted(out.Path()) +
+                       Songs({"good1.xrns"}),
+                   "PATH=/nonexistent");
+    EXPECT_EQ(3, run.ExitCode) << option;
+    EXPECT_THAT(run.Errors,
+                HasSubstr(std::string(option) +
+                          " needs LilyPond, but no `lilypond` program "
+                          "is on PATH"));
+    EXPECT_FALSE(fs::exists(out.Path() / "good1.ly")) << option;
+  }
+}
+
+TEST(Usage, RefusesWhatCannotWork) {
+  struct Case {
+    const char* Arguments;
+    const char* Error;
+  };
+  const Case cases[] = {
+      {"--verfy a.xrns", "unknown option --verfy; did you mean --verify?"},
+      {"--output-dri=out a.xrns", "did you mean --output-dir?"},
+      {"-o x.ly a.xrns b.xrns",
+       "-o names the score of one song; for 2 songs use "
+       "--output-dir"},
+      {"-o - --json a.xrns",
+       "-o - and --json would both write to standard output"},
+      {"-o - --render a.xrns", "--render puts PDF and MIDI beside the score"},
+      {"-o x.ly --output-dir out a.xrns", "excludes"},
+      {"--workdir w a.xrns b.xrns", "--workdir takes exactly one song"},
+      {"--workdir w --verify a.xrns", "belong to the direct form"},
+      {"--output-dir out one/a.xrns two/a.xrns",
+       "two/a.xrns and one/a.xrns would both be written to out/a.ly"},
+      {"--octave 1=5 a.xrns", "shift 5 is outside -3 to 3"},
+      {"", "songs is required"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunConvert(c.Arguments);
+    EXPECT_EQ(2, run.ExitCode) << c.Arguments;
+    EXPECT_THAT(run.Errors, HasSubstr(c.Error)) << c.Arguments;
+  }
+}
+
+TEST(Usage, HelpShowsExamples) {
+  const ProgramRun run = RunConvert("--help");
+  EXPECT_EQ(0, run.ExitCode);
+  EXPECT_THAT(run.Out, HasSubstr("Examples:"));
+  EXPECT_THAT(run.Out,
+              HasSubstr("morvel-convert --output-dir scores --verify"));
+  EXPECT_THAT(run.Out, HasSubstr("--workdir"));
+}
+
+}  // namespace
+}  // namespace morvel::cli

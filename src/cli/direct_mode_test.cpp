@@ -1,0 +1,128 @@
+// Direct mode writes the very bytes the window's run writes, where it is
+// told to, and never a half score.
+#include "cli/direct_mode.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli_test_helpers.h"
+#include "core/run.h"
+
+namespace morvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using namespace test;
+
+std::string SmallSong() { return OneTrackSong({{0, {"C-4"}}, {8, {"E-4"}}}); }
+
+TEST(DirectMode, WritesTheScoreWhereItIsTold) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, SmallSong());
+  struct Case {
+    std::string Arguments;
+    fs::path Score;
+  };
+  const Case cases[] = {
+      {Quoted(song), dir.Path() / "tune.ly"},
+      {"-o " + Quoted(dir.Path() / "named.ly") + " " + Quoted(song),
+       dir.Path() / "named.ly"},
+      {"--output-dir " + Quoted(dir.Path() / "new" / "scores") + " " +
+           Quoted(song),
+       dir.Path() / "new" / "scores" / "tune.ly"},
+  };
+  const ProgramRun toStdout = RunConvert("-o - " + Quoted(song));
+  ASSERT_EQ(0, toStdout.ExitCode) << toStdout.Errors;
+  EXPECT_THAT(toStdout.Out, HasSubstr("   c2 e |\n"));
+  EXPECT_THAT(toStdout.Errors,
+              HasSubstr("tune.xrns -> standard output: 1 voice"));
+  for (const Case& c : cases) {
+    const ProgramRun run = RunConvert(c.Arguments);
+    EXPECT_EQ(0, run.ExitCode) << c.Arguments << run.Errors;
+    EXPECT_THAT(run.Out, HasSubstr("tune.xrns -> " + c.Score.string() +
+                                   ": 1 voice, 1 bars, 2 notes"));
+    EXPECT_EQ(toStdout.Out, ReadFile(c.Score)) << c.Arguments;
+  }
+  // Nothing unpacked beside the song.
+  EXPECT_EQ("named.ly new tune.ly tune.xrns", Listing(dir.Path()));
+}
+
+TEST(DirectMode, LeavesNoHalfScoreWhenTheTargetCannotBeReplaced) {
+  TempDir dir;
+  WriteSong(dir.Path() / "tune.xrns", SmallSong());
+  fs::create_directory(dir.Path() /
+                       "tune.ly");  // a directory cannot be replaced
+  const ProgramRun run = RunConvert(Quoted(dir.Path() / "tune.xrns"));
+  EXPECT_EQ(3, run.ExitCode);
+  EXPECT_THAT(run.Errors,
+              HasSubstr("cannot replace " + (dir.Path() / "tune.ly").string()));
+  EXPECT_EQ("tune.ly tune.xrns", Listing(dir.Path()));
+}
+
+TEST(DirectMode, ConvertSongRecordsTheEventsOfEachVoice) {
+  TempDir dir;
+  WriteSong(dir.Path() / "tune.xrns", SmallSong());
+  const SongConversion conversion =
+      ConvertSong((dir.Path() / "tune.xrns").string(), {}, {}, true);
+  ASSERT_TRUE(conversion.HasScore) << conversion.Message;
+  EXPECT_EQ(std::vector<int>{1}, conversion.VoiceTracks);
+  ASSERT_EQ(2u, conversion.Events.size());
+  EXPECT_EQ("C-4", conversion.Events[0].Text);
+  EXPECT_EQ(8, conversion.Events[0].Lines);
+  EXPECT_EQ("E-4", conversion.Events[1].Text);
+  EXPECT_EQ(0u, conversion.Message.rfind("Conversion finished!", 0));
+}
+
+// Settings that change every part of the score, each tried on some songs.
+struct SettingsCase {
+  const char* Name;
+  const char* Arguments;
+  size_t EveryNthSong;
+};
+const SettingsCase kSettings[] = {
+    {"defaults", "", 1},
+    {"waltz in flats",
+     "--numerator 3 --line-value 8 --key Fis --minor --flats "
+     "--no-dots --no-ties --brace --no-indent",
+     4},
+    {"tracks reshaped",
+     "--denominator 8 --line-value 32 --skip-track 1 "
+     "--clef 2=bass --octave 2=-2 --octave 3=3 --bracket",
+     4},
+};
+
+TEST(DirectMode, WritesTheBytesOfTheWorkDirectoryRun) {
+  const std::vector<fs::path> corpus = CorpusSongs();
+  if (corpus.empty()) GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  for (const SettingsCase& settings : kSettings) {
+    SCOPED_TRACE(settings.Name);
+    TempDir out;
+    std::vector<fs::path> songs;
+    std::string list;
+    for (size_t i = 0; i < corpus.size(); i += settings.EveryNthSong) {
+      songs.push_back(corpus[i]);
+      list += " " + Quoted(corpus[i]);
+    }
+    RunConvert(std::string(settings.Arguments) + " --output-dir " +
+               Quoted(out.Path()) + list);
+    for (const fs::path& song : songs) {
+      TempDir work;
+      const ProgramRun run =
+          RunConvert(std::string(settings.Arguments) + " --workdir " +
+                     Quoted(work.Path()) + " " + Quoted(song));
+      const fs::path workScore = work.Path() / std::string(kScoreFileName);
+      const fs::path directScore =
+          out.Path() / song.filename().replace_extension(".ly");
+      ASSERT_EQ(fs::exists(workScore), fs::exists(directScore)) << song;
+      if (fs::exists(workScore))
+        EXPECT_TRUE(ReadFile(workScore) == ReadFile(directScore)) << song;
+      else
+        EXPECT_THAT(run.Out, HasSubstr(std::string(kNoNotesMessage))) << song;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvel::cli

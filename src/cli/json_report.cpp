@@ -1,0 +1,175 @@
+#include "cli/json_report.h"
+
+#include <cstdio>
+
+#include "core/run.h"
+#include "notation/score_document.h"
+
+namespace morvel::cli {
+namespace {
+
+// Length of the UTF-8 sequence at `at`, or 0 when it is not valid UTF-8.
+size_t Utf8Length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned char lead = byte(at);
+  size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // bounds of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+std::string StringList(const std::vector<std::string>& texts) {
+  std::string list = "[";
+  for (size_t i = 0; i < texts.size(); ++i)
+    list += (i > 0 ? ", " : "") + JsonString(texts[i]);
+  return list + "]";
+}
+
+std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
+  const auto field = [](const char* name, int64_t value) {
+    return std::string("\"") + name + "\": " + std::to_string(value);
+  };
+  return "{" + field("voices", s.Voices) + ", " + field("bars", s.Bars) + ", " +
+         field("notes",
+               int64_t{s.SoundingEvents} - s.NoteTies - s.ChordEvents) +
+         ", " + field("rests", s.Rests) + ", " +
+         field("chords", int64_t{s.ChordEvents} - s.ChordTies) + ", " +
+         field("noteTies", s.NoteTies) + ", " +
+         field("chordTies", s.ChordTies) + ", " +
+         field("soundingEvents", s.SoundingEvents) + ", " +
+         field("chordEvents", s.ChordEvents) + ", " +
+         field("noteDensityPercent", NoteDensity(s, numerator)) + "}";
+}
+
+std::string RenderObject(const SongReport& report) {
+  const EngraveOutcome& render = *report.Render;
+  return std::string("{\"ok\": ") + (render.Succeeded ? "true" : "false") +
+         ", \"pdf\": " + JsonString(report.Pdf) +
+         ", \"midi\": " + JsonString(report.Midi) +
+         ", \"errors\": " + StringList(render.Errors) + "}";
+}
+
+std::string VerifyObject(const VerifyResult& verify) {
+  std::string shifts = "[";
+  for (size_t i = 0; i < verify.Shifts.size(); ++i) {
+    const RangeShift& shift = verify.Shifts[i];
+    shifts +=
+        std::string(i > 0 ? ", " : "") +
+        "{\"track\": " + std::to_string(shift.Track) +
+        ", \"voice\": " + JsonString(VoiceName(shift.Track)) +
+        ", \"lowKey\": " + std::to_string(shift.LowKey) +
+        ", \"highKey\": " + std::to_string(shift.HighKey) + ", \"octave\": " +
+        (shift.OctaveShift ? std::to_string(*shift.OctaveShift) : "null") + "}";
+  }
+  shifts += "]";
+  return std::string("{\"ok\": ") + (verify.Passed ? "true" : "false") +
+         ", \"voicesCompared\": " + std::to_string(verify.VoicesCompared) +
+         ", \"octaveShifts\": " + shifts +
+         ", \"notes\": " + StringList(verify.Notes) +
+         ", \"problems\": " + StringList(verify.Problems) + "}";
+}
+
+void WriteSong(std::ostream& out, const SongReport& report) {
+  out << "    {\n      \"song\": " << JsonString(report.Song) << ",\n"
+      << "      \"outcome\": \"" << StatusName(report.Status) << "\",\n"
+      << "      \"score\": "
+      << (report.Status == SongStatus::Converted ||
+                  report.Status == SongStatus::CheckFailed
+              ? JsonString(report.Score)
+              : "null")
+      << ",\n      \"message\": " << JsonString(report.Message) << ",\n"
+      << "      \"statistics\": "
+      << (report.Statistics
+              ? StatisticsObject(*report.Statistics, report.Numerator)
+              : "null");
+  if (report.Render) out << ",\n      \"render\": " << RenderObject(report);
+  if (report.Verify)
+    out << ",\n      \"verify\": " << VerifyObject(*report.Verify);
+  out << "\n    }";
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const size_t length = Utf8Length(text, at);
+    if (length == 0) {
+      quoted += "\\ufffd";
+      ++at;
+      continue;
+    }
+    if (length > 1) {
+      quoted.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    ++at;
+    switch (c) {
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      case '\b':
+        quoted += "\\b";
+        break;
+      case '\f':
+        quoted += "\\f";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                        static_cast<unsigned>(c));
+          quoted += escaped;
+        } else {
+          quoted += c;
+        }
+    }
+  }
+  return quoted + "\"";
+}
+
+void WriteJsonReport(std::ostream& out,
+                     const std::vector<SongReport>& reports) {
+  out << "{\n  \"songs\": [\n";
+  for (size_t i = 0; i < reports.size(); ++i) {
+    WriteSong(out, reports[i]);
+    out << (i + 1 < reports.size() ? ",\n" : "\n");
+  }
+  out << "  ],\n  \"summary\": " << JsonString(SummaryLine(reports)) << ",\n"
+      << "  \"exitStatus\": " << ExitStatus(reports) << "\n}\n";
+}
+
+}  // namespace morvel::cli

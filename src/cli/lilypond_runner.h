@@ -1,0 +1,25 @@
+// Running LilyPond on a score.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvel::cli {
+
+/// The full path of `program` found on PATH, or nothing.
+std::optional<std::string> FindProgramOnPath(const std::string& program);
+
+struct EngraveOutcome {
+  bool Succeeded = false;
+  std::vector<std::string>
+      Errors;  ///< LilyPond's error lines, or why it did not run
+};
+
+/// Runs `lilypond` on `score`, writing `outputBase`.pdf and `outputBase`.midi
+/// (MIDI alone when `midiOnly`). Succeeds when LilyPond exits with 0 and
+/// reports no error.
+EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
+                       const std::string& outputBase, bool midiOnly);
+
+}  // namespace morvel::cli

@@ -1,0 +1,38 @@
+#include "cli/midi_notes.h"
+
+// clang-format off
+#include <cstring>  // allegro.h uses memcpy without including its header
+#include <allegro.h>
+// clang-format on
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace morvel::cli {
+
+std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored))
+    throw std::runtime_error("no MIDI file " + path);
+  Alg_seq sequence(path.c_str(), true);
+  if (sequence.get_read_error() != alg_no_error)
+    throw std::runtime_error("cannot read the MIDI file " + path +
+                             " (portSMF error " +
+                             std::to_string(sequence.get_read_error()) + ")");
+  sequence.convert_to_beats();
+  std::vector<std::vector<MidiNote>> tracks(
+      static_cast<size_t>(sequence.tracks()));
+  for (int t = 0; t < sequence.tracks(); ++t) {
+    Alg_track& track = *sequence.track(t);
+    for (long i = 0; i < track.length(); ++i) {
+      Alg_event* event = track[i];
+      if (!event->is_note()) continue;
+      const auto* note = static_cast<Alg_note*>(event);
+      tracks[static_cast<size_t>(t)].push_back(
+          {note->time, note->dur, static_cast<int>(note->pitch)});
+    }
+  }
+  return tracks;
+}
+
+}  // namespace morvel::cli

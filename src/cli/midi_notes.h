@@ -1,0 +1,21 @@
+// The notes of a Standard MIDI File, read with portSMF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morvel::cli {
+
+/// A note as the MIDI file holds it; times in quarter notes from the start.
+struct MidiNote {
+  double Start = 0;
+  double Length = 0;
+  int Key = 0;
+};
+
+/// The notes of every track of the file at `path`, in file order (LilyPond's
+/// first track holds tempo and time signature only). Throws
+/// std::runtime_error naming the file when it cannot be read.
+std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path);
+
+}  // namespace morvel::cli

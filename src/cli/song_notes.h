@@ -1,0 +1,48 @@
+// The notes a score must sound, taken from the events the track walker
+// handed on: per voice, each sounding event's start, length and pitches.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/direct_mode.h"
+
+namespace morvel::cli {
+
+/// One pitch of one sounding event; times in pattern lines from the song start.
+struct SongNote {
+  int64_t Start = 0;
+  int64_t Length = 0;
+  int Pitch = 0;  ///< 12 × octave digit + semitone above C ("C-4" is 48)
+};
+
+struct VoiceNotes {
+  int Track = 0;
+  std::vector<SongNote> Notes;  ///< by start, pitches of one start ascending
+  int64_t Lines = 0;            ///< the voice's whole length
+  std::string FirstCell;        ///< the first note cell the voice spells
+  int FirstPitch = 0;           ///< pitch of FirstCell
+  bool Unchecked = false;       ///< left out of the comparison
+};
+
+/// Pitch of a note cell ("C#4" is 49); nothing for "OFF", "---" or a text
+/// that is no note cell.
+std::optional<int> CellPitch(std::string_view cell);
+
+/// Notes of every voice. A length runs to the end of the bar when ties over
+/// bar lines are off (the rest of the event is written as rests). Throws
+/// std::invalid_argument naming a cell that is no note.
+std::vector<VoiceNotes> SongVoices(const std::vector<RecordedEvent>& events,
+                                   const std::vector<int>& voiceTracks,
+                                   int32_t linesPerBar, bool tieNotes);
+
+/// The MIDI key LilyPond gives the voice's first note: the note nearest to
+/// the voice's "\relative c" start (marks from `octaveShift`) as spelled with
+/// sharps or flats.
+int FirstMidiKey(std::string_view firstCell, int32_t octaveShift,
+                 bool sharpAccidentals);
+
+}  // namespace morvel::cli

@@ -1,0 +1,44 @@
+// What became of each song of a call, for the terminal and for --json.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/lilypond_runner.h"
+#include "cli/song_verify.h"
+#include "core/settings.h"
+
+namespace morvel::cli {
+
+enum class SongStatus {
+  Converted,    ///< score written (and rendered, verified when asked)
+  NoScore,      ///< an expected failure: the reason is the message
+  CheckFailed,  ///< score written, but LilyPond failed or verify found
+                ///< differences
+  Error,        ///< an unexpected error: malformed song, unwritable file
+};
+
+struct SongReport {
+  std::string Song;
+  std::string Score;  ///< where the score went ("-": standard output)
+  SongStatus Status = SongStatus::Error;
+  std::string Message;  ///< statistics message, or the reason for no score
+  std::optional<ConversionStatistics> Statistics;
+  int32_t Numerator = 4;  ///< for the note density
+  std::optional<EngraveOutcome> Render;
+  std::string Pdf, Midi;  ///< written by --render
+  std::optional<VerifyResult> Verify;
+};
+
+/// "converted", "no-score", "check-failed", "error".
+const char* StatusName(SongStatus status);
+
+/// 0 when every song converted; else 3 when any met an unexpected error, 1
+/// otherwise.
+int ExitStatus(const std::vector<SongReport>& reports);
+
+/// "3 songs: 2 converted, 1 without a score (b.xrns)".
+std::string SummaryLine(const std::vector<SongReport>& reports);
+
+}  // namespace morvel::cli

@@ -1,0 +1,58 @@
+// --verify: engraves a song's score with LilyPond and compares the MIDI it
+// makes with the notes the converter read from the song.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/direct_mode.h"
+#include "cli/song_notes.h"
+#include "core/settings.h"
+
+namespace morvel::cli {
+
+/// A voice whose keys would leave MIDI's 0..127 as LilyPond places it.
+struct RangeShift {
+  int Track = 0;
+  int LowKey = 0;  ///< keys the voice spans at its chosen octave
+  int HighKey = 0;
+  std::optional<int> OctaveShift;  ///< the start octave that fits; none fits
+};
+
+struct VerifyResult {
+  bool Passed = false;
+  int VoicesCompared = 0;
+  std::vector<RangeShift> Shifts;     ///< verified with these octaves instead
+  std::vector<std::string> Notes;     ///< what could not be compared, and why
+  std::vector<std::string> Problems;  ///< LilyPond errors and differences
+};
+
+/// Voices that leave the MIDI key range at the octaves of `tracks`.
+std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
+                                         const TrackSettings& tracks,
+                                         bool sharpAccidentals);
+
+/// Verifies the score of `conversion` (made with `recordEvents`). Uses
+/// `renderedMidi` when given and no voice needs another octave; else engraves
+/// a copy in a temporary directory, with the octaves of out-of-range voices
+/// moved into range.
+VerifyResult VerifySong(const std::string& songPath,
+                        const ConversionSettings& settings,
+                        const TrackSettings& tracks,
+                        const SongConversion& conversion,
+                        const std::string& lilypond,
+                        const std::optional<std::string>& renderedMidi);
+
+/// Engraves `scoreText` (unless `midi` is given) and compares its MIDI with
+/// `voices`.
+VerifyResult VerifyScore(const std::string& scoreText,
+                         const std::vector<VoiceNotes>& voices,
+                         const ConversionSettings& settings,
+                         const std::string& lilypond,
+                         const std::optional<std::string>& midi);
+
+/// "StimmeB (track 2)".
+std::string VoiceLabel(int track);
+
+}  // namespace morvel::cli

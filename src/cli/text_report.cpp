@@ -1,0 +1,88 @@
+#include "cli/text_report.h"
+
+#include "core/run.h"
+
+namespace morvel::cli {
+namespace {
+
+std::string Counters(const ConversionStatistics& s, int32_t numerator) {
+  const auto n = [](int64_t value) { return std::to_string(value); };
+  return n(s.Voices) + (s.Voices == 1 ? " voice, " : " voices, ") + n(s.Bars) +
+         " bars, " + n(int64_t{s.SoundingEvents} - s.NoteTies - s.ChordEvents) +
+         " notes, " + n(s.Rests) + " rests, " +
+         n(int64_t{s.ChordEvents} - s.ChordTies) + " chords, note density " +
+         n(NoteDensity(s, numerator)) + "%";
+}
+
+void WriteIndented(std::ostream& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) out << "  " << line << '\n';
+}
+
+void WriteVerifyText(const SongReport& song, std::ostream& report,
+                     std::ostream& errors) {
+  const VerifyResult& verify = *song.Verify;
+  for (const RangeShift& shift : verify.Shifts) {
+    report << "  " << VoiceLabel(shift.Track)
+           << " leaves MIDI's keys 0..127 (keys " << shift.LowKey << ".."
+           << shift.HighKey << " at its octave); ";
+    if (shift.OctaveShift && *shift.OctaveShift >= -3 &&
+        *shift.OctaveShift <= 3)
+      report << "--octave " << shift.Track << "=" << *shift.OctaveShift
+             << " brings it into range and was used to verify\n";
+    else if (shift.OctaveShift)
+      report << "octave " << *shift.OctaveShift
+             << " (beyond --octave's -3..3) brings it into range and was used"
+                " to verify\n";
+    else
+      report << "no octave holds it\n";
+  }
+  WriteIndented(report, verify.Notes);
+  if (verify.Passed) {
+    if (verify.VoicesCompared > 0)
+      report << "  verified: " << verify.VoicesCompared
+             << (verify.VoicesCompared == 1 ? " voice matches"
+                                            : " voices match")
+             << " LilyPond's MIDI\n";
+    return;
+  }
+  errors << "morvel-convert: " << song.Song << ": verify found differences:\n";
+  WriteIndented(errors, verify.Problems);
+}
+
+}  // namespace
+
+void WriteSongText(const SongReport& song, std::ostream& report,
+                   std::ostream& errors) {
+  switch (song.Status) {
+    case SongStatus::NoScore:
+      errors << "morvel-convert: " << song.Song
+             << ": no score: " << song.Message << '\n';
+      return;
+    case SongStatus::Error:
+      errors << "morvel-convert: " << song.Song << ": error: " << song.Message
+             << '\n';
+      return;
+    case SongStatus::Converted:
+    case SongStatus::CheckFailed:
+      break;
+  }
+  report << song.Song << " -> "
+         << (song.Score == "-" ? std::string("standard output") : song.Score);
+  if (song.Statistics)
+    report << ": " << Counters(*song.Statistics, song.Numerator);
+  report << '\n';
+  if (song.Render) {
+    if (song.Render->Succeeded) {
+      report << "  engraved: " << song.Pdf << ", " << song.Midi << '\n';
+    } else {
+      errors << "morvel-convert: " << song.Song << ": LilyPond failed on "
+             << song.Score << ":\n";
+      WriteIndented(errors, song.Render->Errors);
+    }
+  }
+  if (song.Verify) WriteVerifyText(song, report, errors);
+  report << std::flush;
+  errors << std::flush;
+}
+
+}  // namespace morvel::cli
