@@ -1,0 +1,313 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <exception>
+
+#include "core/text.h"
+#include "ui/settings_file.h"
+#include "ui_main_window.h"
+
+namespace morvel {
+namespace {
+
+// The slider shows octave shifts -3 to +3 as positions 0 to 6.
+constexpr int kOctaveSliderOffset = 3;
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToBytes(const QString& text) { return text.toUtf8().toStdString(); }
+
+QStringList NumberTexts(std::initializer_list<int> numbers) {
+  QStringList texts;
+  for (int number : numbers) texts << QString::number(number);
+  return texts;
+}
+
+void FillComboBox(QComboBox* box, const QStringList& items,
+                  const QString& selected) {
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(box->findText(selected));
+}
+
+void ShowMessageBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("MORVEL-Converter"), text,
+                  QMessageBox::Ok, parent);
+  // Plain text keeps an error that quotes XML tags readable.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+QString ChooseSongFile(QWidget* parent, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+}  // namespace
+
+WindowDialogs StandardDialogs() { return {ShowMessageBox, ChooseSongFile}; }
+
+MainWindow::MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
+                       QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      dialogs_(std::move(dialogs)) {
+  ui_->setupUi(this);
+  clefButtons_ = {ui_->RadioButton5, ui_->RadioButton6, ui_->RadioButton7,
+                  ui_->RadioButton8};
+  ShapeWindow();
+  ConnectHandlers();
+  FormCreate(std::move(applicationDirectory));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CollectSettings(ConversionSettings& settings) {
+  settings.TimeSignatureNumerator = ui_->ComboBox1->currentText().toInt();
+  settings.TimeSignatureDenominator = ui_->ComboBox2->currentText().toInt();
+  settings.LineNoteValue = ui_->ComboBox3->currentText().toInt();
+  settings.KeyName = ToBytes(ui_->ComboBox4->currentText());
+  settings.MajorMode = ui_->RadioButton3->isChecked();
+  settings.SharpAccidentals = ui_->RadioButton1->isChecked();
+  settings.DottedNotes = ui_->CheckBox1->isChecked();
+  settings.TieNotes = ui_->CheckBox2->isChecked();
+  settings.IndentFirstBar = ui_->CheckBox3->isChecked();
+  settings.BraceGroup = ui_->CheckBox4->isChecked();
+  settings.BracketGroup = ui_->CheckBox5->isChecked();
+}
+
+void MainWindow::SetStatusText(std::string_view text) {
+  ui_->Label1->setText(ToQString(text));
+}
+
+void MainWindow::SetProgressRange(int32_t minimum, int32_t maximum) {
+  ui_->ProgressBar1->setRange(minimum, maximum);
+}
+
+void MainWindow::SetProgressPosition(int32_t position) {
+  ui_->ProgressBar1->setValue(position);
+}
+
+void MainWindow::SetProgressVisible(bool visible) {
+  ui_->ProgressBar1->setVisible(visible);
+}
+
+void MainWindow::SetStartEnabled(bool enabled) {
+  ui_->Button1->setEnabled(enabled);
+}
+
+void MainWindow::Repaint() {
+  // Paints now, without an event loop pass that would also take user input.
+  repaint();
+}
+
+void MainWindow::ShowMessage(std::string_view text) {
+  dialogs_.ShowMessage(this, ToQString(text));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void MainWindow::Button1Click() {
+  // Qt cannot carry an exception through its event loop; the run's
+  // unexpected errors end here, leaving the window as the run left it.
+  try {
+    RunConversion(state_, *this);
+  } catch (const std::exception& error) {
+    dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
+  }
+}
+
+void MainWindow::Button2Click() {
+  const QString chosen =
+      dialogs_.ChooseFile(this, QString::fromLatin1(kSongFileFilter));
+  if (chosen.isEmpty()) return;
+  state_.Settings.SongFilePath = ToBytes(chosen);
+  ShowSongFile();
+}
+
+void MainWindow::CheckBox4Change(bool checked) {
+  if (checked) ui_->CheckBox5->setChecked(false);
+}
+
+void MainWindow::CheckBox5Change(bool checked) {
+  if (checked) ui_->CheckBox4->setChecked(false);
+}
+
+void MainWindow::CheckListBox1Click() {
+  if (const auto track = SelectedTrack()) ShowTrack(*track);
+}
+
+void MainWindow::CheckListBox1ClickCheck(QListWidgetItem* item) {
+  // Qt toggles a check box without selecting its item; selecting it first
+  // keeps the check and the stored Used on the same track.
+  ui_->CheckListBox1->setCurrentItem(item);
+  const auto track = SelectedTrack();
+  if (!track) return;
+  const bool used = IsTrackChecked(*track);
+  EnableTrackControls(used);
+  state_.Tracks[*track].Used = used;
+}
+
+void MainWindow::RadioButton5Change(bool checked) { StoreClef(1, checked); }
+void MainWindow::RadioButton6Change(bool checked) { StoreClef(2, checked); }
+void MainWindow::RadioButton7Change(bool checked) { StoreClef(3, checked); }
+void MainWindow::RadioButton8Change(bool checked) { StoreClef(4, checked); }
+
+void MainWindow::TrackBar1Change(int position) {
+  if (const auto track = SelectedTrack())
+    state_.Tracks[*track].OctaveShift = position - kOctaveSliderOffset;
+}
+
+void MainWindow::FormCreate(std::string applicationDirectory) {
+  state_.Settings = ConversionSettings{};
+  state_.Settings.ApplicationDirectory = std::move(applicationDirectory);
+  try {
+    LoadSettings(state_.Settings);
+  } catch (const std::exception& error) {
+    // The window still opens, without a song.
+    state_.Settings.SongFilePath.clear();
+    dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
+  }
+  InitialiseControls();
+  state_.Settings.SongFilePath =
+      std::string(Trim(state_.Settings.SongFilePath));
+  if (!state_.Settings.SongFilePath.empty()) ShowSongFile();
+}
+
+void MainWindow::FormClose() {
+  try {
+    SaveSettings(state_.Settings);
+  } catch (const std::exception& error) {
+    dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
+  }
+}
+
+void MainWindow::InitialiseControls() {
+  ui_->Button1->setEnabled(false);
+  ui_->Label1->clear();
+  ui_->Label2->clear();
+  ui_->ProgressBar1->hide();
+
+  ui_->CheckListBox1->clear();
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    auto* item = new QListWidgetItem(QStringLiteral("Track %1").arg(track));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemIsEnabled);
+    item->setCheckState(Qt::Checked);
+    ui_->CheckListBox1->addItem(item);
+    state_.Tracks[track] =
+        TrackSetting{.Used = true, .Clef = 1, .OctaveShift = 1};
+  }
+
+  const ConversionSettings& settings = state_.Settings;
+  FillComboBox(
+      ui_->ComboBox1,
+      NumberTexts({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+      QString::number(settings.TimeSignatureNumerator));
+  FillComboBox(ui_->ComboBox2, NumberTexts({2, 4, 8, 16}),
+               QString::number(settings.TimeSignatureDenominator));
+  FillComboBox(ui_->ComboBox3, NumberTexts({2, 4, 8, 16, 32, 64, 128}),
+               QString::number(settings.LineNoteValue));
+  QStringList keys;
+  for (const char* key : kKeyNames) keys << QString::fromLatin1(key);
+  FillComboBox(ui_->ComboBox4, keys, QStringLiteral("C"));
+
+  (settings.SharpAccidentals ? ui_->RadioButton1 : ui_->RadioButton2)
+      ->setChecked(true);
+  ui_->CheckBox1->setChecked(settings.DottedNotes);
+  ui_->CheckBox2->setChecked(settings.TieNotes);
+  ui_->CheckBox3->setChecked(settings.IndentFirstBar);
+  ui_->CheckBox4->setChecked(settings.BraceGroup);
+  ui_->RadioButton3->setChecked(true);
+
+  EnableTrackControls(false);
+}
+
+void MainWindow::ShapeWindow() {
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  // The form's fixed places were laid out for a small UI font; a 10 pixel
+  // Arial keeps the captions inside them.
+  QFont formFont(QStringLiteral("Arial"));
+  formFont.setPixelSize(10);
+  setFont(formFont);
+  QFont label4Font(QStringLiteral("Arial"));
+  label4Font.setPixelSize(13);
+  label4Font.setBold(true);
+  ui_->Label4->setFont(label4Font);
+  if (const QScreen* desktop = screen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    desktop->availableGeometry()));
+}
+
+void MainWindow::ConnectHandlers() {
+  connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
+  connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
+  connect(ui_->CheckBox4, &QCheckBox::toggled, this,
+          &MainWindow::CheckBox4Change);
+  connect(ui_->CheckBox5, &QCheckBox::toggled, this,
+          &MainWindow::CheckBox5Change);
+  connect(ui_->CheckListBox1, &QListWidget::itemSelectionChanged, this,
+          &MainWindow::CheckListBox1Click);
+  connect(ui_->CheckListBox1, &QListWidget::itemChanged, this,
+          &MainWindow::CheckListBox1ClickCheck);
+  connect(ui_->RadioButton5, &QRadioButton::toggled, this,
+          &MainWindow::RadioButton5Change);
+  connect(ui_->RadioButton6, &QRadioButton::toggled, this,
+          &MainWindow::RadioButton6Change);
+  connect(ui_->RadioButton7, &QRadioButton::toggled, this,
+          &MainWindow::RadioButton7Change);
+  connect(ui_->RadioButton8, &QRadioButton::toggled, this,
+          &MainWindow::RadioButton8Change);
+  connect(ui_->TrackBar1, &QSlider::valueChanged, this,
+          &MainWindow::TrackBar1Change);
+}
+
+void MainWindow::ShowSongFile() {
+  const std::string& path = state_.Settings.SongFilePath;
+  ui_->Label2->setText(ToQString(path.substr(path.rfind('/') + 1)));
+  ui_->Button1->setEnabled(true);
+}
+
+void MainWindow::ShowTrack(int track) {
+  EnableTrackControls(IsTrackChecked(track));
+  // Both raise their change handlers, which store the values just shown.
+  clefButtons_.at(static_cast<size_t>(state_.Tracks[track].Clef - 1))
+      ->setChecked(true);
+  ui_->TrackBar1->setValue(state_.Tracks[track].OctaveShift +
+                           kOctaveSliderOffset);
+}
+
+void MainWindow::EnableTrackControls(bool enabled) {
+  ui_->GroupBox8->setEnabled(enabled);
+  ui_->TrackBar1->setEnabled(enabled);
+}
+
+void MainWindow::StoreClef(int clef, bool checked) {
+  // The button that loses its check leaves the clef to the one that gains it.
+  if (!checked) return;
+  if (const auto track = SelectedTrack()) state_.Tracks[*track].Clef = clef;
+}
+
+std::optional<int> MainWindow::SelectedTrack() const {
+  const QListWidget* list = ui_->CheckListBox1;
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->isSelected()) return row + 1;
+  return std::nullopt;
+}
+
+bool MainWindow::IsTrackChecked(int track) const {
+  return ui_->CheckListBox1->item(track - 1)->checkState() == Qt::Checked;
+}
+
+}  // namespace morvel

@@ -1,0 +1,97 @@
+// The converter's one window: it holds the user's choices, runs the
+// conversion from its Start button and shows the progress, status and
+// messages the run reports back through RunObserver.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/run.h"
+#include "core/settings.h"
+
+class QCloseEvent;
+class QListWidgetItem;
+class QRadioButton;
+namespace Ui {
+class MainWindow;
+}
+
+namespace morvel {
+
+/// The modal dialogs the window opens; tests put their own in.
+struct WindowDialogs {
+  /// A modal box with `text` and an OK button; returns when it is closed.
+  std::function<void(QWidget* parent, const QString& text)> ShowMessage;
+  /// A modal file-open dialog; returns the chosen path, empty on cancel.
+  std::function<QString(QWidget* parent, const QString& filter)> ChooseFile;
+};
+
+/// The desktop's own dialogs: QMessageBox and QFileDialog.
+WindowDialogs StandardDialogs();
+
+/// The file dialog's filter for song archives.
+inline constexpr char kSongFileFilter[] = "Renoise File (*.xrns)";
+
+class MainWindow : public QWidget, public RunObserver {
+  Q_OBJECT
+
+ public:
+  /// `applicationDirectory` ends with '/'; the settings file, the extracted
+  /// song and the score live there.
+  MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  /// The records the window shares with the conversion run.
+  const ConversionState& State() const { return state_; }
+
+  void CollectSettings(ConversionSettings& settings) override;
+  void SetStatusText(std::string_view text) override;
+  void SetProgressRange(int32_t minimum, int32_t maximum) override;
+  void SetProgressPosition(int32_t position) override;
+  void SetProgressVisible(bool visible) override;
+  void SetStartEnabled(bool enabled) override;
+  void Repaint() override;
+  void ShowMessage(std::string_view text) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private slots:
+  void Button1Click();
+  void Button2Click();
+  void CheckBox4Change(bool checked);
+  void CheckBox5Change(bool checked);
+  void CheckListBox1Click();
+  void CheckListBox1ClickCheck(QListWidgetItem* item);
+  void RadioButton5Change(bool checked);
+  void RadioButton6Change(bool checked);
+  void RadioButton7Change(bool checked);
+  void RadioButton8Change(bool checked);
+  void TrackBar1Change(int position);
+
+ private:
+  void ShapeWindow();
+  void FormCreate(std::string applicationDirectory);
+  void FormClose();
+  void InitialiseControls();
+  void ConnectHandlers();
+  void ShowSongFile();
+  void ShowTrack(int track);
+  void EnableTrackControls(bool enabled);
+  void StoreClef(int clef, bool checked);
+  /// Track number of the first selected list item.
+  std::optional<int> SelectedTrack() const;
+  bool IsTrackChecked(int track) const;
+
+  std::unique_ptr<Ui::MainWindow> ui_;
+  std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4
+  WindowDialogs dialogs_;
+  ConversionState state_;
+};
+
+}  // namespace morvel

@@ -1,0 +1,903 @@
+// The main window driven as a user drives it: controls found by object name,
+// clicked and changed, runs started from "Start" on real song archives.
+#include "ui/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+// Children of a group box sit below its title; the table's places are
+// relative to that client area.
+constexpr QPoint kGroupClientOrigin(2, 15);
+
+const QString kCorpusSong =
+    QStringLiteral(MORVEL_CORPUS_DIR "/tesselode__xrns-rs__test.xrns");
+
+/// A message box as the window showed it, with the window state behind it.
+struct ShownMessage {
+  QString Text;
+  bool StartEnabled = false;
+  bool ProgressVisible = false;
+  int Progress = 0;
+};
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+ public:
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+/// A window in a fresh application directory, with dialogs nobody clicks.
+class WindowHarness {
+ public:
+  WindowHarness() = default;
+  WindowHarness(const WindowHarness&) = delete;
+  WindowHarness& operator=(const WindowHarness&) = delete;
+
+  QString Directory() const { return directory_.path() + QLatin1Char('/'); }
+  QString SettingsFile() const { return directory_.filePath("MORVEL.ini"); }
+
+  void WriteSettings(const QByteArray& text) const {
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
+  }
+
+  QByteArray ReadSettings() const {
+    QFile file(SettingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : "<missing>";
+  }
+
+  void Open() {
+    WindowDialogs dialogs;
+    dialogs.ShowMessage = [this](QWidget* window, const QString& text) {
+      const auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
+      Messages.push_back(
+          {text, window->findChild<QPushButton*>("Button1")->isEnabled(),
+           progress->isVisible(), progress->value()});
+    };
+    dialogs.ChooseFile = [this](QWidget*, const QString& filter) {
+      FiltersAsked << filter;
+      return NextChosenFile;
+    };
+    window_ = std::make_unique<MainWindow>(Directory().toStdString(),
+                                           std::move(dialogs));
+    Control<QLabel>("Label1")->installEventFilter(&statusPaints_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    statusPaints_.Paints = 0;
+  }
+
+  MainWindow& Window() { return *window_; }
+  const ConversionState& State() { return window_->State(); }
+
+  template <typename T>
+  T* Control(const char* name) {
+    T* control = window_->findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) qFatal("the window has no %s", name);
+    return control;
+  }
+
+  // Clicks the left end, where check and radio buttons have their box.
+  void Click(const char* name) {
+    auto* button = Control<QAbstractButton>(name);
+    QTest::mouseClick(button, Qt::LeftButton, {},
+                      QPoint(6, button->height() / 2));
+  }
+
+  // Draws what is pending, then counts the status label's paints anew.
+  void CountPaintsFromNow() {
+    QCoreApplication::sendPostedEvents();
+    statusPaints_.Paints = 0;
+  }
+  int StatusPaints() const { return statusPaints_.Paints; }
+
+  void ChooseSong(const QString& path) {
+    NextChosenFile = path;
+    Click("Button2");
+  }
+
+  QListWidgetItem* Track(int track) {
+    auto* list = Control<QListWidget>("CheckListBox1");
+    QListWidgetItem* item = list->item(track - 1);
+    list->scrollToItem(item);
+    return item;
+  }
+
+  void SelectTrack(int track) {
+    auto* list = Control<QListWidget>("CheckListBox1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(Track(track)).center());
+  }
+
+  void ClickTrackCheckBox(int track) {
+    auto* list = Control<QListWidget>("CheckListBox1");
+    QListWidgetItem* item = Track(track);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator |
+                      QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    const QRect box = list->style()->subElementRect(
+        QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  }
+
+  void Select(const char* comboBox, const QString& text) {
+    auto* box = Control<QComboBox>(comboBox);
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+  }
+
+  QList<ShownMessage> Messages;
+  QString NextChosenFile;
+  QStringList FiltersAsked;
+
+ private:
+  QTemporaryDir directory_;
+  PaintCounter statusPaints_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+QString CheckedClef(WindowHarness& harness) {
+  for (const char* name :
+       {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"})
+    if (harness.Control<QRadioButton>(name)->isChecked())
+      return harness.Control<QRadioButton>(name)->text();
+  return QStringLiteral("none");
+}
+
+QStringList Items(QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+QByteArray ReadFile(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool SameChoices(const ConversionSettings& a, const ConversionSettings& b) {
+  return a.TimeSignatureNumerator == b.TimeSignatureNumerator &&
+         a.TimeSignatureDenominator == b.TimeSignatureDenominator &&
+         a.LineNoteValue == b.LineNoteValue && a.KeyName == b.KeyName &&
+         a.MajorMode == b.MajorMode &&
+         a.SharpAccidentals == b.SharpAccidentals &&
+         a.DottedNotes == b.DottedNotes && a.TieNotes == b.TieNotes &&
+         a.IndentFirstBar == b.IndentFirstBar && a.BraceGroup == b.BraceGroup &&
+         a.BracketGroup == b.BracketGroup && a.SongFilePath == b.SongFilePath &&
+         a.ApplicationDirectory == b.ApplicationDirectory;
+}
+
+QByteArray Describe(const ConversionSettings& s) {
+  return QStringLiteral(
+             "%1/%2 1/%3 %4 %5 %6 dots=%7 ties=%8 indent=%9 "
+             "brace=%10 bracket=%11 song=%12 dir=%13")
+      .arg(s.TimeSignatureNumerator)
+      .arg(s.TimeSignatureDenominator)
+      .arg(s.LineNoteValue)
+      .arg(QString::fromStdString(s.KeyName))
+      .arg(s.MajorMode ? "major" : "minor")
+      .arg(s.SharpAccidentals ? "sharps" : "flats")
+      .arg(s.DottedNotes)
+      .arg(s.TieNotes)
+      .arg(s.IndentFirstBar)
+      .arg(s.BraceGroup)
+      .arg(s.BracketGroup)
+      .arg(QString::fromStdString(s.SongFilePath))
+      .arg(QString::fromStdString(s.ApplicationDirectory))
+      .toUtf8();
+}
+
+// A song archive whose pattern length is not a number: the run throws.
+void WriteBrokenSong(const QString& path) {
+  test::WriteSong(path.toStdString(),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<RenoiseSong doc_version=\"10\">\n"
+                  "  <PatternPool>\n"
+                  "    <Patterns>\n"
+                  "      <Pattern>\n"
+                  "        <NumberOfLines>abc</NumberOfLines>\n"
+                  "      </Pattern>\n"
+                  "    </Patterns>\n"
+                  "  </PatternPool>\n"
+                  "</RenoiseSong>\n");
+}
+
+bool CorpusPresent() { return QFile::exists(kCorpusSong); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsHaveTheirPlaceAndCaption_data();
+  void controlsHaveTheirPlaceAndCaption();
+  void windowIsFixedCentredAndTitled();
+  void tabOrderFollowsTheForm();
+  void firstStartShowsTheDefaults();
+  void storedSongIsShownAtStart_data();
+  void storedSongIsShownAtStart();
+  void unreadableSettingsFileIsReported();
+  void closingRemembersTheSong_data();
+  void closingRemembersTheSong();
+  void cancellingTheFileDialogKeepsTheSong();
+  void selectingATrackShowsItsClefAndOctave();
+  void clefBelongsToTheSelectedTrackOnly();
+  void uncheckingATrackGreysItsSettings();
+  void checkBoxClickSelectsTheTrackFirst();
+  void staffGroupBoxesExcludeEachOther_data();
+  void staffGroupBoxesExcludeEachOther();
+  void collectSettingsCopiesTheControls();
+  void repaintDrawsAtOnce();
+  void runShowsItsOutcome_data();
+  void runShowsItsOutcome();
+  void choicesReachTheScore();
+  void unexpectedErrorLeavesStartDisabledUntilASongIsChosen();
+};
+
+void MainWindowTest::controlsHaveTheirPlaceAndCaption_data() {
+  QTest::addColumn<QString>("className");
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("toolTip");
+
+  struct Row {
+    const char* name;
+    const char* className;
+    const char* parent;
+    QRect place;
+    const char* caption;
+    const char* toolTip;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"Label9", "QLabel", "Form1", {7, 0, 133, 14}, "Renoise-Lilypond Konverter", ""},
+      {"Label10", "QLabel", "Form1", {504, 0, 67, 14}, "Version 1.01b", ""},
+      {"GroupBox3", "QGroupBox", "Form1", {16, 16, 86, 81}, "Time sig.", ""},
+      {"ComboBox1", "QComboBox", "Form1", {30, 33, 56, 21}, "4", ""},
+      {"ComboBox2", "QComboBox", "Form1", {30, 61, 56, 21}, "4", ""},
+      {"GroupBox4", "QGroupBox", "Form1", {120, 16, 112, 57}, "Tick time", ""},
+      {"Label4", "QLabel", "GroupBox4", {8, 8, 24, 14}, "1 /", ""},
+      {"ComboBox3", "QComboBox", "Form1", {152, 38, 56, 21}, "16", ""},
+      {"GroupBox5", "QGroupBox", "Form1", {248, 16, 80, 57}, "Key", ""},
+      {"ComboBox4", "QComboBox", "Form1", {256, 38, 56, 21}, "C", ""},
+      {"GroupBox6", "QGroupBox", "Form1", {336, 16, 101, 58}, "Mode", ""},
+      {"RadioButton3", "QRadioButton", "GroupBox6", {6, 11, 37, 17}, "Maj", ""},
+      // Wider than the classic 38 px so that "Minor" is not cut in Qt's font.
+      {"RadioButton4", "QRadioButton", "GroupBox6", {46, 11, 50, 17}, "Minor", ""},
+      {"GroupBox2", "QGroupBox", "Form1", {16, 104, 153, 81}, "Parameters", ""},
+      {"CheckBox1", "QCheckBox", "GroupBox2", {14, 8, 101, 17}, "Dotted notes", ""},
+      {"CheckBox2", "QCheckBox", "Form1", {32, 152, 109, 17}, "Ties", ""},
+      {"GroupBox1", "QGroupBox", "Form1", {184, 104, 101, 59}, "Accidentals", ""},
+      {"RadioButton1", "QRadioButton", "GroupBox1", {11, 11, 28, 17}, "#", ""},
+      {"RadioButton2", "QRadioButton", "GroupBox1", {51, 11, 26, 17}, "b", ""},
+      {"GroupBox7", "QGroupBox", "Form1", {296, 104, 264, 144}, "Staff settings", ""},
+      {"CheckListBox1", "QListWidget", "GroupBox7", {6, 8, 100, 109}, "", ""},
+      {"GroupBox8", "QGroupBox", "GroupBox7", {117, 3, 137, 45}, "Pitch", ""},
+      {"RadioButton5", "QRadioButton", "GroupBox8", {7, 5, 26, 17}, "S", "Sopran (Treble)"},
+      {"RadioButton6", "QRadioButton", "GroupBox8", {39, 5, 27, 17}, "A", "Alt"},
+      {"RadioButton7", "QRadioButton", "GroupBox8", {71, 5, 26, 17}, "T", "Tenor"},
+      {"RadioButton8", "QRadioButton", "GroupBox8", {102, 5, 26, 17}, "B", "Bass"},
+      {"TrackBar1", "QSlider", "GroupBox7", {110, 64, 104, 32}, "", ""},
+      {"Label5", "QLabel", "GroupBox7", {216, 69, 36, 14}, "Octave", ""},
+      {"Label6", "QLabel", "GroupBox7", {117, 91, 5, 14}, "-", ""},
+      {"Label7", "QLabel", "GroupBox7", {205, 91, 9, 14}, "+", ""},
+      {"GroupBox9", "QGroupBox", "Form1", {16, 192, 272, 57}, "Renoise file", ""},
+      {"Button2", "QPushButton", "GroupBox9", {6, 5, 27, 25}, "...", ""},
+      {"Label2", "QLabel", "GroupBox9", {38, 11, 226, 14}, "", ""},
+      {"CheckBox3", "QCheckBox", "Form1", {16, 263, 124, 17}, "Indent first bar", ""},
+      {"CheckBox4", "QCheckBox", "Form1", {16, 283, 137, 17}, "Staff group with a brace", ""},
+      {"CheckBox5", "QCheckBox", "Form1", {16, 304, 137, 17}, "Staff group with a bracket", ""},
+      {"Button1", "QPushButton", "Form1", {248, 288, 88, 32}, "Start", ""},
+      {"Label1", "QLabel", "Form1", {344, 300, 174, 16}, "", ""},
+      {"ProgressBar1", "QProgressBar", "Form1", {16, 328, 544, 16}, "", ""},
+  };
+  // clang-format on
+  for (const Row& row : rows)
+    QTest::newRow(row.name) << row.className << row.parent << row.place
+                            << row.caption << row.toolTip;
+}
+
+void MainWindowTest::controlsHaveTheirPlaceAndCaption() {
+  QFETCH(QString, className);
+  QFETCH(QString, parent);
+  QFETCH(QRect, place);
+  QFETCH(QString, caption);
+  QFETCH(QString, toolTip);
+  WindowHarness harness;
+  harness.Open();
+  auto* control = harness.Control<QWidget>(QTest::currentDataTag());
+
+  QVERIFY(control->inherits(qPrintable(className)));
+  QCOMPARE(control->parentWidget()->objectName(), parent);
+  if (qobject_cast<QGroupBox*>(control->parentWidget()))
+    place.translate(kGroupClientOrigin);
+  QCOMPARE(control->geometry(), place);
+  QString shown;
+  if (auto* box = qobject_cast<QGroupBox*>(control))
+    shown = box->title();
+  else if (auto* combo = qobject_cast<QComboBox*>(control))
+    shown = combo->currentText();
+  else if (auto* label = qobject_cast<QLabel*>(control))
+    shown = label->text();
+  else if (auto* button = qobject_cast<QAbstractButton*>(control))
+    shown = button->text();
+  QCOMPARE(shown, caption);
+  QCOMPARE(control->toolTip(), toolTip);
+}
+
+void MainWindowTest::windowIsFixedCentredAndTitled() {
+  WindowHarness harness;
+  harness.Open();
+  MainWindow& window = harness.Window();
+  QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("MORVEL-Converter"));
+  QCOMPARE(window.size(), QSize(573, 348));
+  QCOMPARE(window.minimumSize(), QSize(573, 348));
+  QCOMPARE(window.maximumSize(), QSize(573, 348));
+  QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  const QRect desktop = window.screen()->availableGeometry();
+  QVERIFY((window.geometry().center() - desktop.center()).manhattanLength() <=
+          1);
+
+  const QFont font = harness.Control<QLabel>("Label4")->font();
+  QCOMPARE(font.family(), QStringLiteral("Arial"));
+  QCOMPARE(font.pixelSize(), 13);
+  QVERIFY(font.bold());
+  QCOMPARE(harness.Control<QLabel>("Label10")->alignment() &
+               Qt::AlignHorizontal_Mask,
+           Qt::AlignRight);
+  for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4"})
+    QVERIFY2(!harness.Control<QComboBox>(name)->isEditable(), name);
+  auto* list = harness.Control<QListWidget>("CheckListBox1");
+  QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+  auto* slider = harness.Control<QSlider>("TrackBar1");
+  QCOMPARE(slider->orientation(), Qt::Horizontal);
+  QCOMPARE(slider->minimum(), 0);
+  QCOMPARE(slider->maximum(), 6);
+}
+
+void MainWindowTest::tabOrderFollowsTheForm() {
+  WindowHarness harness;
+  harness.Open();
+  QStringList order;
+  QWidget* start = harness.Control<QWidget>("Button1");
+  QWidget* widget = start;
+  do {
+    if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+    widget = widget->nextInFocusChain();
+  } while (widget != start);
+  QCOMPARE(order, QStringList({"Button1",      "RadioButton1", "RadioButton2",
+                               "CheckBox1",    "CheckBox2",    "ComboBox1",
+                               "ComboBox2",    "ComboBox3",    "ComboBox4",
+                               "RadioButton3", "RadioButton4", "CheckListBox1",
+                               "TrackBar1",    "RadioButton5", "RadioButton6",
+                               "RadioButton7", "RadioButton8", "Button2",
+                               "CheckBox3",    "CheckBox4",    "CheckBox5"}));
+}
+
+void MainWindowTest::firstStartShowsTheDefaults() {
+  WindowHarness harness;
+  harness.Open();
+  QVERIFY(!harness.Control<QPushButton>("Button1")->isEnabled());
+  QCOMPARE(harness.Control<QLabel>("Label1")->text(), QString());
+  QCOMPARE(harness.Control<QLabel>("Label2")->text(), QString());
+  QVERIFY(!harness.Control<QProgressBar>("ProgressBar1")->isVisible());
+  QVERIFY(harness.Messages.isEmpty());
+
+  QStringList numerators;
+  for (int n = 2; n <= 16; ++n) numerators << QString::number(n);
+  QCOMPARE(Items(harness.Control<QComboBox>("ComboBox1")), numerators);
+  QCOMPARE(Items(harness.Control<QComboBox>("ComboBox2")),
+           QStringList({"2", "4", "8", "16"}));
+  QCOMPARE(Items(harness.Control<QComboBox>("ComboBox3")),
+           QStringList({"2", "4", "8", "16", "32", "64", "128"}));
+  QCOMPARE(Items(harness.Control<QComboBox>("ComboBox4")),
+           QStringList({"C",   "Cis", "Ces", "D",   "Dis", "Des", "E",
+                        "Eis", "Ees", "F",   "Fis", "Fes", "G",   "Gis",
+                        "Ges", "A",   "Ais", "As",  "B",   "Bis", "Bes"}));
+
+  auto* list = harness.Control<QListWidget>("CheckListBox1");
+  QCOMPARE(list->count(), kMaxTracks);
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    QCOMPARE(list->item(track - 1)->text(),
+             QStringLiteral("Track %1").arg(track));
+    QCOMPARE(list->item(track - 1)->checkState(), Qt::Checked);
+    const TrackSetting& setting = harness.State().Tracks[track];
+    QVERIFY(setting.Used);
+    QCOMPARE(setting.Clef, 1);
+    QCOMPARE(setting.OctaveShift, 1);
+  }
+  QVERIFY(list->selectedItems().isEmpty());
+
+  for (const char* name :
+       {"RadioButton1", "RadioButton3", "CheckBox1", "CheckBox2", "CheckBox3"})
+    QVERIFY2(harness.Control<QAbstractButton>(name)->isChecked(), name);
+  for (const char* name :
+       {"RadioButton2", "RadioButton4", "CheckBox4", "CheckBox5"})
+    QVERIFY2(!harness.Control<QAbstractButton>(name)->isChecked(), name);
+  QCOMPARE(CheckedClef(harness), QStringLiteral("none"));
+  QVERIFY(!harness.Control<QGroupBox>("GroupBox8")->isEnabled());
+  QVERIFY(!harness.Control<QSlider>("TrackBar1")->isEnabled());
+  QCOMPARE(harness.Control<QSlider>("TrackBar1")->value(), 0);
+
+  const ConversionSettings& settings = harness.State().Settings;
+  QCOMPARE(settings.ApplicationDirectory, harness.Directory().toStdString());
+  QCOMPARE(settings.SongFilePath, std::string());
+}
+
+void MainWindowTest::storedSongIsShownAtStart_data() {
+  QTest::addColumn<QByteArray>("settingsFile");
+  QTest::addColumn<QByteArray>("songFilePath");
+  QTest::addColumn<QString>("label");
+
+  QTest::newRow("as written")
+      << QByteArray("[INIFile]\nRNSFile=/songs/one.xrns\n")
+      << QByteArray("/songs/one.xrns") << "one.xrns";
+  QTest::newRow("blanks around the path dropped")
+      << QByteArray("[INIFile]\nRNSFile=\" \t/songs/My Song.xrns  \"\n")
+      << QByteArray("/songs/My Song.xrns") << "My Song.xrns";
+  QTest::newRow("lower-case names")
+      << QByteArray("[inifile]\nrnsfile=/songs/two.xrns\n")
+      << QByteArray("/songs/two.xrns") << "two.xrns";
+  QTest::newRow("UTF-8 file name") << QByteArray(
+                                          "[INIFile]\nRNSFile=/songs/\xc3\x96"
+                                          "de.xrns\n")
+                                   << QByteArray(
+                                          "/songs/\xc3\x96"
+                                          "de.xrns")
+                                   << QString::fromUtf8(
+                                          "\xc3\x96"
+                                          "de.xrns");
+  QTest::newRow("blank path")
+      << QByteArray("[INIFile]\nRNSFile=\"  \"\n") << QByteArray() << QString();
+  QTest::newRow("no key") << QByteArray("[INIFile]\nOther=/songs/one.xrns\n")
+                          << QByteArray() << QString();
+}
+
+void MainWindowTest::storedSongIsShownAtStart() {
+  QFETCH(QByteArray, settingsFile);
+  QFETCH(QByteArray, songFilePath);
+  QFETCH(QString, label);
+  WindowHarness harness;
+  harness.WriteSettings(settingsFile);
+  harness.Open();
+  QCOMPARE(QByteArray::fromStdString(harness.State().Settings.SongFilePath),
+           songFilePath);
+  QCOMPARE(harness.Control<QLabel>("Label2")->text(), label);
+  // A path is not checked for existence before a run.
+  QCOMPARE(harness.Control<QPushButton>("Button1")->isEnabled(),
+           !songFilePath.isEmpty());
+  QVERIFY(harness.Messages.isEmpty());
+}
+
+void MainWindowTest::unreadableSettingsFileIsReported() {
+  WindowHarness harness;
+  QVERIFY(QDir(harness.Directory()).mkdir("MORVEL.ini"));
+  harness.Open();
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY2(harness.Messages[0].Text.contains(harness.SettingsFile()),
+           qPrintable(harness.Messages[0].Text));
+  QVERIFY(!harness.Control<QPushButton>("Button1")->isEnabled());
+
+  harness.Window().close();
+  QCOMPARE(harness.Messages.size(), 2);
+  QVERIFY2(harness.Messages[1].Text.contains(harness.SettingsFile()),
+           qPrintable(harness.Messages[1].Text));
+}
+
+void MainWindowTest::closingRemembersTheSong_data() {
+  QTest::addColumn<QByteArray>("before");
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QByteArray>("after");
+
+  QTest::newRow("first start, song chosen")
+      << QByteArray() << "/songs/My Song.xrns"
+      << QByteArray("[INIFile]\nRNSFile=/songs/My Song.xrns\n");
+  QTest::newRow("first start, no song")
+      << QByteArray() << QString() << QByteArray("[INIFile]\nRNSFile=\n");
+  QTest::newRow("other sections kept, key updated in place")
+      << QByteArray("[Window]\nLeft=3\n[INIFile]\nRNSFile=/old.xrns\nMore=1\n")
+      << "/songs/new.xrns"
+      << QByteArray(
+             "[Window]\nLeft=3\n\n[INIFile]\nRNSFile=/songs/new.xrns\n"
+             "More=1\n");
+  QTest::newRow("stored song kept, blanks dropped")
+      << QByteArray("[INIFile]\nRNSFile=\" /songs/old.xrns \"\n") << QString()
+      << QByteArray("[INIFile]\nRNSFile=/songs/old.xrns\n");
+}
+
+void MainWindowTest::closingRemembersTheSong() {
+  QFETCH(QByteArray, before);
+  QFETCH(QString, chosen);
+  QFETCH(QByteArray, after);
+  WindowHarness harness;
+  if (!before.isEmpty()) harness.WriteSettings(before);
+  harness.Open();
+  if (!chosen.isEmpty()) harness.ChooseSong(chosen);
+  QVERIFY(harness.ReadSettings() == (before.isEmpty() ? "<missing>" : before));
+
+  harness.Window().close();
+  QCOMPARE(harness.ReadSettings(), after);
+  QVERIFY(harness.Messages.isEmpty());
+
+  // The next start finds the song again.
+  harness.Open();
+  const QString stored = QString::fromUtf8(
+      after.mid(after.indexOf("RNSFile=") + 8).split('\n').first());
+  QCOMPARE(QString::fromStdString(harness.State().Settings.SongFilePath),
+           stored);
+  QCOMPARE(harness.Control<QPushButton>("Button1")->isEnabled(),
+           !stored.isEmpty());
+}
+
+void MainWindowTest::cancellingTheFileDialogKeepsTheSong() {
+  WindowHarness harness;
+  harness.Open();
+  harness.ChooseSong("/songs/first.xrns");
+  harness.ChooseSong(QString());  // cancelled
+  QCOMPARE(harness.FiltersAsked,
+           QStringList({"Renoise File (*.xrns)", "Renoise File (*.xrns)"}));
+  QCOMPARE(harness.State().Settings.SongFilePath,
+           std::string("/songs/first.xrns"));
+  QCOMPARE(harness.Control<QLabel>("Label2")->text(),
+           QStringLiteral("first.xrns"));
+  QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+}
+
+void MainWindowTest::selectingATrackShowsItsClefAndOctave() {
+  WindowHarness harness;
+  harness.Open();
+  auto* slider = harness.Control<QSlider>("TrackBar1");
+
+  harness.SelectTrack(3);
+  QCOMPARE(CheckedClef(harness), QStringLiteral("S"));
+  QCOMPARE(slider->value(), 4);
+  QVERIFY(slider->isEnabled());
+  QVERIFY(harness.Control<QGroupBox>("GroupBox8")->isEnabled());
+
+  QTest::keyClick(slider, Qt::Key_Home);
+  QCOMPARE(slider->value(), 0);
+  for (int track = 1; track <= kMaxTracks; ++track)
+    QCOMPARE(harness.State().Tracks[track].OctaveShift, track == 3 ? -3 : 1);
+
+  harness.SelectTrack(1);
+  QCOMPARE(slider->value(), 4);
+  harness.SelectTrack(3);
+  QCOMPARE(slider->value(), 0);
+  QTest::keyClick(slider, Qt::Key_End);
+  QCOMPARE(harness.State().Tracks[3].OctaveShift, 3);
+}
+
+void MainWindowTest::clefBelongsToTheSelectedTrackOnly() {
+  WindowHarness harness;
+  harness.Open();
+  harness.SelectTrack(2);
+  harness.Click("RadioButton8");
+  QCOMPARE(CheckedClef(harness), QStringLiteral("B"));
+  QCOMPARE(harness.State().Tracks[2].Clef, 4);
+
+  harness.SelectTrack(1);
+  QCOMPARE(CheckedClef(harness), QStringLiteral("S"));
+  harness.Click("RadioButton6");
+  harness.Click("RadioButton7");
+  QCOMPARE(harness.State().Tracks[1].Clef, 3);
+  QCOMPARE(harness.State().Tracks[2].Clef, 4);
+  for (int track = 3; track <= kMaxTracks; ++track)
+    QCOMPARE(harness.State().Tracks[track].Clef, 1);
+
+  harness.SelectTrack(2);
+  QCOMPARE(CheckedClef(harness), QStringLiteral("B"));
+}
+
+void MainWindowTest::uncheckingATrackGreysItsSettings() {
+  WindowHarness harness;
+  harness.Open();
+  auto* pitch = harness.Control<QGroupBox>("GroupBox8");
+  auto* slider = harness.Control<QSlider>("TrackBar1");
+  harness.SelectTrack(2);
+  harness.Click("RadioButton8");
+  QTest::keyClick(slider, Qt::Key_Left);
+
+  harness.ClickTrackCheckBox(2);
+  QCOMPARE(harness.Track(2)->checkState(), Qt::Unchecked);
+  QVERIFY(!harness.State().Tracks[2].Used);
+  QVERIFY(!pitch->isEnabled());
+  QVERIFY(!slider->isEnabled());
+
+  // A track that is not converted still shows its choices, greyed.
+  harness.SelectTrack(1);
+  harness.SelectTrack(2);
+  QVERIFY(!pitch->isEnabled());
+  QCOMPARE(CheckedClef(harness), QStringLiteral("B"));
+  QCOMPARE(slider->value(), 3);
+
+  harness.ClickTrackCheckBox(2);
+  QVERIFY(harness.State().Tracks[2].Used);
+  QVERIFY(pitch->isEnabled());
+  QVERIFY(slider->isEnabled());
+  QCOMPARE(harness.State().Tracks[2].Clef, 4);
+  QCOMPARE(harness.State().Tracks[2].OctaveShift, 0);
+}
+
+void MainWindowTest::checkBoxClickSelectsTheTrackFirst() {
+  WindowHarness harness;
+  harness.Open();
+  harness.SelectTrack(1);
+  harness.ClickTrackCheckBox(16);
+  QCOMPARE(harness.Control<QListWidget>("CheckListBox1")->currentRow(), 15);
+  QVERIFY(harness.Track(16)->isSelected());
+  QCOMPARE(harness.Track(16)->checkState(), Qt::Unchecked);
+  QVERIFY(!harness.State().Tracks[16].Used);
+  QVERIFY(harness.State().Tracks[1].Used);
+  QVERIFY(!harness.Control<QSlider>("TrackBar1")->isEnabled());
+  QCOMPARE(harness.Control<QSlider>("TrackBar1")->value(), 4);
+  QCOMPARE(CheckedClef(harness), QStringLiteral("S"));
+
+  harness.ClickTrackCheckBox(16);
+  QVERIFY(harness.State().Tracks[16].Used);
+  QVERIFY(harness.Control<QSlider>("TrackBar1")->isEnabled());
+}
+
+void MainWindowTest::staffGroupBoxesExcludeEachOther_data() {
+  QTest::addColumn<bool>("braceBefore");
+  QTest::addColumn<bool>("bracketBefore");
+  QTest::addColumn<QString>("clicked");
+  QTest::addColumn<bool>("braceAfter");
+  QTest::addColumn<bool>("bracketAfter");
+
+  QTest::newRow("bracket unchecks brace")
+      << true << false << "CheckBox5" << false << true;
+  QTest::newRow("brace unchecks bracket")
+      << false << true << "CheckBox4" << true << false;
+  QTest::newRow("brace alone")
+      << false << false << "CheckBox4" << true << false;
+  QTest::newRow("bracket alone")
+      << false << false << "CheckBox5" << false << true;
+  QTest::newRow("both may be off")
+      << true << false << "CheckBox4" << false << false;
+  QTest::newRow("unchecking leaves the other")
+      << false << true << "CheckBox5" << false << false;
+}
+
+void MainWindowTest::staffGroupBoxesExcludeEachOther() {
+  QFETCH(bool, braceBefore);
+  QFETCH(bool, bracketBefore);
+  QFETCH(QString, clicked);
+  QFETCH(bool, braceAfter);
+  QFETCH(bool, bracketAfter);
+  WindowHarness harness;
+  harness.Open();
+  if (braceBefore) harness.Click("CheckBox4");
+  if (bracketBefore) harness.Click("CheckBox5");
+  harness.Click(qPrintable(clicked));
+  QCOMPARE(harness.Control<QCheckBox>("CheckBox4")->isChecked(), braceAfter);
+  QCOMPARE(harness.Control<QCheckBox>("CheckBox5")->isChecked(), bracketAfter);
+}
+
+void MainWindowTest::collectSettingsCopiesTheControls() {
+  struct Case {
+    const char* name;
+    std::function<void(WindowHarness&)> change;
+    std::function<void(ConversionSettings&)> expect;  // applied to defaults
+  };
+  const Case cases[] = {
+      {"defaults", [](WindowHarness&) {}, [](ConversionSettings&) {}},
+      {"time signature and line value",
+       [](WindowHarness& h) {
+         h.Select("ComboBox1", "7");
+         h.Select("ComboBox2", "16");
+         h.Select("ComboBox3", "128");
+       },
+       [](ConversionSettings& s) {
+         s.TimeSignatureNumerator = 7;
+         s.TimeSignatureDenominator = 16;
+         s.LineNoteValue = 128;
+       }},
+      {"key, minor and flats",
+       [](WindowHarness& h) {
+         h.Select("ComboBox4", "Ees");
+         h.Click("RadioButton4");
+         h.Click("RadioButton2");
+       },
+       [](ConversionSettings& s) {
+         s.KeyName = "Ees";
+         s.MajorMode = false;
+         s.SharpAccidentals = false;
+       }},
+      {"notation flags off, brace on",
+       [](WindowHarness& h) {
+         for (const char* box :
+              {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
+           h.Click(box);
+       },
+       [](ConversionSettings& s) {
+         s.DottedNotes = s.TieNotes = s.IndentFirstBar = false;
+         s.BraceGroup = true;
+       }},
+      {"bracket on", [](WindowHarness& h) { h.Click("CheckBox5"); },
+       [](ConversionSettings& s) { s.BracketGroup = true; }},
+      {"major and sharps again",
+       [](WindowHarness& h) {
+         for (const char* button :
+              {"RadioButton4", "RadioButton2", "RadioButton3", "RadioButton1"})
+           h.Click(button);
+       },
+       [](ConversionSettings&) {}},
+  };
+  for (const Case& c : cases) {
+    WindowHarness harness;
+    harness.Open();
+    c.change(harness);
+    // The paths are the window's own business, not the controls'.
+    ConversionSettings collected;
+    collected.SongFilePath = "song";
+    collected.ApplicationDirectory = "directory";
+    collected.KeySignatureText = "kept";
+    harness.Window().CollectSettings(collected);
+    ConversionSettings expected;
+    expected.SongFilePath = "song";
+    expected.ApplicationDirectory = "directory";
+    c.expect(expected);
+    QVERIFY2(
+        SameChoices(collected, expected),
+        qPrintable(QStringLiteral("%1: got %2, want %3")
+                       .arg(c.name, Describe(collected), Describe(expected))));
+    QCOMPARE(collected.KeySignatureText, std::string("kept"));
+  }
+}
+
+void MainWindowTest::repaintDrawsAtOnce() {
+  WindowHarness harness;
+  harness.Open();
+  harness.CountPaintsFromNow();
+  harness.Window().SetStatusText(
+      "\xc3\x96"
+      "ffne XML...");
+  QCOMPARE(harness.Control<QLabel>("Label1")->text(),
+           QString::fromUtf8("\xc3\x96"
+                             "ffne XML..."));
+  // No event loop runs while the conversion holds the thread.
+  QCOMPARE(harness.StatusPaints(), 0);
+  harness.Window().Repaint();
+  QVERIFY(harness.StatusPaints() > 0);
+}
+
+void MainWindowTest::runShowsItsOutcome_data() {
+  QTest::addColumn<QString>("song");
+  QTest::addColumn<QString>("message");  // a pattern
+  QTest::addColumn<bool>("startEnabledAfter");
+  QTest::addColumn<bool>("progressVisibleAfter");
+  QTest::addColumn<int>("progressAfter");
+
+  QTest::newRow("corpus song") << kCorpusSong << "^Conversion finished!\n\n"
+                               << true << false << 4;
+  QTest::newRow("missing song")
+      << "missing.xrns"
+      << "^Renoise file not found!$" << true << false << 0;
+  QTest::newRow("pattern length not a number") << "broken.xrns"
+                                               << "abc" << false << true << 1;
+}
+
+void MainWindowTest::runShowsItsOutcome() {
+  QFETCH(QString, song);
+  QFETCH(QString, message);
+  QFETCH(bool, startEnabledAfter);
+  QFETCH(bool, progressVisibleAfter);
+  QFETCH(int, progressAfter);
+  if (song == kCorpusSong && !CorpusPresent())
+    QSKIP("corpus folder " MORVEL_CORPUS_DIR " is absent");
+  WindowHarness harness;
+  if (song == "broken.xrns") WriteBrokenSong(harness.Directory() + song);
+  harness.Open();
+  harness.ChooseSong(QFileInfo(song).isAbsolute() ? song
+                                                  : harness.Directory() + song);
+
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  const ShownMessage& shown = harness.Messages[0];
+  QVERIFY2(shown.Text.contains(QRegularExpression(message)),
+           qPrintable(shown.Text));
+  auto* progress = harness.Control<QProgressBar>("ProgressBar1");
+  QCOMPARE(harness.Control<QPushButton>("Button1")->isEnabled(),
+           startEnabledAfter);
+  QCOMPARE(progress->isVisible(), progressVisibleAfter);
+  if (progressVisibleAfter || song == kCorpusSong)
+    QCOMPARE(progress->value(), progressAfter);
+  QCOMPARE(harness.Control<QLabel>("Label1")->text().isEmpty(),
+           !progressVisibleAfter);
+}
+
+void MainWindowTest::choicesReachTheScore() {
+  if (!CorpusPresent()) QSKIP("corpus folder " MORVEL_CORPUS_DIR " is absent");
+  WindowHarness harness;
+  harness.Open();
+  harness.ChooseSong(kCorpusSong);
+  harness.Select("ComboBox1", "3");
+  harness.Select("ComboBox4", "Fis");
+  harness.Click("RadioButton4");
+  harness.Click("CheckBox4");
+  harness.SelectTrack(1);
+  harness.Click("RadioButton8");
+  QTest::keyClick(harness.Control<QSlider>("TrackBar1"), Qt::Key_Home);
+
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  const ShownMessage& shown = harness.Messages[0];
+  QVERIFY2(shown.Text.startsWith("Conversion finished!\n\nNote density: "),
+           qPrintable(shown.Text));
+  // The final message comes while the run still holds the window.
+  QVERIFY(!shown.StartEnabled);
+  QVERIFY(shown.ProgressVisible);
+  QCOMPARE(shown.Progress, 4);
+
+  const QByteArray score =
+      ReadFile(harness.Directory() + "morvel_converted_song.ly");
+  for (const char* line :
+       {"   StimmeA = \\relative c,,, {\n", "   \\clef bass\n",
+        "   \\time 3/4  \n", "   \\key fis \\minor\n", "\\new PianoStaff <<\n"})
+    QVERIFY2(score.contains(line), line);
+  QVERIFY(!QFile::exists(harness.Directory() + "Song.xml"));
+  QVERIFY(!QFile::exists(harness.Directory() + "song.xml"));
+}
+
+void MainWindowTest::unexpectedErrorLeavesStartDisabledUntilASongIsChosen() {
+  WindowHarness harness;
+  const QString broken = harness.Directory() + "broken.xrns";
+  WriteBrokenSong(broken);
+  harness.Open();
+  harness.ChooseSong(broken);
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY2(harness.Messages[0].Text.contains("abc"),
+           qPrintable(harness.Messages[0].Text));
+  auto* start = harness.Control<QPushButton>("Button1");
+  QVERIFY(!start->isEnabled());
+  QVERIFY(harness.Control<QProgressBar>("ProgressBar1")->isVisible());
+
+  // A click on the disabled button does nothing.
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+
+  harness.ChooseSong(broken);
+  QVERIFY(start->isEnabled());
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  QCOMPARE(harness.Messages[1].Text, harness.Messages[0].Text);
+}
+
+}  // namespace morvel
+
+QTEST_MAIN(morvel::MainWindowTest)
+#include "main_window_test.moc"
