@@ -43,7 +43,7 @@ std::vector<std::string> ExpectedCalls(bool withVoices,
       "CollectSettings",           "SetStartEnabled(false)",
       "Repaint",                   "SetProgressRange(0,4)",
       "SetProgressVisible(true)"};
-  const char* statuses[] = {"Entpacke Song...", "\xC3\x96" "ffne XML...",
+  const char* statuses[] = {"Entpacke Song...", ("\xC3\x96" "ffne XML..."),
                             "Tracknutzung...", "Konviertieren..."};
   for (int position = 0; position < (withVoices ? 4 : 3); ++position) {
     calls.push_back("SetProgressPosition(" + std::to_string(position) + ")");

@@ -64,20 +64,30 @@ std::string RepeatText(int64_t count, std::string_view text) {
   return result;
 }
 
-int32_t ParseInteger(std::string_view text, std::string_view where) {
+bool ParsePlainInteger(std::string_view text, int32_t& value) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  int32_t value = 0;
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
   // from_chars takes a '-' itself; a second sign must not slip through.
   const bool signTwice = text.size() > digits.size() && !digits.empty() &&
                          digits.front() == '-';
-  if (digits.empty() || ec != std::errc() || ptr != end || signTwice)
-    throw std::invalid_argument("\"" + std::string(text) +
-                                "\" is not a valid integer (" +
-                                std::string(where) + ")");
-  return value;
+  return !digits.empty() && ec == std::errc() && ptr == end && !signTwice;
+}
+
+int32_t ParseInteger(std::string_view text, std::string_view where) {
+  int32_t value = 0;
+  if (ParsePlainInteger(text, value)) return value;
+  // A damaged document can hold megabytes on one line; the message quotes
+  // enough of it to find the place, never the whole line.
+  constexpr size_t kQuoteLimit = 64;
+  const std::string quoted =
+      text.size() <= kQuoteLimit
+          ? "\"" + std::string(text) + "\""
+          : "\"" + std::string(text.substr(0, kQuoteLimit)) + "\"... (" +
+                std::to_string(text.size()) + " bytes)";
+  throw std::invalid_argument(quoted + " is not a valid integer (" +
+                              std::string(where) + ")");
 }
 
 }  // namespace morvel

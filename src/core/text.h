@@ -31,4 +31,7 @@ std::string RepeatText(int64_t count, std::string_view text);
 /// throws std::invalid_argument quoting `text` and naming `where` otherwise.
 int32_t ParseInteger(std::string_view text, std::string_view where);
 
+/// As ParseInteger, without throwing: false when `text` is not an integer.
+bool ParsePlainInteger(std::string_view text, int32_t& value);
+
 }  // namespace morvel

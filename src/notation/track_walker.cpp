@@ -11,11 +11,10 @@
 #include "notation/score_document.h"
 #include "notation/score_file.h"
 #include "song/song_index.h"
+#include "song/track_rows.h"
 
 namespace morvel {
 namespace {
-
-constexpr std::string_view kTrackOpen = "<patterntrack type=\"patterntrack\">";
 
 // Where the voice being walked stands between rows. Lengths and positions
 // are 64-bit so that no sum of 32-bit pattern lengths can overflow.
@@ -29,20 +28,27 @@ struct WalkState {
   int64_t CarriedLines = 0;
 };
 
-// Identifies a row in error texts.
-std::string RowPlace(const PlayedPattern& played, int64_t row, size_t entry,
-                     int64_t documentLine) {
-  return "line " + std::to_string(row) + " of pattern " +
-         std::to_string(played.Pattern) + " (sequence entry " +
-         std::to_string(entry) + ", song document line " +
-         std::to_string(documentLine + 1) + ")";
-}
+// Identifies a row in error texts; the text is built only for an error.
+struct RowPlace {
+  const PlayedPattern* Played = nullptr;  // null: the end of the song
+  int64_t Row = 0;
+  size_t Entry = 0;
+  int64_t DocumentLine = 0;
+
+  std::string Text() const {
+    if (Played == nullptr) return "the end of the song";
+    return "line " + std::to_string(Row) + " of pattern " +
+           std::to_string(Played->Pattern) + " (sequence entry " +
+           std::to_string(Entry) + ", song document line " +
+           std::to_string(DocumentLine + 1) + ")";
+  }
+};
 
 void AddCheckedEvent(ConversionState& state, ScoreFile& file, int track,
                      std::string_view text, int64_t lines,
-                     const std::string& place) {
+                     const RowPlace& place) {
   if (lines < 0)
-    throw std::out_of_range("the row at " + place +
+    throw std::out_of_range("the row at " + place.Text() +
                             " gives the event before it a negative length of " +
                             std::to_string(lines) +
                             " lines: rows out of line order or negative "
@@ -51,24 +57,23 @@ void AddCheckedEvent(ConversionState& state, ScoreFile& file, int track,
   AddEvent(state, file, text, lines);
 }
 
-// Reads the note cells of the row that begins at line `k` into RowText and
-// returns the line of its "</Line>".
-int64_t ReadRowCells(const SongLines& lines, int64_t k, std::string& rowText) {
+// The note cells of `row`, three characters after each "<Note>", empty
+// cells left out.
+void ReadRowCells(const SongLines& lines, const TrackRow& row,
+                  std::string& rowText) {
   rowText.clear();
-  for (;;) {
-    const std::string_view line = Trim(lines.At(++k));
-    if (ContainsIgnoreCase(line, "<note>")) {
-      const std::string_view cell = MiddlePart(line, 7, 3);
-      if (cell != "---") rowText += cell;
-    }
-    if (line == "</Line>") return k;
+  const std::vector<MarkedLine>& marked = lines.Marked();
+  for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
+    if ((marked[p].Marks & kNoteMark) == 0) continue;
+    const std::string_view cell = MiddlePart(Trim(lines.At(marked[p].Line)), 7, 3);
+    if (cell != "---") rowText += cell;
   }
 }
 
 void TakeRow(ConversionState& state, ScoreFile& file, WalkState& walk,
-             int track, int64_t row, size_t entry, const std::string& place) {
+             int track, int64_t row, size_t entry, const RowPlace& place) {
   if (row < 0)
-    throw std::out_of_range("negative line index at " + place);
+    throw std::out_of_range("negative line index at " + place.Text());
   if (!walk.HasPending) {
     if (row > 0 || entry > 0) {
       AddCheckedEvent(state, file, track, kRestMarker, row + walk.CarriedLines, place);
@@ -84,7 +89,8 @@ void TakeRow(ConversionState& state, ScoreFile& file, WalkState& walk,
     AddCheckedEvent(state, file, track, walk.PendingRow, length, place);
     walk.PendingInEntry = true;
   }
-  walk.PendingRow = walk.RowText;
+  // Swapped, not copied: RowText is refilled before it is read again.
+  walk.PendingRow.swap(walk.RowText);
   walk.PendingLine = row;
   walk.PendingEntry = entry;
 }
@@ -93,25 +99,13 @@ void TakeRow(ConversionState& state, ScoreFile& file, WalkState& walk,
 void ScanPattern(ConversionState& state, ScoreFile& file, WalkState& walk,
                  int track, size_t entry, const PlayedPattern& played) {
   const SongLines& lines = state.Lines.value();
-  int64_t ordinal = 0;
-  bool inWalkedTrack = false;
-  for (int64_t k = played.StartLine;; ++k) {
-    const std::string_view line = Trim(lines.At(k));
-    if (ContainsIgnoreCase(line, kTrackOpen) && ++ordinal == track)
-      inWalkedTrack = true;
-    if (ContainsIgnoreCase(line, "</patterntrack>")) inWalkedTrack = false;
-    if (inWalkedTrack && ContainsIgnoreCase(line, "<line index")) {
-      const int64_t row = RowLineIndex(line, k);
-      if (row < played.LineCount) {
-        const int64_t rowStart = k;
-        k = ReadRowCells(lines, k, walk.RowText);
-        if (!walk.RowText.empty())
-          TakeRow(state, file, walk, track, row, entry,
-                  RowPlace(played, row, entry, rowStart));
-        continue;
-      }
-    }
-    if (line == "</Pattern>") return;
+  TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
+  TrackRow row;
+  while (scan.Next(row)) {
+    ReadRowCells(lines, row, walk.RowText);
+    if (!walk.RowText.empty())
+      TakeRow(state, file, walk, track, row.Index, entry,
+              {&played, row.Index, entry, row.DocumentLine});
   }
 }
 
@@ -125,8 +119,7 @@ void CloseWalk(ConversionState& state, ScoreFile& file, int track,
         walk.PendingEntry == count - 1
             ? last.LineCount - walk.PendingLine + walk.CarriedLines
             : walk.CarriedLines + last.LineCount;
-    AddCheckedEvent(state, file, track, walk.PendingRow, length,
-                    "the end of the song");
+    AddCheckedEvent(state, file, track, walk.PendingRow, length, RowPlace{});
   }
   if (!state.Cursor.BarText.empty())
     WriteBarLine(state, file, state.Cursor.BarText + " |");

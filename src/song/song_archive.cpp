@@ -5,12 +5,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
 
+#include "core/memory_hint.h"
 #include "core/run.h"
 #include "core/text.h"
 
@@ -123,6 +125,48 @@ void ReadEntry(zip_t* archive, zip_uint64_t index, Sink&& sink) {
     if (got == 0) break;
     sink(buffer.data(), static_cast<size_t>(got));
   }
+}
+
+// Reads the whole entry into `bytes`, inflating straight into its buffer
+// rather than through a chunk buffer: a big song document is copied once
+// less and held once only.
+void ReadEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                   std::string& bytes) {
+  Entry entry(zip_fopen_index(archive, index, 0));
+  if (!entry) throw std::runtime_error(ArchiveError(archive));
+  // Deflate expands at most 1032 to 1: a larger size is not believed.
+  constexpr zip_uint64_t kMostExpansion = 1032;
+  constexpr zip_uint64_t kValid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+  if ((stat.valid & kValid) == kValid &&
+      stat.size <= stat.comp_size * kMostExpansion + kChunkSize) {
+    bytes.reserve(static_cast<size_t>(stat.size));
+    PreferHugePages(bytes.data(), bytes.capacity());
+  }
+  const auto fail = [&entry]() {
+    return std::runtime_error(zip_error_strerror(zip_file_get_error(entry.get())));
+  };
+  size_t got = 0;
+  char probe[4096];
+  for (;;) {
+    // A full buffer is not grown for the read that finds the end (and lets
+    // libzip check the CRC); only an entry longer than announced grows it.
+    if (got == bytes.capacity()) {
+      const zip_int64_t n = zip_fread(entry.get(), probe, sizeof probe);
+      if (n < 0) throw fail();
+      if (n == 0) break;
+      bytes.append(probe, static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    if (got == bytes.size())
+      bytes.resize(std::min(bytes.capacity(), got + (size_t{1} << 20)));
+    const zip_int64_t n =
+        zip_fread(entry.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0) throw fail();
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
 }
 
 void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
@@ -242,11 +286,7 @@ std::string ReadSongDocument(const std::string& archivePath) {
   std::string document;
   try {
     CheckMethod(stat);
-    if ((stat.valid & ZIP_STAT_SIZE) != 0)
-      document.reserve(std::min<zip_uint64_t>(stat.size, zip_uint64_t{1} << 28));
-    ReadEntry(archive.get(), index, [&](const char* data, size_t size) {
-      document.append(data, size);
-    });
+    ReadEntryInto(archive.get(), index, stat, document);
   } catch (const std::exception& failure) {
     throw std::runtime_error(archivePath + ": Song.xml: " + failure.what());
   }

@@ -1,10 +1,13 @@
 #include "song/song_index.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <stdexcept>
 
+#include "core/memory_hint.h"
 #include "core/run.h"
 #include "core/text.h"
 #include "song/song_archive.h"
@@ -18,17 +21,40 @@ int32_t CutNumber(std::string_view trimmed, size_t head, size_t tail,
   const std::string_view cut = trimmed.size() > head + tail
                                    ? trimmed.substr(head, trimmed.size() - head - tail)
                                    : std::string_view();
+  int32_t value = 0;
+  if (ParsePlainInteger(cut, value)) return value;
+  // The place is named only for the error, never built for a good number.
   return ParseInteger(cut, "song document line " + std::to_string(lineNumber));
 }
 
+// Reads the file straight into `bytes`, sized once from the file's length.
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = std::move(buffer).str();
-  return true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  size_t size = ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  bytes.reserve(size);
+  PreferHugePages(bytes.data(), bytes.capacity());
+  bytes.resize(size);
+  size_t got = 0;
+  char probe[4096];
+  while (ok) {
+    // Past the length fstat gave, a small read finds the end (or the part
+    // of a file that grew meanwhile) without doubling the buffer.
+    const bool full = got == bytes.size();
+    char* into = full ? probe : bytes.data() + got;
+    const size_t room = full ? sizeof probe : bytes.size() - got;
+    const ssize_t n = ::read(fd, into, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (full) bytes.append(probe, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return ok;
 }
 
 }  // namespace
@@ -41,17 +67,21 @@ void IndexSongLines(const SongLines& lines, SongIndex& index) {
   index = SongIndex{};
   int64_t poolLine = 0;
   int64_t sequenceLine = 0;
-  for (int64_t i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = lines.At(i);
-    if (ContainsIgnoreCase(line, "<patternpool>")) poolLine = i;
-    if (ContainsIgnoreCase(line, "<patternsequence>")) sequenceLine = i;
-    if (poolLine > 0 && ContainsIgnoreCase(line, "<numberoflines>"))
-      index.PatternLineCounts.push_back(CutNumber(Trim(line), 15, 16, i));
-    if (ContainsIgnoreCase(line, "<pattern>")) {
+  // Only lines marked with one of the index's tags can change it.
+  constexpr uint16_t kIndexMarks = kPatternPoolMark | kPatternSequenceMark |
+                                   kNumberOfLinesMark | kPatternMark;
+  for (const MarkedLine& marked : lines.Marked()) {
+    if ((marked.Marks & kIndexMarks) == 0) continue;
+    const int64_t i = marked.Line;
+    if ((marked.Marks & kPatternPoolMark) != 0) poolLine = i;
+    if ((marked.Marks & kPatternSequenceMark) != 0) sequenceLine = i;
+    if (poolLine > 0 && (marked.Marks & kNumberOfLinesMark) != 0)
+      index.PatternLineCounts.push_back(CutNumber(Trim(lines.At(i)), 15, 16, i));
+    if ((marked.Marks & kPatternMark) != 0) {
       if (poolLine > 0 && sequenceLine == 0)
         index.PatternStartLines.push_back(static_cast<int32_t>(i));
       if (sequenceLine > 0)
-        index.SequencePatterns.push_back(CutNumber(Trim(line), 9, 10, i));
+        index.SequencePatterns.push_back(CutNumber(Trim(lines.At(i)), 9, 10, i));
     }
   }
 }

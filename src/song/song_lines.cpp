@@ -1,29 +1,170 @@
 #include "song/song_lines.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "core/memory_hint.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvel {
+namespace {
+
+constexpr char ToLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) < 33; }
+
+// Whether the `left` bytes at `p` begin with `lowerTag`, ignoring case.
+bool BeginsWith(const char* p, size_t left, std::string_view lowerTag) {
+  if (left < lowerTag.size()) return false;
+  for (size_t i = 0; i < lowerTag.size(); ++i)
+    if (ToLower(p[i]) != lowerTag[i]) return false;
+  return true;
+}
+
+// The "contains" marks of the tag texts that begin at the '<' at `p`. Every
+// tag text begins with '<', so looking at each '<' of a line finds them all.
+uint16_t TagMarks(const char* p, size_t left) {
+  if (left < 2) return 0;
+  switch (ToLower(p[1])) {
+    case 'p':
+      if (!BeginsWith(p, left, "<pattern")) return 0;
+      if (BeginsWith(p, left, "<patterntrack type=\"patterntrack\">"))
+        return kTrackOpenMark;
+      if (BeginsWith(p, left, "<patternpool>")) return kPatternPoolMark;
+      if (BeginsWith(p, left, "<patternsequence>")) return kPatternSequenceMark;
+      return BeginsWith(p, left, "<pattern>") ? kPatternMark : 0;
+    case '/':
+      return BeginsWith(p, left, "</patterntrack>") ? kTrackCloseMark : 0;
+    case 'l':
+      return BeginsWith(p, left, "<line index") ? kRowMark : 0;
+    case 'n':
+      if (BeginsWith(p, left, "<note>")) return kNoteMark;
+      return BeginsWith(p, left, "<numberoflines>") ? kNumberOfLinesMark : 0;
+    default:
+      return 0;
+  }
+}
+
+// Splits and marks in one pass over the bytes. Only three byte values need a
+// look: the two line breaks and '<'.
+class Splitter {
+ public:
+  Splitter(const std::string& bytes, std::vector<size_t>& starts,
+           std::vector<MarkedLine>& marked)
+      : data_(bytes.data()), size_(bytes.size()), starts_(starts),
+        marked_(marked) {}
+
+  void Run() {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; i + 16 <= size_; i += 16) {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+          _mm_cmpeq_epi8(v, lt));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      while (mask != 0) {
+        Take(i + static_cast<size_t>(__builtin_ctz(mask)));
+        mask &= mask - 1;
+      }
+    }
+#endif
+    for (; i < size_; ++i)
+      if (data_[i] == '\n' || data_[i] == '\r' || data_[i] == '<') Take(i);
+    // A last line without a break still counts; a final break opens no line.
+    if (lineStart_ < size_) EndLine(size_);
+  }
+
+ private:
+  void Take(size_t at) {
+    const char c = data_[at];
+    if (c == '<') {
+      marks_ |= TagMarks(data_ + at, size_ - at);
+      // Only a line that begins with "</L" or "</P" can be "</Line>" or
+      // "</Pattern>" once trimmed.
+      if (at + 2 < size_ && data_[at + 1] == '/' &&
+          (data_[at + 2] == 'L' || data_[at + 2] == 'P'))
+        endCandidate_ = true;
+      return;
+    }
+    // The LF of a CR LF: the line already ended at the CR.
+    if (c == '\n' && at == lineStart_ && at > 0 && data_[at - 1] == '\r' &&
+        afterCr_) {
+      lineStart_ = at + 1;
+      afterCr_ = false;
+      return;
+    }
+    EndLine(at);
+    lineStart_ = at + 1;
+    afterCr_ = c == '\r';
+  }
+
+  void EndLine(size_t end) {
+    const auto line = static_cast<int64_t>(starts_.size());
+    starts_.push_back(lineStart_);
+    if (endCandidate_) marks_ |= EndMarks(lineStart_, end);
+    if (marks_ != 0) marked_.push_back({line, marks_});
+    marks_ = 0;
+    endCandidate_ = false;
+  }
+
+  uint16_t EndMarks(size_t begin, size_t end) const {
+    while (begin < end && IsBlank(data_[begin])) ++begin;
+    while (end > begin && IsBlank(data_[end - 1])) --end;
+    const std::string_view trimmed(data_ + begin, end - begin);
+    if (trimmed == "</Line>") return kRowEndMark;
+    if (trimmed == "</Pattern>") return kPatternEndMark;
+    return 0;
+  }
+
+  const char* data_;
+  size_t size_;
+  std::vector<size_t>& starts_;
+  std::vector<MarkedLine>& marked_;
+  size_t lineStart_ = 0;
+  bool afterCr_ = false;
+  bool endCandidate_ = false;
+  uint16_t marks_ = 0;
+};
+
+}  // namespace
 
 SongLines::SongLines(std::string bytes) : bytes_(std::move(bytes)) {
-  const size_t size = bytes_.size();
-  size_t start = 0;
-  size_t i = 0;
-  while (i < size) {
-    const char c = bytes_[i];
-    if (c != '\n' && c != '\r') {
-      ++i;
-      continue;
-    }
-    starts_.push_back(start);
-    lengths_.push_back(i - start);
-    i += (c == '\r' && i + 1 < size && bytes_[i + 1] == '\n') ? 2 : 1;
-    start = i;
+  // Real documents have lines of 20 to 40 bytes; capacity not written to
+  // costs no memory.
+  starts_.reserve(bytes_.size() / 16 + 1);
+  PreferHugePages(starts_.data(), starts_.capacity() * sizeof(size_t));
+  // About one line in five carries a mark in a song's patterns.
+  marked_.reserve(bytes_.size() / 64 + 1);
+  PreferHugePages(marked_.data(), marked_.capacity() * sizeof(MarkedLine));
+  Splitter(bytes_, starts_, marked_).Run();
+  for (size_t i = 0; i < marked_.size(); ++i)
+    if ((marked_[i].Marks & kStructureMarks) != 0) structure_.push_back(i);
+  openingsBefore_.assign(structure_.size() + 1, 0);
+  nextEnd_.assign(structure_.size() + 1, structure_.size());
+  for (size_t s = 0; s < structure_.size(); ++s) {
+    const bool opens = (marked_[structure_[s]].Marks & kTrackOpenMark) != 0;
+    if (opens) openings_.push_back(s);
+    openingsBefore_[s + 1] = openingsBefore_[s] + (opens ? 1 : 0);
   }
-  // A last line without a break still counts; a final break opens no new line.
-  if (start < size) {
-    starts_.push_back(start);
-    lengths_.push_back(size - start);
-  }
+  for (size_t s = structure_.size(); s-- > 0;)
+    nextEnd_[s] = (marked_[structure_[s]].Marks & kPatternEndMark) != 0
+                      ? s
+                      : nextEnd_[s + 1];
+}
+
+size_t SongLines::OpeningAfter(size_t from, int64_t skipped) const {
+  const auto k = static_cast<size_t>(openingsBefore_[from] + skipped);
+  return k < openings_.size() ? openings_[k] : structure_.size();
 }
 
 std::string_view SongLines::At(int64_t index) const {
@@ -33,7 +174,28 @@ std::string_view SongLines::At(int64_t index) const {
         " does not exist: the document has " + std::to_string(Count()) +
         " lines (an element is not closed before the end of the document)");
   const auto i = static_cast<size_t>(index);
-  return std::string_view(bytes_).substr(starts_[i], lengths_[i]);
+  const size_t start = starts_[i];
+  size_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
+  // A line holds no break of its own: what precedes the next line's start is
+  // this line's break (LF, CR or CR LF), or nothing at the document's end.
+  if (end > start && bytes_[end - 1] == '\n') --end;
+  if (end > start && bytes_[end - 1] == '\r') --end;
+  return std::string_view(bytes_).substr(start, end - start);
+}
+
+size_t SongLines::FirstMarkedFrom(int64_t line) const {
+  return static_cast<size_t>(
+      std::lower_bound(marked_.begin(), marked_.end(), line,
+                       [](const MarkedLine& marked, int64_t wanted) {
+                         return marked.Line < wanted;
+                       }) -
+      marked_.begin());
+}
+
+size_t SongLines::FirstStructureFrom(size_t marked) const {
+  return static_cast<size_t>(
+      std::lower_bound(structure_.begin(), structure_.end(), marked) -
+      structure_.begin());
 }
 
 }  // namespace morvel

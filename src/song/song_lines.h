@@ -1,4 +1,8 @@
 // The song document as an indexed list of text lines over one byte buffer.
+// While the lines are split, each one is also marked with the tag texts the
+// readers look for, so that the index, the track usage analysis and the
+// track walker visit only the lines that can matter to them instead of
+// searching every line again for every track.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +11,31 @@
 #include <vector>
 
 namespace morvel {
+
+/// Tag texts found in a line: "contains" marks ignore letter case, "is" marks
+/// compare the whole trimmed line exactly.
+enum LineMark : uint16_t {
+  kPatternPoolMark = 1 << 0,      ///< contains "<PatternPool>"
+  kPatternSequenceMark = 1 << 1,  ///< contains "<PatternSequence>"
+  kNumberOfLinesMark = 1 << 2,    ///< contains "<NumberOfLines>"
+  kPatternMark = 1 << 3,          ///< contains "<Pattern>"
+  kTrackOpenMark = 1 << 4,   ///< contains "<PatternTrack type="PatternTrack">"
+  kTrackCloseMark = 1 << 5,  ///< contains "</PatternTrack>"
+  kRowMark = 1 << 6,         ///< contains "<Line index"
+  kNoteMark = 1 << 7,        ///< contains "<Note>"
+  kRowEndMark = 1 << 8,      ///< is "</Line>"
+  kPatternEndMark = 1 << 9,  ///< is "</Pattern>"
+};
+
+/// Marks the pattern scans stop at while outside the walked track.
+inline constexpr uint16_t kStructureMarks =
+    kTrackOpenMark | kTrackCloseMark | kPatternEndMark;
+
+/// A line that carries at least one mark.
+struct MarkedLine {
+  int64_t Line = 0;
+  uint16_t Marks = 0;
+};
 
 class SongLines {
  public:
@@ -18,10 +47,33 @@ class SongLines {
   /// Line `index`; throws std::out_of_range naming the index past the end.
   std::string_view At(int64_t index) const;
 
+  /// The lines with marks, in document order.
+  const std::vector<MarkedLine>& Marked() const { return marked_; }
+  /// Positions in Marked() of the lines with a structure mark, in order.
+  const std::vector<size_t>& Structure() const { return structure_; }
+  /// The first position in Marked() whose line is `line` or later.
+  size_t FirstMarkedFrom(int64_t line) const;
+  /// The first position in Structure() that refers to `marked` or later.
+  size_t FirstStructureFrom(size_t marked) const;
+  /// The first position in Structure(), `from` or later, of a line that is
+  /// "</Pattern>"; Structure().size() when there is none.
+  size_t NextPatternEnd(size_t from) const { return nextEnd_[from]; }
+  /// How many lines marked as track openings Structure() holds before `at`.
+  int64_t OpeningsBefore(size_t at) const { return openingsBefore_[at]; }
+  /// The position in Structure() of the track opening that follows the
+  /// first `skipped` ones from `from` on; Structure().size() when none.
+  size_t OpeningAfter(size_t from, int64_t skipped) const;
+
  private:
   std::string bytes_;
   std::vector<size_t> starts_;
-  std::vector<size_t> lengths_;
+  std::vector<MarkedLine> marked_;
+  std::vector<size_t> structure_;
+  // Over Structure(): so that scans jump over whole track blocks instead of
+  // visiting each one, which made many blocks cost their square.
+  std::vector<size_t> nextEnd_;
+  std::vector<int64_t> openingsBefore_;
+  std::vector<size_t> openings_;
 };
 
 }  // namespace morvel

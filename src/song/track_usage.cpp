@@ -1,48 +1,69 @@
 #include "song/track_usage.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "core/text.h"
 #include "song/song_index.h"
+#include "song/track_rows.h"
 
 namespace morvel {
 namespace {
 
-constexpr std::string_view kTrackOpen = "<patterntrack type=\"patterntrack\">";
+// An entry whose pattern no earlier entry plays, with what a pass for a
+// track beyond the pattern's blocks finds there: it never enters a block,
+// so it counts the blocks before the pattern's end and reads no row.
+struct FirstEntry {
+  size_t Entry = 0;
+  int64_t PlainBlocks = 0;
+  bool Ends = false;  ///< the pattern has its "</Pattern>" line
+};
+
+FirstEntry Describe(const SongLines& lines, size_t entry, int64_t startLine) {
+  if (startLine < 0 || startLine >= lines.Count()) return {entry, 0, false};
+  const size_t from =
+      lines.FirstStructureFrom(lines.FirstMarkedFrom(startLine));
+  const size_t end = lines.NextPatternEnd(from);
+  return {entry, lines.OpeningsBefore(end) - lines.OpeningsBefore(from),
+          end < lines.Structure().size()};
+}
 
 // One pass over the played patterns for track `track`: raises
 // `usedTrackCount` to the ordinal of any track block whose rows (below the
 // pattern's length) hold a note line, and `highestTrack` to the most track
-// blocks seen in one pattern.
+// blocks seen in one pattern. A pattern gives the same rows, counts and
+// errors at every entry that plays it, so each is scanned once per pass
+// (else a long sequence over a large pattern costs entries times tracks
+// times lines): the first pass walks the whole sequence and keeps in
+// `firstEntries` each entry whose pattern no earlier entry plays; the
+// later passes walk only those that can still change anything.
 void ScanForTrack(const SongLines& lines, const SongIndex& index, int track,
+                  std::vector<FirstEntry>& firstEntries,
                   int64_t& usedTrackCount, int64_t& highestTrack) {
-  for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
+  std::vector<bool> scanned(track == 1 ? index.PatternStartLines.size() : 0);
+  const size_t count =
+      track == 1 ? index.SequencePatterns.size() : firstEntries.size();
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = track == 1 ? i : firstEntries[i].Entry;
     const PlayedPattern played = PatternOfEntry(index, entry);
-    int64_t k = played.StartLine;
-    int64_t ordinal = 0;
-    bool inside = false;
-    for (;;) {
-      std::string_view line = Trim(lines.At(k));
-      if (ContainsIgnoreCase(line, kTrackOpen)) {
-        ++ordinal;
-        if (ordinal == track) inside = true;
-        highestTrack = std::max(highestTrack, ordinal);
-      }
-      if (ContainsIgnoreCase(line, "</patterntrack>")) inside = false;
-      if (inside && ContainsIgnoreCase(line, "<line index")) {
-        const int64_t row = RowLineIndex(line, k);
-        if (row <= played.LineCount - 1) {
-          do {
-            line = Trim(lines.At(++k));
-            if (ContainsIgnoreCase(line, "<note>"))
-              usedTrackCount = std::max(usedTrackCount, ordinal);
-          } while (line != "</Line>");
-        }
-      }
-      ++k;
-      if (line == "</Pattern>") break;
+    if (track == 1) {
+      if (scanned[static_cast<size_t>(played.Pattern)]) continue;
+      scanned[static_cast<size_t>(played.Pattern)] = true;
+      firstEntries.push_back(Describe(lines, entry, played.StartLine));
     }
+    TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
+    TrackRow row;
+    // A block opened inside the walked one raises the ordinal its rows count
+    // for: what counts is the ordinal at the row, not `track`.
+    while (scan.Next(row))
+      if (RowHasNote(lines, row))
+        usedTrackCount = std::max(usedTrackCount, scan.Blocks());
+    highestTrack = std::max(highestTrack, scan.Blocks());
   }
+  // Patterns with fewer blocks than the next track give nothing new to the
+  // later passes; dropping them keeps the passes together linear.
+  std::erase_if(firstEntries, [track](const FirstEntry& first) {
+    return first.Ends && first.PlainBlocks <= track;
+  });
 }
 
 }  // namespace
@@ -51,10 +72,11 @@ bool AnalyseTrackUsage(ConversionState& state) {
   state.UsedTrackCount = 0;
   int64_t used = 0;
   int64_t highestTrack = 0;
+  std::vector<FirstEntry> firstEntries;
   if (state.Lines) {
     for (int64_t track = 1; track == 1 || track <= highestTrack; ++track)
-      ScanForTrack(*state.Lines, state.Index, static_cast<int>(track), used,
-                   highestTrack);
+      ScanForTrack(*state.Lines, state.Index, static_cast<int>(track),
+                   firstEntries, used, highestTrack);
   }
   state.UsedTrackCount = static_cast<int32_t>(std::min<int64_t>(used, kMaxTracks));
   int32_t voices = 0;
