@@ -1,0 +1,48 @@
+#include "fuzz/fuzz_settings.h"
+
+#include <array>
+
+namespace morvel::fuzz {
+namespace {
+
+constexpr std::array<int32_t, 4> kDenominators = {2, 4, 8, 16};
+constexpr std::array<int32_t, 7> kLineValues = {2, 4, 8, 16, 32, 64, 128};
+
+bool Bit(uint8_t byte, int bit) { return ((byte >> bit) & 1) != 0; }
+
+}  // namespace
+
+// Layout: numerator, denominator and line value, seven switches, key, two
+// bytes of "converted" flags, then one byte per track (clef, octave shift).
+void TakeSettings(const uint8_t* bytes, ConversionState& state) {
+  ConversionSettings& settings = state.Settings;
+  settings.TimeSignatureNumerator = 2 + bytes[0] % 15;
+  settings.TimeSignatureDenominator = kDenominators[bytes[1] & 3];
+  settings.LineNoteValue = kLineValues[(bytes[1] >> 2) % kLineValues.size()];
+  settings.DottedNotes = Bit(bytes[2], 0);
+  settings.TieNotes = Bit(bytes[2], 1);
+  settings.SharpAccidentals = Bit(bytes[2], 2);
+  settings.IndentFirstBar = Bit(bytes[2], 3);
+  settings.BraceGroup = Bit(bytes[2], 4);
+  settings.BracketGroup = Bit(bytes[2], 5);
+  settings.MajorMode = Bit(bytes[2], 6);
+  settings.KeyName = kKeyNames[bytes[3] % kKeyNames.size()];
+  const unsigned used = bytes[4] | (unsigned{bytes[5]} << 8);
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    TrackSetting& staff = state.Tracks[track];
+    const uint8_t choice = bytes[5 + track];
+    staff.Used = ((used >> (track - 1)) & 1) != 0;
+    staff.Clef = 1 + (choice & 3);
+    staff.OctaveShift = (choice >> 2) % 7 - 3;
+  }
+}
+
+std::string DefaultSettingsBytes() {
+  // 4/4, 1/16, dots, ties, sharps, indent, major, key C, all converted,
+  // treble clef and octave shift 1.
+  std::string bytes = {2, 1 | (3 << 2), 0x4F, 0, '\xFF', '\xFF'};
+  bytes.append(kMaxTracks, static_cast<char>(4 << 2));
+  return bytes;
+}
+
+}  // namespace morvel::fuzz
