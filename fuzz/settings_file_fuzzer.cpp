@@ -59,17 +59,21 @@ void CheckText(std::string_view text, std::string_view path) {
     Finding("a written file reads back differently");
 
   morvel::IniDocument changed = document;
-  morvel::WriteIniValue(changed, morvel::kSettingsSection, morvel::kSongPathKey,
-                        path);
+  try {
+    morvel::WriteIniValue(changed, morvel::kSettingsSection,
+                          morvel::kSongPathKey, path);
+  } catch (const std::invalid_argument&) {
+    if (path.find_first_of("\r\n") == std::string_view::npos)
+      Finding("a one-line path was refused");
+    return;  // refused, nothing written
+  }
   const morvel::IniDocument reread =
       morvel::ParseIni(morvel::FormatIni(changed));
   const std::string stored = morvel::ReadIniValue(
       reread, morvel::kSettingsSection, morvel::kSongPathKey);
   if (StoresUnchanged(path) && stored != path)
     Finding("the stored path reads back as \"" + stored + "\"");
-  // Sections other than the settings' own are kept. A path with a line
-  // break cannot be stored in one line and is known to add lines.
-  if (path.find_first_of("\r\n") != std::string_view::npos) return;
+  // Sections other than the settings' own are kept.
   size_t others = 0;
   for (const morvel::IniSection& section : document)
     if (!morvel::EqualsIgnoreCase(section.Name, morvel::kSettingsSection) ||
@@ -99,7 +103,7 @@ void CheckFile(std::string_view text, std::string_view path) {
     morvel::LoadSettings(loaded);
     if (StoresUnchanged(path) && loaded.SongFilePath != path)
       Finding("the saved path loads as \"" + loaded.SongFilePath + "\"");
-  } catch (const std::runtime_error& error) {
+  } catch (const std::exception& error) {
     if (*error.what() == '\0') Finding("an error without a text");
   }
 }

@@ -151,6 +151,10 @@ std::string ReadIniValue(const IniDocument& document, std::string_view section,
 
 void WriteIniValue(IniDocument& document, std::string_view section,
                    std::string_view key, std::string_view value) {
+  // A line break would end the value early and smuggle in lines of its own.
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    throw std::invalid_argument("the value of " + std::string(key) +
+                                " contains a line break and cannot be stored");
   auto sectionIndex = FindSection(document, section);
   if (!sectionIndex) {
     document.push_back(

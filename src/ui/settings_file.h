@@ -21,7 +21,8 @@ void LoadSettings(ConversionSettings& settings);
 
 /// Stores SongFilePath in the settings file, keeping everything else in it.
 /// The old file is replaced only by a complete new one. Throws
-/// std::runtime_error naming the file when it cannot be read or written.
+/// std::runtime_error naming the file when it cannot be read or written, and
+/// std::invalid_argument (the old file kept) for a path with a line break.
 void SaveSettings(const ConversionSettings& settings);
 
 /// One section of an INI text, its lines as the file has them.
@@ -46,7 +47,8 @@ std::string ReadIniValue(const IniDocument& document, std::string_view section,
                          std::string_view key);
 
 /// Replaces the value of `key` in `section`, or appends the key (and the
-/// section) when missing.
+/// section) when missing. Throws std::invalid_argument for a value with a
+/// line break, which one line cannot hold.
 void WriteIniValue(IniDocument& document, std::string_view section,
                    std::string_view key, std::string_view value);
 

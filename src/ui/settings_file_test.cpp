@@ -58,6 +58,7 @@ class SettingsFileTest : public QObject {
   void writesTheSongPathKeepingTheRest();
   void missingFileGivesNoSong();
   void savedPathIsLoadedAgain();
+  void pathWithALineBreakIsRefused();
   void unreadableFileIsReportedWithItsName();
   void failedWriteKeepsTheOldFile();
 };
@@ -183,6 +184,19 @@ void SettingsFileTest::savedPathIsLoadedAgain() {
   QCOMPARE(settings.SongFilePath, std::string("/songs/My Song.xrns"));
   QCOMPARE(QDir(directory.path()).entryList(QDir::Files),
            QStringList{"MORVEL.ini"});
+}
+
+void SettingsFileTest::pathWithALineBreakIsRefused() {
+  QTemporaryDir directory;
+  const QString fileName = directory.filePath("MORVEL.ini");
+  const QByteArray before = "[INIFile]\nRNSFile=/songs/a.xrns\n";
+  QVERIFY(WriteAll(fileName, before));
+  ConversionSettings settings;
+  settings.ApplicationDirectory = directory.path().toStdString() + "/";
+  // Written raw, the second line would become a section of its own.
+  settings.SongFilePath = "/songs/b\n[Injected]\nkey=1.xrns";
+  QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveSettings(settings));
+  QCOMPARE(ReadAll(fileName), before);
 }
 
 void SettingsFileTest::unreadableFileIsReportedWithItsName() {
