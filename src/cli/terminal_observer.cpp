@@ -3,12 +3,7 @@
 namespace morvel::cli {
 
 void TerminalObserver::CollectSettings(ConversionSettings& settings) {
-  // The paths belong to the run; everything else is the user's choice.
-  const std::string songFilePath = settings.SongFilePath;
-  const std::string applicationDirectory = settings.ApplicationDirectory;
-  settings = choices_;
-  settings.SongFilePath = songFilePath;
-  settings.ApplicationDirectory = applicationDirectory;
+  CopyChoices(choices_, settings);
 }
 
 void TerminalObserver::SetStatusText(std::string_view text) {

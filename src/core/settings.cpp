@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include <utility>
+
 #include "core/text.h"
 
 namespace morvel {
@@ -16,6 +18,15 @@ int32_t ComputeLinesPerBar(const ConversionSettings& settings) {
 
 std::string BuildKeySignatureText(const std::string& keyName, bool majorMode) {
   return LowerCase(keyName) + (majorMode ? " \\major" : " \\minor");
+}
+
+void CopyChoices(const ConversionSettings& choices,
+                 ConversionSettings& settings) {
+  std::string songFilePath = std::move(settings.SongFilePath);
+  std::string applicationDirectory = std::move(settings.ApplicationDirectory);
+  settings = choices;
+  settings.SongFilePath = std::move(songFilePath);
+  settings.ApplicationDirectory = std::move(applicationDirectory);
 }
 
 void ResetStatistics(ConversionStatistics& statistics) {

@@ -123,6 +123,11 @@ int32_t ComputeLinesPerBar(const ConversionSettings& settings);
 /// "fis \minor" for key "Fis" in minor.
 std::string BuildKeySignatureText(const std::string& keyName, bool majorMode);
 
+/// Copies the user's choices from `choices` into `settings`, leaving its
+/// two paths (song and application directory) as they are.
+void CopyChoices(const ConversionSettings& choices,
+                 ConversionSettings& settings);
+
 /// Sets the six counters to 0; Voices is left alone.
 void ResetStatistics(ConversionStatistics& statistics);
 

@@ -4,11 +4,7 @@ namespace morvel::test {
 
 void RecordingObserver::CollectSettings(ConversionSettings& settings) {
   Calls.push_back("CollectSettings");
-  const std::string song = settings.SongFilePath;
-  const std::string directory = settings.ApplicationDirectory;
-  settings = Choices;
-  settings.SongFilePath = song;
-  settings.ApplicationDirectory = directory;
+  CopyChoices(Choices, settings);
 }
 
 void RecordingObserver::SetStatusText(std::string_view text) {
