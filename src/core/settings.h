@@ -12,16 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/choices.h"
 #include "song/song_lines.h"
 
 namespace morvel {
-
-inline constexpr int kMaxTracks = 16;
-
-/// The 21 key names the key list offers, in list order.
-inline constexpr std::array<const char*, 21> kKeyNames = {
-    "C", "Cis", "Ces", "D", "Dis", "Des", "E",  "Eis", "Ees", "F",  "Fis",
-    "Fes", "G",  "Gis", "Ges", "A", "Ais", "As", "B",  "Bis", "Bes"};
 
 /// Choices for the whole song; defaults are those the window shows at start.
 struct ConversionSettings {

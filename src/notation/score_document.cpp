@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/choices.h"
 #include "core/text.h"
 #include "notation/score_file.h"
 
@@ -15,15 +16,6 @@ std::string HeaderKeyText(const ConversionSettings& settings) {
 
 std::string OctaveMarks(int32_t shift) {
   return shift > 0 ? RepeatText(shift, "'") : RepeatText(-int64_t{shift}, ",");
-}
-
-const char* ClefName(int32_t clef) {
-  switch (clef) {
-    case 2: return "alto";
-    case 3: return "tenor";
-    case 4: return "bass";
-    default: return "treble";
-  }
 }
 
 const char* GroupOpening(const ConversionSettings& settings) {
@@ -82,7 +74,7 @@ void WriteVoiceOpening(const ConversionState& state, ScoreFile& file,
   file.WriteLine("   " + VoiceName(track) + " = \\relative c" +
                  OctaveMarks(staff.OctaveShift) + " {");
   file.WriteLine("");
-  file.WriteLine(std::string("   \\clef ") + ClefName(staff.Clef));
+  file.WriteLine("   \\clef " + std::string(ClefName(staff.Clef)));
   file.WriteLine("   \\time " +
                  std::to_string(settings.TimeSignatureNumerator) + "/" +
                  std::to_string(settings.TimeSignatureDenominator) + "  ");
