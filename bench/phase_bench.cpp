@@ -1,7 +1,8 @@
 // Benchmarks of the conversion's phases on generated songs of 10, 50, 200
 // and 800 patterns of 16 tracks x 128 lines: the song document index
 // (splitting and marking the lines included), the track usage analysis, the
-// walk and spelling of one voice, and the whole score written to memory.
+// walk and spelling of one voice, and the whole pipeline from the document
+// to the score in memory.
 // `--sizes=10,50` picks other sizes; the usual --benchmark_* flags apply.
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,9 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "notation/measure_writer.h"
 #include "notation/score_file.h"
-#include "notation/track_walker.h"
+#include "notation/score_writer.h"
+#include "run/pipeline.h"
 #include "song/song_index.h"
 #include "song/track_usage.h"
 #include "bench/song_generator.h"
@@ -29,14 +30,13 @@ class DiscardBuffer : public std::streambuf {
   int_type overflow(int_type c) override { return traits_type::not_eof(c); }
 };
 
-morvel::ConversionState IndexedState(const std::string& document) {
-  morvel::ConversionState state;
-  state.Settings.KeySignatureText =
-      morvel::BuildKeySignatureText(state.Settings.KeyName, true);
-  state.FixedDate = morvel::ScoreDate{2024, "01/01/24"};
-  state.Lines.emplace(document);
-  morvel::IndexSongLines(*state.Lines, state.Index);
-  return state;
+const morvel::ScoreDate kDate{2024, "01/01/24"};
+
+morvel::ScoreModel IndexedModel(const std::string& document) {
+  morvel::ScoreModel model;
+  model.Lines = morvel::SongLines(document);
+  morvel::IndexSongLines(model.Lines, model.Index);
+  return model;
 }
 
 void SetBytes(benchmark::State& run, const std::string& document) {
@@ -58,33 +58,40 @@ void Index(benchmark::State& run, const std::string& document) {
 }
 
 void Usage(benchmark::State& run, const std::string& document) {
-  morvel::ConversionState state = IndexedState(document);
-  for (auto _ : run) benchmark::DoNotOptimize(morvel::AnalyseTrackUsage(state));
+  const morvel::ScoreModel model = IndexedModel(document);
+  const morvel::TrackSettings tracks;
+  for (auto _ : run)
+    benchmark::DoNotOptimize(
+        morvel::AnalyseTrackUsage(model.Lines, model.Index, tracks));
   SetBytes(run, document);
 }
 
 void OneVoice(benchmark::State& run, const std::string& document) {
-  morvel::ConversionState state = IndexedState(document);
-  morvel::AnalyseTrackUsage(state);
+  const morvel::ScoreModel model = IndexedModel(document);
+  morvel::ConversionState state;
+  state.Settings =
+      morvel::OpenRun(state.Settings, state.Tracks).Choices.Settings;
   DiscardBuffer discard;
   std::ostream out(&discard);
   morvel::ScoreFile file(out, "nowhere");
   for (auto _ : run) {
     state.CurrentVoice = 0;
-    morvel::WriteVoice(state, file, 1);
+    morvel::WriteVoice(state, model, {1, {}}, file);
   }
   SetBytes(run, document);
 }
 
+// The pipeline as the faces call it, from the document to the whole score.
 void WholeScore(benchmark::State& run, const std::string& document) {
-  morvel::ConversionState state = IndexedState(document);
-  morvel::AnalyseTrackUsage(state);
+  const morvel::RunChoices choices = morvel::OpenRun({}, {}).Choices;
   size_t scoreBytes = 0;
   for (auto _ : run) {
-    morvel::ResetStatistics(state.Statistics);
+    run.PauseTiming();
+    std::string bytes = document;
+    run.ResumeTiming();
     std::ostringstream out;
-    morvel::ScoreFile file(out, "memory");
-    morvel::WriteScore(state, file);
+    morvel::ConvertDocument(std::move(bytes), choices, kDate,
+                            {"memory", [&out]() -> std::ostream& { return out; }});
     scoreBytes = out.view().size();
   }
   SetBytes(run, document);

@@ -99,10 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     archive.write(reinterpret_cast<const char*>(data),
                   static_cast<std::streamsize>(size));
   }
-  const auto problems =
+  const morvel::Extraction extraction =
       morvel::ExtractEntries(places.Archive.string(), places.Target);
-  for (const std::string& problem : problems)
+  for (const std::string& problem : extraction.Problems)
     if (problem.empty()) Finding("a problem without a text");
+  if (extraction.SongDocument &&
+      extraction.SongDocument->parent_path() != places.Target)
+    Finding("the song document is not at the target's root");
   try {
     morvel::ReadSongDocument(places.Archive.string());
   } catch (const std::runtime_error& failure) {

@@ -5,20 +5,17 @@
 namespace morvel::fuzz {
 namespace {
 
-constexpr std::array<int32_t, 4> kDenominators = {2, 4, 8, 16};
-constexpr std::array<int32_t, 7> kLineValues = {2, 4, 8, 16, 32, 64, 128};
-
 bool Bit(uint8_t byte, int bit) { return ((byte >> bit) & 1) != 0; }
 
 }  // namespace
 
 // Layout: numerator, denominator and line value, seven switches, key, two
 // bytes of "converted" flags, then one byte per track (clef, octave shift).
-void TakeSettings(const uint8_t* bytes, ConversionState& state) {
-  ConversionSettings& settings = state.Settings;
+void TakeSettings(const uint8_t* bytes, ConversionSettings& settings,
+                  TrackSettings& tracks) {
   settings.TimeSignatureNumerator = 2 + bytes[0] % 15;
   settings.TimeSignatureDenominator = kDenominators[bytes[1] & 3];
-  settings.LineNoteValue = kLineValues[(bytes[1] >> 2) % kLineValues.size()];
+  settings.LineNoteValue = kLineNoteValues[(bytes[1] >> 2) % kLineNoteValues.size()];
   settings.DottedNotes = Bit(bytes[2], 0);
   settings.TieNotes = Bit(bytes[2], 1);
   settings.SharpAccidentals = Bit(bytes[2], 2);
@@ -29,7 +26,7 @@ void TakeSettings(const uint8_t* bytes, ConversionState& state) {
   settings.KeyName = kKeyNames[bytes[3] % kKeyNames.size()];
   const unsigned used = bytes[4] | (unsigned{bytes[5]} << 8);
   for (int track = 1; track <= kMaxTracks; ++track) {
-    TrackSetting& staff = state.Tracks[track];
+    TrackSetting& staff = tracks[track];
     const uint8_t choice = bytes[5 + track];
     staff.Used = ((used >> (track - 1)) & 1) != 0;
     staff.Clef = 1 + (choice & 3);

@@ -13,9 +13,10 @@ namespace morvel::fuzz {
 /// Bytes at the start of an input that choose the settings.
 inline constexpr size_t kSettingsBytes = 22;
 
-/// Fills `state` from `bytes` (kSettingsBytes of them); every byte value
-/// maps to a choice the window offers.
-void TakeSettings(const uint8_t* bytes, ConversionState& state);
+/// Fills `settings` and `tracks` from `bytes` (kSettingsBytes of them);
+/// every byte value maps to a choice the window offers.
+void TakeSettings(const uint8_t* bytes, ConversionSettings& settings,
+                  TrackSettings& tracks);
 
 /// The kSettingsBytes that give the window's defaults, for seed inputs.
 std::string DefaultSettingsBytes();

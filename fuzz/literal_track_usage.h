@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "core/settings.h"
+#include "song/song_index.h"
+#include "song/song_lines.h"
 
 namespace morvel::fuzz {
 

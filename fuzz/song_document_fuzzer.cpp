@@ -1,5 +1,5 @@
-// Fuzzes a song document through the index, the track usage analysis and the
-// whole score writing, with settings taken from the input's first bytes.
+// Fuzzes a song document through the conversion pipeline (index, track usage
+// analysis, whole score writing), with settings taken from the input's first bytes.
 // Exceptions that name a bad value are the designed answer to a bad song;
 // crashes, hangs, leaks, undefined behaviour and broken invariants are not.
 #include <cstdint>
@@ -9,12 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/run.h"
+#include "core/song_document_error.h"
 #include "fuzz/bounded_sink.h"
 #include "fuzz/fuzz_settings.h"
 #include "fuzz/literal_track_usage.h"
-#include "notation/score_file.h"
-#include "notation/track_walker.h"
+#include "run/pipeline.h"
 #include "song/song_index.h"
 #include "song/track_usage.h"
 
@@ -34,64 +33,62 @@ constexpr size_t kCompareLimit = 16 * 1024;
 
 // The fast track usage analysis must find what the literal scan finds,
 // and fail with the same text where the literal scan fails.
-bool AnalyseAndCompare(morvel::ConversionState& state, size_t documentSize) {
-  if (documentSize > kCompareLimit) return morvel::AnalyseTrackUsage(state);
+void CompareUsage(const std::string& document,
+                  const morvel::TrackSettings& tracks) {
+  if (document.size() > kCompareLimit) return;
+  const morvel::SongLines lines(document);
+  morvel::SongIndex index;
+  try {
+    morvel::IndexSongLines(lines, index);
+  } catch (const morvel::SongDocumentError&) {
+    return;  // the pipeline meets the same error before any usage scan
+  }
   std::string literalError;
   int32_t literal = -1;
   try {
-    literal = morvel::fuzz::LiteralUsedTrackCount(*state.Lines, state.Index);
+    literal = morvel::fuzz::LiteralUsedTrackCount(lines, index);
   } catch (const std::exception& error) {
     literalError = error.what();
   }
   try {
-    const bool hasVoices = morvel::AnalyseTrackUsage(state);
+    const morvel::TrackUsage usage =
+        morvel::AnalyseTrackUsage(lines, index, tracks);
     if (!literalError.empty())
       Finding("the fast scan passed where the literal one failed",
               literalError);
-    if (state.UsedTrackCount != literal)
-      Finding("used tracks differ", std::to_string(state.UsedTrackCount) +
+    if (usage.UsedTrackCount != literal)
+      Finding("used tracks differ", std::to_string(usage.UsedTrackCount) +
                                         " instead of " +
                                         std::to_string(literal));
-    return hasVoices;
   } catch (const std::exception& error) {
     if (literalError != error.what())
       Finding("the fast scan failed differently",
               std::string(error.what()) + " instead of " +
                   (literalError.empty() ? "no error" : literalError));
-    throw;
   }
-}
-
-void Convert(morvel::ConversionState& state, std::string document) {
-  const size_t documentSize = document.size();
-  state.Lines.emplace(std::move(document));
-  morvel::IndexSongLines(*state.Lines, state.Index);
-  if (!AnalyseAndCompare(state, documentSize)) return;
-  morvel::fuzz::BoundedSink sink(kScoreLimit);
-  std::ostream out(&sink);
-  morvel::ScoreFile file(out, "memory");
-  morvel::WriteScore(state, file);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < morvel::fuzz::kSettingsBytes) return 0;
-  morvel::ConversionState state;
-  morvel::fuzz::TakeSettings(data, state);
+  morvel::ConversionSettings settings;
+  morvel::TrackSettings tracks;
+  morvel::fuzz::TakeSettings(data, settings, tracks);
+  const morvel::OpenedRun opened = morvel::OpenRun(settings, tracks);
   // The run refuses these settings before it reads anything.
-  if (!morvel::LinesPerBarProblem(state.Settings).empty()) return -1;
-  state.Settings.KeySignatureText = morvel::BuildKeySignatureText(
-      state.Settings.KeyName, state.Settings.MajorMode);
-  morvel::ResetStatistics(state.Statistics);
-  state.FixedDate = morvel::ScoreDate{2024, "01/02/24"};
+  if (!opened.Problem.empty()) return -1;
   const char* text = reinterpret_cast<const char*>(data);
+  std::string document(text + morvel::fuzz::kSettingsBytes,
+                       size - morvel::fuzz::kSettingsBytes);
+  CompareUsage(document, tracks);
+  morvel::fuzz::BoundedSink sink(kScoreLimit);
+  std::ostream out(&sink);
   try {
-    Convert(state, std::string(text + morvel::fuzz::kSettingsBytes,
-                               size - morvel::fuzz::kSettingsBytes));
-  } catch (const std::invalid_argument& error) {  // a bad number
-    if (*error.what() == '\0') Finding("empty error text", "");
-  } catch (const std::out_of_range& error) {  // a line or pattern not there
+    morvel::ConvertDocument(std::move(document), opened.Choices,
+                            morvel::ScoreDate{2024, "01/02/24"},
+                            {"memory", [&out]() -> std::ostream& { return out; }});
+  } catch (const morvel::SongDocumentError& error) {  // the designed answer
     if (*error.what() == '\0') Finding("empty error text", "");
   } catch (const std::logic_error& error) {  // an invariant of the writers
     Finding("broken invariant", error.what());

@@ -55,18 +55,17 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
   report.Score = ScoreTargetFor(options, song);
   report.Numerator = options.Settings.TimeSignatureNumerator;
   try {
+    const bool toOut = report.Score == "-";
     const SongConversion conversion =
-        ConvertSong(song, options.Settings, options.Tracks, options.Verify);
+        ConvertSong(song, options.Settings, options.Tracks,
+                    toOut ? std::string() : report.Score, options.Verify);
     report.Message = conversion.Message;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;
       return report;
     }
     report.Statistics = conversion.Statistics;
-    if (report.Score == "-")
-      scoreOut << conversion.Score << std::flush;
-    else
-      WriteFileAtomically(report.Score, conversion.Score);
+    if (toOut) scoreOut << conversion.Score << std::flush;
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
   } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
-// One song converted the way the window's run does it, but with the song
-// document read straight out of the archive and the score kept in memory.
+// One song converted through the pipeline with its song document read
+// straight out of the archive, nothing unpacked.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/statistics.h"
+#include "notation/score_document.h"
+#include "notation/score_model.h"
+#include "run/pipeline.h"
 
 namespace morvel::cli {
 
-/// One event as the track walker handed it to the measure writer.
+/// One event as the track walker hands it on, with its voice's track.
 struct RecordedEvent {
   int Track = 0;
   std::string Text;  ///< row text (note cells) or "OFF"
@@ -19,24 +23,28 @@ struct RecordedEvent {
 
 struct SongConversion {
   bool HasScore = false;
-  std::string Score;    ///< the score's bytes when HasScore
+  std::string Score;    ///< the score's bytes when it was kept in memory
   std::string Message;  ///< the statistics message, or why there is no score
   ConversionStatistics Statistics;
   std::vector<int> VoiceTracks;       ///< track of each voice, in score order
   std::vector<RecordedEvent> Events;  ///< when asked for, in walking order
+  ScoreModel Model;                   ///< the song as read
+  RunChoices Choices;                 ///< the choices it was written with
+  ScoreDate Date;                     ///< the date in its header
 };
 
-/// Runs the phases of the window's run on `songPath` with `settings` and
-/// `tracks` as given (paths aside). Expected failures (no such file, an
-/// archive without a readable song document, settings that give no line per
-/// bar, no notes) end without a score; a malformed song document throws.
+/// Converts `songPath` with `settings` and `tracks` (paths aside). The score
+/// goes atomically to `scorePath`, or into SongConversion::Score when
+/// `scorePath` is empty. Expected failures (no such file, an archive without
+/// a readable song document, settings that give no line per bar, no notes)
+/// end without a score and leave `scorePath` alone; a malformed song document
+/// throws SongDocumentError, a failed write std::runtime_error.
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
-                           const TrackSettings& tracks, bool recordEvents);
+                           const TrackSettings& tracks,
+                           const std::string& scorePath, bool recordEvents);
 
-/// Writes `bytes` to a temporary file beside `path`, then renames it into
-/// place: an earlier file there is replaced only by a complete one. Throws
-/// naming the path and the system's error.
-void WriteFileAtomically(const std::string& path, const std::string& bytes);
+/// Every event of every voice of `model`, voice after voice.
+std::vector<RecordedEvent> RecordEvents(const ScoreModel& model);
 
 }  // namespace morvel::cli

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_test_helpers.h"
-#include "core/run.h"
+#include "core/messages.h"
 
 namespace morvel::cli {
 namespace {
@@ -65,7 +65,7 @@ TEST(DirectMode, ConvertSongRecordsTheEventsOfEachVoice) {
   TempDir dir;
   WriteSong(dir.Path() / "tune.xrns", SmallSong());
   const SongConversion conversion =
-      ConvertSong((dir.Path() / "tune.xrns").string(), {}, {}, true);
+      ConvertSong((dir.Path() / "tune.xrns").string(), {}, {}, "", true);
   ASSERT_TRUE(conversion.HasScore) << conversion.Message;
   EXPECT_EQ(std::vector<int>{1}, conversion.VoiceTracks);
   ASSERT_EQ(2u, conversion.Events.size());
@@ -73,6 +73,45 @@ TEST(DirectMode, ConvertSongRecordsTheEventsOfEachVoice) {
   EXPECT_EQ(8, conversion.Events[0].Lines);
   EXPECT_EQ("E-4", conversion.Events[1].Text);
   EXPECT_EQ(0u, conversion.Message.rfind("Conversion finished!", 0));
+}
+
+TEST(DirectMode, ReadsTheSameDocumentAsTheWorkDirectoryRun) {
+  // Two spellings of the song document, each holding another song; the
+  // first one in the archive is not Renoise's own name.
+  TempDir dir;
+  const fs::path song = dir.Path() / "twice.xrns";
+  WriteZip(song, {{"SONG.XML", OneTrackSong({{0, {"C-4"}}})},
+                  {"Song.xml", OneTrackSong({{0, {"G-4"}}})}});
+  const ProgramRun direct = RunConvert("-o - " + Quoted(song));
+  const ProgramRun work =
+      RunConvert("--workdir " + Quoted(dir.Path() / "work") + " " + Quoted(song));
+  ASSERT_EQ(0, direct.ExitCode) << direct.Errors;
+  ASSERT_EQ(0, work.ExitCode) << work.Errors;
+  EXPECT_THAT(direct.Out, HasSubstr("   g1 |\n"));
+  EXPECT_EQ(direct.Out,
+            ReadFile(dir.Path() / "work" / std::string(kScoreFileName)));
+}
+
+TEST(DirectMode, AFailedRunKeepsTheEarlierScoreInEveryMode) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, OneTrackSong({{0, {"C-4"}}, {-7, {"E-4"}}}));
+  const fs::path work = dir.Path() / "work";
+  fs::create_directory(work);
+  const std::pair<std::string, fs::path> cases[] = {
+      {Quoted(song), dir.Path() / "tune.ly"},
+      {"--workdir " + Quoted(work) + " " + Quoted(song),
+       work / std::string(kScoreFileName)},
+  };
+  for (const auto& [arguments, score] : cases) {
+    WriteFile(score, "earlier score");
+    const ProgramRun run = RunConvert(arguments);
+    EXPECT_EQ(3, run.ExitCode) << arguments;
+    EXPECT_THAT(run.Errors, HasSubstr("negative line index")) << arguments;
+    EXPECT_EQ("earlier score", ReadFile(score)) << arguments;
+  }
+  EXPECT_EQ("tune.ly tune.xrns work", Listing(dir.Path()));
+  EXPECT_EQ(std::string(kScoreFileName), Listing(work));
 }
 
 // Settings that change every part of the score, each tried on some songs.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/run.h"
+#include "core/statistics.h"
 #include "notation/score_document.h"
 
 namespace morvel::cli {
@@ -49,10 +49,9 @@ std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
     return std::string("\"") + name + "\": " + std::to_string(value);
   };
   return "{" + field("voices", s.Voices) + ", " + field("bars", s.Bars) + ", " +
-         field("notes",
-               int64_t{s.SoundingEvents} - s.NoteTies - s.ChordEvents) +
+         field("notes", NoteCount(s)) +
          ", " + field("rests", s.Rests) + ", " +
-         field("chords", int64_t{s.ChordEvents} - s.ChordTies) + ", " +
+         field("chords", ChordCount(s)) + ", " +
          field("noteTies", s.NoteTies) + ", " +
          field("chordTies", s.ChordTies) + ", " +
          field("soundingEvents", s.SoundingEvents) + ", " +

@@ -9,7 +9,7 @@
 #include "cli/batch.h"
 #include "cli/options.h"
 #include "cli/terminal_observer.h"
-#include "core/run.h"
+#include "run/conversion_run.h"
 
 namespace {
 
@@ -23,16 +23,15 @@ int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
               << ": " << error.message() << '\n';
     return 3;
   }
-  morvel::ConversionState state;
-  state.Settings = options.Settings;
-  state.Tracks = options.Tracks;
-  state.Settings.SongFilePath = options.Songs.front();
-  state.Settings.ApplicationDirectory =
+  morvel::ConversionSettings settings = options.Settings;
+  settings.SongFilePath = options.Songs.front();
+  settings.ApplicationDirectory =
       (fs::absolute(options.WorkDirectory) / "").string();
   morvel::cli::TerminalObserver observer(options.Settings, std::cout,
                                          std::cerr);
-  morvel::RunConversion(state, observer);
-  return observer.ReachedScoreWriting() ? 0 : 1;
+  const morvel::RunOutcome outcome = morvel::RunConversion(
+      settings, options.Tracks, observer, morvel::LocalScoreDate());
+  return outcome == morvel::RunOutcome::ScoreWritten ? 0 : 1;
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "cli/lilypond_runner.h"
 #include "cli/midi_notes.h"
 #include "cli/midi_verify.h"
+#include "core/atomic_file.h"
 #include "notation/score_document.h"
+#include "run/pipeline.h"
 
 namespace morvel::cli {
 namespace {
@@ -147,9 +150,14 @@ VerifyResult VerifySong(const std::string& songPath,
   }
   const std::vector<RangeShift> shifts =
       OutOfRangeVoices(voices, tracks, settings.SharpAccidentals);
-  if (shifts.empty())
-    return VerifyScore(conversion.Score, voices, settings, lilypond,
-                       renderedMidi);
+  if (shifts.empty() && renderedMidi)
+    return VerifyScore({}, voices, settings, lilypond, renderedMidi);
+  if (shifts.empty()) {
+    std::ostringstream score;
+    WriteDefaultScore(conversion.Model, conversion.Choices, conversion.Date,
+                      score, songPath + " (score in memory)");
+    return VerifyScore(score.str(), voices, settings, lilypond, std::nullopt);
+  }
 
   TrackSettings shifted = tracks;
   std::vector<std::string> notes;
@@ -165,9 +173,13 @@ VerifyResult VerifySong(const std::string& songPath,
     for (VoiceNotes& voice : voices)
       if (voice.Track == shift.Track) voice.Unchecked = true;
   }
-  const SongConversion moved = ConvertSong(songPath, settings, shifted, false);
+  RunChoices moved = conversion.Choices;
+  moved.Tracks = shifted;
+  std::ostringstream score;
+  WriteDefaultScore(conversion.Model, moved, conversion.Date, score,
+                    songPath + " (score with moved octaves)");
   VerifyResult result =
-      VerifyScore(moved.Score, voices, settings, lilypond, std::nullopt);
+      VerifyScore(score.str(), voices, settings, lilypond, std::nullopt);
   result.Shifts = shifts;
   result.Notes = notes;
   return result;

@@ -12,7 +12,7 @@
 #include "cli/cli_test_helpers.h"
 #include "cli/lilypond_runner.h"
 #include "cli/midi_notes.h"
-#include "core/run.h"
+#include "core/messages.h"
 
 namespace morvel::cli {
 namespace {
@@ -136,7 +136,7 @@ TEST(Verify, FailsOnAnAlteredScoreNamingVoiceAndBar) {
                                                    32));
   const ConversionSettings settings;
   const SongConversion conversion =
-      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, true);
+      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, "", true);
   const std::vector<VoiceNotes> voices =
       SongVoices(conversion.Events, conversion.VoiceTracks, 16, true);
   std::string score = conversion.Score;
@@ -174,9 +174,8 @@ TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {
     TrackSettings staves;
     for (int track = 1; track <= 8; ++track)
       staves[track].OctaveShift = track % 7 - 3;
-    const SongConversion conversion = ConvertSong(
-        (dir.Path() / "starts.xrns").string(), settings, staves, false);
-    WriteFileAtomically((dir.Path() / "starts.ly").string(), conversion.Score);
+    ConvertSong((dir.Path() / "starts.xrns").string(), settings, staves,
+                (dir.Path() / "starts.ly").string(), false);
     ASSERT_TRUE(Engrave(lilypond, (dir.Path() / "starts.ly").string(),
                         (dir.Path() / "starts").string(), true)
                     .Succeeded);

@@ -10,10 +10,6 @@ void TerminalObserver::SetStatusText(std::string_view text) {
   if (!text.empty()) status_ << text << '\n' << std::flush;
 }
 
-void TerminalObserver::SetProgressPosition(int32_t position) {
-  if (position == 3) reachedScoreWriting_ = true;
-}
-
 void TerminalObserver::ShowMessage(std::string_view text) {
   messages_ << text << '\n' << std::flush;
 }

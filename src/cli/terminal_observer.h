@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "core/run.h"
+#include "core/run_observer.h"
 
 namespace morvel::cli {
 
@@ -17,21 +17,16 @@ class TerminalObserver : public RunObserver {
   void CollectSettings(ConversionSettings& settings) override;
   void SetStatusText(std::string_view text) override;
   void SetProgressRange(int32_t, int32_t) override {}
-  void SetProgressPosition(int32_t position) override;
+  void SetProgressPosition(int32_t) override {}
   void SetProgressVisible(bool) override {}
   void SetStartEnabled(bool) override {}
   void Repaint() override {}
   void ShowMessage(std::string_view text) override;
 
-  /// Whether the run reached the score writing (it wrote a score if it then
-  /// returned normally).
-  bool ReachedScoreWriting() const { return reachedScoreWriting_; }
-
  private:
   const ConversionSettings& choices_;
   std::ostream& messages_;
   std::ostream& status_;
-  bool reachedScoreWriting_ = false;
 };
 
 }  // namespace morvel::cli

@@ -1,6 +1,6 @@
 #include "cli/text_report.h"
 
-#include "core/run.h"
+#include "core/statistics.h"
 
 namespace morvel::cli {
 namespace {
@@ -8,9 +8,9 @@ namespace {
 std::string Counters(const ConversionStatistics& s, int32_t numerator) {
   const auto n = [](int64_t value) { return std::to_string(value); };
   return n(s.Voices) + (s.Voices == 1 ? " voice, " : " voices, ") + n(s.Bars) +
-         " bars, " + n(int64_t{s.SoundingEvents} - s.NoteTies - s.ChordEvents) +
+         " bars, " + n(NoteCount(s)) +
          " notes, " + n(s.Rests) + " rests, " +
-         n(int64_t{s.ChordEvents} - s.ChordTies) + " chords, note density " +
+         n(ChordCount(s)) + " chords, note density " +
          n(NoteDensity(s, numerator)) + "%";
 }
 

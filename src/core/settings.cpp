@@ -29,13 +29,15 @@ void CopyChoices(const ConversionSettings& choices,
   settings.ApplicationDirectory = std::move(applicationDirectory);
 }
 
-void ResetStatistics(ConversionStatistics& statistics) {
-  statistics.SoundingEvents = 0;
-  statistics.Rests = 0;
-  statistics.ChordEvents = 0;
-  statistics.NoteTies = 0;
-  statistics.ChordTies = 0;
-  statistics.Bars = 0;
+std::string LinesPerBarProblem(const ConversionSettings& settings) {
+  if (ComputeLinesPerBar(settings) >= 1) return {};
+  return "A time signature of " +
+         std::to_string(settings.TimeSignatureNumerator) + "/" +
+         std::to_string(settings.TimeSignatureDenominator) +
+         " with one pattern line as 1/" +
+         std::to_string(settings.LineNoteValue) +
+         " gives less than one pattern line per bar.\n"
+         "Choose a shorter line value or a longer bar.";
 }
 
 }  // namespace morvel

@@ -1,19 +1,14 @@
-// The records one conversion works on: the user's choices, the per-track
-// staff choices, the run's counters and the state of the voice being written.
-// Everything lives in one ConversionState that each phase takes by reference.
+// The user's choices for one conversion: song-wide settings and the staff
+// choices of each track, with the values derived from them at a run's start.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/choices.h"
-#include "song/song_lines.h"
 
 namespace morvel {
 
@@ -33,6 +28,8 @@ struct ConversionSettings {
   std::string KeySignatureText;  ///< built at run start, e.g. "fis \minor"
   std::string SongFilePath;
   std::string ApplicationDirectory;  ///< ends with the path separator
+
+  bool operator==(const ConversionSettings&) const = default;
 };
 
 /// Staff choices of one track.
@@ -40,6 +37,8 @@ struct TrackSetting {
   bool Used = true;
   int32_t Clef = 1;  ///< 1 treble, 2 alto, 3 tenor, 4 bass
   int32_t OctaveShift = 1;
+
+  bool operator==(const TrackSetting&) const = default;
 };
 
 /// Staff choices of tracks 1 to kMaxTracks, indexed by track number.
@@ -49,6 +48,7 @@ class TrackSettings {
   const TrackSetting& operator[](int track) const {
     return entries_.at(Slot(track));
   }
+  bool operator==(const TrackSettings&) const = default;
 
  private:
   static size_t Slot(int track) {
@@ -58,57 +58,6 @@ class TrackSettings {
     return static_cast<size_t>(track - 1);
   }
   std::array<TrackSetting, kMaxTracks> entries_{};
-};
-
-/// Counters a run accumulates for its final message.
-struct ConversionStatistics {
-  int32_t SoundingEvents = 0;
-  int32_t Rests = 0;
-  int32_t ChordEvents = 0;
-  int32_t NoteTies = 0;
-  int32_t ChordTies = 0;
-  int32_t Bars = 0;
-  int32_t Voices = 0;
-};
-
-/// The bar being filled for the voice being written.
-struct VoiceCursor {
-  std::string BarText;
-  int32_t BarPosition = 0;
-  int32_t LinesPerBar = 0;
-  std::string LastDuration;
-  std::string PreviousPitch;
-};
-
-/// Where each pattern starts, how long it is, and the play order.
-struct SongIndex {
-  std::vector<int32_t> PatternStartLines;
-  std::vector<int32_t> PatternLineCounts;
-  std::vector<int32_t> SequencePatterns;
-};
-
-/// Date written into the score header.
-struct ScoreDate {
-  int Year = 0;
-  std::string ShortDate;  ///< the regional short date format
-};
-
-/// Everything one conversion reads and writes, handed to every phase.
-struct ConversionState {
-  ConversionSettings Settings;
-  TrackSettings Tracks;
-  ConversionStatistics Statistics;
-  int32_t CurrentVoice = 0;
-  bool EventIsRest = false;
-  bool EventIsChord = false;
-  VoiceCursor Cursor;
-  std::optional<SongLines> Lines;  ///< exists while a run holds the document
-  SongIndex Index;
-  int32_t UsedTrackCount = 0;
-  std::optional<ScoreDate> FixedDate;  ///< set by tests; else the local date
-  /// Sees every event the walker hands to the measure writer (track number,
-  /// row text or "OFF", length in lines); for checks against the song.
-  std::function<void(int track, std::string_view text, int64_t lines)> OnEvent;
 };
 
 /// Pattern lines in one bar, the fraction of a line dropped; may be 0.
@@ -122,7 +71,8 @@ std::string BuildKeySignatureText(const std::string& keyName, bool majorMode);
 void CopyChoices(const ConversionSettings& choices,
                  ConversionSettings& settings);
 
-/// Sets the six counters to 0; Voices is left alone.
-void ResetStatistics(ConversionStatistics& statistics);
+/// The message shown when settings give no whole pattern line per bar, or
+/// empty when they give at least one.
+std::string LinesPerBarProblem(const ConversionSettings& settings);
 
 }  // namespace morvel

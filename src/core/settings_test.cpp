@@ -30,15 +30,6 @@ TEST(BuildKeySignatureText, LowerCasesTheKeyAndAddsTheMode) {
   EXPECT_EQ("c \\major", BuildKeySignatureText("C", true));
 }
 
-TEST(ResetStatistics, ClearsTheCountersButNotVoices) {
-  ConversionStatistics statistics{1, 2, 3, 4, 5, 6, 7};
-  ResetStatistics(statistics);
-  EXPECT_EQ(0, statistics.SoundingEvents + statistics.Rests +
-                   statistics.ChordEvents + statistics.NoteTies +
-                   statistics.ChordTies + statistics.Bars);
-  EXPECT_EQ(7, statistics.Voices);
-}
-
 TEST(TrackSettings, DefaultsAndBounds) {
   TrackSettings tracks;
   for (int track = 1; track <= kMaxTracks; ++track) {

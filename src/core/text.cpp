@@ -75,19 +75,4 @@ bool ParsePlainInteger(std::string_view text, int32_t& value) {
   return !digits.empty() && ec == std::errc() && ptr == end && !signTwice;
 }
 
-int32_t ParseInteger(std::string_view text, std::string_view where) {
-  int32_t value = 0;
-  if (ParsePlainInteger(text, value)) return value;
-  // A damaged document can hold megabytes on one line; the message quotes
-  // enough of it to find the place, never the whole line.
-  constexpr size_t kQuoteLimit = 64;
-  const std::string quoted =
-      text.size() <= kQuoteLimit
-          ? "\"" + std::string(text) + "\""
-          : "\"" + std::string(text.substr(0, kQuoteLimit)) + "\"... (" +
-                std::to_string(text.size()) + " bytes)";
-  throw std::invalid_argument(quoted + " is not a valid integer (" +
-                              std::string(where) + ")");
-}
-
 }  // namespace morvel

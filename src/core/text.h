@@ -28,10 +28,7 @@ std::string_view MiddlePart(std::string_view text, int64_t position,
 std::string RepeatText(int64_t count, std::string_view text);
 
 /// The whole of `text` as a 32-bit decimal integer with an optional sign;
-/// throws std::invalid_argument quoting `text` and naming `where` otherwise.
-int32_t ParseInteger(std::string_view text, std::string_view where);
-
-/// As ParseInteger, without throwing: false when `text` is not an integer.
+/// false when it is not one.
 bool ParsePlainInteger(std::string_view text, int32_t& value);
 
 }  // namespace morvel

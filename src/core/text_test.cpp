@@ -20,20 +20,17 @@ TEST(ContainsIgnoreCase, MatchesLettersOfEitherCase) {
   EXPECT_FALSE(ContainsIgnoreCase("<Not", "<note>"));
 }
 
-TEST(ParseInteger, TakesTheWholeTextOrThrowsNamingIt) {
-  EXPECT_EQ(64, ParseInteger("64", "x"));
-  EXPECT_EQ(-5, ParseInteger("-5", "x"));
-  EXPECT_EQ(7, ParseInteger("+7", "x"));
-  EXPECT_EQ(2147483647, ParseInteger("2147483647", "x"));
+TEST(ParsePlainInteger, TakesTheWholeTextOnly) {
+  const std::pair<const char*, int32_t> good[] = {
+      {"64", 64}, {"-5", -5}, {"+7", 7}, {"2147483647", 2147483647}};
+  for (const auto& [text, expected] : good) {
+    int32_t value = 0;
+    EXPECT_TRUE(ParsePlainInteger(text, value)) << text;
+    EXPECT_EQ(expected, value) << text;
+  }
   for (const char* bad : {"", "abc", "12a", " 1", "2147483648", "+-1", "-", "+"}) {
-    try {
-      ParseInteger(bad, "song document line 9");
-      ADD_FAILURE() << "accepted \"" << bad << "\"";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_EQ("\"" + std::string(bad) +
-                    "\" is not a valid integer (song document line 9)",
-                error.what());
-    }
+    int32_t value = 0;
+    EXPECT_FALSE(ParsePlainInteger(bad, value)) << "accepted \"" << bad << "\"";
   }
 }
 

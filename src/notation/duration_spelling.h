@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "notation/conversion_state.h"
+#include "notation/score_model.h"
 
 namespace morvel {
-
-inline constexpr std::string_view kRestMarker = "OFF";
 
 /// Text of an event of `lines` pattern lines (0 or more). A rest's parts
 /// stand side by side ("r4 r16"); a note's or chord's are tied ("c4~c16").

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/settings.h"
+#include "notation/conversion_state.h"
 
 namespace morvel {
 

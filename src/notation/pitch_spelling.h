@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "notation/conversion_state.h"
 
 namespace morvel {
 

@@ -4,11 +4,17 @@
 
 #include <string>
 
-#include "core/settings.h"
+#include "notation/conversion_state.h"
 
 namespace morvel {
 
 class ScoreFile;
+
+/// Date written into the score header.
+struct ScoreDate {
+  int Year = 0;
+  std::string ShortDate;  ///< the regional short date format
+};
 
 /// Today's date: the year and the user's regional short date ("%x").
 ScoreDate LocalScoreDate();

@@ -1,23 +1,18 @@
-// The track walker: writes the whole score, one voice per converted track,
-// turning each track's pattern rows in play order into timed events.
+// The track walker: turns one track's pattern rows, in play order, into the
+// timed events of its voice.
 #pragma once
 
-#include <string>
-
-#include "core/settings.h"
+#include "notation/score_model.h"
+#include "song/song_index.h"
+#include "song/song_lines.h"
 
 namespace morvel {
 
-class ScoreFile;
-
-/// Creates (or replaces) the file at `path` and writes the score into it;
-/// throws on a write failure or a malformed song document.
-void WriteScoreFile(ConversionState& state, const std::string& path);
-
-/// Writes the score to `file`: header, voices, closing blocks.
-void WriteScore(ConversionState& state, ScoreFile& file);
-
-/// Writes the voice of track `track` (opening, bars, closing).
-void WriteVoice(ConversionState& state, ScoreFile& file, int track);
+/// Hands every event of track `track` (1 to 16) to `sink`: a rest before the
+/// first row with notes unless it starts the song, then each row with notes
+/// lasting up to the next one, the last up to the song's end. Throws
+/// SongDocumentError naming the row for a negative line index or length.
+void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
+               const EventSink& sink);
 
 }  // namespace morvel

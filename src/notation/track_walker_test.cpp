@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "notation/score_file.h"
+#include "notation/score_writer.h"
 #include "song/song_index.h"
 #include "support/song_builder.h"
 
@@ -17,24 +18,28 @@ using Event = std::pair<std::string, int64_t>;
 using Events = std::vector<Event>;
 
 struct Walk {
+  ScoreModel model;
   ConversionState state;
   std::ostringstream out;
-  Events events;
 
   explicit Walk(const std::string& document, int usedTracks = 1) {
-    state.Lines.emplace(document);
-    IndexSongLines(*state.Lines, state.Index);
+    model.Lines = SongLines(document);
+    IndexSongLines(model.Lines, model.Index);
+    model.UsedTrackCount = usedTracks;
+    for (int track = 1; track <= usedTracks; ++track)
+      model.Voices.push_back({track, {}});
     state.UsedTrackCount = usedTracks;
     state.Settings.KeySignatureText = "c \\major";
-    state.FixedDate = ScoreDate{2026, "12/15/26"};
-    state.OnEvent = [this](int, std::string_view text, int64_t lines) {
-      events.emplace_back(std::string(text), lines);
-    };
   }
+  // The events the walker hands on; the voice is written to `out` as well.
   Events Voice(int track) {
-    events.clear();
+    Events events;
+    WalkTrack(model.Lines, model.Index, track,
+              [&events](std::string_view text, int64_t lines) {
+                events.emplace_back(std::string(text), lines);
+              });
     ScoreFile file(out, "memory");
-    WriteVoice(state, file, track);
+    WriteVoice(state, model, VoiceModel{track, {}}, file);
     return events;
   }
 };
@@ -43,7 +48,7 @@ FixturePattern Pattern(int lines, std::vector<test::FixtureRow> rows) {
   return FixturePattern{lines, {FixtureTrack{std::move(rows)}}};
 }
 
-TEST(WriteVoice, TurnsRowsIntoTimedEvents) {
+TEST(WalkTrack, TurnsRowsIntoTimedEvents) {
   const FixturePattern a1 = Pattern(64, {{0, {"C-4"}}, {32, {"E-4"}}});
   const FixturePattern a2 = Pattern(64, {{16, {"G-4"}}});
   const FixturePattern offs = Pattern(64, {{8, {"C-4"}}, {24, {"OFF"}}});
@@ -95,7 +100,7 @@ TEST(WriteVoice, TurnsRowsIntoTimedEvents) {
   }
 }
 
-TEST(WriteVoice, CountsOnlyTrackBlocksOfTheTrackElement) {
+TEST(WalkTrack, CountsOnlyTrackBlocksOfTheTrackElement) {
   // Pattern 0 has three tracks, pattern 1 only two: track 3 sounds on.
   const FixtureTrack none;
   const FixturePattern three{16, {none, none, FixtureTrack{{{4, {"C-4"}}}}}};
@@ -105,7 +110,7 @@ TEST(WriteVoice, CountsOnlyTrackBlocksOfTheTrackElement) {
   EXPECT_EQ((Events{{"OFF", 16}, {"D-4", 16}}), walk.Voice(2));
 }
 
-TEST(WriteVoice, TagTestsIgnoreCaseButEndsMustMatchExactly) {
+TEST(WalkTrack, TagTestsIgnoreCaseButEndsMustMatchExactly) {
   std::string document =
       test::MakeSongDocument({Pattern(16, {{0, {"C-4"}}, {8, {"E-4"}}})}, {0});
   // A lower-case note tag still holds a note ...
@@ -125,7 +130,7 @@ TEST(WriteVoice, ClosesTheLastIncompleteBar) {
             walk.out.str().find("   c1~ |\n   c1~ |\n   c2 |\n\n}\n"));
 }
 
-TEST(WriteVoice, RefusesSongsThatCannotBeWalked) {
+TEST(WalkTrack, RefusesSongsThatCannotBeWalked) {
   const std::string good =
       test::MakeSongDocument({Pattern(16, {{4, {"C-4"}}, {8, {"E-4"}}})}, {0});
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -165,7 +170,7 @@ TEST(WriteVoice, RefusesSongsThatCannotBeWalked) {
 TEST(WriteScore, WritesTheWholeScoreForASmallSong) {
   Walk walk(test::MakeSongDocument({Pattern(16, {{0, {"C-4"}}, {8, {"E-4"}}})}, {0}));
   ScoreFile file(walk.out, "memory");
-  WriteScore(walk.state, file);
+  WriteScore(walk.state, walk.model, ScoreDate{2026, "12/15/26"}, file);
   EXPECT_EQ(
       "\\header {\n"
       "   copyright = \\markup { \\tiny \"\xC2\xA9 2026 by [composer]\"}\n"

@@ -13,7 +13,8 @@
 #include <system_error>
 
 #include "core/memory_hint.h"
-#include "core/run.h"
+#include "core/messages.h"
+#include "core/run_observer.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -216,7 +217,21 @@ void ExtractFile(zip_t* archive, zip_uint64_t index,
   }
 }
 
-void ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
+// The names of all entries in archive order; an entry without one is "?".
+std::vector<std::string> EntryNames(zip_t* archive) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    names.emplace_back(name ? name : "?");
+  }
+  return names;
+}
+
+// Writes one entry below `target`; returns the path it wrote.
+fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
+                      const fs::path& target) {
   zip_stat_t stat;
   if (zip_stat_index(archive, index, 0, &stat) != 0)
     throw std::runtime_error(ArchiveError(archive));
@@ -225,46 +240,59 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
   if (parts.empty())
     throw std::runtime_error("the path leads outside the target directory");
   const bool isDirectory = name.back() == '/' || name.back() == '\\';
-  if (isDirectory) {
-    MakeDirectories(target, parts, parts.size());
-    return;
-  }
+  if (isDirectory) return MakeDirectories(target, parts, parts.size());
   CheckMethod(stat);
   const fs::path destination =
       MakeDirectories(target, parts, parts.size() - 1) / parts.back();
   if (IsRunningProgram(destination))
     throw std::runtime_error("would replace the running program");
   ExtractFile(archive, index, destination);
+  return destination;
 }
 
 }  // namespace
 
-std::vector<std::string> ExtractEntries(const std::string& archivePath,
-                                        const fs::path& target) {
-  std::string error;
-  const Archive archive = OpenArchive(archivePath, error);
-  if (!archive) return {archivePath + ": " + error};
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  std::vector<std::string> problems;
-  // A bad entry is skipped and reported; the others are still written.
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    try {
-      ExtractEntry(archive.get(), index, target);
-    } catch (const std::exception& failure) {
-      const char* name = zip_get_name(archive.get(), index, 0);
-      problems.push_back(std::string(name ? name : "?") + ": " +
-                         failure.what());
-    }
+std::optional<size_t> ChooseSongDocument(
+    const std::vector<std::string>& entryNames) {
+  std::optional<size_t> chosen;
+  for (size_t i = 0; i < entryNames.size(); ++i) {
+    if (entryNames[i] == kRenoiseSongDocumentName) return i;
+    if (!chosen && EqualsIgnoreCase(entryNames[i], kSongDocumentName))
+      chosen = i;
   }
-  return problems;
+  return chosen;
 }
 
-void ExtractSongArchive(const std::string& archivePath,
-                        const std::string& targetDirectory,
-                        RunObserver& observer) {
-  if (!ExtractEntries(archivePath, targetDirectory).empty())
+Extraction ExtractEntries(const std::string& archivePath,
+                          const fs::path& target) {
+  Extraction result;
+  std::string error;
+  const Archive archive = OpenArchive(archivePath, error);
+  if (!archive) {
+    result.Problems.push_back(archivePath + ": " + error);
+    return result;
+  }
+  const std::vector<std::string> names = EntryNames(archive.get());
+  const std::optional<size_t> document = ChooseSongDocument(names);
+  // A bad entry is skipped and reported; the others are still written.
+  for (size_t i = 0; i < names.size(); ++i) {
+    try {
+      const fs::path written = ExtractEntry(archive.get(), i, target);
+      if (document == i) result.SongDocument = written;
+    } catch (const std::exception& failure) {
+      result.Problems.push_back(names[i] + ": " + failure.what());
+    }
+  }
+  return result;
+}
+
+std::optional<fs::path> ExtractSongArchive(const std::string& archivePath,
+                                           const std::string& targetDirectory,
+                                           RunObserver& observer) {
+  Extraction extraction = ExtractEntries(archivePath, targetDirectory);
+  if (!extraction.Problems.empty())
     observer.ShowMessage(kUnzipFailedMessage);
+  return std::move(extraction.SongDocument);
 }
 
 std::string ReadSongDocument(const std::string& archivePath) {
@@ -273,13 +301,12 @@ std::string ReadSongDocument(const std::string& archivePath) {
   if (!archive)
     throw std::runtime_error(archivePath + ": not a readable song archive (" +
                              error + ")");
-  zip_int64_t found = zip_name_locate(archive.get(), "Song.xml", 0);
-  if (found < 0)
-    found = zip_name_locate(archive.get(), "song.xml", ZIP_FL_NOCASE);
-  if (found < 0)
+  const std::optional<size_t> found =
+      ChooseSongDocument(EntryNames(archive.get()));
+  if (!found)
     throw std::runtime_error(archivePath +
                              ": the archive holds no song document (Song.xml)");
-  const auto index = static_cast<zip_uint64_t>(found);
+  const auto index = static_cast<zip_uint64_t>(*found);
   zip_stat_t stat;
   if (zip_stat_index(archive.get(), index, 0, &stat) != 0)
     throw std::runtime_error(archivePath + ": " + ArchiveError(archive.get()));
@@ -291,28 +318,6 @@ std::string ReadSongDocument(const std::string& archivePath) {
     throw std::runtime_error(archivePath + ": Song.xml: " + failure.what());
   }
   return document;
-}
-
-std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
-                                             std::string_view name) {
-  // Several spellings may stand side by side here; on a file system that
-  // ignores case the last one written would be the only one, so it wins.
-  std::error_code error;
-  std::optional<fs::path> best;
-  fs::file_time_type bestTime;
-  for (const auto& item : fs::directory_iterator(directory, error)) {
-    const fs::path candidate = item.path();
-    std::error_code itemError;
-    if (!EqualsIgnoreCase(candidate.filename().string(), name) ||
-        !item.is_regular_file(itemError))
-      continue;
-    const fs::file_time_type time = item.last_write_time(itemError);
-    if (!best || time > bestTime || (time == bestTime && candidate < *best)) {
-      best = candidate;
-      bestTime = time;
-    }
-  }
-  return best;
 }
 
 }  // namespace morvel

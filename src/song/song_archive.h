@@ -12,30 +12,36 @@ namespace morvel {
 
 class RunObserver;
 
-inline constexpr std::string_view kUnzipFailedMessage =
-    "Error while unzip RNS-File!";
+/// Which of an archive's entries holds the song document: Renoise's own
+/// "Song.xml" at the root, else the first root entry named "song.xml" in
+/// another letter case. The one rule for unpacking and for reading in place.
+std::optional<size_t> ChooseSongDocument(
+    const std::vector<std::string>& entryNames);
 
-/// Unpacks every entry of `archivePath` below `targetDirectory`; on any
-/// failure shows kUnzipFailedMessage once and returns normally.
-void ExtractSongArchive(const std::string& archivePath,
-                        const std::string& targetDirectory,
-                        RunObserver& observer);
+/// What unpacking an archive gave.
+struct Extraction {
+  /// One text per entry that was not written (entry name and reason).
+  std::vector<std::string> Problems;
+  /// The song document as this unpacking wrote it; nothing when the archive
+  /// has none or it could not be written.
+  std::optional<std::filesystem::path> SongDocument;
+};
 
-/// Unpacks as ExtractSongArchive does and returns one text per problem
-/// (entry name and reason); empty when everything was written. Entries that
-/// lead outside the target, would be written through a symbolic link or would
+/// Unpacks every entry of `archivePath` below `target`. Entries that lead
+/// outside the target, would be written through a symbolic link or would
 /// replace the running program are skipped; stored and deflate only; CRC
 /// checked; each file is written to a temporary name and renamed into place.
-std::vector<std::string> ExtractEntries(const std::string& archivePath,
-                                        const std::filesystem::path& target);
+Extraction ExtractEntries(const std::string& archivePath,
+                          const std::filesystem::path& target);
 
-/// The song document ("song.xml" at the archive's root, any letter case) read
-/// into memory; throws std::runtime_error naming the archive and the reason.
+/// Unpacks as ExtractEntries does; on any problem shows kUnzipFailedMessage
+/// once. Returns the song document this run wrote, if any.
+std::optional<std::filesystem::path> ExtractSongArchive(
+    const std::string& archivePath, const std::string& targetDirectory,
+    RunObserver& observer);
+
+/// The song document read into memory; throws std::runtime_error naming the
+/// archive and the reason.
 std::string ReadSongDocument(const std::string& archivePath);
-
-/// The file of `directory` named `name` regardless of letter case (the most
-/// recently written of several spellings), or nothing.
-std::optional<std::filesystem::path> FindFileIgnoringCase(
-    const std::filesystem::path& directory, std::string_view name);
 
 }  // namespace morvel

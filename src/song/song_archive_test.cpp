@@ -26,12 +26,14 @@ TEST_F(Archive, ExtractsStoredAndDeflatedEntriesIntoSubdirectories) {
   const fs::path song = Make({{"Song.xml", "<RenoiseSong/>", true},
                               {"SampleData/", "", false},
                               {"SampleData/Drums/kick.flac", "kick", false}});
-  EXPECT_TRUE(ExtractEntries(song, target.Path()).empty());
+  const Extraction first = ExtractEntries(song, target.Path());
+  EXPECT_TRUE(first.Problems.empty());
+  EXPECT_EQ(target.Path() / "Song.xml", first.SongDocument);
   EXPECT_EQ("<RenoiseSong/>", test::ReadFile(target.Path() / "Song.xml"));
   EXPECT_EQ("kick", test::ReadFile(target.Path() / "SampleData/Drums/kick.flac"));
   // A second extraction replaces what the first wrote.
   test::WriteFile(target.Path() / "Song.xml", "changed since");
-  EXPECT_TRUE(ExtractEntries(song, target.Path()).empty());
+  EXPECT_TRUE(ExtractEntries(song, target.Path()).Problems.empty());
   EXPECT_EQ("<RenoiseSong/>", test::ReadFile(target.Path() / "Song.xml"));
 }
 
@@ -40,8 +42,7 @@ TEST_F(Archive, SkipsEntriesLeadingOutsideAndReportsOnce) {
                               {"a/../../escape2.txt", "x"},
                               {"..\\escape3.txt", "x"},
                               {"Song.xml", "doc"}});
-  const auto problems = ExtractEntries(song, target.Path());
-  EXPECT_EQ(3u, problems.size());
+  EXPECT_EQ(3u, ExtractEntries(song, target.Path()).Problems.size());
   EXPECT_EQ("doc", test::ReadFile(target.Path() / "Song.xml"));
   EXPECT_FALSE(fs::exists(source.Path() / "escape.txt"));
   EXPECT_FALSE(fs::exists(target.Path().parent_path() / "escape.txt"));
@@ -58,7 +59,7 @@ TEST_F(Archive, NeverWritesThroughASymbolicLink) {
   fs::create_directory_symlink(source.Path(), target.Path() / "linked");
   fs::create_symlink(outside, target.Path() / "Song.xml");
   const fs::path song = Make({{"linked/outside.txt", "bad"}, {"Song.xml", "doc"}});
-  EXPECT_EQ(1u, ExtractEntries(song, target.Path()).size());
+  EXPECT_EQ(1u, ExtractEntries(song, target.Path()).Problems.size());
   EXPECT_EQ("keep", test::ReadFile(outside));
   EXPECT_FALSE(fs::is_symlink(target.Path() / "Song.xml"));
   EXPECT_EQ("doc", test::ReadFile(target.Path() / "Song.xml"));
@@ -66,8 +67,12 @@ TEST_F(Archive, NeverWritesThroughASymbolicLink) {
 
 TEST_F(Archive, ReportsFilesThatAreNoArchive) {
   test::WriteFile(source.Path() / "not.xrns", "plain text");
-  EXPECT_EQ(1u, ExtractEntries((source.Path() / "not.xrns").string(), target.Path()).size());
-  EXPECT_EQ(1u, ExtractEntries((source.Path() / "missing.xrns").string(), target.Path()).size());
+  for (const char* name : {"not.xrns", "missing.xrns"}) {
+    const Extraction extraction =
+        ExtractEntries((source.Path() / name).string(), target.Path());
+    EXPECT_EQ(1u, extraction.Problems.size()) << name;
+    EXPECT_FALSE(extraction.SongDocument) << name;
+  }
   EXPECT_TRUE(fs::is_empty(target.Path()));
 }
 
@@ -81,19 +86,30 @@ TEST_F(Archive, ReadsTheSongDocumentIntoMemory) {
   }
 }
 
-TEST(FindFileIgnoringCase, TakesTheNewestSpelling) {
-  test::TempDir dir;
-  EXPECT_FALSE(FindFileIgnoringCase(dir.Path(), "song.xml"));
-  const fs::path upper = dir.Path() / "SONG.XML";
-  const fs::path lower = dir.Path() / "song.xml";
-  test::WriteFile(upper, "a");
-  EXPECT_EQ(upper, FindFileIgnoringCase(dir.Path(), "song.xml"));
-  // A stale lower-case document left by an earlier run must not win.
-  test::WriteFile(lower, "b");
-  fs::last_write_time(lower, fs::last_write_time(upper) - std::chrono::hours(1));
-  EXPECT_EQ(upper, FindFileIgnoringCase(dir.Path(), "Song.xml"));
-  fs::last_write_time(lower, fs::last_write_time(upper) + std::chrono::hours(1));
-  EXPECT_EQ(lower, FindFileIgnoringCase(dir.Path(), "Song.xml"));
+TEST(ChooseSongDocument, PrefersRenoisesOwnNameThenTheFirstSpelling) {
+  struct Case {
+    std::vector<std::string> names;
+    std::optional<size_t> chosen;
+  };
+  const Case cases[] = {
+      {{"SONG.XML", "Song.xml", "song.xml"}, 1},
+      {{"a.flac", "SONG.XML", "song.xml"}, 1},
+      {{"Song.xml"}, 0},
+      {{"sub/Song.xml", "Song.xml.bak", "other.xml"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.chosen, ChooseSongDocument(c.names))
+        << ::testing::PrintToString(c.names);
+}
+
+TEST_F(Archive, UnpackingAndReadingInPlaceTakeTheSameDocument) {
+  const fs::path song =
+      Make({{"SONG.XML", "upper"}, {"Song.xml", "renoise"}, {"song.xml", "lower"}});
+  const Extraction extraction = ExtractEntries(song, target.Path());
+  ASSERT_TRUE(extraction.SongDocument);
+  EXPECT_EQ("renoise", test::ReadFile(*extraction.SongDocument));
+  EXPECT_EQ("renoise", ReadSongDocument(song));
 }
 
 }  // namespace

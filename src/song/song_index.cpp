@@ -8,9 +8,8 @@
 #include <stdexcept>
 
 #include "core/memory_hint.h"
-#include "core/run.h"
+#include "core/song_document_error.h"
 #include "core/text.h"
-#include "song/song_archive.h"
 
 namespace morvel {
 namespace {
@@ -23,38 +22,8 @@ int32_t CutNumber(std::string_view trimmed, size_t head, size_t tail,
                                    : std::string_view();
   int32_t value = 0;
   if (ParsePlainInteger(cut, value)) return value;
-  // The place is named only for the error, never built for a good number.
-  return ParseInteger(cut, "song document line " + std::to_string(lineNumber));
-}
-
-// Reads the file straight into `bytes`, sized once from the file's length.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0;
-  size_t size = ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-  bytes.reserve(size);
-  PreferHugePages(bytes.data(), bytes.capacity());
-  bytes.resize(size);
-  size_t got = 0;
-  char probe[4096];
-  while (ok) {
-    // Past the length fstat gave, a small read finds the end (or the part
-    // of a file that grew meanwhile) without doubling the buffer.
-    const bool full = got == bytes.size();
-    char* into = full ? probe : bytes.data() + got;
-    const size_t room = full ? sizeof probe : bytes.size() - got;
-    const ssize_t n = ::read(fd, into, room);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (full) bytes.append(probe, static_cast<size_t>(n));
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return ok;
+  throw SongDocumentError(lineNumber,
+                          QuoteForError(cut) + " is not a valid integer");
 }
 
 }  // namespace
@@ -86,23 +55,35 @@ void IndexSongLines(const SongLines& lines, SongIndex& index) {
   }
 }
 
-void BuildSongIndex(ConversionState& state, const std::string& documentPath,
-                    RunObserver& observer) {
-  state.Index = SongIndex{};
-  state.Lines.reset();
-  const std::filesystem::path path(documentPath);
-  const auto found =
-      FindFileIgnoringCase(path.parent_path(), path.filename().string());
-  if (!found) return;
-  std::string bytes;
-  if (!ReadWholeFile(found->string(), bytes)) {
-    observer.ShowMessage(kSongUnreadableMessage);
-    state.Lines.emplace();
-    return;
+bool ReadDocumentFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  size_t size = ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  bytes.reserve(size);
+  PreferHugePages(bytes.data(), bytes.capacity());
+  bytes.resize(size);
+  size_t got = 0;
+  char probe[4096];
+  while (ok) {
+    // Past the length fstat gave, a small read finds the end (or the part
+    // of a file that grew meanwhile) without doubling the buffer.
+    const bool full = got == bytes.size();
+    char* into = full ? probe : bytes.data() + got;
+    const size_t room = full ? sizeof probe : bytes.size() - got;
+    const ssize_t n = ::read(fd, into, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (full) bytes.append(probe, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
-  state.Lines.emplace(std::move(bytes));
-  IndexSongLines(*state.Lines, state.Index);
+  ::close(fd);
+  bytes.resize(got);
+  return ok;
 }
+
 
 PlayedPattern PatternOfEntry(const SongIndex& index, size_t entry) {
   const int32_t pattern = index.SequencePatterns.at(entry);
@@ -110,7 +91,7 @@ PlayedPattern PatternOfEntry(const SongIndex& index, size_t entry) {
     return pattern >= 0 && static_cast<size_t>(pattern) < list.size();
   };
   if (!fits(index.PatternStartLines) || !fits(index.PatternLineCounts))
-    throw std::out_of_range(
+    throw SongDocumentError(
         "sequence entry " + std::to_string(entry) + " plays pattern " +
         std::to_string(pattern) + ", but the pattern pool holds " +
         std::to_string(index.PatternStartLines.size()) +

@@ -7,23 +7,27 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include <vector>
+
+#include "song/song_lines.h"
 
 namespace morvel {
 
-class RunObserver;
+/// Where each pattern starts, how long it is, and the play order.
+struct SongIndex {
+  std::vector<int32_t> PatternStartLines;
+  std::vector<int32_t> PatternLineCounts;
+  std::vector<int32_t> SequencePatterns;
 
-inline constexpr std::string_view kSongUnreadableMessage =
-    "Error while opening unzipped song-file!";
+  bool operator==(const SongIndex&) const = default;
+};
 
-/// Loads the document at `documentPath` (found regardless of the letter case
-/// of its file name) into state.Lines and fills state.Index. A missing
-/// document leaves both empty; an unreadable one shows
-/// kSongUnreadableMessage. Bad numbers throw std::invalid_argument.
-void BuildSongIndex(ConversionState& state, const std::string& documentPath,
-                    RunObserver& observer);
+/// Reads the file at `path` into `bytes`, sized once from the file's length;
+/// false when it cannot be read.
+bool ReadDocumentFile(const std::string& path, std::string& bytes);
 
-/// Fills `index` from `lines` (emptied first).
+/// Fills `index` from `lines` (emptied first); throws SongDocumentError for
+/// a number that is no integer.
 void IndexSongLines(const SongLines& lines, SongIndex& index);
 
 /// The pattern a sequence entry plays, checked against the pool.
@@ -33,12 +37,12 @@ struct PlayedPattern {
   int64_t LineCount = 0;
 };
 
-/// Pattern of sequence entry `entry`; throws std::out_of_range naming the
+/// Pattern of sequence entry `entry`; throws SongDocumentError naming the
 /// entry when it names a pattern the pool does not hold.
 PlayedPattern PatternOfEntry(const SongIndex& index, size_t entry);
 
-/// Line index written in a trimmed "<Line index=..>" line; throws
-/// std::invalid_argument quoting the text and naming `lineNumber`.
-int32_t RowLineIndex(std::string_view trimmedLine, int64_t lineNumber);
+/// Line index written in a trimmed "<Line index=..>" line at document line
+/// `lineIndex` (from 0); throws SongDocumentError quoting the text.
+int32_t RowLineIndex(std::string_view trimmedLine, int64_t lineIndex);
 
 }  // namespace morvel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_observer.h"
+#include "core/song_document_error.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -25,7 +25,7 @@ TEST(SongLines, SplitsAtEveryKindOfLineBreak) {
     std::vector<std::string> got;
     for (int64_t i = 0; i < lines.Count(); ++i) got.emplace_back(lines.At(i));
     EXPECT_EQ(c.lines, got) << c.bytes;
-    EXPECT_THROW(lines.At(lines.Count()), std::out_of_range);
+    EXPECT_THROW(lines.At(lines.Count()), SongDocumentError);
   }
 }
 
@@ -58,9 +58,7 @@ TEST(IndexSongLines, FindsPatternsLengthsAndSequence) {
       document.replace(at, 1, lineBreak);
     SongIndex index;
     IndexSongLines(SongLines(document), index);
-    EXPECT_EQ((std::vector<int32_t>{2, 5, 8}), index.PatternStartLines);
-    EXPECT_EQ((std::vector<int32_t>{64, 32, 16}), index.PatternLineCounts);
-    EXPECT_EQ((std::vector<int32_t>{0, 2, 2, 1}), index.SequencePatterns);
+    EXPECT_EQ((SongIndex{{2, 5, 8}, {64, 32, 16}, {0, 2, 2, 1}}), index);
   }
 }
 
@@ -78,37 +76,32 @@ TEST(IndexSongLines, IgnoresPatternsBeforeThePoolAndNamesBadNumbers) {
     try {
       IndexSongLines(SongLines(document), index);
       ADD_FAILURE() << bad;
-    } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string::npos, std::string(error.what()).find("line 3"))
+    } catch (const SongDocumentError& error) {
+      // The document's fourth line, counted from 1 as an editor shows it.
+      EXPECT_EQ(4, error.Line()) << error.what();
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("line 4:"))
           << error.what();
     }
   }
 }
 
-TEST(BuildSongIndex, FindsTheDocumentWhateverItsLetterCase) {
+TEST(ReadDocumentFile, ReadsTheWholeFileOrSaysItCannot) {
   test::TempDir dir;
-  test::WriteFile(dir.Path() / "SONG.Xml", kThreePatterns);
-  ConversionState state;
-  test::RecordingObserver observer;
-  BuildSongIndex(state, dir.Directory() + "song.xml", observer);
-  ASSERT_TRUE(state.Lines.has_value());
-  EXPECT_EQ(3u, state.Index.PatternStartLines.size());
-  EXPECT_TRUE(observer.Calls.empty());
-
-  // No document: no lines, an empty index and no message.
-  BuildSongIndex(state, dir.Directory() + "missing.xml", observer);
-  EXPECT_FALSE(state.Lines.has_value());
-  EXPECT_TRUE(state.Index.SequencePatterns.empty());
-  EXPECT_TRUE(observer.Calls.empty());
+  test::WriteFile(dir.Path() / "Song.xml", kThreePatterns);
+  std::string bytes;
+  EXPECT_TRUE(ReadDocumentFile((dir.Path() / "Song.xml").string(), bytes));
+  EXPECT_EQ(kThreePatterns, bytes);
+  EXPECT_FALSE(ReadDocumentFile((dir.Path() / "missing.xml").string(), bytes));
 }
 
 TEST(PatternOfEntry, NamesTheEntryOfAMissingPattern) {
   SongIndex index{{5}, {64}, {0, 1, -1}};
   EXPECT_EQ(5, PatternOfEntry(index, 0).StartLine);
-  EXPECT_THROW(PatternOfEntry(index, 1), std::out_of_range);
+  EXPECT_THROW(PatternOfEntry(index, 1), SongDocumentError);
   try {
     PatternOfEntry(index, 2);
-  } catch (const std::out_of_range& error) {
+    ADD_FAILURE() << "played a pattern the pool does not hold";
+  } catch (const SongDocumentError& error) {
     EXPECT_NE(std::string::npos,
               std::string(error.what()).find("sequence entry 2 plays pattern -1"));
   }

@@ -1,5 +1,7 @@
 #include "song/song_lines.h"
 
+#include "core/song_document_error.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -169,8 +171,8 @@ size_t SongLines::OpeningAfter(size_t from, int64_t skipped) const {
 
 std::string_view SongLines::At(int64_t index) const {
   if (index < 0 || index >= Count())
-    throw std::out_of_range(
-        "song document line " + std::to_string(index) +
+    throw SongDocumentError(
+        "line " + std::to_string(index + 1) +
         " does not exist: the document has " + std::to_string(Count()) +
         " lines (an element is not closed before the end of the document)");
   const auto i = static_cast<size_t>(index);

@@ -44,7 +44,8 @@ class SongLines {
   explicit SongLines(std::string bytes);
 
   int64_t Count() const { return static_cast<int64_t>(starts_.size()); }
-  /// Line `index`; throws std::out_of_range naming the index past the end.
+  /// Line `index` (from 0); throws SongDocumentError naming a line past the
+  /// end.
   std::string_view At(int64_t index) const;
 
   /// The lines with marks, in document order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/song_document_error.h"
 #include "core/text.h"
 #include "song/song_index.h"
 
@@ -19,7 +20,7 @@ TrackRowScan::TrackRowScan(const SongLines& lines, int64_t startLine,
 
 void TrackRowScan::PastTheEnd() const {
   lines_.At(lines_.Count());  // throws the error of reading past the end
-  throw std::out_of_range("song document line past the end");
+  throw SongDocumentError("a pattern runs past the end of the document");
 }
 
 bool TrackRowScan::Next(TrackRow& row) {

@@ -28,9 +28,8 @@ class TrackRowScan {
   TrackRowScan(const SongLines& lines, int64_t startLine, int64_t lineCount,
                int64_t track);
 
-  /// The next row; false after the pattern's end. Throws std::out_of_range
-  /// when the document ends first, std::invalid_argument for a row whose
-  /// line index is not an integer.
+  /// The next row; false after the pattern's end. Throws SongDocumentError
+  /// when the document ends first or a row's line index is no integer.
   bool Next(TrackRow& row);
 
   /// The most track blocks counted so far.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "core/song_document_error.h"
 #include <string>
 #include <vector>
 
@@ -68,9 +70,9 @@ TEST(TrackRowScan, FailsAsReadingPastTheLastLineDoes) {
   try {
     scan.Next(row);
     ADD_FAILURE() << "no error";
-  } catch (const std::out_of_range& error) {
+  } catch (const SongDocumentError& error) {
     EXPECT_NE(std::string::npos,
-              std::string(error.what()).find("song document line 3 does not exist"))
+              std::string(error.what()).find("line 4 does not exist: the document has 3 lines"))
         << error.what();
   }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "song/song_index.h"
 #include "song/track_rows.h"
 
 namespace morvel {
@@ -68,22 +67,20 @@ void ScanForTrack(const SongLines& lines, const SongIndex& index, int track,
 
 }  // namespace
 
-bool AnalyseTrackUsage(ConversionState& state) {
-  state.UsedTrackCount = 0;
+TrackUsage AnalyseTrackUsage(const SongLines& lines, const SongIndex& index,
+                             const TrackSettings& tracks) {
   int64_t used = 0;
   int64_t highestTrack = 0;
   std::vector<FirstEntry> firstEntries;
-  if (state.Lines) {
-    for (int64_t track = 1; track == 1 || track <= highestTrack; ++track)
-      ScanForTrack(*state.Lines, state.Index, static_cast<int>(track),
-                   firstEntries, used, highestTrack);
-  }
-  state.UsedTrackCount = static_cast<int32_t>(std::min<int64_t>(used, kMaxTracks));
-  int32_t voices = 0;
-  for (int track = 1; track <= state.UsedTrackCount; ++track)
-    if (state.Tracks[track].Used) ++voices;
-  state.Statistics.Voices = voices;
-  return voices > 0;
+  for (int64_t track = 1; track == 1 || track <= highestTrack; ++track)
+    ScanForTrack(lines, index, static_cast<int>(track), firstEntries, used,
+                 highestTrack);
+  TrackUsage usage;
+  usage.UsedTrackCount =
+      static_cast<int32_t>(std::min<int64_t>(used, kMaxTracks));
+  for (int track = 1; track <= usage.UsedTrackCount; ++track)
+    if (tracks[track].Used) ++usage.Voices;
+  return usage;
 }
 
 }  // namespace morvel

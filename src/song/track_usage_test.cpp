@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/song_document_error.h"
 #include "song/song_index.h"
 #include "support/song_builder.h"
 
@@ -17,6 +18,14 @@ FixturePattern NoteInTrack(int count, int track, const char* cell = "C-4",
   FixturePattern pattern{64, std::vector<FixtureTrack>(static_cast<size_t>(count))};
   pattern.Tracks[static_cast<size_t>(track - 1)].Rows.push_back({line, {cell}});
   return pattern;
+}
+
+TrackUsage Analyse(const std::string& document,
+                   const TrackSettings& tracks = {}) {
+  const SongLines lines(document);
+  SongIndex index;
+  IndexSongLines(lines, index);
+  return AnalyseTrackUsage(lines, index, tracks);
 }
 
 TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
@@ -39,13 +48,12 @@ TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
       {"most tracks in a later pattern", {FixturePattern{64, {{}}}, NoteInTrack(5, 5)}, {0, 1}, {}, 5, 5},
   };
   for (const Case& c : cases) {
-    ConversionState state;
-    state.Lines.emplace(test::MakeSongDocument(c.patterns, c.sequence));
-    IndexSongLines(*state.Lines, state.Index);
-    for (const int track : c.unused) state.Tracks[track].Used = false;
-    EXPECT_EQ(c.voices > 0, AnalyseTrackUsage(state)) << c.name;
-    EXPECT_EQ(c.usedTrackCount, state.UsedTrackCount) << c.name;
-    EXPECT_EQ(c.voices, state.Statistics.Voices) << c.name;
+    TrackSettings tracks;
+    for (const int track : c.unused) tracks[track].Used = false;
+    const TrackUsage usage =
+        Analyse(test::MakeSongDocument(c.patterns, c.sequence), tracks);
+    EXPECT_EQ(c.usedTrackCount, usage.UsedTrackCount) << c.name;
+    EXPECT_EQ(c.voices, usage.Voices) << c.name;
   }
 }
 
@@ -55,27 +63,19 @@ TEST(AnalyseTrackUsage, OnlyTheCountedTrackElementMakesTracks) {
   const std::string open = "<PatternTrack type=\"PatternTrack\">";
   document.replace(document.rfind(open), open.size(),
                    "<PatternGroupTrack type=\"PatternGroupTrack\">");
-  ConversionState state;
-  state.Lines.emplace(document);
-  IndexSongLines(*state.Lines, state.Index);
-  EXPECT_FALSE(AnalyseTrackUsage(state));
-  EXPECT_EQ(0, state.UsedTrackCount);
+  const TrackUsage usage = Analyse(document);
+  EXPECT_EQ(0, usage.UsedTrackCount);
+  EXPECT_EQ(0, usage.Voices);
 }
 
-TEST(AnalyseTrackUsage, WithoutADocumentFindsNothing) {
-  ConversionState state;
-  state.Statistics.Voices = 4;
-  EXPECT_FALSE(AnalyseTrackUsage(state));
-  EXPECT_EQ(0, state.Statistics.Voices);
+TEST(AnalyseTrackUsage, AnEmptyDocumentFindsNothing) {
+  EXPECT_EQ(0, Analyse("").Voices);
 }
 
 TEST(AnalyseTrackUsage, AnUnclosedRowReadsPastTheEndAndFails) {
   std::string document = test::MakeSongDocument({NoteInTrack(1, 1)}, {0});
   document.erase(document.find("</Line>"), 7);
-  ConversionState state;
-  state.Lines.emplace(document);
-  IndexSongLines(*state.Lines, state.Index);
-  EXPECT_THROW(AnalyseTrackUsage(state), std::out_of_range);
+  EXPECT_THROW(Analyse(document), SongDocumentError);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ void MainWindow::Button1Click() {
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
-    RunConversion(state_, *this);
+    RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate());
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }

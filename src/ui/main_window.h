@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "core/run.h"
+#include "notation/conversion_state.h"
+#include "run/conversion_run.h"
 #include "core/settings.h"
 
 class QCloseEvent;

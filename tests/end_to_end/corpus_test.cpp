@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "core/run.h"
-#include "song/song_archive.h"
+#include "core/messages.h"
+#include "core/text.h"
 #include "support/lilypond.h"
 #include "support/song_builder.h"
 
@@ -32,7 +32,10 @@ TEST_P(CorpusSong, ConvertsAndEngraves) {
   }
   ASSERT_EQ(0, result.ExitCode) << result.Output;
   EXPECT_EQ(0u, result.Output.rfind("Conversion finished!\n", 0));
-  EXPECT_FALSE(FindFileIgnoringCase(workDir.Path(), kSongDocumentName));
+  for (const auto& item : fs::directory_iterator(workDir.Path()))
+    EXPECT_FALSE(EqualsIgnoreCase(item.path().filename().string(),
+                                  kSongDocumentName))
+        << item.path() << " left behind";
   if (!test::LilyPondAvailable()) GTEST_SKIP() << "LilyPond is not installed";
   const test::EngraveResult engraved = test::Engrave(score, workDir.Path());
   EXPECT_EQ(0, engraved.ExitCode) << engraved.Log;

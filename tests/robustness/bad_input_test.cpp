@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/run.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "robustness/archive_bytes.h"
 #include "robustness/world.h"
 #include "song/song_archive.h"
@@ -236,7 +237,7 @@ std::vector<BadInput> Cases() {
          fs::create_directory(world.Target() / std::string(kScoreFileName));
          WriteSong(world.Song(), OneNote());
        },
-       {kUnexpected, "", "cannot create the score file"}},
+       {kUnexpected, "", "cannot replace"}},
 
       // Song documents that are damaged or malformed.
       {"not_xml",

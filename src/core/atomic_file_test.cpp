@@ -1,0 +1,71 @@
+#include "core/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Listing(const fs::path& directory) {
+  std::string names;
+  for (const auto& item : fs::directory_iterator(directory))
+    names += item.path().filename().string() + " ";
+  return names;
+}
+
+TEST(AtomicFile, ReplacesTheTargetOnlyWhenCommitted) {
+  TempDir dir;
+  const fs::path target = dir.Path() / "score.ly";
+  WriteFile(target, "earlier");
+  {
+    AtomicFile file(target.string());
+    file.Stream() << "half a score";
+    EXPECT_EQ("earlier", ReadFile(target));
+  }  // dropped without a commit, as when a conversion throws
+  EXPECT_EQ("earlier", ReadFile(target));
+  EXPECT_EQ("score.ly ", Listing(dir.Path()));
+
+  WriteFileAtomically(target.string(), "new");
+  EXPECT_EQ("new", ReadFile(target));
+  EXPECT_EQ("score.ly ", Listing(dir.Path()));
+}
+
+TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+  TempDir dir;
+  const fs::path victim = dir.Path() / "victim.txt";
+  WriteFile(victim, "keep me");
+  fs::create_symlink(victim, dir.Path() / "score.ly");
+  WriteFileAtomically((dir.Path() / "score.ly").string(), "score");
+  EXPECT_EQ("keep me", ReadFile(victim));
+  EXPECT_FALSE(fs::is_symlink(dir.Path() / "score.ly"));
+  EXPECT_EQ("score", ReadFile(dir.Path() / "score.ly"));
+}
+
+TEST(AtomicFile, FailuresNameTheTargetAndLeaveNothing) {
+  TempDir dir;
+  // A directory in the target's place cannot be replaced by a file.
+  fs::create_directory(dir.Path() / "score.ly");
+  try {
+    WriteFileAtomically((dir.Path() / "score.ly").string(), "x");
+    ADD_FAILURE() << "replaced a directory";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string::npos,
+              std::string(error.what())
+                  .find("cannot replace " + (dir.Path() / "score.ly").string()));
+  }
+  EXPECT_EQ("score.ly ", Listing(dir.Path()));
+  const fs::path missing = dir.Path() / "gone" / "score.ly";
+  EXPECT_THROW(WriteFileAtomically(missing.string(), "x"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace morvel

@@ -1,0 +1,27 @@
+// What a conversion run asks of its face: the window, a terminal, or a test.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/settings.h"
+
+namespace morvel {
+
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  /// Copies the user's current choices into `settings` (not the paths).
+  virtual void CollectSettings(ConversionSettings& settings) = 0;
+  virtual void SetStatusText(std::string_view text) = 0;
+  virtual void SetProgressRange(int32_t minimum, int32_t maximum) = 0;
+  virtual void SetProgressPosition(int32_t position) = 0;
+  virtual void SetProgressVisible(bool visible) = 0;
+  virtual void SetStartEnabled(bool enabled) = 0;
+  /// Redraws at once while the run holds the thread.
+  virtual void Repaint() = 0;
+  /// A modal message; each LF starts a new line. Returns when closed.
+  virtual void ShowMessage(std::string_view text) = 0;
+};
+
+}  // namespace morvel

@@ -1,0 +1,39 @@
+#include "core/statistics.h"
+
+#include <cmath>
+
+namespace morvel {
+
+int64_t NoteCount(const ConversionStatistics& statistics) {
+  return int64_t{statistics.SoundingEvents} - statistics.NoteTies -
+         statistics.ChordEvents;
+}
+
+int64_t ChordCount(const ConversionStatistics& statistics) {
+  return int64_t{statistics.ChordEvents} - statistics.ChordTies;
+}
+
+int64_t NoteDensity(const ConversionStatistics& statistics,
+                    int32_t numerator) {
+  const int64_t a = int64_t{statistics.SoundingEvents} - statistics.NoteTies;
+  const int64_t b = int64_t{statistics.Bars} * statistics.Voices;
+  if (b == 0 || numerator == 0) return 0;
+  long double x = static_cast<long double>(a) / b;
+  x = x * 100;
+  x = x / numerator;
+  // nearbyint rounds halves to even in the default rounding mode.
+  return static_cast<int64_t>(std::nearbyint(x));
+}
+
+std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
+                                   int32_t numerator) {
+  const auto n = [](int64_t value) { return std::to_string(value); };
+  const ConversionStatistics& s = statistics;
+  return "Conversion finished!\n\nNote density: " +
+         n(NoteDensity(s, numerator)) + "%\nVoices: " + n(s.Voices) +
+         "\nBars: " + n(s.Bars) + "\n\nNotes: " + n(NoteCount(s)) +
+         "\nRests: " + n(s.Rests) + "\nChords: " + n(ChordCount(s)) +
+         "\n\nNote ties: " + n(s.NoteTies) + "\nChord ties: " + n(s.ChordTies);
+}
+
+}  // namespace morvel

@@ -1,0 +1,37 @@
+// The counters a run accumulates, the figures derived from them, and the
+// final message that shows them. Every report (window, text, JSON) takes its
+// figures from here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morvel {
+
+struct ConversionStatistics {
+  int32_t SoundingEvents = 0;
+  int32_t Rests = 0;
+  int32_t ChordEvents = 0;
+  int32_t NoteTies = 0;
+  int32_t ChordTies = 0;
+  int32_t Bars = 0;
+  int32_t Voices = 0;
+
+  bool operator==(const ConversionStatistics&) const = default;
+};
+
+/// Single notes as printed: sounding events less tie continuations and chords.
+int64_t NoteCount(const ConversionStatistics& statistics);
+
+/// Chords as printed: chord events less their tie continuations.
+int64_t ChordCount(const ConversionStatistics& statistics);
+
+/// Sounding events per beat in percent, halves rounded to even; 0 when no
+/// bar was written.
+int64_t NoteDensity(const ConversionStatistics& statistics, int32_t numerator);
+
+/// The final "Conversion finished!" message built from the counters.
+std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
+                                   int32_t numerator);
+
+}  // namespace morvel

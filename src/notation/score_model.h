@@ -1,0 +1,56 @@
+// The score model between reading and writing: the voices a score holds, in
+// score order, and for each its timed events (row cells or a rest, length in
+// pattern lines) as the track walker finds them in the song document. Events
+// are walked on demand from the document's lines, so a writer can stream a
+// voice without holding the whole score; VoiceEvents gives them as a list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "song/song_index.h"
+#include "song/song_lines.h"
+
+namespace morvel {
+
+/// "OFF": the text of an event that is a rest.
+inline constexpr std::string_view kRestMarker = "OFF";
+
+/// Takes each event of a voice in order: the row's note cells ("C-4E-4") or
+/// kRestMarker, and its length in pattern lines (0 or more).
+using EventSink = std::function<void(std::string_view text, int64_t lines)>;
+
+struct TimedEvent {
+  std::string Text;  ///< note cells, or kRestMarker
+  int64_t Lines = 0;
+
+  bool operator==(const TimedEvent&) const = default;
+};
+
+struct VoiceModel {
+  int Track = 0;     ///< 1 to 16
+  std::string Name;  ///< the track's name in the song; empty when unknown
+
+  bool operator==(const VoiceModel&) const = default;
+};
+
+struct ScoreModel {
+  SongLines Lines;
+  SongIndex Index;
+  int32_t UsedTrackCount = 0;       ///< highest track with a note
+  std::vector<VoiceModel> Voices;   ///< converted tracks up to it, in order
+};
+
+/// Hands the events of `voice` to `sink`; throws SongDocumentError for a
+/// malformed pattern.
+void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
+               const EventSink& sink);
+
+/// The events of `voice` as a list.
+std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
+                                    const VoiceModel& voice);
+
+}  // namespace morvel

@@ -1,0 +1,28 @@
+// The conversion run behind the Start button and `morvel-convert --workdir`:
+// checks the song archive, takes the user's choices, unpacks the archive into
+// the application directory, converts its song document through the one
+// pipeline and writes the score there atomically, reporting progress, status
+// and the final message through a RunObserver.
+#pragma once
+
+#include "core/run_observer.h"
+#include "core/settings.h"
+#include "notation/score_document.h"
+
+namespace morvel {
+
+enum class RunOutcome {
+  Refused,       ///< no song file, or settings that give no line per bar
+  NoScore,       ///< ended with "No notes to convert!"
+  ScoreWritten,  ///< the score is in place
+};
+
+/// Runs one whole conversion of settings.SongFilePath into
+/// settings.ApplicationDirectory. Expected failures end in a message; a
+/// malformed song document or an unwritable score throws, leaving an earlier
+/// score as it was and no unpacked song document behind.
+RunOutcome RunConversion(ConversionSettings& settings,
+                         const TrackSettings& tracks, RunObserver& observer,
+                         const ScoreDate& date);
+
+}  // namespace morvel

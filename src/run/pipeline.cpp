@@ -1,0 +1,82 @@
+#include "run/pipeline.h"
+
+#include "core/messages.h"
+#include "notation/conversion_state.h"
+#include "notation/score_file.h"
+#include "notation/score_writer.h"
+#include "song/track_usage.h"
+
+namespace morvel {
+
+OpenedRun OpenRun(const ConversionSettings& settings,
+                  const TrackSettings& tracks) {
+  OpenedRun opened;
+  opened.Problem = LinesPerBarProblem(settings);
+  opened.Choices.Settings = settings;
+  opened.Choices.Settings.KeySignatureText =
+      BuildKeySignatureText(settings.KeyName, settings.MajorMode);
+  opened.Choices.Tracks = tracks;
+  return opened;
+}
+
+namespace {
+
+ScoreModel IndexDocument(std::string document) {
+  ScoreModel model;
+  model.Lines = SongLines(std::move(document));
+  IndexSongLines(model.Lines, model.Index);
+  return model;
+}
+
+void FindVoices(ScoreModel& model, const TrackSettings& tracks) {
+  const TrackUsage usage = AnalyseTrackUsage(model.Lines, model.Index, tracks);
+  model.UsedTrackCount = usage.UsedTrackCount;
+  for (int track = 1; track <= usage.UsedTrackCount; ++track)
+    if (tracks[track].Used) model.Voices.push_back({track, {}});
+}
+
+}  // namespace
+
+ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks) {
+  ScoreModel model = IndexDocument(std::move(document));
+  FindVoices(model, tracks);
+  return model;
+}
+
+ConversionStatistics WriteDefaultScore(const ScoreModel& model,
+                                       const RunChoices& choices,
+                                       const ScoreDate& date, std::ostream& out,
+                                       const std::string& outName) {
+  ConversionState state;
+  state.Settings = choices.Settings;
+  state.Tracks = choices.Tracks;
+  state.UsedTrackCount = model.UsedTrackCount;
+  state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  ScoreFile file(out, outName);
+  WriteScore(state, model, date, file);
+  return state.Statistics;
+}
+
+ConversionResult ConvertDocument(
+    std::string document, const RunChoices& choices, const ScoreDate& date,
+    const ScoreTarget& target,
+    const std::function<void(PipelineStep)>& onStep) {
+  ConversionResult result;
+  result.Model = IndexDocument(std::move(document));
+  if (onStep) onStep(PipelineStep::TrackUsage);
+  FindVoices(result.Model, choices.Tracks);
+  result.Statistics.Voices = static_cast<int32_t>(result.Model.Voices.size());
+  if (result.Model.Voices.empty()) {
+    result.Message = std::string(kNoNotesMessage);
+    return result;
+  }
+  if (onStep) onStep(PipelineStep::Writing);
+  result.Statistics = WriteDefaultScore(result.Model, choices, date,
+                                        target.Open(), target.Name);
+  result.HasScore = true;
+  result.Message = BuildStatisticsMessage(
+      result.Statistics, choices.Settings.TimeSignatureNumerator);
+  return result;
+}
+
+}  // namespace morvel

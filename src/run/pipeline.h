@@ -1,0 +1,67 @@
+// The one conversion pipeline every face calls: a song document already in
+// memory plus the user's choices become the score model and, when it has
+// voices, the default LilyPond score with its statistics.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "core/settings.h"
+#include "core/statistics.h"
+#include "notation/score_document.h"
+#include "notation/score_model.h"
+
+namespace morvel {
+
+/// The user's choices, checked and completed for a run.
+struct RunChoices {
+  ConversionSettings Settings;  ///< KeySignatureText built from key and mode
+  TrackSettings Tracks;
+};
+
+/// The run's opening: refuses settings that give no whole pattern line per
+/// bar (the message in Problem) before anything is read or written, and
+/// builds the key text. Every face opens a run through here.
+struct OpenedRun {
+  std::string Problem;  ///< empty when the run may go on
+  RunChoices Choices;
+};
+OpenedRun OpenRun(const ConversionSettings& settings,
+                  const TrackSettings& tracks);
+
+/// Where a run's score goes; opened only once there is a score to write, so
+/// that a song without notes touches nothing.
+struct ScoreTarget {
+  std::string Name;  ///< names the score in error texts
+  std::function<std::ostream&()> Open;
+};
+
+/// The steps of ConvertDocument, for a face that shows progress.
+enum class PipelineStep { TrackUsage, Writing };
+
+struct ConversionResult {
+  bool HasScore = false;  ///< the score was written (there were voices)
+  std::string Message;    ///< the statistics message, or kNoNotesMessage
+  ConversionStatistics Statistics;
+  ScoreModel Model;  ///< the song as read, for checks and other writers
+};
+
+/// Indexes `document`, finds the voices and, when there are any, writes the
+/// default score to `target`. Throws SongDocumentError for a malformed
+/// document, std::runtime_error when writing fails.
+ConversionResult ConvertDocument(
+    std::string document, const RunChoices& choices, const ScoreDate& date,
+    const ScoreTarget& target,
+    const std::function<void(PipelineStep)>& onStep = {});
+
+/// The score model alone: index and voices, nothing written.
+ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks);
+
+/// Writes the default score of `model` to `out`; returns its counters.
+ConversionStatistics WriteDefaultScore(const ScoreModel& model,
+                                       const RunChoices& choices,
+                                       const ScoreDate& date, std::ostream& out,
+                                       const std::string& outName);
+
+}  // namespace morvel

@@ -1,0 +1,113 @@
+#include "run/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/song_document_error.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixtureTrack;
+
+const ScoreDate kDate{2026, "12/16/26"};
+
+struct Converted {
+  ConversionResult Result;
+  std::string Score;
+  int Opened = 0;
+};
+
+Converted Convert(const std::string& document,
+                  const ConversionSettings& settings = {},
+                  const TrackSettings& tracks = {}) {
+  Converted converted;
+  std::ostringstream out;
+  const ScoreTarget target{"memory", [&]() -> std::ostream& {
+                             ++converted.Opened;
+                             return out;
+                           }};
+  converted.Result = ConvertDocument(
+      document, OpenRun(settings, tracks).Choices, kDate, target);
+  converted.Score = out.str();
+  return converted;
+}
+
+TEST(OpenRun, RefusesBarsWithoutALineAndBuildsTheKeyText) {
+  ConversionSettings settings;
+  settings.KeyName = "Fis";
+  settings.MajorMode = false;
+  OpenedRun opened = OpenRun(settings, {});
+  EXPECT_EQ("", opened.Problem);
+  EXPECT_EQ("fis \\minor", opened.Choices.Settings.KeySignatureText);
+
+  settings.TimeSignatureNumerator = 2;
+  settings.TimeSignatureDenominator = 16;
+  settings.LineNoteValue = 4;
+  opened = OpenRun(settings, {});
+  EXPECT_EQ(
+      "A time signature of 2/16 with one pattern line as 1/4 gives less than "
+      "one pattern line per bar.\nChoose a shorter line value or a longer bar.",
+      opened.Problem);
+}
+
+TEST(ConvertDocument, FindsTheVoicesAndWritesTheScoreOnce) {
+  const std::string document = test::MakeSongDocument(
+      {{16,
+        {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{},
+         FixtureTrack{{{4, {"E-4"}}}}}}},
+      {0});
+  TrackSettings tracks;
+  tracks[2].Used = false;
+  const Converted converted = Convert(document, {}, tracks);
+  EXPECT_TRUE(converted.Result.HasScore);
+  EXPECT_EQ(1, converted.Opened);
+  EXPECT_EQ(3, converted.Result.Model.UsedTrackCount);
+  EXPECT_EQ((std::vector<VoiceModel>{{1, ""}, {3, ""}}),
+            converted.Result.Model.Voices);
+  EXPECT_EQ((std::vector<TimedEvent>{{"OFF", 4}, {"E-4", 12}}),
+            VoiceEvents(converted.Result.Model, {3, ""}));
+  EXPECT_EQ(2, converted.Result.Statistics.Voices);
+  EXPECT_EQ(1, converted.Result.Statistics.Bars);
+  EXPECT_NE(std::string::npos, converted.Score.find("\\new Staff \\StimmeC"));
+  EXPECT_EQ(0u, converted.Result.Message.find("Conversion finished!"));
+}
+
+TEST(ConvertDocument, ASongWithoutNotesNeverOpensTheTarget) {
+  for (const std::string document :
+       {std::string(), test::MakeSongDocument({{16, {FixtureTrack{}}}}, {0})}) {
+    const Converted converted = Convert(document);
+    EXPECT_FALSE(converted.Result.HasScore);
+    EXPECT_EQ(0, converted.Opened);
+    EXPECT_EQ("No notes to convert!", converted.Result.Message);
+  }
+}
+
+TEST(ConvertDocument, ErrorsNameTheRowsDocumentLineCountedFromOne) {
+  const std::string good =
+      test::MakeSongDocument({{16, {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}}}}},
+                             {0});
+  const size_t at = good.find("<Line index=\"8\"");
+  // The document line of the row, as an editor numbers it.
+  const int64_t line = 1 + std::count(good.begin(), good.begin() + at, '\n');
+  for (const char* index : {"8x", "-7"}) {
+    std::string document = good;
+    document.replace(at, 15, std::string("<Line index=\"") + index + "\"");
+    try {
+      Convert(document);
+      ADD_FAILURE() << index << " accepted";
+    } catch (const SongDocumentError& error) {
+      EXPECT_EQ(line, error.Line()) << error.what();
+      EXPECT_NE(std::string::npos,
+                std::string(error.what())
+                    .find("malformed song document, line " +
+                          std::to_string(line) + ": "))
+          << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvel
