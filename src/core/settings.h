@@ -33,6 +33,8 @@ struct ConversionSettings {
   std::string KeySignatureText;  ///< built at run start, e.g. "fis \minor"
   std::string SongFilePath;
   std::string ApplicationDirectory;  ///< ends with the path separator
+
+  bool operator==(const ConversionSettings&) const = default;
 };
 
 /// Staff choices of one track.
@@ -40,6 +42,8 @@ struct TrackSetting {
   bool Used = true;
   int32_t Clef = 1;  ///< 1 treble, 2 alto, 3 tenor, 4 bass
   int32_t OctaveShift = 1;
+
+  bool operator==(const TrackSetting&) const = default;
 };
 
 /// Staff choices of tracks 1 to kMaxTracks, indexed by track number.
@@ -49,6 +53,8 @@ class TrackSettings {
   const TrackSetting& operator[](int track) const {
     return entries_.at(Slot(track));
   }
+
+  bool operator==(const TrackSettings&) const = default;
 
  private:
   static size_t Slot(int track) {
