@@ -38,7 +38,8 @@ int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
-  const auto parsed = morvel::cli::ParseCommandLine(argc, argv);
+  const auto parsed =
+      morvel::cli::ParseCommandLine(argc, argv, std::cout, std::cerr);
   if (!parsed.Options) return parsed.ExitCode;
   try {
     if (!parsed.Options->WorkDirectory.empty())

@@ -1,17 +1,30 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
-#include <map>
+#include <algorithm>
+#include <ostream>
 
 #include "cli/option_suggestion.h"
 #include "cli/score_target.h"
+#include "core/choices.h"
 
 namespace morvel::cli {
 namespace {
 
-const std::map<std::string, int> kClefs = {
-    {"treble", 1}, {"alto", 2}, {"tenor", 3}, {"bass", 4}};
+// Help and messages list the clefs the window offers, in its order.
+std::string ClefNameList(const std::string& separator,
+                         const std::string& lastSeparator) {
+  std::string text;
+  for (size_t i = 0; i < kClefNames.size(); ++i) {
+    if (i > 0) text += i + 1 == kClefNames.size() ? lastSeparator : separator;
+    text += kClefNames[i];
+  }
+  return text;
+}
+
+std::string RangeText(int minimum, int maximum) {
+  return std::to_string(minimum) + " to " + std::to_string(maximum);
+}
 
 constexpr const char* kExamples = R"(
 Examples:
@@ -34,7 +47,7 @@ Exit status: 0 every song converted (and rendered, verified when asked);
 2 usage error; 3 unexpected error (malformed song document, unwritable file).
 )";
 
-// "N=VALUE" with N a track number 1..16.
+// "N=VALUE" with N a track number 1..kMaxTracks.
 std::pair<int, std::string> SplitTrackValue(const std::string& text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos)
@@ -50,7 +63,7 @@ std::pair<int, std::string> SplitTrackValue(const std::string& text) {
   }
   if (track < 1 || track > kMaxTracks)
     throw CLI::ValidationError("track " + std::to_string(track) +
-                               " is outside 1 to 16");
+                               " is outside " + RangeText(1, kMaxTracks));
   return {track, text.substr(equals + 1)};
 }
 
@@ -60,12 +73,14 @@ void ApplyTrackOptions(CliOptions& options, const std::vector<int>& skipped,
   for (const int track : skipped) options.Tracks[track].Used = false;
   for (const std::string& text : clefs) {
     const auto [track, name] = SplitTrackValue(text);
-    const auto clef = kClefs.find(name);
-    if (clef == kClefs.end())
+    const auto clef = std::find(kClefNames.begin(), kClefNames.end(), name);
+    if (clef == kClefNames.end())
       throw CLI::ValidationError(
           "--clef",
-          "unknown clef \"" + name + "\" (treble, alto, tenor or bass)");
-    options.Tracks[track].Clef = clef->second;
+          "unknown clef \"" + name + "\" (" + ClefNameList(", ", " or ") + ")");
+    // Clef numbers count from 1 in list order.
+    options.Tracks[track].Clef =
+        static_cast<int32_t>(clef - kClefNames.begin()) + 1;
   }
   for (const std::string& text : octaves) {
     const auto [track, value] = SplitTrackValue(text);
@@ -78,9 +93,10 @@ void ApplyTrackOptions(CliOptions& options, const std::vector<int>& skipped,
       throw CLI::ValidationError("--octave",
                                  "\"" + value + "\" is not a number");
     }
-    if (shift < -3 || shift > 3)
-      throw CLI::ValidationError("--octave",
-                                 "shift " + value + " is outside -3 to 3");
+    if (shift < kMinOctaveShift || shift > kMaxOctaveShift)
+      throw CLI::ValidationError(
+          "--octave", "shift " + value + " is outside " +
+                          RangeText(kMinOctaveShift, kMaxOctaveShift));
     options.Tracks[track].OctaveShift = shift;
   }
 }
@@ -121,25 +137,27 @@ std::vector<std::string> KnownOptionNames(const CLI::App& app) {
 }
 
 // CLI11 names unknown options but does not guess what was meant.
-int ReportUnknownOptions(const CLI::App& app, const CLI::ExtrasError& error) {
+int ReportUnknownOptions(const CLI::App& app, const CLI::ExtrasError& error,
+                         std::ostream& errors) {
   const std::vector<std::string> known = KnownOptionNames(app);
   bool named = false;
   for (const std::string& extra : app.remaining()) {
     if (extra.size() < 2 || extra[0] != '-') continue;
     named = true;
-    std::cerr << "morvel-convert: unknown option " << extra;
+    errors << "morvel-convert: unknown option " << extra;
     if (const auto guess = SuggestOption(extra, known))
-      std::cerr << "; did you mean " << *guess << "?";
-    std::cerr << '\n';
+      errors << "; did you mean " << *guess << "?";
+    errors << '\n';
   }
-  if (!named) std::cerr << "morvel-convert: " << error.what() << '\n';
-  std::cerr << "Run with --help for more information.\n";
+  if (!named) errors << "morvel-convert: " << error.what() << '\n';
+  errors << "Run with --help for more information.\n";
   return 2;
 }
 
 }  // namespace
 
-ParseResult ParseCommandLine(int argc, char** argv) {
+ParseResult ParseCommandLine(int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& errors) {
   CliOptions options;
   ConversionSettings& s = options.Settings;
   CLI::App app{
@@ -176,13 +194,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       "Engrave each score and compare LilyPond's MIDI with the song's notes");
   app.add_option("--numerator", s.TimeSignatureNumerator,
                  "Upper number of the time signature")
-      ->check(CLI::Range(2, 16));
+      ->check(CLI::Range(kMinNumerator, kMaxNumerator));
   app.add_option("--denominator", s.TimeSignatureDenominator,
                  "Lower number of the time signature")
-      ->check(CLI::IsMember({2, 4, 8, 16}));
+      ->check(CLI::IsMember(kDenominators));
   app.add_option("--line-value", s.LineNoteValue,
                  "Note value of one pattern line (1/N of a whole note)")
-      ->check(CLI::IsMember({2, 4, 8, 16, 32, 64, 128}));
+      ->check(CLI::IsMember(kLineNoteValues));
   std::vector<std::string> keys(kKeyNames.begin(), kKeyNames.end());
   app.add_option("--key", s.KeyName, "Key of the song")
       ->check(CLI::IsMember(keys));
@@ -203,9 +221,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       ->type_name("N")
       ->check(CLI::Range(1, kMaxTracks));
   app.add_option("--clef", clefs, "Clef of track N (repeatable)")
-      ->type_name("N=treble|alto|tenor|bass");
+      ->type_name("N=" + ClefNameList("|", "|"));
   app.add_option("--octave", octaves,
-                 "Octave shift of track N, -3..3 (repeatable)")
+                 "Octave shift of track N, " + std::to_string(kMinOctaveShift) +
+                     ".." + std::to_string(kMaxOctaveShift) + " (repeatable)")
       ->type_name("N=SHIFT");
 
   try {
@@ -214,9 +233,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (const std::string problem = ModeProblem(options); !problem.empty())
       throw CLI::ValidationError(problem);
   } catch (const CLI::ExtrasError& error) {
-    return {std::nullopt, ReportUnknownOptions(app, error)};
+    return {std::nullopt, ReportUnknownOptions(app, error, errors)};
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
+    const int code = app.exit(error, out, errors);
     return {std::nullopt, code == 0 ? 0 : 2};
   }
   s.MajorMode = !minor;

@@ -2,6 +2,7 @@
 // settings records the window fills.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct CliOptions {
   bool Json = false;            ///< --json: a machine-readable report
   bool Render = false;          ///< --render: PDF and MIDI beside each score
   bool Verify = false;  ///< --verify: compare LilyPond's MIDI with the song
+
+  bool operator==(const CliOptions&) const = default;
 };
 
 /// Outcome of parsing: options to run with, or an exit code to leave with
@@ -29,6 +32,8 @@ struct ParseResult {
   int ExitCode = 0;
 };
 
-ParseResult ParseCommandLine(int argc, char** argv);
+/// Help goes to `out`, usage errors to `errors`; nothing else is printed.
+ParseResult ParseCommandLine(int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& errors);
 
 }  // namespace morvel::cli

@@ -6,7 +6,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <exception>
+#include <ranges>
 
+#include "core/choices.h"
 #include "core/text.h"
 #include "ui/settings_file.h"
 #include "ui_main_window.h"
@@ -23,9 +25,10 @@ QString ToQString(std::string_view text) {
 
 std::string ToBytes(const QString& text) { return text.toUtf8().toStdString(); }
 
-QStringList NumberTexts(std::initializer_list<int> numbers) {
+template <typename Numbers>
+QStringList NumberTexts(const Numbers& numbers) {
   QStringList texts;
-  for (int number : numbers) texts << QString::number(number);
+  for (const int number : numbers) texts << QString::number(number);
   return texts;
 }
 
@@ -208,13 +211,12 @@ void MainWindow::InitialiseControls() {
   }
 
   const ConversionSettings& settings = state_.Settings;
-  FillComboBox(
-      ui_->ComboBox1,
-      NumberTexts({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
-      QString::number(settings.TimeSignatureNumerator));
-  FillComboBox(ui_->ComboBox2, NumberTexts({2, 4, 8, 16}),
+  FillComboBox(ui_->ComboBox1,
+               NumberTexts(std::views::iota(kMinNumerator, kMaxNumerator + 1)),
+               QString::number(settings.TimeSignatureNumerator));
+  FillComboBox(ui_->ComboBox2, NumberTexts(kDenominators),
                QString::number(settings.TimeSignatureDenominator));
-  FillComboBox(ui_->ComboBox3, NumberTexts({2, 4, 8, 16, 32, 64, 128}),
+  FillComboBox(ui_->ComboBox3, NumberTexts(kLineNoteValues),
                QString::number(settings.LineNoteValue));
   QStringList keys;
   for (const char* key : kKeyNames) keys << QString::fromLatin1(key);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
+#include <stdexcept>
 
 namespace morvel {
 namespace {
@@ -56,11 +58,12 @@ class SettingsFileTest : public QObject {
   void readsTheSongPath();
   void writesTheSongPathKeepingTheRest_data();
   void writesTheSongPathKeepingTheRest();
-  void missingFileGivesNoSong();
+  void loadSetsOnlyTheSongPath_data();
+  void loadSetsOnlyTheSongPath();
   void savedPathIsLoadedAgain();
-  void pathWithALineBreakIsRefused();
+  void failedSaveKeepsTheOldFile_data();
+  void failedSaveKeepsTheOldFile();
   void unreadableFileIsReportedWithItsName();
-  void failedWriteKeepsTheOldFile();
 };
 
 void SettingsFileTest::readsTheSongPath_data() {
@@ -158,14 +161,35 @@ void SettingsFileTest::writesTheSongPathKeepingTheRest() {
   QCOMPARE(QByteArray::fromStdString(FormatIni(document)), after);
 }
 
-void SettingsFileTest::missingFileGivesNoSong() {
+void SettingsFileTest::loadSetsOnlyTheSongPath_data() {
+  QTest::addColumn<bool>("fileExists");
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QByteArray>("path");
+
+  QTest::newRow("no file") << false << QByteArray() << QByteArray();
+  QTest::newRow("empty file") << true << QByteArray() << QByteArray();
+  QTest::newRow("file naming a song")
+      << true << QByteArray("[INIFile]\nRNSFile=/songs/a.xrns\n")
+      << QByteArray("/songs/a.xrns");
+}
+
+void SettingsFileTest::loadSetsOnlyTheSongPath() {
+  QFETCH(bool, fileExists);
+  QFETCH(QByteArray, text);
+  QFETCH(QByteArray, path);
   QTemporaryDir directory;
+  const QString fileName = directory.filePath("MORVEL.ini");
+  if (fileExists) QVERIFY(WriteAll(fileName, text));
   ConversionSettings settings;
   settings.ApplicationDirectory = directory.path().toStdString() + "/";
   settings.SongFilePath = "left over";
+  settings.TimeSignatureNumerator = 7;
+  ConversionSettings expected = settings;
+  expected.SongFilePath = path.toStdString();
+
   LoadSettings(settings);
-  QCOMPARE(settings.SongFilePath, std::string());
-  QVERIFY(!QFile::exists(directory.filePath("MORVEL.ini")));
+  QVERIFY2(settings == expected, settings.SongFilePath.c_str());
+  QCOMPARE(QFile::exists(fileName), fileExists);
 }
 
 void SettingsFileTest::savedPathIsLoadedAgain() {
@@ -179,24 +203,61 @@ void SettingsFileTest::savedPathIsLoadedAgain() {
   QCOMPARE(ReadAll(fileName), QByteArray("[Other]\nkey=value\n\n[INIFile]\n"
                                          "RNSFile=/songs/My Song.xrns\n"));
 
-  settings.SongFilePath.clear();
-  LoadSettings(settings);
-  QCOMPARE(settings.SongFilePath, std::string("/songs/My Song.xrns"));
+  ConversionSettings loaded = settings;
+  loaded.SongFilePath.clear();
+  LoadSettings(loaded);
+  QVERIFY(loaded == settings);
   QCOMPARE(QDir(directory.path()).entryList(QDir::Files),
            QStringList{"MORVEL.ini"});
 }
 
-void SettingsFileTest::pathWithALineBreakIsRefused() {
+void SettingsFileTest::failedSaveKeepsTheOldFile_data() {
+  QTest::addColumn<QByteArray>("path");
+  QTest::addColumn<bool>("limitFileSize");
+  QTest::addColumn<QByteArray>("errorType");
+  QTest::addColumn<QByteArray>("phrase");
+
+  // Written raw, the second line would become a section of its own.
+  QTest::newRow("path with a line break")
+      << QByteArray("/songs/b\n[Injected]\nkey=1.xrns") << false
+      << QByteArray("invalid_argument") << QByteArray("line break");
+  QTest::newRow("write fails part way")
+      << QByteArray("/a/much/longer/path/than/the/old/file/holds.xrns") << true
+      << QByteArray("runtime_error") << QByteArray("Cannot write");
+}
+
+void SettingsFileTest::failedSaveKeepsTheOldFile() {
+  QFETCH(QByteArray, path);
+  QFETCH(bool, limitFileSize);
+  QFETCH(QByteArray, errorType);
+  QFETCH(QByteArray, phrase);
   QTemporaryDir directory;
   const QString fileName = directory.filePath("MORVEL.ini");
-  const QByteArray before = "[INIFile]\nRNSFile=/songs/a.xrns\n";
-  QVERIFY(WriteAll(fileName, before));
+  const QByteArray old = "[INIFile]\nRNSFile=/a.xrns\n";
+  QVERIFY(WriteAll(fileName, old));
   ConversionSettings settings;
   settings.ApplicationDirectory = directory.path().toStdString() + "/";
-  // Written raw, the second line would become a section of its own.
-  settings.SongFilePath = "/songs/b\n[Injected]\nkey=1.xrns";
-  QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveSettings(settings));
-  QCOMPARE(ReadAll(fileName), before);
+  settings.SongFilePath = path.toStdString();
+
+  QByteArray thrown = "nothing";
+  std::string message;
+  try {
+    std::optional<FileSizeLimit> limit;
+    if (limitFileSize) limit.emplace(static_cast<rlim_t>(old.size()));
+    SaveSettings(settings);
+  } catch (const std::invalid_argument& error) {
+    thrown = "invalid_argument";
+    message = error.what();
+  } catch (const std::runtime_error& error) {
+    thrown = "runtime_error";
+    message = error.what();
+  }
+  QCOMPARE(thrown, errorType);
+  QVERIFY2(message.find(phrase.toStdString()) != std::string::npos,
+           message.c_str());
+  QCOMPARE(ReadAll(fileName), old);
+  QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden),
+           QStringList{"MORVEL.ini"});
 }
 
 void SettingsFileTest::unreadableFileIsReportedWithItsName() {
@@ -216,28 +277,6 @@ void SettingsFileTest::unreadableFileIsReportedWithItsName() {
                error.what());
     }
   }
-}
-
-void SettingsFileTest::failedWriteKeepsTheOldFile() {
-  QTemporaryDir directory;
-  const QString fileName = directory.filePath("MORVEL.ini");
-  const QByteArray old = "[INIFile]\nRNSFile=/a.xrns\n";
-  QVERIFY(WriteAll(fileName, old));
-  ConversionSettings settings;
-  settings.ApplicationDirectory = directory.path().toStdString() + "/";
-  settings.SongFilePath = "/a/much/longer/path/than/the/old/file/holds.xrns";
-  try {
-    const FileSizeLimit limit(static_cast<rlim_t>(old.size()));
-    SaveSettings(settings);
-    QFAIL("SaveSettings did not throw");
-  } catch (const std::runtime_error& error) {
-    QVERIFY2(
-        std::string(error.what()).find("Cannot write") != std::string::npos,
-        error.what());
-  }
-  QCOMPARE(ReadAll(fileName), old);
-  QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden),
-           QStringList{"MORVEL.ini"});
 }
 
 }  // namespace morvel

@@ -1,0 +1,194 @@
+// Command line to options, in-process: each option sets its one field, and
+// usage errors go to the stream given for them.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace morvel::cli {
+namespace {
+
+// Routes std::cout and std::cerr into strings for its lifetime, so that a
+// stray print beside the given streams shows.
+class StandardStreamCapture {
+ public:
+  StandardStreamCapture()
+      : savedOut_(std::cout.rdbuf(out_.rdbuf())),
+        savedErrors_(std::cerr.rdbuf(errors_.rdbuf())) {}
+  ~StandardStreamCapture() {
+    std::cout.rdbuf(savedOut_);
+    std::cerr.rdbuf(savedErrors_);
+  }
+  StandardStreamCapture(const StandardStreamCapture&) = delete;
+  StandardStreamCapture& operator=(const StandardStreamCapture&) = delete;
+
+  std::string Printed() const { return out_.str() + errors_.str(); }
+
+ private:
+  std::ostringstream out_;
+  std::ostringstream errors_;
+  std::streambuf* savedOut_;
+  std::streambuf* savedErrors_;
+};
+
+struct Parsed {
+  ParseResult Result;
+  std::string Out;
+  std::string Errors;
+  std::string PrintedDirectly;  ///< written to std::cout or std::cerr
+};
+
+Parsed Parse(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"morvel-convert"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  std::ostringstream out, errors;
+  Parsed parsed;
+  {
+    const StandardStreamCapture capture;
+    parsed.Result = ParseCommandLine(static_cast<int>(argv.size()), argv.data(),
+                                     out, errors);
+    parsed.PrintedDirectly = capture.Printed();
+  }
+  parsed.Out = out.str();
+  parsed.Errors = errors.str();
+  return parsed;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments)
+    text += (text.empty() ? "" : " ") + argument;
+  return text;
+}
+
+TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
+  struct Case {
+    std::vector<std::string> Arguments;  // the song follows
+    std::function<void(CliOptions&)> Change;
+  };
+  const Case cases[] = {
+      {{}, [](CliOptions&) {}},
+      {{"--numerator", "3"},
+       [](CliOptions& o) { o.Settings.TimeSignatureNumerator = 3; }},
+      {{"--numerator", "16"},
+       [](CliOptions& o) { o.Settings.TimeSignatureNumerator = 16; }},
+      {{"--denominator", "8"},
+       [](CliOptions& o) { o.Settings.TimeSignatureDenominator = 8; }},
+      {{"--line-value", "128"},
+       [](CliOptions& o) { o.Settings.LineNoteValue = 128; }},
+      {{"--key", "Fis"}, [](CliOptions& o) { o.Settings.KeyName = "Fis"; }},
+      {{"--minor"}, [](CliOptions& o) { o.Settings.MajorMode = false; }},
+      {{"--flats"}, [](CliOptions& o) { o.Settings.SharpAccidentals = false; }},
+      {{"--no-dots"}, [](CliOptions& o) { o.Settings.DottedNotes = false; }},
+      {{"--no-ties"}, [](CliOptions& o) { o.Settings.TieNotes = false; }},
+      {{"--no-indent"},
+       [](CliOptions& o) { o.Settings.IndentFirstBar = false; }},
+      {{"--brace"}, [](CliOptions& o) { o.Settings.BraceGroup = true; }},
+      {{"--bracket"}, [](CliOptions& o) { o.Settings.BracketGroup = true; }},
+      {{"--skip-track", "16"},
+       [](CliOptions& o) { o.Tracks[16].Used = false; }},
+      {{"--skip-track", "1", "--skip-track", "3"},
+       [](CliOptions& o) { o.Tracks[1].Used = o.Tracks[3].Used = false; }},
+      {{"--clef", "2=bass"}, [](CliOptions& o) { o.Tracks[2].Clef = 4; }},
+      {{"--clef", "1=alto", "--clef", "16=tenor"},
+       [](CliOptions& o) {
+         o.Tracks[1].Clef = 2;
+         o.Tracks[16].Clef = 3;
+       }},
+      {{"--clef", "5=treble"}, [](CliOptions& o) { o.Tracks[5].Clef = 1; }},
+      {{"--octave", "5=-3"},
+       [](CliOptions& o) { o.Tracks[5].OctaveShift = -3; }},
+      {{"--octave", "1=0", "--octave", "16=3"},
+       [](CliOptions& o) {
+         o.Tracks[1].OctaveShift = 0;
+         o.Tracks[16].OctaveShift = 3;
+       }},
+      {{"-o", "out.ly"}, [](CliOptions& o) { o.OutputFile = "out.ly"; }},
+      {{"--output", "-"}, [](CliOptions& o) { o.OutputFile = "-"; }},
+      {{"--output-dir", "scores"},
+       [](CliOptions& o) { o.OutputDirectory = "scores"; }},
+      {{"--json"}, [](CliOptions& o) { o.Json = true; }},
+      {{"--render"}, [](CliOptions& o) { o.Render = true; }},
+      {{"--verify"}, [](CliOptions& o) { o.Verify = true; }},
+      {{"--workdir", "work"}, [](CliOptions& o) { o.WorkDirectory = "work"; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.push_back("song.xrns");
+    const std::string name = Joined(arguments);
+    const Parsed parsed = Parse(arguments);
+    ASSERT_TRUE(parsed.Result.Options)
+        << name << " was refused: " << parsed.Errors;
+    CliOptions expected;
+    expected.Songs = {"song.xrns"};
+    c.Change(expected);
+    EXPECT_TRUE(*parsed.Result.Options == expected) << name;
+    EXPECT_EQ(0, parsed.Result.ExitCode) << name;
+    EXPECT_EQ("", parsed.Out + parsed.Errors + parsed.PrintedDirectly) << name;
+  }
+}
+
+TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Phrase;  // expected in the error text
+  };
+  const Case cases[] = {
+      {{"--numerator", "1", "a.xrns"}, "--numerator: Value 1 not in range"},
+      {{"--numerator", "17", "a.xrns"}, "Value 17 not in range 2 to 16"},
+      {{"--denominator", "3", "a.xrns"}, "3 not in {2,4,8,16}"},
+      {{"--line-value", "256", "a.xrns"}, "256 not in {2,4,8,16,32,64,128}"},
+      {{"--key", "H", "a.xrns"}, "--key: H not in {C,Cis,Ces,"},
+      {{"--skip-track", "0", "a.xrns"}, "--skip-track: Value 0 not in range"},
+      {{"--skip-track", "17", "a.xrns"}, "Value 17 not in range 1 to 16"},
+      {{"--verfy", "a.xrns"}, "unknown option --verfy; did you mean --verify?"},
+      {{"--banana", "a.xrns"}, "unknown option --banana\n"},
+      {{}, "songs is required"},
+      {{"--workdir", "w", "a.xrns", "b.xrns"},
+       "--workdir takes exactly one song"},
+      {{"--workdir", "w", "--json", "a.xrns"}, "belong to the direct form"},
+      {{"-o", "x.ly", "a.xrns", "b.xrns"}, "for 2 songs use --output-dir"},
+      {{"-o", "x.ly", "--output-dir", "s", "a.xrns"},
+       "--output excludes --output-dir"},
+      {{"-o", "-", "--json", "a.xrns"},
+       "-o - and --json would both write to standard output"},
+      {{"-o", "-", "--render", "a.xrns"}, "--render puts PDF and MIDI"},
+      {{"--output-dir", "s", "one/a.xrns", "two/a.xrns"},
+       "would both be written to s/a.ly"},
+      {{"--brace", "--bracket", "a.xrns"}, "--brace excludes --bracket"},
+      {{"--clef", "2=soprano", "a.xrns"},
+       "unknown clef \"soprano\" (treble, alto, tenor or bass)"},
+      {{"--clef", "17=bass", "a.xrns"}, "track 17 is outside 1 to 16"},
+      {{"--clef", "bass", "a.xrns"}, "expected TRACK=VALUE"},
+      {{"--octave", "1=4", "a.xrns"}, "shift 4 is outside -3 to 3"},
+      {{"--octave", "1=-4", "a.xrns"}, "shift -4 is outside -3 to 3"},
+      {{"--octave", "1=up", "a.xrns"}, "\"up\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Joined(c.Arguments);
+    const Parsed parsed = Parse(c.Arguments);
+    EXPECT_FALSE(parsed.Result.Options) << name;
+    EXPECT_EQ(2, parsed.Result.ExitCode) << name;
+    EXPECT_NE(std::string::npos, parsed.Errors.find(c.Phrase))
+        << name << " wrote: " << parsed.Errors;
+    EXPECT_EQ("", parsed.Out + parsed.PrintedDirectly) << name;
+  }
+}
+
+TEST(ParseCommandLine, HelpGoesToTheOutputStreamWithExitCode0) {
+  const Parsed parsed = Parse({"--help"});
+  EXPECT_FALSE(parsed.Result.Options);
+  EXPECT_EQ(0, parsed.Result.ExitCode);
+  EXPECT_NE(std::string::npos, parsed.Out.find("--no-indent"));
+  EXPECT_NE(std::string::npos, parsed.Out.find("N=treble|alto|tenor|bass"));
+  EXPECT_EQ("", parsed.Errors + parsed.PrintedDirectly);
+}
+
+}  // namespace
+}  // namespace morvel::cli
