@@ -50,8 +50,6 @@ class TrackSettings {
   }
   bool operator==(const TrackSettings&) const = default;
 
-  bool operator==(const TrackSettings&) const = default;
-
  private:
   static size_t Slot(int track) {
     if (track < 1 || track > kMaxTracks)

@@ -76,7 +76,7 @@ TEST(ConvertDocument, FindsTheVoicesAndWritesTheScoreOnce) {
 }
 
 TEST(ConvertDocument, ASongWithoutNotesNeverOpensTheTarget) {
-  for (const std::string document :
+  for (const std::string& document :
        {std::string(), test::MakeSongDocument({{16, {FixtureTrack{}}}}, {0})}) {
     const Converted converted = Convert(document);
     EXPECT_FALSE(converted.Result.HasScore);
