@@ -79,24 +79,32 @@ TEST(AddEvent, CountsBarsOfTheFirstVoiceOnly) {
   EXPECT_EQ(2, voice.state.Statistics.NoteTies);
 }
 
-TEST(AddEvent, OneLinePerBarWhenTheBarIsShorterThanTwoLines) {
-  Voice voice;
-  voice.state.Settings.TimeSignatureNumerator = 3;
-  voice.state.Settings.TimeSignatureDenominator = 8;
-  voice.state.Settings.LineNoteValue = 4;
-  ResetVoiceCursor(voice.state);
-  AddEvent(voice.state, voice.file, "C-4", 2);
-  EXPECT_EQ("   c4~ |\n   c4 |\n", voice.Lines());
-}
-
-TEST(AddEvent, RefusesABarWithoutLinesInsteadOfLoopingForever) {
-  Voice voice;
-  voice.state.Settings.TimeSignatureNumerator = 2;
-  voice.state.Settings.TimeSignatureDenominator = 16;
-  voice.state.Settings.LineNoteValue = 4;
-  ResetVoiceCursor(voice.state);
-  EXPECT_THROW(AddEvent(voice.state, voice.file, "C-4", 4), std::logic_error);
-  EXPECT_EQ("", voice.Lines());
+TEST(AddEvent, BarsOfOneLineOrNone) {
+  struct Case {
+    const char* name;
+    int32_t numerator, denominator, lineValue;
+    const char* written;  ///< nullptr: refused instead of looping forever
+  };
+  const Case cases[] = {
+      {"one line per bar", 3, 8, 4, "   c4~ |\n   c4 |\n"},
+      {"less than a line per bar", 2, 16, 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    Voice voice;
+    voice.state.Settings.TimeSignatureNumerator = c.numerator;
+    voice.state.Settings.TimeSignatureDenominator = c.denominator;
+    voice.state.Settings.LineNoteValue = c.lineValue;
+    ResetVoiceCursor(voice.state);
+    if (c.written == nullptr) {
+      EXPECT_THROW(AddEvent(voice.state, voice.file, "C-4", 2),
+                   std::logic_error)
+          << c.name;
+      EXPECT_EQ("", voice.Lines()) << c.name;
+    } else {
+      AddEvent(voice.state, voice.file, "C-4", 2);
+      EXPECT_EQ(c.written, voice.Lines()) << c.name;
+    }
+  }
 }
 
 TEST(CloseVoice, WritesAnEmptyLineAndTheBrace) {
