@@ -5,36 +5,19 @@
 #include <set>
 #include <stdexcept>
 
+#include "notation/note_cell.h"
+
 namespace morvel::cli {
 namespace {
 
-constexpr std::string_view kLetters = "CDEFGAB";
 constexpr int kLetterSemitones[] = {0, 2, 4, 5, 7, 9, 11};
-
-// The note cells of an event, cut as duration spelling cuts them.
-std::vector<std::string_view> NoteCells(std::string_view text) {
-  std::vector<std::string_view> cells;
-  if (text.size() <= 3) {
-    if (text != "OFF" && text != "---") cells.push_back(text);
-    return cells;
-  }
-  for (size_t at = 0; at < text.size(); at += 3) {
-    const std::string_view cell = text.substr(at, 3);
-    if (cell != "OFF" && cell != "---") cells.push_back(cell);
-  }
-  return cells;
-}
 
 }  // namespace
 
 std::optional<int> CellPitch(std::string_view cell) {
-  if (cell.size() != 3) return std::nullopt;
-  const size_t letter = kLetters.find(static_cast<char>(
-      cell[0] >= 'a' && cell[0] <= 'z' ? cell[0] - 32 : cell[0]));
-  if (letter == std::string_view::npos || (cell[1] != '-' && cell[1] != '#') ||
-      cell[2] < '0' || cell[2] > '9')
-    return std::nullopt;
-  return 12 * (cell[2] - '0') + kLetterSemitones[letter] + (cell[1] == '#');
+  const std::optional<NoteCell> note = ParseNoteCell(cell);
+  if (!note) return std::nullopt;
+  return morvel::CellPitch(*note);
 }
 
 std::vector<VoiceNotes> SongVoices(const std::vector<RecordedEvent>& events,
@@ -46,7 +29,7 @@ std::vector<VoiceNotes> SongVoices(const std::vector<RecordedEvent>& events,
     VoiceNotes& voice = byTrack.at(event.Track);
     const int64_t start = voice.Lines;
     voice.Lines += event.Lines;
-    const std::vector<std::string_view> cells = NoteCells(event.Text);
+    const std::vector<std::string_view> cells = SoundingCells(event.Text);
     if (cells.empty() || event.Lines == 0) continue;
     const int64_t toBarEnd = linesPerBar - start % linesPerBar;
     const int64_t length =
@@ -75,11 +58,9 @@ std::vector<VoiceNotes> SongVoices(const std::vector<RecordedEvent>& events,
 
 int FirstMidiKey(std::string_view firstCell, int32_t octaveShift,
                  bool sharpAccidentals) {
-  const int pitch = CellPitch(firstCell).value_or(0);
-  const int pitchClass = pitch % 12;
-  size_t letter = kLetters.find(static_cast<char>(
-      firstCell[0] >= 'a' && firstCell[0] <= 'z' ? firstCell[0] - 32
-                                                 : firstCell[0]));
+  const NoteCell note = ParseNoteCell(firstCell).value_or(NoteCell{});
+  const int pitchClass = morvel::CellPitch(note) % 12;
+  auto letter = static_cast<size_t>(note.Letter);
   // Flats name a black key by the letter above ("C#" is "des", "B#" is "c").
   if (!sharpAccidentals && firstCell[1] == '#') letter = (letter + 1) % 7;
   // "\relative c" plus marks: c' is MIDI key 60; the first note lands within

@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "notation/note_cell.h"
 #include "notation/pitch_spelling.h"
 
 namespace morvel {
 namespace {
 
 constexpr std::array<int32_t, 8> kNoteValues = {1, 2, 4, 8, 16, 32, 64, 128};
-constexpr std::string_view kEmptyCell = "---";
 
 // The note cells of an event, or "OFF" when it holds note-offs only.
 std::string EventCells(std::string_view text) {

@@ -3,11 +3,10 @@
 #include <stdexcept>
 
 #include "core/text.h"
+#include "notation/note_cell.h"
 
 namespace morvel {
 namespace {
-
-constexpr std::string_view kLetters = "cdefgab";
 
 char LowerLetter(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -37,14 +36,10 @@ std::string BlackKeyName(char letter, bool sharpAccidentals) {
 }
 
 int StepNumber(std::string_view cell, bool sharpAccidentals) {
-  if (cell.size() != 3) throw NotACell(cell);
-  const size_t letter = kLetters.find(LowerLetter(cell[0]));
-  const char octave = cell[2];
-  if (letter == std::string_view::npos || (cell[1] != '-' && cell[1] != '#') ||
-      octave < '0' || octave > '9')
-    throw NotACell(cell);
-  int step = 7 * (octave - '0') + static_cast<int>(letter);
-  if (!sharpAccidentals && cell[1] == '#') ++step;
+  const std::optional<NoteCell> note = ParseNoteCell(cell);
+  if (!note) throw NotACell(cell);
+  int step = 7 * note->Octave + note->Letter;
+  if (!sharpAccidentals && note->Sharp) ++step;
   return step;
 }
 

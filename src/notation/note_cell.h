@@ -1,0 +1,32 @@
+// The grammar of a pattern's note cells: three characters each, a letter C
+// to B in either case, "-" or "#", and an octave digit ("C-4", "f#5"); "---"
+// is an empty cell and "OFF" a note-off. A row's event text is its non-empty
+// cells joined ("C-4E-4G-4"). Every reader of cells parses them here.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace morvel {
+
+inline constexpr std::string_view kEmptyCell = "---";
+inline constexpr std::string_view kNoteOffCell = "OFF";
+
+struct NoteCell {
+  int Letter = 0;  ///< 0 to 6 for C, D, E, F, G, A, B
+  bool Sharp = false;
+  int Octave = 0;  ///< 0 to 9
+};
+
+/// The note of `cell`, or nothing when it is no note cell.
+std::optional<NoteCell> ParseNoteCell(std::string_view cell);
+
+/// 12 × octave + semitones above C: "C-4" is 48, "C#4" 49.
+int CellPitch(const NoteCell& cell);
+
+/// The cells of an event text that are neither empty nor a note-off. A text
+/// of up to three characters counts as one cell.
+std::vector<std::string_view> SoundingCells(std::string_view eventText);
+
+}  // namespace morvel
