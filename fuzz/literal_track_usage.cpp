@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/choices.h"
 #include "core/text.h"
 #include "song/song_index.h"
 
