@@ -4,6 +4,7 @@
 
 #include "core/song_document_error.h"
 #include "core/text.h"
+#include "notation/note_cell.h"
 #include "song/track_rows.h"
 
 namespace morvel {
@@ -49,7 +50,8 @@ void HandOn(const EventSink& sink, std::string_view text, int64_t lines,
 }
 
 // The note cells of `row`, three characters after each "<Note>", empty
-// cells left out.
+// cells left out; anything but a note or a note-off is refused here, where
+// the document line is known.
 void ReadRowCells(const SongLines& lines, const TrackRow& row,
                   std::string& rowText) {
   rowText.clear();
@@ -58,7 +60,13 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
     if ((marked[p].Marks & kNoteMark) == 0) continue;
     const std::string_view cell =
         MiddlePart(Trim(lines.At(marked[p].Line)), 7, 3);
-    if (cell != "---") rowText += cell;
+    if (cell == kEmptyCell) continue;
+    if (cell != kNoteOffCell && !ParseNoteCell(cell))
+      throw SongDocumentError(marked[p].Line,
+                              QuoteForError(cell) +
+                                  " is not a note cell (a letter C to B, "
+                                  "\"-\" or \"#\", an octave digit 0 to 9)");
+    rowText += cell;
   }
 }
 

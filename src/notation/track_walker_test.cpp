@@ -154,6 +154,8 @@ TEST(WalkTrack, RefusesSongsThatCannotBeWalked) {
        "negative length -16"},
       {"no pattern end", replaced("</Pattern>", "</Patern>"), "does not exist"},
       {"bad row index", replaced("index=\"8\"", "index=\"8x\""), "\"8x\""},
+      {"no note cell", replaced("<Note>E-4", "<Note>F- "),
+       "\"F- \" is not a note cell"},
   };
   for (const Case& c : cases) {
     Walk walk(c.document);
