@@ -10,11 +10,21 @@ void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
 }
 
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
-                                    const VoiceModel& voice) {
+                                    const VoiceModel& voice,
+                                    bool withInstruments) {
   std::vector<TimedEvent> events;
-  WalkVoice(model, voice, [&events](std::string_view text, int64_t lines) {
-    events.push_back({std::string(text), lines});
-  });
+  if (!withInstruments) {
+    WalkVoice(model, voice, [&events](std::string_view text, int64_t lines) {
+      events.push_back({std::string(text), lines, {}});
+    });
+    return events;
+  }
+  WalkTrackWithInstruments(
+      model.Lines, model.Index, voice.Track,
+      [&events](std::string_view text, std::string_view instruments,
+                int64_t lines) {
+        events.push_back({std::string(text), lines, std::string(instruments)});
+      });
   return events;
 }
 

@@ -23,9 +23,15 @@ inline constexpr std::string_view kRestMarker = "OFF";
 /// kRestMarker, and its length in pattern lines (0 or more).
 using EventSink = std::function<void(std::string_view text, int64_t lines)>;
 
+/// As EventSink, with the instrument of each note cell: two characters per
+/// cell of `text` as the song writes them ("0A", ".." for none).
+using InstrumentEventSink = std::function<void(
+    std::string_view text, std::string_view instruments, int64_t lines)>;
+
 struct TimedEvent {
   std::string Text;  ///< note cells, or kRestMarker
   int64_t Lines = 0;
+  std::string Instruments;  ///< two characters per cell, when asked for
 
   bool operator==(const TimedEvent&) const = default;
 };
@@ -49,8 +55,9 @@ struct ScoreModel {
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
                const EventSink& sink);
 
-/// The events of `voice` as a list.
+/// The events of `voice` as a list, with their instruments when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
-                                    const VoiceModel& voice);
+                                    const VoiceModel& voice,
+                                    bool withInstruments = false);
 
 }  // namespace morvel

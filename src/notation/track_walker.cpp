@@ -13,9 +13,12 @@ namespace {
 // Where the voice being walked stands between rows. Lengths and positions
 // are 64-bit so that no sum of 32-bit pattern lengths can overflow.
 struct WalkState {
+  bool WithInstruments = false;
   std::string RowText;
+  std::string RowInstruments;  // two characters per cell of RowText
   bool HasPending = false;
   std::string PendingRow;
+  std::string PendingInstruments;
   int64_t PendingLine = 0;
   size_t PendingEntry = 0;
   bool PendingInEntry = false;
@@ -40,21 +43,35 @@ struct RowPlace {
   }
 };
 
-void HandOn(const EventSink& sink, std::string_view text, int64_t lines,
+void HandOn(const InstrumentEventSink& sink, std::string_view text,
+            std::string_view instruments, int64_t lines,
             const RowPlace& place) {
   if (lines < 0)
     place.Fail("gives the event before it a negative length of " +
                std::to_string(lines) +
                " lines: rows out of line order or negative pattern lengths");
-  sink(text, lines);
+  sink(text, instruments, lines);
+}
+
+// The instrument written on the line after a note line, as Renoise writes a
+// note column ("<Instrument>0A</Instrument>"); ".." when there is none.
+std::string_view CellInstrument(const SongLines& lines, int64_t noteLine) {
+  if (noteLine + 1 >= lines.Count()) return "..";
+  const std::string_view next = Trim(lines.At(noteLine + 1));
+  constexpr std::string_view kOpen = "<Instrument>";
+  if (next.size() != kOpen.size() + 2 + kOpen.size() + 1 ||
+      next.substr(0, kOpen.size()) != kOpen)
+    return "..";
+  return next.substr(kOpen.size(), 2);
 }
 
 // The note cells of `row`, three characters after each "<Note>", empty
 // cells left out; anything but a note or a note-off is refused here, where
 // the document line is known.
 void ReadRowCells(const SongLines& lines, const TrackRow& row,
-                  std::string& rowText) {
+                  std::string& rowText, std::string* instruments) {
   rowText.clear();
+  if (instruments != nullptr) instruments->clear();
   const std::vector<MarkedLine>& marked = lines.Marked();
   for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
     if ((marked[p].Marks & kNoteMark) == 0) continue;
@@ -67,15 +84,17 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
                                   " is not a note cell (a letter C to B, "
                                   "\"-\" or \"#\", an octave digit 0 to 9)");
     rowText += cell;
+    if (instruments != nullptr)
+      *instruments += CellInstrument(lines, marked[p].Line);
   }
 }
 
-void TakeRow(const EventSink& sink, WalkState& walk, int64_t row,
+void TakeRow(const InstrumentEventSink& sink, WalkState& walk, int64_t row,
              size_t entry, const RowPlace& place) {
   if (row < 0) place.Fail("has a negative line index");
   if (!walk.HasPending) {
     if (row > 0 || entry > 0) {
-      HandOn(sink, kRestMarker, row + walk.CarriedLines, place);
+      HandOn(sink, kRestMarker, {}, row + walk.CarriedLines, place);
       walk.CarriedLines = 0;
       walk.PendingInEntry = true;
     }
@@ -85,30 +104,32 @@ void TakeRow(const EventSink& sink, WalkState& walk, int64_t row,
         (walk.PendingInEntry ? row - walk.PendingLine : row) +
         walk.CarriedLines;
     walk.CarriedLines = 0;
-    HandOn(sink, walk.PendingRow, length, place);
+    HandOn(sink, walk.PendingRow, walk.PendingInstruments, length, place);
     walk.PendingInEntry = true;
   }
   // Swapped, not copied: RowText is refilled before it is read again.
   walk.PendingRow.swap(walk.RowText);
+  walk.PendingInstruments.swap(walk.RowInstruments);
   walk.PendingLine = row;
   walk.PendingEntry = entry;
 }
 
 // Scans one played pattern for the rows of track `track`.
-void ScanPattern(const SongLines& lines, const EventSink& sink,
+void ScanPattern(const SongLines& lines, const InstrumentEventSink& sink,
                  WalkState& walk, int track, size_t entry,
                  const PlayedPattern& played) {
   TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
   TrackRow row;
   while (scan.Next(row)) {
-    ReadRowCells(lines, row, walk.RowText);
+    ReadRowCells(lines, row, walk.RowText,
+                 walk.WithInstruments ? &walk.RowInstruments : nullptr);
     if (!walk.RowText.empty())
       TakeRow(sink, walk, row.Index, entry,
               {&played, row.Index, entry, row.DocumentLine});
   }
 }
 
-void CloseWalk(const SongIndex& index, const EventSink& sink,
+void CloseWalk(const SongIndex& index, const InstrumentEventSink& sink,
                const WalkState& walk) {
   const size_t count = index.SequencePatterns.size();
   if (count == 0 || walk.PendingRow.empty()) return;
@@ -117,14 +138,13 @@ void CloseWalk(const SongIndex& index, const EventSink& sink,
       walk.PendingEntry == count - 1
           ? last.LineCount - walk.PendingLine + walk.CarriedLines
           : walk.CarriedLines + last.LineCount;
-  HandOn(sink, walk.PendingRow, length, RowPlace{});
+  HandOn(sink, walk.PendingRow, walk.PendingInstruments, length, RowPlace{});
 }
 
-}  // namespace
-
-void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
-               const EventSink& sink) {
+void Walk(const SongLines& lines, const SongIndex& index, int track,
+          const InstrumentEventSink& sink, bool withInstruments) {
   WalkState walk;
+  walk.WithInstruments = withInstruments;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     if (entry > 0) {
       walk.CarriedLines += PatternOfEntry(index, entry - 1).LineCount;
@@ -141,6 +161,22 @@ void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
     ScanPattern(lines, sink, walk, track, entry, played);
   }
   CloseWalk(index, sink, walk);
+}
+
+}  // namespace
+
+void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
+               const EventSink& sink) {
+  Walk(lines, index, track,
+       [&sink](std::string_view text, std::string_view, int64_t length) {
+         sink(text, length);
+       },
+       false);
+}
+
+void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
+                              int track, const InstrumentEventSink& sink) {
+  Walk(lines, index, track, sink, true);
 }
 
 }  // namespace morvel

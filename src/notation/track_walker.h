@@ -15,4 +15,8 @@ namespace morvel {
 void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
                const EventSink& sink);
 
+/// As WalkTrack, handing on each note cell's instrument too.
+void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
+                              int track, const InstrumentEventSink& sink);
+
 }  // namespace morvel
