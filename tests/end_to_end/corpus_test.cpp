@@ -18,7 +18,12 @@ class CorpusSong : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(CorpusSong, ConvertsAndEngraves) {
   const fs::path song = GetParam();
-  if (song.empty()) GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  if (song.empty()) {
+    if (test::CorpusRequired())
+      FAIL() << "no .xrns songs in " MORVEL_CORPUS_DIR
+                " (CI=true needs the song corpus there)";
+    GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  }
   test::TempDir workDir;
   const std::string command = std::string(MORVEL_CONVERT_PATH) + " --workdir " +
                               test::ShellQuote(workDir.Path().string()) + " " +

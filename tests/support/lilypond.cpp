@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "support/song_builder.h"
@@ -63,6 +64,11 @@ std::vector<std::filesystem::path> CorpusSongs() {
     if (item.path().extension() == ".xrns") songs.push_back(item.path());
   std::sort(songs.begin(), songs.end());
   return songs;
+}
+
+bool CorpusRequired() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
 }
 
 }  // namespace morvel::test

@@ -25,6 +25,10 @@ std::vector<std::string> EngraveErrors(const std::string& log);
 /// The .xrns files of the shared song corpus, sorted; empty when absent.
 std::vector<std::filesystem::path> CorpusSongs();
 
+/// Whether a missing corpus is a failure rather than a skip: under CI
+/// (environment variable CI=true) a skip would let the suite pass untested.
+bool CorpusRequired();
+
 /// Runs a shell command, returning its exit status and standard output.
 struct CommandResult {
   int ExitCode = -1;
