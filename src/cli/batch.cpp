@@ -58,7 +58,8 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     const bool toOut = report.Score == "-";
     const SongConversion conversion =
         ConvertSong(song, options.Settings, options.Tracks,
-                    toOut ? std::string() : report.Score, options.Verify);
+                    toOut ? std::string() : report.Score, options.Verify,
+                    options.Readable);
     report.Message = conversion.Message;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;

@@ -31,14 +31,18 @@ std::vector<RecordedEvent> RecordEvents(const ScoreModel& model) {
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
-                           const std::string& scorePath, bool recordEvents) {
+                           const std::string& scorePath, bool recordEvents,
+                           const ReadableRequest& readable) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(songPath, ignored))
     return WithoutScore(std::string(kSongNotFoundMessage));
   ConversionSettings withoutPaths = settings;
   withoutPaths.SongFilePath = songPath;
   withoutPaths.ApplicationDirectory.clear();
-  OpenedRun opened = OpenRun(withoutPaths, tracks);
+  ReadableRequest request = readable;
+  if (request.FileTitle.empty())
+    request.FileTitle = std::filesystem::path(songPath).stem().string();
+  OpenedRun opened = OpenRun(withoutPaths, tracks, request);
   if (!opened.Problem.empty()) return WithoutScore(std::move(opened.Problem));
 
   std::string document;
@@ -65,6 +69,9 @@ SongConversion ConvertSong(const std::string& songPath,
   result.HasScore = converted.HasScore;
   result.Message = std::move(converted.Message);
   result.Statistics = converted.Statistics;
+  result.Settings = converted.Settings;
+  result.Notes = std::move(converted.Notes);
+  result.Readable = std::move(converted.Readable);
   if (!result.HasScore) return result;
   if (scorePath.empty()) result.Score = std::move(memory).str();
   for (const VoiceModel& voice : converted.Model.Voices)

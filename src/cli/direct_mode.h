@@ -31,6 +31,9 @@ struct SongConversion {
   ScoreModel Model;                   ///< the song as read
   RunChoices Choices;                 ///< the choices it was written with
   ScoreDate Date;                     ///< the date in its header
+  ConversionSettings Settings;        ///< the settings it was written with
+  std::vector<std::string> Notes;     ///< song values a readable score left
+  ReadableScore Readable;             ///< the plan of a readable score
 };
 
 /// Converts `songPath` with `settings` and `tracks` (paths aside). The score
@@ -42,7 +45,8 @@ struct SongConversion {
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
-                           const std::string& scorePath, bool recordEvents);
+                           const std::string& scorePath, bool recordEvents,
+                           const ReadableRequest& readable = {});
 
 /// Every event of every voice of `model`, voice after voice.
 std::vector<RecordedEvent> RecordEvents(const ScoreModel& model);

@@ -130,8 +130,8 @@ std::vector<std::string> CompareVoice(const VoiceNotes& song,
 
   // LilyPond places the voice's first note near its \relative start; after
   // that every interval must be exact, so one octave offset holds throughout.
-  int shift = 0;
-  if (!played.empty() && !heard.Chords.empty()) {
+  int shift = song.KeyShift.value_or(0);
+  if (!song.KeyShift && !played.empty() && !heard.Chords.empty()) {
     const int firstSong = played.begin()->second.begin()->first;
     const int firstHeard = heard.Chords.begin()->second.begin()->first;
     shift = firstHeard - firstSong;

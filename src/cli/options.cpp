@@ -215,6 +215,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       app.add_flag("--brace", s.BraceGroup, "Group staves with a brace");
   app.add_flag("--bracket", s.BracketGroup, "Group staves with a bracket")
       ->excludes(brace);
+  app.add_flag("--readable", options.Readable.Enabled,
+               "A score to play from: the song's title, artist, tempo, meter "
+               "and track names, true octaves, clefs by range, drum staves");
+  std::vector<int> drums, noDrums;
+  app.add_option("--drums", drums,
+                 "Readable score: write track N on a drum staff (repeatable)")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxTracks));
+  app.add_option("--no-drums", noDrums,
+                 "Readable score: keep track N pitched (repeatable)")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxTracks));
   std::vector<int> skipped;
   std::vector<std::string> clefs, octaves;
   app.add_option("--skip-track", skipped, "Do not convert track N (repeatable)")
@@ -243,6 +255,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   s.DottedNotes = !noDots;
   s.TieNotes = !noTies;
   s.IndentFirstBar = !noIndent;
+  ReadableRequest& readable = options.Readable;
+  readable.ForceDrums.insert(drums.begin(), drums.end());
+  readable.NoDrums.insert(noDrums.begin(), noDrums.end());
+  // What the user typed wins over what the song says; recorded only where
+  // a readable score reads the song at all.
+  if (readable.Enabled) {
+    readable.UserMeter =
+        app.count("--numerator") > 0 || app.count("--denominator") > 0;
+    readable.UserLineValue = app.count("--line-value") > 0;
+    for (const std::string& text : clefs)
+      readable.UserClefs.insert(SplitTrackValue(text).first);
+    for (const std::string& text : octaves)
+      readable.UserOctaves.insert(SplitTrackValue(text).first);
+  }
   return {std::move(options), 0};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "run/readable_plan.h"
 
 namespace morvel::cli {
 
@@ -21,6 +22,8 @@ struct CliOptions {
   bool Json = false;            ///< --json: a machine-readable report
   bool Render = false;          ///< --render: PDF and MIDI beside each score
   bool Verify = false;  ///< --verify: compare LilyPond's MIDI with the song
+  /// --readable and its switches; which choices the user made explicitly.
+  ReadableRequest Readable;
 
   bool operator==(const CliOptions&) const = default;
 };

@@ -26,6 +26,9 @@ struct VoiceNotes {
   std::string FirstCell;        ///< the first note cell the voice spells
   int FirstPitch = 0;           ///< pitch of FirstCell
   bool Unchecked = false;       ///< left out of the comparison
+  /// MIDI key minus song pitch when the score fixes it (true octaves);
+  /// else taken from the first note heard.
+  std::optional<int> KeyShift;
 };
 
 /// Pitch of a note cell ("C#4" is 49); nothing for "OFF", "---" or a text

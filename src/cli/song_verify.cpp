@@ -132,15 +132,56 @@ VerifyResult VerifyScore(const std::string& scoreText,
   return result;
 }
 
+namespace {
+
+// A readable score sounds every voice at the song's own octave and writes
+// drums by name: pitched voices are held to their true keys, drum voices
+// are left out of the key comparison.
+VerifyResult VerifyReadable(const std::string& songPath,
+                            const SongConversion& conversion,
+                            std::vector<VoiceNotes>& voices,
+                            const std::string& lilypond,
+                            const std::optional<std::string>& renderedMidi) {
+  std::vector<std::string> notes;
+  for (VoiceNotes& voice : voices) {
+    for (const ReadableVoice& planned : conversion.Readable.Voices) {
+      if (planned.Track != voice.Track) continue;
+      if (planned.Drums) {
+        voice.Unchecked = true;
+        notes.push_back(VoiceLabel(voice.Track) +
+                        " is a drum staff and is not compared by key");
+      } else {
+        voice.KeyShift = 12 + 12 * planned.OctaveOffset;
+      }
+    }
+  }
+  VerifyResult result;
+  if (renderedMidi) {
+    result = VerifyScore({}, voices, conversion.Settings, lilypond, renderedMidi);
+  } else {
+    std::ostringstream score;
+    WriteReadable(conversion.Model, conversion.Settings, conversion.Readable,
+                  score, songPath + " (score in memory)");
+    result = VerifyScore(score.str(), voices, conversion.Settings, lilypond,
+                         std::nullopt);
+  }
+  result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
+  return result;
+}
+
+}  // namespace
+
 VerifyResult VerifySong(const std::string& songPath,
                         const ConversionSettings& settings,
                         const TrackSettings& tracks,
                         const SongConversion& conversion,
                         const std::string& lilypond,
                         const std::optional<std::string>& renderedMidi) {
+  const bool readable = conversion.Choices.Readable.Enabled;
+  const ConversionSettings& written = readable ? conversion.Settings : settings;
   std::vector<VoiceNotes> voices =
       SongVoices(conversion.Events, conversion.VoiceTracks,
-                 ComputeLinesPerBar(settings), settings.TieNotes);
+                 ComputeLinesPerBar(written), written.TieNotes);
   if (std::all_of(voices.begin(), voices.end(),
                   [](const VoiceNotes& voice) { return voice.Lines == 0; })) {
     VerifyResult result;
@@ -148,6 +189,8 @@ VerifyResult VerifySong(const std::string& songPath,
     result.Notes.push_back("every voice is empty: there is no MIDI to compare");
     return result;
   }
+  if (readable)
+    return VerifyReadable(songPath, conversion, voices, lilypond, renderedMidi);
   const std::vector<RangeShift> shifts =
       OutOfRangeVoices(voices, tracks, settings.SharpAccidentals);
   if (shifts.empty() && renderedMidi)

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/statistics.h"
 #include "notation/voice_cursor.h"
 
 namespace morvel {
+
+/// How the writers spell the pitches of a voice.
+enum class PitchMode {
+  Relative,  ///< "\relative c" text, each pitch near the one before
+  Absolute,  ///< every pitch with its own octave marks: "C-4" is c'
+  Drums,     ///< drum names from EventDrums, in drum mode
+};
 
 struct ConversionState {
   ConversionSettings Settings;  ///< with KeySignatureText built
@@ -20,6 +29,14 @@ struct ConversionState {
   bool EventIsChord = false;
   VoiceCursor Cursor;
   int32_t UsedTrackCount = 0;
+  PitchMode Pitches = PitchMode::Relative;
+  /// A bar that holds rests only is written as one whole-bar rest ("R1").
+  bool WholeBarRests = false;
+  /// Octaves added to every absolute pitch of the voice being written.
+  int32_t OctaveOffset = 0;
+  /// In drum mode, the drum name of each sounding cell of the event being
+  /// written, in cell order.
+  std::vector<std::string> EventDrums;
 };
 
 }  // namespace morvel

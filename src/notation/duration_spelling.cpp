@@ -116,7 +116,11 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
   }
   // A tie after a rest would bind the next note instead: rests stand apart.
   const std::string joint = isRest ? " " : "~";
-  const std::string continuation = ContinuationPitch(pitch);
+  // Relative pitches repeat without marks; absolute ones and drums stand as
+  // they are.
+  const std::string continuation = state.Pitches == PitchMode::Relative
+                                       ? ContinuationPitch(pitch)
+                                       : pitch;
   std::string result = pitch + tokens.front();
   for (size_t i = 1; i < tokens.size(); ++i)
     result += joint + continuation + tokens[i];

@@ -9,6 +9,11 @@ void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
   WalkTrack(model.Lines, model.Index, voice.Track, sink);
 }
 
+void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
+                                const InstrumentEventSink& sink) {
+  WalkTrackWithInstruments(model.Lines, model.Index, track, sink);
+}
+
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
                                     const VoiceModel& voice,
                                     bool withInstruments) {

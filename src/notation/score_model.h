@@ -55,6 +55,10 @@ struct ScoreModel {
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
                const EventSink& sink);
 
+/// Hands the events of track `track` with their instruments to `sink`.
+void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
+                                const InstrumentEventSink& sink);
+
 /// The events of `voice` as a list, with their instruments when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
                                     const VoiceModel& voice,

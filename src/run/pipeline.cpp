@@ -3,19 +3,23 @@
 #include "core/messages.h"
 #include "notation/conversion_state.h"
 #include "notation/score_file.h"
+#include "notation/readable_score.h"
 #include "notation/score_writer.h"
+#include "song/song_data.h"
 #include "song/track_usage.h"
 
 namespace morvel {
 
 OpenedRun OpenRun(const ConversionSettings& settings,
-                  const TrackSettings& tracks) {
+                  const TrackSettings& tracks,
+                  const ReadableRequest& readable) {
   OpenedRun opened;
   opened.Problem = LinesPerBarProblem(settings);
   opened.Choices.Settings = settings;
   opened.Choices.Settings.KeySignatureText =
       BuildKeySignatureText(settings.KeyName, settings.MajorMode);
   opened.Choices.Tracks = tracks;
+  opened.Choices.Readable = readable;
   return opened;
 }
 
@@ -57,6 +61,19 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
   return state.Statistics;
 }
 
+ConversionStatistics WriteReadable(const ScoreModel& model,
+                                   const ConversionSettings& settings,
+                                   const ReadableScore& plan, std::ostream& out,
+                                   const std::string& outName) {
+  ConversionState state;
+  state.Settings = settings;
+  state.UsedTrackCount = model.UsedTrackCount;
+  state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  ScoreFile file(out, outName);
+  WriteReadableScore(state, model, plan, file);
+  return state.Statistics;
+}
+
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target,
@@ -71,11 +88,22 @@ ConversionResult ConvertDocument(
     return result;
   }
   if (onStep) onStep(PipelineStep::Writing);
-  result.Statistics = WriteDefaultScore(result.Model, choices, date,
-                                        target.Open(), target.Name);
+  result.Settings = choices.Settings;
+  if (choices.Readable.Enabled) {
+    const SongData song = ReadSongData(result.Model.Lines);
+    result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
+    result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
+                                        choices.Readable);
+    result.Statistics = WriteReadable(result.Model, result.Settings,
+                                      result.Readable, target.Open(),
+                                      target.Name);
+  } else {
+    result.Statistics = WriteDefaultScore(result.Model, choices, date,
+                                          target.Open(), target.Name);
+  }
   result.HasScore = true;
   result.Message = BuildStatisticsMessage(
-      result.Statistics, choices.Settings.TimeSignatureNumerator);
+      result.Statistics, result.Settings.TimeSignatureNumerator);
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "core/statistics.h"
 #include "notation/score_document.h"
 #include "notation/score_model.h"
+#include "run/readable_plan.h"
 
 namespace morvel {
 
@@ -18,6 +19,7 @@ namespace morvel {
 struct RunChoices {
   ConversionSettings Settings;  ///< KeySignatureText built from key and mode
   TrackSettings Tracks;
+  ReadableRequest Readable;  ///< off: the default score
 };
 
 /// The run's opening: refuses settings that give no whole pattern line per
@@ -28,7 +30,8 @@ struct OpenedRun {
   RunChoices Choices;
 };
 OpenedRun OpenRun(const ConversionSettings& settings,
-                  const TrackSettings& tracks);
+                  const TrackSettings& tracks,
+                  const ReadableRequest& readable = {});
 
 /// Where a run's score goes; opened only once there is a score to write, so
 /// that a song without notes touches nothing.
@@ -45,6 +48,11 @@ struct ConversionResult {
   std::string Message;    ///< the statistics message, or kNoNotesMessage
   ConversionStatistics Statistics;
   ScoreModel Model;  ///< the song as read, for checks and other writers
+  /// The settings the score was written with: the song's meter may have
+  /// replaced the chosen one in a readable score.
+  ConversionSettings Settings;
+  std::vector<std::string> Notes;  ///< song values that could not be used
+  ReadableScore Readable;          ///< the plan of a readable score
 };
 
 /// Indexes `document`, finds the voices and, when there are any, writes the
@@ -57,6 +65,13 @@ ConversionResult ConvertDocument(
 
 /// The score model alone: index and voices, nothing written.
 ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks);
+
+/// Writes the readable score of `model` to `out` with `settings` (the song's
+/// meter already applied) and `plan`; returns its counters.
+ConversionStatistics WriteReadable(const ScoreModel& model,
+                                   const ConversionSettings& settings,
+                                   const ReadableScore& plan, std::ostream& out,
+                                   const std::string& outName);
 
 /// Writes the default score of `model` to `out`; returns its counters.
 ConversionStatistics WriteDefaultScore(const ScoreModel& model,

@@ -1,0 +1,220 @@
+#include "run/readable_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/choices.h"
+#include "core/text.h"
+#include "notation/drum_names.h"
+#include "notation/note_cell.h"
+
+namespace morvel {
+namespace {
+
+bool IsPowerOfTwoLineValue(int32_t value) {
+  return std::find(kLineNoteValues.begin(), kLineNoteValues.end(), value) !=
+         kLineNoteValues.end();
+}
+
+bool IsDenominator(int32_t value) {
+  return std::find(kDenominators.begin(), kDenominators.end(), value) !=
+         kDenominators.end();
+}
+
+// Renoise names a new track "Track 01"; such a name says nothing.
+bool IsDefaultTrackName(std::string_view name) {
+  if (!name.starts_with("Track ") || name.size() == 6) return false;
+  return std::all_of(name.begin() + 6, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string ShortName(const std::string& name) {
+  constexpr size_t kLength = 5;
+  if (name.size() <= kLength + 1) return name;
+  size_t cut = kLength;
+  // Never cut inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  return name.substr(0, cut) + ".";
+}
+
+struct VoiceUse {
+  std::map<std::string, int64_t> NotesOfInstrument;  // "0A" -> notes
+  std::vector<int> Keys;                              // MIDI keys played
+};
+
+VoiceUse UseOf(const ScoreModel& model, int track) {
+  VoiceUse use;
+  WalkTrackWithInstrumentsOf(
+      model, track,
+      [&use](std::string_view text, std::string_view instruments, int64_t) {
+        for (size_t at = 0; at + 3 <= text.size(); at += 3) {
+          const std::optional<NoteCell> note = ParseNoteCell(text.substr(at, 3));
+          if (!note) continue;
+          use.Keys.push_back(CellPitch(*note) + 12);
+          const size_t i = at / 3 * 2;
+          if (i + 2 <= instruments.size())
+            ++use.NotesOfInstrument[std::string(instruments.substr(i, 2))];
+        }
+      });
+  return use;
+}
+
+std::string InstrumentName(const SongData& song, const std::string& hex) {
+  size_t number = 0;
+  for (const char c : hex) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+    if (digit < 0) return {};
+    number = number * 16 + static_cast<size_t>(digit);
+  }
+  return number < song.InstrumentNames.size() ? song.InstrumentNames[number]
+                                              : std::string();
+}
+
+void PlanDrums(const SongData& song, const std::string& trackName,
+               const VoiceUse& use, ReadableVoice& voice) {
+  std::set<std::string> taken;
+  const std::vector<std::string>& neutral = NeutralDrumNames();
+  size_t nextNeutral = 0;
+  std::string trackDrum = DrumNameFor(trackName);
+  // The most played instruments choose first.
+  std::vector<std::pair<int64_t, std::string>> byUse;
+  for (const auto& [instrument, notes] : use.NotesOfInstrument)
+    byUse.push_back({-notes, instrument});
+  std::sort(byUse.begin(), byUse.end());
+  for (const auto& [negativeNotes, instrument] : byUse) {
+    std::string drum = DrumNameFor(InstrumentName(song, instrument));
+    if (drum.empty() || taken.count(drum)) drum = trackDrum;
+    while (drum.empty() || taken.count(drum))
+      drum = nextNeutral < neutral.size() ? neutral[nextNeutral++]
+                                          : "wbh";  // more than any kit holds
+    trackDrum.clear();
+    taken.insert(drum);
+    voice.DrumOfInstrument[instrument] = drum;
+  }
+}
+
+}  // namespace
+
+std::string ClefForKeys(const std::vector<int>& keys) {
+  struct Range {
+    const char* Clef;
+    int Low, High;  // two ledger lines below and above the staff
+  };
+  static constexpr Range kRanges[] = {
+      {"treble", 57, 84},    {"bass", 36, 64},     {"treble^8", 69, 96},
+      {"bass_8", 24, 52},    {"treble^15", 81, 108}, {"bass_15", 12, 40},
+  };
+  const Range* best = &kRanges[0];
+  size_t bestOutside = keys.size() + 1;
+  for (const Range& range : kRanges) {
+    const auto outside = static_cast<size_t>(
+        std::count_if(keys.begin(), keys.end(), [&range](int key) {
+          return key < range.Low || key > range.High;
+        }));
+    if (outside < bestOutside) best = &range, bestOutside = outside;
+  }
+  return best->Clef;
+}
+
+std::vector<std::string> ApplySongMeter(const SongData& song,
+                                        const ReadableRequest& request,
+                                        ConversionSettings& settings) {
+  std::vector<std::string> notes;
+  const ConversionSettings before = settings;
+  if (!request.UserMeter && song.SignatureNumerator &&
+      song.SignatureDenominator) {
+    if (*song.SignatureNumerator >= kMinNumerator &&
+        *song.SignatureNumerator <= kMaxNumerator &&
+        IsDenominator(*song.SignatureDenominator)) {
+      settings.TimeSignatureNumerator = *song.SignatureNumerator;
+      settings.TimeSignatureDenominator = *song.SignatureDenominator;
+    } else {
+      notes.push_back("the song's time signature " +
+                      std::to_string(*song.SignatureNumerator) + "/" +
+                      std::to_string(*song.SignatureDenominator) +
+                      " cannot be written; kept " +
+                      std::to_string(settings.TimeSignatureNumerator) + "/" +
+                      std::to_string(settings.TimeSignatureDenominator));
+    }
+  }
+  if (!request.UserLineValue && song.LinesPerBeat) {
+    // A beat is one note of the signature's denominator.
+    const int64_t value =
+        int64_t{*song.LinesPerBeat} * settings.TimeSignatureDenominator;
+    if (value > 0 && value <= 128 &&
+        IsPowerOfTwoLineValue(static_cast<int32_t>(value))) {
+      settings.LineNoteValue = static_cast<int32_t>(value);
+    } else {
+      notes.push_back("the song's " + std::to_string(*song.LinesPerBeat) +
+                      " lines per beat give no note value from 1/2 to "
+                      "1/128; kept one line as 1/" +
+                      std::to_string(settings.LineNoteValue));
+    }
+  }
+  if (!LinesPerBarProblem(settings).empty()) {
+    settings = before;
+    notes.push_back("the song's meter gives no whole line per bar; kept the "
+                    "chosen one");
+  }
+  return notes;
+}
+
+ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
+                                const TrackSettings& tracks,
+                                const ReadableRequest& request) {
+  ReadableScore score;
+  score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
+                    ? request.FileTitle
+                    : std::string(Trim(song.Name));
+  std::string_view artist = Trim(song.Artist);
+  if (artist.size() > 3 && EqualsIgnoreCase(artist.substr(0, 3), "by "))
+    artist = Trim(artist.substr(3));
+  if (artist != "Somebody") score.Composer = std::string(artist);
+  if (song.BeatsPerMinute)
+    score.BeatsPerMinute =
+        static_cast<int32_t>(std::lround(*song.BeatsPerMinute));
+
+  for (const VoiceModel& modelVoice : model.Voices) {
+    const int track = modelVoice.Track;
+    const VoiceUse use = UseOf(model, track);
+    ReadableVoice voice;
+    voice.Track = track;
+    const auto slot = static_cast<size_t>(track - 1);
+    std::string name =
+        slot < song.TrackNames.size() ? song.TrackNames[slot] : std::string();
+    // The instrument most of the notes use.
+    std::string mostUsed;
+    int64_t most = 0, drumNotes = 0, allNotes = 0;
+    for (const auto& [instrument, notes] : use.NotesOfInstrument) {
+      if (notes > most) mostUsed = instrument, most = notes;
+      allNotes += notes;
+      if (SaysDrums(InstrumentName(song, instrument))) drumNotes += notes;
+    }
+    if ((name.empty() || IsDefaultTrackName(name)) && !mostUsed.empty() &&
+        !InstrumentName(song, mostUsed).empty())
+      name = InstrumentName(song, mostUsed);
+    if (name.empty()) name = "Track " + std::to_string(track);
+    voice.Name = name;
+    voice.ShortName = ShortName(name);
+    voice.Drums = request.ForceDrums.count(track) ||
+                  (!request.NoDrums.count(track) &&
+                   (SaysDrums(name) || 2 * drumNotes > allNotes));
+    if (request.UserOctaves.count(track))
+      voice.OctaveOffset = tracks[track].OctaveShift - 1;
+    std::vector<int> keys = use.Keys;
+    for (int& key : keys) key += 12 * voice.OctaveOffset;
+    voice.Clef = request.UserClefs.count(track)
+                     ? std::string(ClefName(tracks[track].Clef))
+                     : ClefForKeys(keys);
+    if (voice.Drums) PlanDrums(song, name, use, voice);
+    score.Voices.push_back(std::move(voice));
+  }
+  return score;
+}
+
+}  // namespace morvel

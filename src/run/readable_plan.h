@@ -1,0 +1,45 @@
+// How the song's own data reaches a readable score: the meter and line value
+// it asks for (unless the user chose them), and per voice the name, clef and
+// drum staff. An explicit user choice always wins over the song.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "notation/readable_score.h"
+#include "notation/score_model.h"
+#include "song/song_data.h"
+
+namespace morvel {
+
+struct ReadableRequest {
+  bool Enabled = false;
+  bool UserMeter = false;      ///< the user chose numerator or denominator
+  bool UserLineValue = false;  ///< the user chose the line value
+  std::set<int> UserClefs;     ///< tracks whose clef the user chose
+  std::set<int> UserOctaves;   ///< tracks whose octave the user chose
+  std::set<int> ForceDrums;    ///< tracks always on a drum staff
+  std::set<int> NoDrums;       ///< tracks never on a drum staff
+  std::string FileTitle;       ///< the title when the song has none
+
+  bool operator==(const ReadableRequest&) const = default;
+};
+
+/// Takes the song's meter and line value into `settings` where the user did
+/// not choose them; returns a note for each value of the song that could
+/// not be used.
+std::vector<std::string> ApplySongMeter(const SongData& song,
+                                        const ReadableRequest& request,
+                                        ConversionSettings& settings);
+
+/// Title, composer, tempo and each voice's name, clef and drums.
+ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
+                                const TrackSettings& tracks,
+                                const ReadableRequest& request);
+
+/// The clef that keeps most notes (MIDI keys) within two ledger lines.
+std::string ClefForKeys(const std::vector<int>& keys);
+
+}  // namespace morvel

@@ -1,0 +1,151 @@
+#include "song/song_data.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "core/text.h"
+
+namespace morvel {
+namespace {
+
+// The text between "<tag>" and "</tag>" on a trimmed line that is just that
+// element, or nothing.
+std::optional<std::string_view> ElementText(std::string_view line,
+                                            std::string_view tag) {
+  const size_t open = tag.size() + 2;
+  const size_t close = tag.size() + 3;
+  if (line.size() < open + close || line[0] != '<' ||
+      line.substr(1, tag.size()) != tag || line[tag.size() + 1] != '>')
+    return std::nullopt;
+  const std::string_view end = line.substr(line.size() - close);
+  if (end.substr(0, 2) != "</" || end.substr(2, tag.size()) != tag ||
+      end.back() != '>')
+    return std::nullopt;
+  return line.substr(open, line.size() - open - close);
+}
+
+std::optional<int32_t> Integer(std::string_view text) {
+  int32_t value = 0;
+  if (!ParsePlainInteger(text, value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> Number(std::string_view text) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value <= 0)
+    return std::nullopt;
+  return value;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string DecodeXmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t semicolon =
+        text[i] == '&' ? text.find(';', i) : std::string_view::npos;
+    if (semicolon == std::string_view::npos || semicolon - i > 10) {
+      out += text[i];
+      continue;
+    }
+    const std::string_view name = text.substr(i + 1, semicolon - i - 1);
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    bool decoded = false;
+    for (const auto& [entity, c] : kNamed)
+      if (name == entity) out += c, decoded = true;
+    if (!decoded && name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      uint32_t code = 0;
+      const auto [end, error] = std::from_chars(
+          digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+      if (error == std::errc() && end == digits.data() + digits.size() &&
+          code > 0 && code <= 0x10FFFF) {
+        AppendUtf8(out, code);
+        decoded = true;
+      }
+    }
+    if (!decoded) {
+      out += text[i];
+      continue;
+    }
+    i = semicolon;
+  }
+  return out;
+}
+
+SongData ReadSongData(const SongLines& lines) {
+  SongData data;
+  enum class Section { None, Global, Instruments, Tracks } section =
+      Section::None;
+  bool nameExpected = false;
+  // Everything wanted stands before the pattern pool; a document without one
+  // is read to its end.
+  for (int64_t i = 0; i < lines.Count(); ++i) {
+    const std::string_view line = Trim(lines.At(i));
+    if (line.empty() || line[0] != '<') continue;
+    if (line == "<PatternPool>") break;
+    if (line == "<GlobalSongData>") section = Section::Global;
+    else if (line == "<Instruments>") section = Section::Instruments;
+    else if (line == "<Tracks>") section = Section::Tracks;
+    else if (line == "</GlobalSongData>" || line == "</Instruments>" ||
+             line == "</Tracks>")
+      section = Section::None;
+
+    if (section == Section::Global) {
+      if (auto t = ElementText(line, "SongName")) data.Name = DecodeXmlText(*t);
+      if (auto t = ElementText(line, "Artist")) data.Artist = DecodeXmlText(*t);
+      if (auto t = ElementText(line, "BeatsPerMin")) data.BeatsPerMinute = Number(*t);
+      if (auto t = ElementText(line, "LinesPerBeat")) data.LinesPerBeat = Integer(*t);
+      if (auto t = ElementText(line, "SignatureNumerator"))
+        data.SignatureNumerator = Integer(*t);
+      if (auto t = ElementText(line, "SignatureDenominator"))
+        data.SignatureDenominator = Integer(*t);
+    } else if (section == Section::Instruments) {
+      // The first name inside each instrument is its own; samples and
+      // plugins inside it have names too.
+      if (line == "<Instrument>" || line.starts_with("<Instrument ")) {
+        data.InstrumentNames.emplace_back();
+        nameExpected = true;
+      } else if (auto t = ElementText(line, "Name"); t && nameExpected) {
+        data.InstrumentNames.back() = DecodeXmlText(*t);
+        nameExpected = false;
+      }
+    } else if (section == Section::Tracks) {
+      if (line.starts_with("<SequencerTrack type=\"SequencerTrack\"")) {
+        data.TrackNames.emplace_back();
+        nameExpected = true;
+      } else if (line.starts_with("<Sequencer")) {
+        nameExpected = false;  // group, send and master tracks make no voice
+      } else if (auto t = ElementText(line, "Name"); t && nameExpected) {
+        data.TrackNames.back() = DecodeXmlText(*t);
+        nameExpected = false;
+      }
+    }
+  }
+  return data;
+}
+
+}  // namespace morvel

@@ -1,0 +1,36 @@
+// What the song document says about the song beyond its notes: its name,
+// artist, tempo and meter, and the names of its tracks and instruments. Read
+// from the part of the document before the pattern pool, as Renoise writes
+// it; every value is optional, a song may leave any of them out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "song/song_lines.h"
+
+namespace morvel {
+
+struct SongData {
+  std::string Name;    ///< SongName, XML entities decoded
+  std::string Artist;  ///< Artist
+  std::optional<double> BeatsPerMinute;
+  std::optional<int32_t> LinesPerBeat;
+  std::optional<int32_t> SignatureNumerator;
+  std::optional<int32_t> SignatureDenominator;
+  /// Names of the sequencer tracks in order: entry 0 is track 1, the track
+  /// the first "PatternTrack" block of every pattern holds.
+  std::vector<std::string> TrackNames;
+  /// Names of the instruments, entry 0 is instrument "00".
+  std::vector<std::string> InstrumentNames;
+};
+
+SongData ReadSongData(const SongLines& lines);
+
+/// `text` with XML's character references decoded (&amp; &lt; &gt; &quot;
+/// &apos; &#N; &#xN;); unknown references are kept as they are.
+std::string DecodeXmlText(std::string_view text);
+
+}  // namespace morvel
