@@ -45,7 +45,7 @@ struct Key {
 // Order matters: the first key found names the drum.
 constexpr Key kKeys[] = {
     {"openhat", true, "hho"},  {"openhh", true, "hho"},
-    {"ohh", false, "hho"},     {"open", false, ""},
+    {"ohh", false, "hho"},
     {"bassdrum", true, "bd"},  {"kick", true, "bd"},
     {"bd", false, "bd"},       {"snare", true, "sn"},
     {"sd", false, "sn"},       {"snr", false, "sn"},

@@ -1,0 +1,199 @@
+// The readable score end to end on small songs built here: what the song
+// says reaches the score, and what the user chose wins over it.
+#include "run/readable_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "notation/drum_names.h"
+#include "run/pipeline.h"
+#include "song/song_data.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixtureRow;
+using test::FixtureTrack;
+
+struct SongHead {
+  std::string Name = "Untitled", Artist = "By Somebody";
+  int Tempo = 125, LinesPerBeat = 4;
+  std::vector<std::string> Tracks, Instruments;
+};
+
+// A song document with `head` before its patterns, as Renoise writes it.
+std::string Song(const SongHead& head, const std::vector<FixtureTrack>& tracks,
+                 int lines = 16) {
+  std::ostringstream out;
+  out << "  <GlobalSongData>\n    <BeatsPerMin>" << head.Tempo
+      << "</BeatsPerMin>\n    <LinesPerBeat>" << head.LinesPerBeat
+      << "</LinesPerBeat>\n    <SignatureNumerator>4</SignatureNumerator>\n"
+      << "    <SignatureDenominator>4</SignatureDenominator>\n    <SongName>"
+      << head.Name << "</SongName>\n    <Artist>" << head.Artist
+      << "</Artist>\n  </GlobalSongData>\n  <Instruments>\n";
+  for (const std::string& name : head.Instruments)
+    out << "    <Instrument>\n      <Name>" << name
+        << "</Name>\n      <Samples>\n        <Sample>\n          <Name>x</Name>"
+           "\n        </Sample>\n      </Samples>\n    </Instrument>\n";
+  out << "  </Instruments>\n  <Tracks>\n";
+  for (const std::string& name : head.Tracks)
+    out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>" << name
+        << "</Name>\n    </SequencerTrack>\n";
+  out << "    <SequencerMasterTrack type=\"SequencerMasterTrack\">\n"
+         "      <Name>Master</Name>\n    </SequencerMasterTrack>\n  </Tracks>\n";
+  std::string document = test::MakeSongDocument({{lines, tracks}}, {0});
+  const std::string root = "<RenoiseSong doc_version=\"63\">\n";
+  document.insert(document.find(root) + root.size(), out.str());
+  return document;
+}
+
+// The n-th note column (from 0) plays instrument `hex`.
+void SetInstrument(std::string& document, int n, const std::string& hex) {
+  size_t at = 0;
+  for (int i = 0; i <= n; ++i)
+    at = document.find("<Instrument>00</Instrument>", at + (i > 0));
+  document.replace(at, 27, "<Instrument>" + hex + "</Instrument>");
+}
+
+std::string Readable(const std::string& document,
+                     ReadableRequest request = {},
+                     ConversionSettings settings = {},
+                     TrackSettings tracks = {}) {
+  request.Enabled = true;
+  if (request.FileTitle.empty()) request.FileTitle = "file-name";
+  std::ostringstream out;
+  ConvertDocument(document, OpenRun(settings, tracks, request).Choices,
+                  {2026, "x"}, {"memory", [&out]() -> std::ostream& {
+                                  return out;
+                                }});
+  return out.str();
+}
+
+TEST(ReadSongData, TakesWhatStandsBeforeThePatterns) {
+  SongHead head{"Rock &amp; Roll", "By Zenon", 140, 8, {"Bass", "Track 02"},
+                {"Kick", "Piano"}};
+  const SongData data = ReadSongData(SongLines(Song(head, {})));
+  EXPECT_EQ("Rock & Roll", data.Name);
+  EXPECT_EQ("By Zenon", data.Artist);
+  EXPECT_EQ(140.0, data.BeatsPerMinute);
+  EXPECT_EQ(8, data.LinesPerBeat);
+  EXPECT_EQ(4, data.SignatureNumerator);
+  EXPECT_EQ((std::vector<std::string>{"Bass", "Track 02"}), data.TrackNames);
+  EXPECT_EQ((std::vector<std::string>{"Kick", "Piano"}), data.InstrumentNames);
+  EXPECT_EQ("<a> \"b\" \xC3\xA9 &x;", DecodeXmlText("&lt;a&gt; &quot;b&quot; &#233; &x;"));
+}
+
+TEST(ReadableScore, CarriesTheSongsOwnData) {
+  const FixtureTrack low{{{0, {"C-2"}}, {8, {"G-1"}}}};
+  struct Case {
+    const char* name;
+    SongHead head;
+    ReadableRequest request;
+    ConversionSettings settings;
+    std::vector<const char*> expected;    // texts the score holds
+    std::vector<const char*> unexpected;  // texts it must not hold
+  };
+  ConversionSettings userLineValue;
+  userLineValue.LineNoteValue = 8;
+  ReadableRequest userChose;
+  userChose.UserLineValue = true;
+  const Case cases[] = {
+      {"title, composer, tempo, names",
+       {"Lift &amp; Off", "By Zenon", 125, 4, {"Bass"}, {"Saw"}},
+       {}, {},
+       {"\\version \"2.24.0\"", "  title = \"Lift & Off\"",
+        "  composer = \"Zenon\"", "   \\tempo 4 = 125",
+        "    \\new Staff \\with { instrumentName = \"Bass\" "
+        "shortInstrumentName = \"Bass\" } \\StimmeA",
+        "   \\bar \"|.\""},
+       {"[", "Somebody"}},
+      {"placeholders of Renoise give way",
+       {"Untitled", "By Somebody", 120, 4, {"Track 01"}, {"Warm Pad"}},
+       {}, {},
+       {"  title = \"file-name\"", "instrumentName = \"Warm Pad\""},
+       {"composer", "Untitled"}},
+      {"true octave and a clef that fits",
+       {}, {}, {},
+       {"   \\clef \"bass_8\"\n", "   c,2 g,, |\n"}, {"\\relative"}},
+      {"8 lines per beat make a line a 1/32",
+       {"S", "A", 120, 8, {}, {}}, {}, {},
+       {"   c,4 g,, |\n"}, {}},
+      {"the user's line value wins",
+       {"S", "A", 120, 8, {}, {}}, userChose, userLineValue,
+       {"   c,1 |\n   g,,1 |\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string score =
+        Readable(Song(c.head, {low}), c.request, c.settings);
+    for (const char* line : c.expected)
+      EXPECT_NE(std::string::npos, score.find(line))
+          << c.name << ": no " << line << "\n" << score;
+    for (const char* text : c.unexpected)
+      EXPECT_EQ(std::string::npos, score.find(text)) << c.name << ": " << text;
+  }
+}
+
+TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
+  const FixtureTrack kit{{{0, {"C-4"}}, {4, {"C-4"}}, {8, {"C-4"}}, {12, {"C-4"}}}};
+  const FixtureTrack melody{{{0, {"E-5"}}}};
+  SongHead head{"S", "A", 120, 4, {"drums (k s t)", "Lead"},
+                {"TranceBD055", "Snare 2", "Closed HH", "Mystery", "Lead"}};
+  std::string document = Song(head, {kit, melody});
+  // From the last, so that the count of the earlier ones stays.
+  SetInstrument(document, 4, "04");
+  SetInstrument(document, 3, "03");
+  SetInstrument(document, 2, "02");
+  SetInstrument(document, 1, "01");
+  const std::string score = Readable(document);
+  EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
+  EXPECT_NE(std::string::npos, score.find("   bd4 sn hhc wbh |")) << score;
+  EXPECT_NE(std::string::npos, score.find("\\new DrumStaff \\with { instrumentName = \"drums (k s t)\""));
+  EXPECT_NE(std::string::npos, score.find("StimmeB = {"));
+
+  ReadableRequest choices;
+  choices.NoDrums = {1};
+  choices.ForceDrums = {2};
+  const std::string swapped = Readable(document, choices);
+  EXPECT_NE(std::string::npos, swapped.find("StimmeA = {"));
+  EXPECT_NE(std::string::npos, swapped.find("StimmeB = \\drummode {"));
+}
+
+TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
+  const FixtureTrack late{{{40, {"C-4"}}}};
+  const std::string score = Readable(Song({}, {late}, 48));
+  EXPECT_NE(std::string::npos,
+            score.find("   R1 |\n   R1 |\n   r2 c' |\n")) << score;
+  EXPECT_NE(std::string::npos, score.find("\\compressEmptyMeasures"));
+}
+
+TEST(DrumNames, TellDrumsByWordsAndParts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Kick", "bd"},           {"TranceBD055", "bd"}, {"6-Bassdrum", "bd"},
+      {"5-Snare", "sn"},        {"4-Hihat", "hhc"},    {"Open Hat", "hho"},
+      {"Hats & Cymbal", "hhc"}, {"Clap", "hc"},        {"Crash", "cymc"},
+      {"Low Tom", "toml"},      {"drums (k s t)", ""}, {"Perc Loop", ""},
+  };
+  for (const auto& [name, drum] : cases) {
+    EXPECT_TRUE(SaysDrums(name)) << name;
+    EXPECT_EQ(drum, DrumNameFor(name)) << name;
+  }
+  for (const char* name : {"Bass", "Bright pad", "Override", "Custom", "Primary"})
+    EXPECT_FALSE(SaysDrums(name)) << name;
+}
+
+TEST(ClefForKeys, KeepsNotesNearTheStaff) {
+  const std::pair<std::vector<int>, const char*> cases[] = {
+      {{60, 64, 67, 72}, "treble"},
+      {{36, 40, 43, 48}, "bass"},
+      {{84, 88, 91, 96}, "treble^8"},
+      {{24, 28, 31}, "bass_8"},
+      {{}, "treble"},
+  };
+  for (const auto& [keys, clef] : cases)
+    EXPECT_EQ(clef, ClefForKeys(keys)) << ::testing::PrintToString(keys);
+}
+
+}  // namespace
+}  // namespace morvel
