@@ -54,14 +54,18 @@ class UnpackedDocument {
 
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
-                         const ScoreDate& date) {
+                         const ScoreDate& date,
+                         const ReadableRequest& readable) {
   if (!IsExistingFile(settings.SongFilePath)) {
     observer.ShowMessage(kSongNotFoundMessage);
     return RunOutcome::Refused;
   }
   observer.CollectSettings(settings);
   // Refused before anything is touched: no bar could ever be filled.
-  const OpenedRun opened = OpenRun(settings, tracks);
+  ReadableRequest request = readable;
+  if (request.FileTitle.empty())
+    request.FileTitle = fs::path(settings.SongFilePath).stem().string();
+  const OpenedRun opened = OpenRun(settings, tracks, request);
   if (!opened.Problem.empty()) {
     observer.ShowMessage(opened.Problem);
     return RunOutcome::Refused;

@@ -8,6 +8,7 @@
 #include "core/run_observer.h"
 #include "core/settings.h"
 #include "notation/score_document.h"
+#include "run/readable_plan.h"
 
 namespace morvel {
 
@@ -21,8 +22,11 @@ enum class RunOutcome {
 /// settings.ApplicationDirectory. Expected failures end in a message; a
 /// malformed song document or an unwritable score throws, leaving an earlier
 /// score as it was and no unpacked song document behind.
+/// With `readable.Enabled` the readable score is written instead of the
+/// default one (its title falls back to the song file's name).
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
-                         const ScoreDate& date);
+                         const ScoreDate& date,
+                         const ReadableRequest& readable = {});
 
 }  // namespace morvel

@@ -1,9 +1,13 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <exception>
 #include <ranges>
@@ -64,6 +68,7 @@ MainWindow::MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
   clefButtons_ = {ui_->RadioButton5, ui_->RadioButton6, ui_->RadioButton7,
                   ui_->RadioButton8};
   ShapeWindow();
+  AddMenuBar();
   ConnectHandlers();
   FormCreate(std::move(applicationDirectory));
 }
@@ -122,7 +127,8 @@ void MainWindow::Button1Click() {
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
-    RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate());
+    RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
+                  ReadableChoices());
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }
@@ -180,6 +186,12 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }
   InitialiseControls();
+  menu_ = LoadMenuChoices(state_.Settings.ApplicationDirectory);
+  {
+    // Showing the remembered state is no choice of the user's.
+    const QSignalBlocker quiet(readableAction_);
+    readableAction_->setChecked(menu_.Readable.value_or(false));
+  }
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
   if (!state_.Settings.SongFilePath.empty()) ShowSongFile();
@@ -188,6 +200,7 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
 void MainWindow::FormClose() {
   try {
     SaveSettings(state_.Settings);
+    SaveMenuChoices(state_.Settings.ApplicationDirectory, menu_);
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }
@@ -252,7 +265,54 @@ void MainWindow::ShapeWindow() {
                                     desktop->availableGeometry()));
 }
 
+void MainWindow::AddMenuBar() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("MenuBar1"));
+  QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
+  options->setObjectName(QStringLiteral("OptionsMenu"));
+  readableAction_ = options->addAction(QStringLiteral("&Readable score"));
+  readableAction_->setObjectName(QStringLiteral("ReadableScoreAction"));
+  readableAction_->setCheckable(true);
+  readableAction_->setToolTip(QStringLiteral(
+      "A score to play from: the song's title, artist, tempo, meter and track "
+      "names, true octaves, clefs by range and drum staves"));
+  // The form keeps its own places below the menu; the window grows by the
+  // menu's height.
+  const int height = menuBar_->sizeHint().height();
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (child != menuBar_) child->move(child->pos() + QPoint(0, height));
+  const QSize grown(width(), this->height() + height);
+  menuBar_->setGeometry(0, 0, grown.width(), height);
+  setFixedSize(grown);
+  if (const QScreen* desktop = screen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    desktop->availableGeometry()));
+}
+
+ReadableRequest MainWindow::ReadableChoices() const {
+  ReadableRequest request;
+  request.Enabled = readableAction_->isChecked();
+  if (!request.Enabled) return request;
+  const ConversionSettings defaults;
+  request.UserMeter =
+      ui_->ComboBox1->currentText().toInt() != defaults.TimeSignatureNumerator ||
+      ui_->ComboBox2->currentText().toInt() != defaults.TimeSignatureDenominator;
+  request.UserLineValue =
+      ui_->ComboBox3->currentText().toInt() != defaults.LineNoteValue;
+  const TrackSetting start;
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    if (state_.Tracks[track].Clef != start.Clef) request.UserClefs.insert(track);
+    if (state_.Tracks[track].OctaveShift != start.OctaveShift)
+      request.UserOctaves.insert(track);
+  }
+  return request;
+}
+
+void MainWindow::ReadableScoreToggled(bool checked) { menu_.Readable = checked; }
+
 void MainWindow::ConnectHandlers() {
+  connect(readableAction_, &QAction::toggled, this,
+          &MainWindow::ReadableScoreToggled);
   connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
   connect(ui_->CheckBox4, &QCheckBox::toggled, this,

@@ -10,11 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "core/settings.h"
 #include "notation/conversion_state.h"
 #include "run/conversion_run.h"
-#include "core/settings.h"
+#include "ui/menu_choices.h"
 
+class QAction;
 class QCloseEvent;
+class QMenuBar;
 class QListWidgetItem;
 class QRadioButton;
 namespace Ui {
@@ -49,6 +52,8 @@ class MainWindow : public QWidget, public RunObserver {
 
   /// The records the window shares with the conversion run.
   const ConversionState& State() const { return state_; }
+  /// The menu items as the user left them (unset: never touched).
+  const MenuChoices& Menu() const { return menu_; }
 
   void CollectSettings(ConversionSettings& settings) override;
   void SetStatusText(std::string_view text) override;
@@ -74,9 +79,14 @@ class MainWindow : public QWidget, public RunObserver {
   void RadioButton7Change(bool checked);
   void RadioButton8Change(bool checked);
   void TrackBar1Change(int position);
+  void ReadableScoreToggled(bool checked);
 
  private:
   void ShapeWindow();
+  void AddMenuBar();
+  /// What the "Readable score" item asks of the run; a control moved from
+  /// its starting value counts as the user's own choice.
+  ReadableRequest ReadableChoices() const;
   void FormCreate(std::string applicationDirectory);
   void FormClose();
   void InitialiseControls();
@@ -93,6 +103,9 @@ class MainWindow : public QWidget, public RunObserver {
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4
   WindowDialogs dialogs_;
   ConversionState state_;
+  QMenuBar* menuBar_ = nullptr;
+  QAction* readableAction_ = nullptr;
+  MenuChoices menu_;
 };
 
 }  // namespace morvel

@@ -2,6 +2,7 @@
 // clicked and changed, runs started from "Start" on real song archives.
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,8 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QAction>
+#include <QMenuBar>
 #include <memory>
 
 #include "support/song_builder.h"
@@ -93,6 +97,10 @@ class WindowHarness {
   }
 
   MainWindow& Window() { return *window_; }
+  int MenuHeight() { return Control<QMenuBar>("MenuBar1")->height(); }
+  QAction* ReadableItem() {
+    return window_->findChild<QAction*>("ReadableScoreAction");
+  }
   const ConversionState& State() { return window_->State(); }
 
   template <typename T>
@@ -261,6 +269,9 @@ class MainWindowTest : public QObject {
   void runShowsItsOutcome_data();
   void runShowsItsOutcome();
   void choicesReachTheScore();
+  void readableItemIsRememberedOnlyOnceTouched_data();
+  void readableItemIsRememberedOnlyOnceTouched();
+  void readableItemWritesAReadableScore();
   void unexpectedErrorLeavesStartDisabledUntilASongIsChosen();
 };
 
@@ -342,6 +353,8 @@ void MainWindowTest::controlsHaveTheirPlaceAndCaption() {
   QCOMPARE(control->parentWidget()->objectName(), parent);
   if (qobject_cast<QGroupBox*>(control->parentWidget()))
     place.translate(kGroupClientOrigin);
+  else
+    place.translate(0, harness.MenuHeight());  // the form stands below it
   QCOMPARE(control->geometry(), place);
   QString shown;
   if (auto* box = qobject_cast<QGroupBox*>(control))
@@ -362,14 +375,25 @@ void MainWindowTest::windowIsFixedCentredAndTitled() {
   MainWindow& window = harness.Window();
   QCOMPARE(window.objectName(), QStringLiteral("Form1"));
   QCOMPARE(window.windowTitle(), QStringLiteral("MORVEL-Converter"));
-  QCOMPARE(window.size(), QSize(573, 348));
-  QCOMPARE(window.minimumSize(), QSize(573, 348));
-  QCOMPARE(window.maximumSize(), QSize(573, 348));
+  // The form's own size, grown by the menu above it.
+  const QSize size(573, 348 + harness.MenuHeight());
+  QVERIFY(harness.MenuHeight() > 0);
+  QCOMPARE(harness.Control<QMenuBar>("MenuBar1")->geometry(),
+           QRect(0, 0, 573, harness.MenuHeight()));
+  QCOMPARE(window.size(), size);
+  QCOMPARE(window.minimumSize(), size);
+  QCOMPARE(window.maximumSize(), size);
   QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   const QRect desktop = window.screen()->availableGeometry();
-  QVERIFY((window.geometry().center() - desktop.center()).manhattanLength() <=
-          1);
+  // Within a pixel each way: an odd size cannot be centred exactly.
+  QVERIFY2((window.geometry().center() - desktop.center()).manhattanLength() <=
+               2,
+           qPrintable(QString("window %1,%2 %3x%4 desktop %5,%6 %7x%8")
+                          .arg(window.geometry().x()).arg(window.geometry().y())
+                          .arg(window.width()).arg(window.height())
+                          .arg(desktop.x()).arg(desktop.y())
+                          .arg(desktop.width()).arg(desktop.height())));
 
   const QFont font = harness.Control<QLabel>("Label4")->font();
   QCOMPARE(font.family(), QStringLiteral("Arial"));
@@ -895,6 +919,56 @@ void MainWindowTest::unexpectedErrorLeavesStartDisabledUntilASongIsChosen() {
   harness.Click("Button1");
   QCOMPARE(harness.Messages.size(), 2);
   QCOMPARE(harness.Messages[1].Text, harness.Messages[0].Text);
+}
+
+void MainWindowTest::readableItemIsRememberedOnlyOnceTouched_data() {
+  QTest::addColumn<QByteArray>("before");
+  QTest::addColumn<bool>("checkedAtStart");
+  QTest::addColumn<int>("clicks");
+  QTest::addColumn<QByteArray>("after");
+
+  const QByteArray song = "[INIFile]\nRNSFile=/songs/one.xrns\n";
+  QTest::newRow("never touched: the file keeps its lines")
+      << song << false << 0 << song;
+  QTest::newRow("ticked") << song << false << 1
+                          << song + "ReadableScore=1\n";
+  QTest::newRow("ticked and unticked") << song << false << 2
+                                       << song + "ReadableScore=0\n";
+  QTest::newRow("remembered and kept")
+      << song + "ReadableScore=1\n" << true << 0 << song + "ReadableScore=1\n";
+  QTest::newRow("remembered, then unticked")
+      << song + "ReadableScore=1\n" << true << 1 << song + "ReadableScore=0\n";
+}
+
+void MainWindowTest::readableItemIsRememberedOnlyOnceTouched() {
+  QFETCH(QByteArray, before);
+  QFETCH(bool, checkedAtStart);
+  QFETCH(int, clicks);
+  QFETCH(QByteArray, after);
+  WindowHarness harness;
+  harness.WriteSettings(before);
+  harness.Open();
+  QCOMPARE(harness.ReadableItem()->isChecked(), checkedAtStart);
+  for (int i = 0; i < clicks; ++i) harness.ReadableItem()->trigger();
+  harness.Window().close();
+  QCOMPARE(harness.ReadSettings(), after);
+  QVERIFY(harness.Messages.isEmpty());
+}
+
+void MainWindowTest::readableItemWritesAReadableScore() {
+  if (!CorpusPresent()) QSKIP("corpus folder " MORVEL_CORPUS_DIR " is absent");
+  WindowHarness harness;
+  harness.Open();
+  harness.ChooseSong(kCorpusSong);
+  harness.ReadableItem()->trigger();
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  const QByteArray score =
+      ReadFile(harness.Directory() + "morvel_converted_song.ly");
+  for (const char* text : {"\\version \"2.24.0\"", "  title = ",
+                           "instrumentName = ", "\\bar \"|.\""})
+    QVERIFY2(score.contains(text), text);
+  QVERIFY(!score.contains("\\relative"));
 }
 
 }  // namespace morvel

@@ -1,0 +1,28 @@
+// The window's menu items the settings file remembers. An item is written
+// only once the user has set it (or the file already had it), so the file
+// of a user who never opened the menu keeps exactly the lines it had.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvel {
+
+inline constexpr std::string_view kReadableKey = "ReadableScore";
+
+struct MenuChoices {
+  std::optional<bool> Readable;  ///< "Readable score"
+};
+
+/// The items the settings file in `applicationDirectory` holds; missing
+/// items (or file) stay unset. A value other than 0 or 1 is unset too.
+MenuChoices LoadMenuChoices(const std::string& applicationDirectory);
+
+/// Writes the items that are set into the settings file, keeping everything
+/// else in it; writes nothing when no item is set. Throws
+/// std::runtime_error naming the file when it cannot be written.
+void SaveMenuChoices(const std::string& applicationDirectory,
+                     const MenuChoices& choices);
+
+}  // namespace morvel
