@@ -66,6 +66,10 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
       return report;
     }
     report.Statistics = conversion.Statistics;
+    report.Numerator = conversion.Settings.TimeSignatureNumerator;
+    report.Notes = conversion.Notes;
+    for (const ReadableVoice& voice : conversion.Readable.Voices)
+      report.Staves.push_back({voice.Track, voice.Name});
     if (toOut) scoreOut << conversion.Score << std::flush;
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);

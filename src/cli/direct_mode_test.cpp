@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace test;
 
 std::string SmallSong() { return OneTrackSong({{0, {"C-4"}}, {8, {"E-4"}}}); }
@@ -73,6 +74,27 @@ TEST(DirectMode, ConvertSongRecordsTheEventsOfEachVoice) {
   EXPECT_EQ(8, conversion.Events[0].Lines);
   EXPECT_EQ("E-4", conversion.Events[1].Text);
   EXPECT_EQ(0u, conversion.Message.rfind("Conversion finished!", 0));
+}
+
+TEST(DirectMode, ReadableScoresNameTheirStaves) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, SmallSong());
+  const ProgramRun text = RunConvert("--readable -o - " + Quoted(song));
+  ASSERT_EQ(0, text.ExitCode) << text.Errors;
+  EXPECT_THAT(text.Out, HasSubstr("\\version \"2.24.0\"\n"));
+  EXPECT_THAT(text.Out, HasSubstr("  title = \"tune\"\n"));
+  EXPECT_THAT(text.Out, HasSubstr("   c'2 e' |\n"));
+  EXPECT_THAT(text.Errors, HasSubstr("  staves: 1 Track 1\n"));
+  const ProgramRun json = RunConvert("--readable --json --output-dir " +
+                                     Quoted(dir.Path() / "out") + " " +
+                                     Quoted(song));
+  EXPECT_THAT(json.Out,
+              HasSubstr("\"staves\": [{\"track\": 1, \"name\": \"Track 1\"}]"));
+  // The default score names no staves.
+  EXPECT_THAT(RunConvert("--json -o " + Quoted(dir.Path() / "d.ly") + " " +
+                         Quoted(song)).Out,
+              Not(HasSubstr("staves")));
 }
 
 TEST(DirectMode, ReadsTheSameDocumentAsTheWorkDirectoryRun) {

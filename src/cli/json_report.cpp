@@ -100,6 +100,19 @@ void WriteSong(std::ostream& out, const SongReport& report) {
       << (report.Statistics
               ? StatisticsObject(*report.Statistics, report.Numerator)
               : "null");
+  if (!report.Staves.empty()) {
+    out << ",\n      \"staves\": [";
+    for (size_t i = 0; i < report.Staves.size(); ++i)
+      out << (i > 0 ? ", " : "") << "{\"track\": " << report.Staves[i].first
+          << ", \"name\": " << JsonString(report.Staves[i].second) << "}";
+    out << "]";
+  }
+  if (!report.Notes.empty()) {
+    out << ",\n      \"notes\": [";
+    for (size_t i = 0; i < report.Notes.size(); ++i)
+      out << (i > 0 ? ", " : "") << JsonString(report.Notes[i]);
+    out << "]";
+  }
   if (report.Render) out << ",\n      \"render\": " << RenderObject(report);
   if (report.Verify)
     out << ",\n      \"verify\": " << VerifyObject(*report.Verify);

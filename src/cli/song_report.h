@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/lilypond_runner.h"
@@ -29,6 +30,10 @@ struct SongReport {
   std::optional<EngraveOutcome> Render;
   std::string Pdf, Midi;  ///< written by --render
   std::optional<VerifyResult> Verify;
+  /// Readable scores: each staff's track and name, in score order, and the
+  /// song's values the score could not use.
+  std::vector<std::pair<int, std::string>> Staves;
+  std::vector<std::string> Notes;
 };
 
 /// "converted", "no-score", "check-failed", "error".

@@ -71,6 +71,14 @@ void WriteSongText(const SongReport& song, std::ostream& report,
   if (song.Statistics)
     report << ": " << Counters(*song.Statistics, song.Numerator);
   report << '\n';
+  if (!song.Staves.empty()) {
+    report << "  staves:";
+    for (size_t i = 0; i < song.Staves.size(); ++i)
+      report << (i > 0 ? "," : "") << ' ' << song.Staves[i].first << ' '
+             << song.Staves[i].second;
+    report << '\n';
+  }
+  for (const std::string& note : song.Notes) report << "  note: " << note << '\n';
   if (song.Render) {
     if (song.Render->Succeeded) {
       report << "  engraved: " << song.Pdf << ", " << song.Midi << '\n';
