@@ -32,6 +32,8 @@ struct ConversionState {
   PitchMode Pitches = PitchMode::Relative;
   /// A bar that holds rests only is written as one whole-bar rest ("R1").
   bool WholeBarRests = false;
+  /// Durations spelled against the beat instead of the bar alone.
+  bool BeatRhythm = false;
   /// Octaves added to every absolute pitch of the voice being written.
   int32_t OctaveOffset = 0;
   /// In drum mode, the drum name of each sounding cell of the event being

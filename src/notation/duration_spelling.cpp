@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "notation/beat_rhythm.h"
 #include "notation/note_cell.h"
 #include "notation/pitch_spelling.h"
 
@@ -77,6 +78,24 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
   return tokens;
 }
 
+// Tokens of an event spelled against the meter, starting `position` lines
+// into the bar; the bar-only spelling where a beat is no whole number of
+// lines.
+std::vector<std::string> BeatTokens(const ConversionSettings& settings,
+                                    int32_t position, int32_t lines,
+                                    bool rest) {
+  const std::optional<Meter> meter =
+      MeterOf(settings.TimeSignatureNumerator,
+              settings.TimeSignatureDenominator, settings.LineNoteValue);
+  if (!meter)
+    return DurationTokens(lines, settings.LineNoteValue, settings.DottedNotes);
+  std::vector<std::string> tokens;
+  for (const int32_t piece :
+       BeatPieces(*meter, position, lines, rest, settings.LineNoteValue))
+    tokens.push_back(*SingleDuration(piece, settings.LineNoteValue));
+  return tokens;
+}
+
 }  // namespace
 
 std::string SpellEvent(ConversionState& state, std::string_view eventText,
@@ -103,7 +122,9 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
 
   const ConversionSettings& settings = state.Settings;
   const std::vector<std::string> tokens =
-      DurationTokens(lines, settings.LineNoteValue, settings.DottedNotes);
+      state.BeatRhythm
+          ? BeatTokens(settings, state.Cursor.BarPosition, lines, isRest)
+          : DurationTokens(lines, settings.LineNoteValue, settings.DottedNotes);
   std::string& lastDuration = state.Cursor.LastDuration;
   if (tokens.empty()) {
     lastDuration.clear();

@@ -70,8 +70,10 @@ void AddEvent(ConversionState& state, ScoreFile& file,
       ++(state.EventIsChord ? state.Statistics.ChordTies
                             : state.Statistics.NoteTies);
   }
-  cursor.BarPosition += static_cast<int32_t>(remaining);
+  // Spelled before the position moves: the beat spelling reads where the
+  // event starts.
   AppendToBar(cursor, SpellEvent(state, text, static_cast<int32_t>(remaining)));
+  cursor.BarPosition += static_cast<int32_t>(remaining);
   if (!state.EventIsRest && remaining > 0) cursor.BarHasSound = true;
   if (cursor.BarPosition == cursor.LinesPerBar) CloseBar(state, file, " |");
 }

@@ -95,6 +95,7 @@ void WriteReadableScore(ConversionState& state, const ScoreModel& model,
                         const ReadableScore& score, ScoreFile& file) {
   state.CurrentVoice = 0;
   state.WholeBarRests = true;
+  state.BeatRhythm = score.BeatRhythm;
   WriteHeader(state, score, file);
   for (size_t i = 0; i < score.Voices.size(); ++i)
     WriteVoice(state, model, score.Voices[i], i == 0, score, file);

@@ -36,6 +36,7 @@ struct ReadableScore {
   std::string Composer;                 ///< empty: none
   std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator
   std::vector<ReadableVoice> Voices;      ///< in the order of the model's
+  bool BeatRhythm = true;  ///< durations spelled against the beat
 };
 
 /// The LilyPond version the readable score is written for.
