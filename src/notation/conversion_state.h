@@ -34,6 +34,13 @@ struct ConversionState {
   bool WholeBarRests = false;
   /// Durations spelled against the beat instead of the bar alone.
   bool BeatRhythm = false;
+  /// Absolute pitches far off the staff go under ottava brackets. The staff
+  /// is given in pitch steps as written (7 × octave + letter, C-4 is 28):
+  /// notes more than two ledger lines beyond it are moved by whole octaves.
+  bool Ottavas = false;
+  int32_t StaffLowStep = 0;
+  int32_t StaffHighStep = 0;
+  int32_t Ottava = 0;  ///< the bracket in force: octaves, -2 to 2
   /// Octaves added to every absolute pitch of the voice being written.
   int32_t OctaveOffset = 0;
   /// In drum mode, the drum name of each sounding cell of the event being

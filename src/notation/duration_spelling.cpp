@@ -1,5 +1,6 @@
 #include "notation/duration_spelling.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -96,6 +97,30 @@ std::vector<std::string> BeatTokens(const ConversionSettings& settings,
   return tokens;
 }
 
+// "\ottava #1 " when the event's pitches need another bracket than the one
+// in force (and records it), else nothing.
+std::string OttavaChange(ConversionState& state, const std::string& cells) {
+  int lowest = 1000, highest = -1000;
+  for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
+    const int step = StepNumber(cells.substr(at, 3), state.Settings.SharpAccidentals) +
+                     7 * state.OctaveOffset;
+    lowest = std::min(lowest, step);
+    highest = std::max(highest, step);
+  }
+  // Two ledger lines are four steps beyond the staff's outer lines.
+  const int low = state.StaffLowStep - 4, high = state.StaffHighStep + 4;
+  const auto fits = [&](int octaves) {
+    return lowest - 7 * octaves >= low && highest - 7 * octaves <= high;
+  };
+  if (fits(state.Ottava)) return {};
+  int wanted = 0;
+  if (highest > high) wanted = std::min(2, (highest - high + 6) / 7);
+  if (lowest < low) wanted = -std::min(2, (low - lowest + 6) / 7);
+  if (wanted == state.Ottava) return {};
+  state.Ottava = wanted;
+  return "\\ottava #" + std::to_string(wanted) + " ";
+}
+
 }  // namespace
 
 std::string SpellEvent(ConversionState& state, std::string_view eventText,
@@ -104,6 +129,10 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
     throw std::logic_error("negative event length " + std::to_string(lines));
   const std::string cells = EventCells(eventText);
   const bool isRest = cells == kRestMarker;
+  const std::string ottava =
+      state.Ottavas && !isRest && state.Pitches == PitchMode::Absolute && lines > 0
+          ? OttavaChange(state, cells)
+          : std::string();
   const std::string pitch = isRest ? "r" : SpellPitches(state, cells);
 
   ConversionStatistics& statistics = state.Statistics;
@@ -131,9 +160,9 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
     return {};
   }
   if (tokens.size() == 1) {
-    if (tokens.front() == lastDuration) return pitch;
+    if (tokens.front() == lastDuration) return ottava + pitch;
     lastDuration = tokens.front();
-    return pitch + tokens.front();
+    return ottava + pitch + tokens.front();
   }
   // A tie after a rest would bind the next note instead: rests stand apart.
   const std::string joint = isRest ? " " : "~";
@@ -142,7 +171,7 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
   const std::string continuation = state.Pitches == PitchMode::Relative
                                        ? ContinuationPitch(pitch)
                                        : pitch;
-  std::string result = pitch + tokens.front();
+  std::string result = ottava + pitch + tokens.front();
   for (size_t i = 1; i < tokens.size(); ++i)
     result += joint + continuation + tokens[i];
   lastDuration = tokens.back();

@@ -8,6 +8,25 @@
 namespace morvel {
 namespace {
 
+struct StaffSteps {
+  int32_t Low = 30, High = 38;  // treble: E-4 to F-5
+};
+
+// The outer lines of the staff of `clef`, as the pitches are written: an
+// octave clef shows them an octave off.
+StaffSteps StaffStepsOf(std::string_view clef) {
+  StaffSteps steps;
+  if (clef.starts_with("bass")) steps = {18, 26};  // G-2 to A-3
+  if (clef == "alto") steps = {24, 32};
+  if (clef == "tenor") steps = {22, 30};
+  int32_t shift = 0;
+  if (clef.ends_with("^8")) shift = 7;
+  if (clef.ends_with("^15")) shift = 14;
+  if (clef.ends_with("_8")) shift = -7;
+  if (clef.ends_with("_15")) shift = -14;
+  return {steps.Low + shift, steps.High + shift};
+}
+
 void WriteHeader(const ConversionState& state, const ReadableScore& score,
                  ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
@@ -66,6 +85,10 @@ void WriteVoice(ConversionState& state, const ScoreModel& model,
                    std::to_string(*score.BeatsPerMinute));
   ResetVoiceCursor(state);
   state.Pitches = voice.Drums ? PitchMode::Drums : PitchMode::Absolute;
+  state.Ottava = 0;
+  const StaffSteps staff = StaffStepsOf(voice.Clef);
+  state.StaffLowStep = staff.Low;
+  state.StaffHighStep = staff.High;
   state.OctaveOffset = voice.OctaveOffset;
   WalkTrackWithInstrumentsOf(
       model, voice.Track,
@@ -75,6 +98,7 @@ void WriteVoice(ConversionState& state, const ScoreModel& model,
       });
   if (!state.Cursor.BarText.empty())
     WriteBarLine(state, file, state.Cursor.BarText + " |");
+  if (state.Ottava != 0) file.WriteLine("   \\ottava #0");
   file.WriteLine("   \\bar \"|.\"");
   file.WriteLine("}");
 }
@@ -96,6 +120,7 @@ void WriteReadableScore(ConversionState& state, const ScoreModel& model,
   state.CurrentVoice = 0;
   state.WholeBarRests = true;
   state.BeatRhythm = score.BeatRhythm;
+  state.Ottavas = true;
   WriteHeader(state, score, file);
   for (size_t i = 0; i < score.Voices.size(); ++i)
     WriteVoice(state, model, score.Voices[i], i == 0, score, file);

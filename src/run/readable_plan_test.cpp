@@ -168,6 +168,14 @@ TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
   EXPECT_NE(std::string::npos, score.find("\\compressEmptyMeasures"));
 }
 
+TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
+  const FixtureTrack wide{{{0, {"C-4"}}, {4, {"C-8"}}, {8, {"D-8"}}, {12, {"C-4"}}}};
+  const std::string score = Readable(Song({}, {wide}));
+  EXPECT_NE(std::string::npos,
+            score.find("   c'4 \\ottava #2 c'''''4 d''''' \\ottava #0 c' |\n"))
+      << score;
+}
+
 TEST(DrumNames, TellDrumsByWordsAndParts) {
   const std::pair<const char*, const char*> cases[] = {
       {"Kick", "bd"},           {"TranceBD055", "bd"}, {"6-Bassdrum", "bd"},
