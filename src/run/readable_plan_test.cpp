@@ -172,7 +172,7 @@ TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
   const FixtureTrack wide{{{0, {"C-4"}}, {4, {"C-8"}}, {8, {"D-8"}}, {12, {"C-4"}}}};
   const std::string score = Readable(Song({}, {wide}));
   EXPECT_NE(std::string::npos,
-            score.find("   c'4 \\ottava #2 c'''''4 d''''' \\ottava #0 c' |\n"))
+            score.find("   c'4 \\ottava #2 c''''' d''''' \\ottava #0 c' |\n"))
       << score;
 }
 
