@@ -10,15 +10,35 @@
 
 namespace morvel::cli {
 
-std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
+namespace {
+
+void CheckReadable(const std::string& path) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored))
     throw std::runtime_error("no MIDI file " + path);
-  Alg_seq sequence(path.c_str(), true);
+}
+
+void CheckRead(Alg_seq& sequence, const std::string& path) {
   if (sequence.get_read_error() != alg_no_error)
     throw std::runtime_error("cannot read the MIDI file " + path +
                              " (portSMF error " +
                              std::to_string(sequence.get_read_error()) + ")");
+}
+
+}  // namespace
+
+double ReadMidiTempo(const std::string& path) {
+  CheckReadable(path);
+  Alg_seq sequence(path.c_str(), true);
+  CheckRead(sequence, path);
+  // portSMF keeps tempos in beats (quarter notes) a second.
+  return sequence.get_time_map()->get_tempo(0) * 60;
+}
+
+std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
+  CheckReadable(path);
+  Alg_seq sequence(path.c_str(), true);
+  CheckRead(sequence, path);
   sequence.convert_to_beats();
   std::vector<std::vector<MidiNote>> tracks(
       static_cast<size_t>(sequence.tracks()));

@@ -18,4 +18,8 @@ struct MidiNote {
 /// std::runtime_error naming the file when it cannot be read.
 std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path);
 
+/// The tempo at the start of the file at `path`, in quarter notes a minute.
+/// Throws as ReadMidiTracks does.
+double ReadMidiTempo(const std::string& path);
+
 }  // namespace morvel::cli

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 #include "cli/midi_notes.h"
 #include "cli/midi_verify.h"
 #include "core/atomic_file.h"
+#include "notation/drum_names.h"
+#include "notation/note_cell.h"
 #include "notation/score_document.h"
 #include "run/pipeline.h"
 
@@ -105,7 +108,8 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          const std::vector<VoiceNotes>& voices,
                          const ConversionSettings& settings,
                          const std::string& lilypond,
-                         const std::optional<std::string>& midi) {
+                         const std::optional<std::string>& midi,
+                         std::optional<double> quarterTempo) {
   VerifyResult result;
   std::optional<ScratchDirectory> scratch;
   std::string midiPath;
@@ -125,6 +129,14 @@ VerifyResult VerifyScore(const std::string& scoreText,
   }
   try {
     CompareVoices(result, voices, ReadMidiTracks(midiPath), settings);
+    if (quarterTempo) {
+      const double heard = ReadMidiTempo(midiPath);
+      if (std::abs(heard - *quarterTempo) > 0.01 * *quarterTempo)
+        result.Problems.push_back(
+            "the MIDI plays " + std::to_string(std::lround(heard)) +
+            " quarter notes a minute, the song " +
+            std::to_string(std::lround(*quarterTempo)));
+    }
   } catch (const std::runtime_error& error) {
     result.Problems.push_back(error.what());
   }
@@ -134,38 +146,74 @@ VerifyResult VerifyScore(const std::string& scoreText,
 
 namespace {
 
+// The notes a drum staff must sound: each cell at the key of the drum its
+// instrument is written as. The keys are spelled as note cells ("C-3" is
+// 36) so that the notes of a voice are made one way only.
+VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
+                          int32_t linesPerBar, bool tieNotes) {
+  static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                           "F#", "G-", "G#", "A-", "A#", "B-"};
+  std::vector<RecordedEvent> events;
+  for (const TimedEvent& event :
+       VoiceEvents(model, {voice.Track, {}}, true)) {
+    std::string cells;
+    for (size_t at = 0; at + 3 <= event.Text.size(); at += 3) {
+      const std::string_view cell = std::string_view(event.Text).substr(at, 3);
+      if (!ParseNoteCell(cell)) {
+        cells += cell;  // note-offs and empty cells as they are
+        continue;
+      }
+      const size_t i = at / 3 * 2;
+      const std::string instrument =
+          i + 2 <= event.Instruments.size() ? event.Instruments.substr(i, 2)
+                                            : std::string("..");
+      const auto drum = voice.DrumOfInstrument.find(instrument);
+      const int key = DrumMidiKey(
+          drum != voice.DrumOfInstrument.end() ? drum->second : "bd");
+      cells += std::string(kNames[key % 12]) + std::to_string(key / 12);
+    }
+    events.push_back({voice.Track, cells, event.Lines});
+  }
+  return SongVoices(events, {voice.Track}, linesPerBar, tieNotes).front();
+}
+
 // A readable score sounds every voice at the song's own octave and writes
-// drums by name: pitched voices are held to their true keys, drum voices
-// are left out of the key comparison.
+// drums by name: pitched voices are held to their true keys, drum voices to
+// the keys of their drums.
 VerifyResult VerifyReadable(const std::string& songPath,
                             const SongConversion& conversion,
                             std::vector<VoiceNotes>& voices,
                             const std::string& lilypond,
                             const std::optional<std::string>& renderedMidi) {
-  std::vector<std::string> notes;
+  const ConversionSettings& settings = conversion.Settings;
   for (VoiceNotes& voice : voices) {
     for (const ReadableVoice& planned : conversion.Readable.Voices) {
       if (planned.Track != voice.Track) continue;
       if (planned.Drums) {
-        voice.Unchecked = true;
-        notes.push_back(VoiceLabel(voice.Track) +
-                        " is a drum staff and is not compared by key");
+        voice = DrumVoiceNotes(conversion.Model, planned,
+                               ComputeLinesPerBar(settings), settings.TieNotes);
+        voice.KeyShift = 0;
       } else {
         voice.KeyShift = 12 + 12 * planned.OctaveOffset;
       }
     }
   }
+  // The tempo mark counts denominators a minute; MIDI counts quarters.
+  std::optional<double> quarterTempo;
+  if (conversion.Readable.BeatsPerMinute)
+    quarterTempo = *conversion.Readable.BeatsPerMinute * 4.0 /
+                   settings.TimeSignatureDenominator;
   VerifyResult result;
   if (renderedMidi) {
-    result = VerifyScore({}, voices, conversion.Settings, lilypond, renderedMidi);
+    result = VerifyScore({}, voices, settings, lilypond, renderedMidi,
+                         quarterTempo);
   } else {
     std::ostringstream score;
-    WriteReadable(conversion.Model, conversion.Settings, conversion.Readable,
-                  score, songPath + " (score in memory)");
-    result = VerifyScore(score.str(), voices, conversion.Settings, lilypond,
-                         std::nullopt);
+    WriteReadable(conversion.Model, settings, conversion.Readable, score,
+                  songPath + " (score in memory)");
+    result = VerifyScore(score.str(), voices, settings, lilypond, std::nullopt,
+                         quarterTempo);
   }
-  result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
   return result;
 }
 

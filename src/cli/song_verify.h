@@ -45,12 +45,14 @@ VerifyResult VerifySong(const std::string& songPath,
                         const std::optional<std::string>& renderedMidi);
 
 /// Engraves `scoreText` (unless `midi` is given) and compares its MIDI with
-/// `voices`.
+/// `voices`, and its tempo with `quarterTempo` (quarter notes a minute)
+/// when given.
 VerifyResult VerifyScore(const std::string& scoreText,
                          const std::vector<VoiceNotes>& voices,
                          const ConversionSettings& settings,
                          const std::string& lilypond,
-                         const std::optional<std::string>& midi);
+                         const std::optional<std::string>& midi,
+                         std::optional<double> quarterTempo = std::nullopt);
 
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);

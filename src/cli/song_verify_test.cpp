@@ -159,6 +159,26 @@ TEST(Verify, FailsOnAnAlteredScoreNamingVoiceAndBar) {
                   "1/2 in the MIDI"));
 }
 
+TEST(Verify, HoldsTheMidiTempoToTheSongs) {
+  const std::string lilypond = LilyPondOrSkip();
+  if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
+  TempDir dir;
+  WriteSong(dir.Path() / "tune.xrns", OneTrackSong({{0, {"C-4"}}}, 16));
+  const ConversionSettings settings;
+  const SongConversion conversion =
+      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, "", true);
+  const std::vector<VoiceNotes> voices =
+      SongVoices(conversion.Events, conversion.VoiceTracks, 16, true);
+  std::string score = conversion.Score;
+  score.insert(score.find("   c1 |"), "   \\tempo 4 = 100\n");
+  EXPECT_TRUE(
+      VerifyScore(score, voices, settings, lilypond, std::nullopt, 100).Passed);
+  EXPECT_THAT(
+      VerifyScore(score, voices, settings, lilypond, std::nullopt, 140)
+          .Problems,
+      ElementsAre("the MIDI plays 100 quarter notes a minute, the song 140"));
+}
+
 TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {
   const std::string lilypond = LilyPondOrSkip();
   if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";

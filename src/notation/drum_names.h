@@ -16,6 +16,10 @@ bool SaysDrums(std::string_view name);
 /// empty when the name says no particular drum.
 std::string DrumNameFor(std::string_view name);
 
+/// The General MIDI key LilyPond plays for drum name `name`; 0 for a name
+/// this program does not write.
+int DrumMidiKey(std::string_view name);
+
 /// Drum names for instruments whose names say no drum: distinct, in order,
 /// none of them a name DrumNameFor gives.
 const std::vector<std::string>& NeutralDrumNames();
