@@ -218,6 +218,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--readable", options.Readable.Enabled,
                "A score to play from: the song's title, artist, tempo, meter "
                "and track names, true octaves, clefs by range, drum staves");
+  app.add_flag("--beat-rhythm", options.Readable.BeatRhythm,
+               "Spell durations against the beat (always so with "
+               "--readable)");
   std::vector<int> drums, noDrums;
   app.add_option("--drums", drums,
                  "Readable score: write track N on a drum staff (repeatable)")

@@ -114,6 +114,20 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--output-dir", "scores"},
        [](CliOptions& o) { o.OutputDirectory = "scores"; }},
       {{"--json"}, [](CliOptions& o) { o.Json = true; }},
+      {{"--readable"}, [](CliOptions& o) { o.Readable.Enabled = true; }},
+      {{"--beat-rhythm"}, [](CliOptions& o) { o.Readable.BeatRhythm = true; }},
+      {{"--drums", "3", "--drums", "5"},
+       [](CliOptions& o) { o.Readable.ForceDrums = {3, 5}; }},
+      {{"--no-drums", "2"}, [](CliOptions& o) { o.Readable.NoDrums = {2}; }},
+      // What the user typed is recorded where a readable score reads the song.
+      {{"--readable", "--numerator", "3", "--clef", "2=bass"},
+       [](CliOptions& o) {
+         o.Readable.Enabled = true;
+         o.Readable.UserMeter = true;
+         o.Readable.UserClefs = {2};
+         o.Settings.TimeSignatureNumerator = 3;
+         o.Tracks[2].Clef = 4;
+       }},
       {{"--render"}, [](CliOptions& o) { o.Render = true; }},
       {{"--verify"}, [](CliOptions& o) { o.Verify = true; }},
       {{"--workdir", "work"}, [](CliOptions& o) { o.WorkDirectory = "work"; }},

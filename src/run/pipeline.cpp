@@ -56,6 +56,7 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
   state.Tracks = choices.Tracks;
   state.UsedTrackCount = model.UsedTrackCount;
   state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  state.BeatRhythm = choices.Readable.BeatRhythm;
   ScoreFile file(out, outName);
   WriteScore(state, model, date, file);
   return state.Statistics;

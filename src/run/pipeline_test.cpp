@@ -109,5 +109,18 @@ TEST(ConvertDocument, ErrorsNameTheRowsDocumentLineCountedFromOne) {
   }
 }
 
+TEST(ConvertDocument, BeatRhythmAloneKeepsTheDefaultScoresPitches) {
+  const std::string document = test::MakeSongDocument(
+      {{16, {FixtureTrack{{{0, {"C-4"}}, {1, {"D-4"}}, {8, {"E-4"}}}}}}}, {0});
+  RunChoices choices = OpenRun({}, {}).Choices;
+  choices.Readable.BeatRhythm = true;
+  std::ostringstream out;
+  ConvertDocument(document, choices, kDate,
+                  {"memory", [&out]() -> std::ostream& { return out; }});
+  EXPECT_NE(std::string::npos, out.str().find("   c16 d8.~d4 e2 |\n"))
+      << out.str();
+  EXPECT_NE(std::string::npos, out.str().find("\\relative c'"));
+}
+
 }  // namespace
 }  // namespace morvel

@@ -16,6 +16,9 @@ namespace morvel {
 
 struct ReadableRequest {
   bool Enabled = false;
+  /// Durations spelled against the beat; always so in a readable score,
+  /// and asked for alone in the default one.
+  bool BeatRhythm = false;
   bool UserMeter = false;      ///< the user chose numerator or denominator
   bool UserLineValue = false;  ///< the user chose the line value
   std::set<int> UserClefs;     ///< tracks whose clef the user chose
