@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+
+#include "core/atomic_file.h"
 
 #include "core/memory_hint.h"
 #include "core/messages.h"
 #include "core/run_observer.h"
+#include "core/temporary_files.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -92,13 +96,6 @@ fs::path MakeDirectories(const fs::path& target,
                                ": " + error.message());
   }
   return path;
-}
-
-bool IsRunningProgram(const fs::path& path) {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error || !fs::exists(path, error)) return false;
-  return fs::equivalent(self, path, error);
 }
 
 void CheckMethod(const zip_stat_t& stat) {
@@ -189,13 +186,10 @@ void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
 // followed.
 void ExtractFile(zip_t* archive, zip_uint64_t index,
                  const fs::path& destination) {
-  std::string pattern = (destination.parent_path() / ".morvel-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    throw std::runtime_error("cannot create a file in " +
-                             destination.parent_path().string() + ": " +
-                             std::strerror(errno));
-  const fs::path temporary = pattern;
+  const TemporaryFile created =
+      CreateTemporaryFile(destination.parent_path(), destination.string());
+  const int fd = created.Fd;
+  const std::string& temporary = created.Path;
   try {
     ::fchmod(fd, 0644);
     ReadEntry(archive, index, [&](const char* data, size_t size) {
@@ -207,14 +201,17 @@ void ExtractFile(zip_t* archive, zip_uint64_t index,
   } catch (...) {
     ::close(fd);
     ::unlink(temporary.c_str());
+    ForgetTemporaryPath(temporary);
     throw;
   }
   if (::rename(temporary.c_str(), destination.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
+    ForgetTemporaryPath(temporary);
     throw std::runtime_error("cannot replace " + destination.string() + ": " +
                              std::strerror(error));
   }
+  ForgetTemporaryPath(temporary);
 }
 
 // The names of all entries in archive order; an entry without one is "?".
@@ -229,9 +226,11 @@ std::vector<std::string> EntryNames(zip_t* archive) {
   return names;
 }
 
-// Writes one entry below `target`; returns the path it wrote.
+// Writes one entry below `target`; returns the path it wrote. Each directory
+// written into is cleared of stale temporary files once.
 fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
-                      const fs::path& target) {
+                      const fs::path& target, const std::string& archivePath,
+                      std::set<fs::path>& cleaned) {
   zip_stat_t stat;
   if (zip_stat_index(archive, index, 0, &stat) != 0)
     throw std::runtime_error(ArchiveError(archive));
@@ -244,8 +243,9 @@ fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
   CheckMethod(stat);
   const fs::path destination =
       MakeDirectories(target, parts, parts.size() - 1) / parts.back();
-  if (IsRunningProgram(destination))
-    throw std::runtime_error("would replace the running program");
+  CheckReplaceableTarget(destination.string(), archivePath);
+  if (cleaned.insert(destination.parent_path()).second)
+    RemoveStaleTemporaryFiles(destination.parent_path());
   ExtractFile(archive, index, destination);
   return destination;
 }
@@ -274,10 +274,12 @@ Extraction ExtractEntries(const std::string& archivePath,
   }
   const std::vector<std::string> names = EntryNames(archive.get());
   const std::optional<size_t> document = ChooseSongDocument(names);
+  std::set<fs::path> cleaned;
   // A bad entry is skipped and reported; the others are still written.
   for (size_t i = 0; i < names.size(); ++i) {
     try {
-      const fs::path written = ExtractEntry(archive.get(), i, target);
+      const fs::path written =
+          ExtractEntry(archive.get(), i, target, archivePath, cleaned);
       if (document == i) result.SongDocument = written;
     } catch (const std::exception& failure) {
       result.Problems.push_back(names[i] + ": " + failure.what());
