@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -130,6 +131,18 @@ void ReadEntry(zip_t* archive, zip_uint64_t index, Sink&& sink) {
 // less and held once only.
 void ReadEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
                    std::string& bytes) {
+  // Refused before a byte is read: an entry larger than the machine's memory
+  // could never be held, and trying would end in the system killing us.
+  struct sysinfo machine {};
+  if ((stat.valid & ZIP_STAT_SIZE) != 0 && ::sysinfo(&machine) == 0) {
+    const uint64_t memory =
+        (uint64_t{machine.totalram} + machine.totalswap) * machine.mem_unit;
+    if (stat.size > memory || stat.size > bytes.max_size())
+      throw std::runtime_error(
+          "the entry declares " + std::to_string(stat.size) +
+          " bytes, more than the " + std::to_string(memory) +
+          " bytes of memory this machine has");
+  }
   Entry entry(zip_fopen_index(archive, index, 0));
   if (!entry) throw std::runtime_error(ArchiveError(archive));
   // Deflate expands at most 1032 to 1: a larger size is not believed.
