@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,12 +68,20 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
       (directory / (std::string(kPrefix) + std::to_string(::getpid()) +
                     "-XXXXXX"))
           .string();
+  // No signal may come between creating the file and registering it.
+  sigset_t signals, previous;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int error = errno;
+  if (fd >= 0) RegisterTemporaryPath(pattern);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0)
     throw std::runtime_error("cannot create a temporary file for " + target +
                              " in " + directory.string() + ": " +
-                             std::strerror(errno));
-  RegisterTemporaryPath(pattern);
+                             std::strerror(error));
   return {fd, pattern};
 }
 

@@ -34,13 +34,12 @@ void ReportStatus(RunObserver& observer, std::string_view text) {
 }
 
 // Removes the song document this run unpacked when the run ends, however it
-// ends: the next run must never find it.
+// ends: the next run must never find it. Unpacking registered it for removal
+// on a signal; that ends here too.
 class UnpackedDocument {
  public:
   explicit UnpackedDocument(std::optional<fs::path> path)
-      : path_(std::move(path)) {
-    if (path_) RegisterTemporaryPath(path_->string());
-  }
+      : path_(std::move(path)) {}
   ~UnpackedDocument() { Remove(); }
   void Remove() {
     if (!path_) return;

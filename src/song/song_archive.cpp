@@ -198,7 +198,7 @@ void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
 // existing one, and a symbolic link at the destination is replaced, not
 // followed.
 void ExtractFile(zip_t* archive, zip_uint64_t index,
-                 const fs::path& destination) {
+                 const fs::path& destination, bool isSongDocument) {
   const TemporaryFile created =
       CreateTemporaryFile(destination.parent_path(), destination.string());
   const int fd = created.Fd;
@@ -217,10 +217,13 @@ void ExtractFile(zip_t* archive, zip_uint64_t index,
     ForgetTemporaryPath(temporary);
     throw;
   }
+  // Registered before it appears, so that a signal never leaves it behind.
+  if (isSongDocument) RegisterTemporaryPath(destination.string());
   if (::rename(temporary.c_str(), destination.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     ForgetTemporaryPath(temporary);
+    if (isSongDocument) ForgetTemporaryPath(destination.string());
     throw std::runtime_error("cannot replace " + destination.string() + ": " +
                              std::strerror(error));
   }
@@ -243,7 +246,7 @@ std::vector<std::string> EntryNames(zip_t* archive) {
 // written into is cleared of stale temporary files once.
 fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
                       const fs::path& target, const std::string& archivePath,
-                      std::set<fs::path>& cleaned) {
+                      bool isSongDocument, std::set<fs::path>& cleaned) {
   zip_stat_t stat;
   if (zip_stat_index(archive, index, 0, &stat) != 0)
     throw std::runtime_error(ArchiveError(archive));
@@ -259,7 +262,7 @@ fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
   CheckReplaceableTarget(destination.string(), archivePath);
   if (cleaned.insert(destination.parent_path()).second)
     RemoveStaleTemporaryFiles(destination.parent_path());
-  ExtractFile(archive, index, destination);
+  ExtractFile(archive, index, destination, isSongDocument);
   return destination;
 }
 
@@ -291,8 +294,8 @@ Extraction ExtractEntries(const std::string& archivePath,
   // A bad entry is skipped and reported; the others are still written.
   for (size_t i = 0; i < names.size(); ++i) {
     try {
-      const fs::path written =
-          ExtractEntry(archive.get(), i, target, archivePath, cleaned);
+      const fs::path written = ExtractEntry(archive.get(), i, target,
+                                            archivePath, document == i, cleaned);
       if (document == i) result.SongDocument = written;
     } catch (const std::exception& failure) {
       result.Problems.push_back(names[i] + ": " + failure.what());
