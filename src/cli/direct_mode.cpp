@@ -1,12 +1,10 @@
 #include "cli/direct_mode.h"
 
-#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/atomic_file.h"
-#include "core/messages.h"
 #include "core/song_file.h"
 #include "song/song_archive.h"
 
