@@ -24,14 +24,6 @@ std::runtime_error FileError(const std::string& what, const std::string& path,
                             std::strerror(error));
 }
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 bool SameFile(const struct stat& file, const char* other) {
   struct stat info {};
   return ::stat(other, &info) == 0 && info.st_dev == file.st_dev &&
@@ -45,15 +37,24 @@ void RemoveTemporary(const std::string& path) {
 
 }  // namespace
 
+const char* FileKindName(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 void CheckReplaceableTarget(const std::string& target,
                             const std::string& source) {
   struct stat info {};
   if (::lstat(target.c_str(), &info) != 0) return;  // a new file
   // A symbolic link is replaced by the rename, never followed.
   if (S_ISLNK(info.st_mode)) return;
-  if (!S_ISREG(info.st_mode))
-    throw std::runtime_error("cannot replace " + target + ": it is " +
-                             KindOf(info.st_mode) + ", not a regular file");
+  if (const char* kind = FileKindName(info.st_mode))
+    throw std::runtime_error("cannot replace " + target + ": it is " + kind +
+                             ", not a regular file");
   if (SameFile(info, "/proc/self/exe"))
     throw std::runtime_error("cannot replace " + target +
                              ": it is the running program");

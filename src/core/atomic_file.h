@@ -5,6 +5,8 @@
 // the running program and the file the content is made from are refused.
 #pragma once
 
+#include <sys/types.h>
+
 #include <fstream>
 #include <string>
 
@@ -40,6 +42,10 @@ class AtomicFile {
 /// the file `source` (when given).
 void CheckReplaceableTarget(const std::string& target,
                             const std::string& source = {});
+
+/// What a file of `mode` (st_mode) is, for messages: "a directory", "a
+/// FIFO", "a device", "a socket"; nullptr for a regular file.
+const char* FileKindName(mode_t mode);
 
 /// Writes `bytes` to `target` through an AtomicFile.
 void WriteFileAtomically(const std::string& target, const std::string& bytes);

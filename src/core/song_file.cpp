@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/messages.h"
 
 namespace morvel {
@@ -19,12 +20,7 @@ std::string SongFileProblem(const std::string& path) {
       return std::string(kSongNotFoundMessage);
     return "Cannot read the Renoise file " + path + ": " + std::strerror(errno);
   }
-  const char* kind = S_ISDIR(info.st_mode)                          ? "a directory"
-                     : S_ISFIFO(info.st_mode)                       ? "a FIFO"
-                     : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                     : S_ISSOCK(info.st_mode)                       ? "a socket"
-                     : S_ISREG(info.st_mode)                        ? nullptr
-                                                      : "not a regular file";
+  const char* kind = FileKindName(info.st_mode);
   if (kind != nullptr)
     return "The Renoise file " + path + " is " + kind + ", not a song file";
   // O_NONBLOCK: should the file be swapped for a FIFO meanwhile, no wait.

@@ -64,10 +64,9 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
                                   const std::string& target) {
   // A short name that does not grow with the target's, so that every legal
   // target name leaves room for it.
-  std::string pattern =
-      (directory / (std::string(kPrefix) + std::to_string(::getpid()) +
-                    "-XXXXXX"))
-          .string();
+  std::string pattern = (directory / (std::string(kPrefix) +
+                                      std::to_string(::getpid()) + "-XXXXXX"))
+                            .string();
   // No signal may come between creating the file and registering it.
   sigset_t signals, previous;
   sigemptyset(&signals);

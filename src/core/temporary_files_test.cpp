@@ -31,8 +31,8 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyFilesWhoseOwnerIsGone) {
   };
   for (const std::string& name : kept) test::WriteFile(dir.Path() / name, "");
   test::WriteFile(dir.Path() / NameOf(gone), "stale");
-  fs::create_directory(dir.Path() / (".morvel-" + std::to_string(gone) +
-                                     "-folder"));
+  fs::create_directory(dir.Path() /
+                       (".morvel-" + std::to_string(gone) + "-folder"));
 
   RemoveStaleTemporaryFiles(dir.Path());
 
