@@ -119,8 +119,12 @@ class Splitter {
     const int64_t line = count_++;
     if (endCandidate_) marks_ |= EndMarks(lineStart_, end);
     if (marks_ != 0) {
+      const size_t length = end - lineStart_;
       if (marked_.size() < mostMarked_)
-        marked_.push_back({line, marks_, lineStart_});
+        marked_.push_back({line, marks_,
+                           length < kLongLine ? static_cast<uint32_t>(length)
+                                              : kLongLine,
+                           lineStart_});
       else
         ++dropped_;
     }
@@ -208,6 +212,13 @@ size_t SongLines::OpeningAfter(size_t from, int64_t skipped) const {
   return k < openings_.size() ? openings_[k] : structure_.size();
 }
 
+std::string_view SongLines::Text(const MarkedLine& line) const {
+  const std::string_view text(bytes_);
+  if (line.Length != kLongLine) return text.substr(line.Start, line.Length);
+  const size_t end = text.find_first_of("\r\n", line.Start);
+  return text.substr(line.Start, std::min(end, text.size()) - line.Start);
+}
+
 std::string_view SongLines::At(int64_t index) const {
   if (index < 0 || index >= Count())
     throw SongDocumentError(
@@ -216,6 +227,8 @@ std::string_view SongLines::At(int64_t index) const {
         " lines (an element is not closed before the end of the document)");
   // From the nearest marked line at or before `index`, or the first line.
   const size_t after = FirstMarkedFrom(index + 1);
+  if (after > 0 && marked_[after - 1].Line == index)
+    return Text(marked_[after - 1]);
   int64_t line = 0;
   size_t start = 0;
   if (after > 0) {

@@ -35,8 +35,12 @@ inline constexpr uint16_t kStructureMarks =
 struct MarkedLine {
   int64_t Line = 0;
   uint16_t Marks = 0;
+  /// The line's length without its break; kLongLine for 4 GB or more.
+  uint32_t Length = 0;
   size_t Start = 0;  ///< offset of the line's first byte in the document
 };
+
+inline constexpr uint32_t kLongLine = UINT32_MAX;
 
 class SongLines {
  public:
@@ -53,6 +57,8 @@ class SongLines {
   /// breaks from the marked line before it.
   std::string_view At(int64_t index) const;
 
+  /// The text of a marked line: what At(line.Line) gives, without a search.
+  std::string_view Text(const MarkedLine& line) const;
   /// The lines with marks, in document order.
   const std::vector<MarkedLine>& Marked() const { return marked_; }
   /// Positions in Marked() of the lines with a structure mark, in order.
