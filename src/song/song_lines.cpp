@@ -153,10 +153,10 @@ class Splitter {
   uint16_t marks_ = 0;
 };
 
-// What the tables may take beside the document: half its size and 16 MB, so
+// What the tables may take beside the document: half its size and 8 MB, so
 // that a run's memory stays near the document's own size whatever its shape.
 size_t TableBudget(size_t documentSize) {
-  return documentSize / 2 + (size_t{16} << 20);
+  return documentSize / 2 + (size_t{8} << 20);
 }
 
 // Each structure line takes one entry in each of the four structure tables.

@@ -47,7 +47,7 @@ class SongLines {
   SongLines() = default;
   /// Splits `bytes` at CR LF, LF and CR; the breaks are not part of the lines.
   /// Only marked lines take table memory; throws SongDocumentError, before
-  /// the tables outgrow half the document's size plus 16 MB, for a document
+  /// the tables outgrow half the document's size plus 8 MB, for a document
   /// with more marked lines than that holds.
   explicit SongLines(std::string bytes);
 
