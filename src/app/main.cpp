@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <clocale>
 
+#include "core/temporary_files.h"
 #include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
+  morvel::InstallTemporaryFileCleanup();
   // QApplication takes every locale category from the environment, so the
   // score's date follows the user's regional format (LC_TIME).
   QApplication application(argc, argv);

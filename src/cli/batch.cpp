@@ -1,6 +1,9 @@
 #include "cli/batch.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "cli/direct_mode.h"
 #include "cli/json_report.h"
@@ -70,7 +73,14 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     report.Notes = conversion.Notes;
     for (const ReadableVoice& voice : conversion.Readable.Voices)
       report.Staves.push_back({voice.Track, voice.Name});
-    if (toOut) scoreOut << conversion.Score << std::flush;
+    if (toOut) {
+      errno = 0;
+      scoreOut << conversion.Score << std::flush;
+      if (!scoreOut)
+        throw std::runtime_error(
+            "cannot write the score to standard output" +
+            (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    }
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
   } catch (const std::exception& error) {

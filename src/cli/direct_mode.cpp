@@ -1,12 +1,11 @@
 #include "cli/direct_mode.h"
 
-#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/atomic_file.h"
-#include "core/messages.h"
+#include "core/song_file.h"
 #include "song/song_archive.h"
 
 namespace morvel::cli {
@@ -33,9 +32,8 @@ SongConversion ConvertSong(const std::string& songPath,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
                            const ReadableRequest& readable) {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(songPath, ignored))
-    return WithoutScore(std::string(kSongNotFoundMessage));
+  std::string problem = SongFileProblem(songPath);
+  if (!problem.empty()) return WithoutScore(std::move(problem));
   ConversionSettings withoutPaths = settings;
   withoutPaths.SongFilePath = songPath;
   withoutPaths.ApplicationDirectory.clear();
@@ -61,7 +59,7 @@ SongConversion ConvertSong(const std::string& songPath,
       scorePath.empty() ? songPath + " (score in memory)" : scorePath,
       [&]() -> std::ostream& {
         if (scorePath.empty()) return memory;
-        return file.emplace(scorePath).Stream();
+        return file.emplace(scorePath, songPath).Stream();
       }};
   ConversionResult converted =
       ConvertDocument(std::move(document), result.Choices, result.Date, target);

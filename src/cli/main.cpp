@@ -2,13 +2,16 @@
 // their archives or, with --workdir, exactly as the window's run does.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "cli/batch.h"
 #include "cli/options.h"
 #include "cli/terminal_observer.h"
+#include "core/temporary_files.h"
 #include "run/conversion_run.h"
 
 namespace {
@@ -34,20 +37,35 @@ int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
   return outcome == morvel::RunOutcome::ScoreWritten ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_TIME, "");
-  const auto parsed =
-      morvel::cli::ParseCommandLine(argc, argv, std::cout, std::cerr);
-  if (!parsed.Options) return parsed.ExitCode;
+int Run(const morvel::cli::CliOptions& options) {
   try {
-    if (!parsed.Options->WorkDirectory.empty())
-      return RunInWorkDirectory(*parsed.Options);
+    if (!options.WorkDirectory.empty()) return RunInWorkDirectory(options);
     return morvel::cli::RunBatch(
-        *parsed.Options, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+        options, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
   } catch (const std::exception& error) {
     std::cerr << "morvel-convert: " << error.what() << '\n';
     return 3;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  morvel::InstallTemporaryFileCleanup();
+  std::setlocale(LC_TIME, "");
+  const auto parsed =
+      morvel::cli::ParseCommandLine(argc, argv, std::cout, std::cerr);
+  if (!parsed.Options) return parsed.ExitCode;
+  const int status = Run(*parsed.Options);
+  // A score or report that did not reach standard output (a full disk, a
+  // closed pipe) is a failed run, whatever the conversion gave.
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "morvel-convert: cannot write to standard output"
+              << (errno != 0 ? std::string(": ") + std::strerror(errno) : "")
+              << '\n';
+    return 3;
+  }
+  return status;
 }

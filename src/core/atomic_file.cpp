@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/temporary_files.h"
+
 namespace morvel {
 namespace {
 
@@ -22,17 +24,55 @@ std::runtime_error FileError(const std::string& what, const std::string& path,
                             std::strerror(error));
 }
 
+bool SameFile(const struct stat& file, const char* other) {
+  struct stat info {};
+  return ::stat(other, &info) == 0 && info.st_dev == file.st_dev &&
+         info.st_ino == file.st_ino;
+}
+
+void RemoveTemporary(const std::string& path) {
+  ::unlink(path.c_str());
+  ForgetTemporaryPath(path);
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+const char* FileKindName(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+void CheckReplaceableTarget(const std::string& target,
+                            const std::string& source) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) return;  // a new file
+  // A symbolic link is replaced by the rename, never followed.
+  if (S_ISLNK(info.st_mode)) return;
+  if (const char* kind = FileKindName(info.st_mode))
+    throw std::runtime_error("cannot replace " + target + ": it is " + kind +
+                             ", not a regular file");
+  if (SameFile(info, "/proc/self/exe"))
+    throw std::runtime_error("cannot replace " + target +
+                             ": it is the running program");
+  if (!source.empty() && SameFile(info, source.c_str()))
+    throw std::runtime_error("cannot replace " + target +
+                             ": it is the song being read");
+}
+
+AtomicFile::AtomicFile(std::string target, const std::string& source)
+    : target_(std::move(target)) {
+  CheckReplaceableTarget(target_, source);
   const fs::path path(target_);
   const fs::path directory =
       path.has_parent_path() ? path.parent_path() : fs::path(".");
-  // A short fixed name, so that no legal target name makes it too long.
-  std::string pattern = (directory / ".morvel-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw FileError("create a temporary file for", target_, errno);
-  temporary_ = pattern;
+  RemoveStaleTemporaryFiles(directory);
+  const TemporaryFile created = CreateTemporaryFile(directory, target_);
+  const int fd = created.Fd;
+  temporary_ = created.Path;
   // mkstemp makes the file private; the result is as readable as a new file.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -40,7 +80,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   const int modeError = errno;
   ::close(fd);
   if (!modeSet) {
-    ::unlink(temporary_.c_str());
+    RemoveTemporary(temporary_);
     throw FileError("set the mode of", target_, modeError);
   }
   buffer_.resize(kBufferSize);
@@ -49,7 +89,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   out_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!out_) {
     const int error = errno;
-    ::unlink(temporary_.c_str());
+    RemoveTemporary(temporary_);
     throw FileError("write", target_, error);
   }
 }
@@ -57,7 +97,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
 AtomicFile::~AtomicFile() {
   if (temporary_.empty()) return;
   out_.close();
-  ::unlink(temporary_.c_str());
+  RemoveTemporary(temporary_);
 }
 
 void AtomicFile::Commit() {
@@ -67,6 +107,7 @@ void AtomicFile::Commit() {
   if (!out_) throw FileError("write", target_, errno);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0)
     throw FileError("replace", target_, errno);
+  ForgetTemporaryPath(temporary_);
   temporary_.clear();
 }
 

@@ -76,7 +76,7 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
   for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
     if ((marked[p].Marks & kNoteMark) == 0) continue;
     const std::string_view cell =
-        MiddlePart(Trim(lines.At(marked[p].Line)), 7, 3);
+        MiddlePart(Trim(lines.Text(marked[p])), 7, 3);
     if (cell == kEmptyCell) continue;
     if (cell != kNoteOffCell && !ParseNoteCell(cell))
       throw SongDocumentError(marked[p].Line,

@@ -1,11 +1,20 @@
 #include "run/conversion_run.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/atomic_file.h"
 #include "core/messages.h"
+#include "core/song_file.h"
+#include "core/temporary_files.h"
 #include "run/pipeline.h"
 #include "song/song_archive.h"
 #include "song/song_index.h"
@@ -25,21 +34,19 @@ void ReportStatus(RunObserver& observer, std::string_view text) {
   observer.Repaint();
 }
 
-bool IsExistingFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && fs::is_regular_file(path, error);
-}
-
 // Removes the song document this run unpacked when the run ends, however it
-// ends: the next run must never find it.
+// ends: the next run must never find it. Unpacking registered it for removal
+// on a signal; that ends here too.
 class UnpackedDocument {
  public:
   explicit UnpackedDocument(std::optional<fs::path> path)
       : path_(std::move(path)) {}
   ~UnpackedDocument() { Remove(); }
   void Remove() {
+    if (!path_) return;
     std::error_code ignored;  // a document that cannot be removed is harmless
-    if (path_) fs::remove(*path_, ignored);
+    fs::remove(*path_, ignored);
+    ForgetTemporaryPath(path_->string());
     path_.reset();
   }
   UnpackedDocument(const UnpackedDocument&) = delete;
@@ -50,14 +57,46 @@ class UnpackedDocument {
   std::optional<fs::path> path_;
 };
 
+// An exclusive lock on the directory itself for the whole run, so that two
+// runs into one directory take turns instead of mixing their files. A lock on
+// the directory leaves no file behind, and the system drops it when the
+// process ends, however it ends, so it can never be stale.
+class DirectoryLock {
+ public:
+  DirectoryLock(const std::string& directory, RunObserver& observer)
+      : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0)
+      throw std::runtime_error("cannot open the directory " + directory +
+                               ": " + std::strerror(errno));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    // Another run is busy there: wait for it, saying so.
+    observer.SetStatusText("Warte auf anderen Lauf in " + directory + "...");
+    observer.Repaint();
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd_);
+      throw std::runtime_error("cannot lock the directory " + directory +
+                               ": " + std::strerror(error));
+    }
+  }
+  ~DirectoryLock() { ::close(fd_); }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date,
                          const ReadableRequest& readable) {
-  if (!IsExistingFile(settings.SongFilePath)) {
-    observer.ShowMessage(kSongNotFoundMessage);
+  const std::string songProblem = SongFileProblem(settings.SongFilePath);
+  if (!songProblem.empty()) {
+    observer.ShowMessage(songProblem);
     return RunOutcome::Refused;
   }
   observer.CollectSettings(settings);
@@ -78,6 +117,9 @@ RunOutcome RunConversion(ConversionSettings& settings,
   observer.SetProgressVisible(true);
 
   const std::string& directory = settings.ApplicationDirectory;
+  const DirectoryLock lock(directory.empty() ? "." : directory, observer);
+  // Leftovers of runs that were killed before they could clean up.
+  RemoveStaleTemporaryFiles(directory.empty() ? "." : directory);
   ReportProgress(observer, 0);
   ReportStatus(observer, "Entpacke Song...");
   UnpackedDocument unpacked(
@@ -94,7 +136,9 @@ RunOutcome RunConversion(ConversionSettings& settings,
   const std::string scorePath = directory + std::string(kScoreFileName);
   std::optional<AtomicFile> score;
   const ScoreTarget target{scorePath, [&]() -> std::ostream& {
-                             return score.emplace(scorePath).Stream();
+                             return score
+                                 .emplace(scorePath, settings.SongFilePath)
+                                 .Stream();
                            }};
   ConversionResult result = ConvertDocument(
       std::move(document), opened.Choices, date, target,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -9,12 +10,16 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+
+#include "core/atomic_file.h"
 
 #include "core/memory_hint.h"
 #include "core/messages.h"
 #include "core/run_observer.h"
+#include "core/temporary_files.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -94,13 +99,6 @@ fs::path MakeDirectories(const fs::path& target,
   return path;
 }
 
-bool IsRunningProgram(const fs::path& path) {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error || !fs::exists(path, error)) return false;
-  return fs::equivalent(self, path, error);
-}
-
 void CheckMethod(const zip_stat_t& stat) {
   if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
       stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
@@ -133,6 +131,18 @@ void ReadEntry(zip_t* archive, zip_uint64_t index, Sink&& sink) {
 // less and held once only.
 void ReadEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
                    std::string& bytes) {
+  // Refused before a byte is read: an entry larger than the machine's memory
+  // could never be held, and trying would end in the system killing us.
+  struct sysinfo machine {};
+  if ((stat.valid & ZIP_STAT_SIZE) != 0 && ::sysinfo(&machine) == 0) {
+    const uint64_t memory =
+        (uint64_t{machine.totalram} + machine.totalswap) * machine.mem_unit;
+    if (stat.size > memory || stat.size > bytes.max_size())
+      throw std::runtime_error(
+          "the entry declares " + std::to_string(stat.size) +
+          " bytes, more than the " + std::to_string(memory) +
+          " bytes of memory this machine has");
+  }
   Entry entry(zip_fopen_index(archive, index, 0));
   if (!entry) throw std::runtime_error(ArchiveError(archive));
   // Deflate expands at most 1032 to 1: a larger size is not believed.
@@ -188,14 +198,11 @@ void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
 // existing one, and a symbolic link at the destination is replaced, not
 // followed.
 void ExtractFile(zip_t* archive, zip_uint64_t index,
-                 const fs::path& destination) {
-  std::string pattern = (destination.parent_path() / ".morvel-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    throw std::runtime_error("cannot create a file in " +
-                             destination.parent_path().string() + ": " +
-                             std::strerror(errno));
-  const fs::path temporary = pattern;
+                 const fs::path& destination, bool isSongDocument) {
+  const TemporaryFile created =
+      CreateTemporaryFile(destination.parent_path(), destination.string());
+  const int fd = created.Fd;
+  const std::string& temporary = created.Path;
   try {
     ::fchmod(fd, 0644);
     ReadEntry(archive, index, [&](const char* data, size_t size) {
@@ -207,14 +214,20 @@ void ExtractFile(zip_t* archive, zip_uint64_t index,
   } catch (...) {
     ::close(fd);
     ::unlink(temporary.c_str());
+    ForgetTemporaryPath(temporary);
     throw;
   }
+  // Registered before it appears, so that a signal never leaves it behind.
+  if (isSongDocument) RegisterTemporaryPath(destination.string());
   if (::rename(temporary.c_str(), destination.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
+    ForgetTemporaryPath(temporary);
+    if (isSongDocument) ForgetTemporaryPath(destination.string());
     throw std::runtime_error("cannot replace " + destination.string() + ": " +
                              std::strerror(error));
   }
+  ForgetTemporaryPath(temporary);
 }
 
 // The names of all entries in archive order; an entry without one is "?".
@@ -229,9 +242,11 @@ std::vector<std::string> EntryNames(zip_t* archive) {
   return names;
 }
 
-// Writes one entry below `target`; returns the path it wrote.
+// Writes one entry below `target`; returns the path it wrote. Each directory
+// written into is cleared of stale temporary files once.
 fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
-                      const fs::path& target) {
+                      const fs::path& target, const std::string& archivePath,
+                      bool isSongDocument, std::set<fs::path>& cleaned) {
   zip_stat_t stat;
   if (zip_stat_index(archive, index, 0, &stat) != 0)
     throw std::runtime_error(ArchiveError(archive));
@@ -244,9 +259,10 @@ fs::path ExtractEntry(zip_t* archive, zip_uint64_t index,
   CheckMethod(stat);
   const fs::path destination =
       MakeDirectories(target, parts, parts.size() - 1) / parts.back();
-  if (IsRunningProgram(destination))
-    throw std::runtime_error("would replace the running program");
-  ExtractFile(archive, index, destination);
+  CheckReplaceableTarget(destination.string(), archivePath);
+  if (cleaned.insert(destination.parent_path()).second)
+    RemoveStaleTemporaryFiles(destination.parent_path());
+  ExtractFile(archive, index, destination, isSongDocument);
   return destination;
 }
 
@@ -274,10 +290,12 @@ Extraction ExtractEntries(const std::string& archivePath,
   }
   const std::vector<std::string> names = EntryNames(archive.get());
   const std::optional<size_t> document = ChooseSongDocument(names);
+  std::set<fs::path> cleaned;
   // A bad entry is skipped and reported; the others are still written.
   for (size_t i = 0; i < names.size(); ++i) {
     try {
-      const fs::path written = ExtractEntry(archive.get(), i, target);
+      const fs::path written = ExtractEntry(archive.get(), i, target,
+                                            archivePath, document == i, cleaned);
       if (document == i) result.SongDocument = written;
     } catch (const std::exception& failure) {
       result.Problems.push_back(names[i] + ": " + failure.what());

@@ -31,6 +31,8 @@ struct Extraction {
 /// outside the target, would be written through a symbolic link or would
 /// replace the running program are skipped; stored and deflate only; CRC
 /// checked; each file is written to a temporary name and renamed into place.
+/// The song document stays registered for removal on SIGINT and SIGTERM
+/// until the caller removes it and calls ForgetTemporaryPath.
 Extraction ExtractEntries(const std::string& archivePath,
                           const std::filesystem::path& target);
 

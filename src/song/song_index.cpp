@@ -45,12 +45,14 @@ void IndexSongLines(const SongLines& lines, SongIndex& index) {
     if ((marked.Marks & kPatternPoolMark) != 0) poolLine = i;
     if ((marked.Marks & kPatternSequenceMark) != 0) sequenceLine = i;
     if (poolLine > 0 && (marked.Marks & kNumberOfLinesMark) != 0)
-      index.PatternLineCounts.push_back(CutNumber(Trim(lines.At(i)), 15, 16, i));
+      index.PatternLineCounts.push_back(
+          CutNumber(Trim(lines.Text(marked)), 15, 16, i));
     if ((marked.Marks & kPatternMark) != 0) {
       if (poolLine > 0 && sequenceLine == 0)
         index.PatternStartLines.push_back(static_cast<int32_t>(i));
       if (sequenceLine > 0)
-        index.SequencePatterns.push_back(CutNumber(Trim(lines.At(i)), 9, 10, i));
+        index.SequencePatterns.push_back(
+            CutNumber(Trim(lines.Text(marked)), 9, 10, i));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include "core/song_document_error.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/memory_hint.h"
@@ -53,13 +54,17 @@ uint16_t TagMarks(const char* p, size_t left) {
 }
 
 // Splits and marks in one pass over the bytes. Only three byte values need a
-// look: the two line breaks and '<'.
+// look: the two line breaks and '<'. Past `mostMarked` marked lines it keeps
+// counting them without storing any, so that the error can say how many.
 class Splitter {
  public:
-  Splitter(const std::string& bytes, std::vector<size_t>& starts,
-           std::vector<MarkedLine>& marked)
-      : data_(bytes.data()), size_(bytes.size()), starts_(starts),
-        marked_(marked) {}
+  Splitter(const std::string& bytes, int64_t& count,
+           std::vector<MarkedLine>& marked, size_t mostMarked)
+      : data_(bytes.data()), size_(bytes.size()), count_(count),
+        marked_(marked), mostMarked_(mostMarked) {}
+
+  /// Marked lines found, stored or not.
+  size_t MarkedCount() const { return marked_.size() + dropped_; }
 
   void Run() {
     size_t i = 0;
@@ -111,10 +116,18 @@ class Splitter {
   }
 
   void EndLine(size_t end) {
-    const auto line = static_cast<int64_t>(starts_.size());
-    starts_.push_back(lineStart_);
+    const int64_t line = count_++;
     if (endCandidate_) marks_ |= EndMarks(lineStart_, end);
-    if (marks_ != 0) marked_.push_back({line, marks_});
+    if (marks_ != 0) {
+      const size_t length = end - lineStart_;
+      if (marked_.size() < mostMarked_)
+        marked_.push_back({line, marks_,
+                           length < kLongLine ? static_cast<uint32_t>(length)
+                                              : kLongLine,
+                           lineStart_});
+      else
+        ++dropped_;
+    }
     marks_ = 0;
     endCandidate_ = false;
   }
@@ -130,25 +143,55 @@ class Splitter {
 
   const char* data_;
   size_t size_;
-  std::vector<size_t>& starts_;
+  int64_t& count_;
   std::vector<MarkedLine>& marked_;
+  size_t mostMarked_;
+  size_t dropped_ = 0;
   size_t lineStart_ = 0;
   bool afterCr_ = false;
   bool endCandidate_ = false;
   uint16_t marks_ = 0;
 };
 
+// What the tables may take beside the document: half its size and 8 MB, so
+// that a run's memory stays near the document's own size whatever its shape.
+size_t TableBudget(size_t documentSize) {
+  return documentSize / 2 + (size_t{8} << 20);
+}
+
+// Each structure line takes one entry in each of the four structure tables.
+constexpr size_t kStructureEntryBytes = 4 * sizeof(size_t);
+
+[[noreturn]] void ThrowTooManyMarks(size_t documentSize, int64_t lines,
+                                    size_t marked, size_t needed) {
+  throw SongDocumentError(
+      "the song document of " + std::to_string(documentSize) + " bytes has " +
+      std::to_string(lines) + " lines, " + std::to_string(marked) +
+      " of them with tags; their tables would need " +
+      std::to_string(needed >> 20) + " MB, more than the " +
+      std::to_string(TableBudget(documentSize) >> 20) +
+      " MB allowed for a document of this size");
+}
+
 }  // namespace
 
 SongLines::SongLines(std::string bytes) : bytes_(std::move(bytes)) {
-  // Real documents have lines of 20 to 40 bytes; capacity not written to
-  // costs no memory.
-  starts_.reserve(bytes_.size() / 16 + 1);
-  PreferHugePages(starts_.data(), starts_.capacity() * sizeof(size_t));
-  // About one line in five carries a mark in a song's patterns.
-  marked_.reserve(bytes_.size() / 64 + 1);
+  const size_t budget = TableBudget(bytes_.size());
+  const size_t mostMarked = budget / sizeof(MarkedLine);
+  // Reserved up to the budget at once, so the table is never moved (which
+  // would hold it twice); capacity not written to costs no memory.
+  marked_.reserve(std::min(mostMarked, bytes_.size() / 16 + 1));
   PreferHugePages(marked_.data(), marked_.capacity() * sizeof(MarkedLine));
-  Splitter(bytes_, starts_, marked_).Run();
+  Splitter splitter(bytes_, count_, marked_, mostMarked);
+  splitter.Run();
+  size_t structureLines = 0;
+  for (const MarkedLine& line : marked_)
+    if ((line.Marks & kStructureMarks) != 0) ++structureLines;
+  const size_t needed = splitter.MarkedCount() * sizeof(MarkedLine) +
+                        structureLines * kStructureEntryBytes;
+  if (splitter.MarkedCount() > marked_.size() || needed > budget)
+    ThrowTooManyMarks(bytes_.size(), count_, splitter.MarkedCount(), needed);
+  structure_.reserve(structureLines);
   for (size_t i = 0; i < marked_.size(); ++i)
     if ((marked_[i].Marks & kStructureMarks) != 0) structure_.push_back(i);
   openingsBefore_.assign(structure_.size() + 1, 0);
@@ -169,20 +212,39 @@ size_t SongLines::OpeningAfter(size_t from, int64_t skipped) const {
   return k < openings_.size() ? openings_[k] : structure_.size();
 }
 
+std::string_view SongLines::Text(const MarkedLine& line) const {
+  const std::string_view text(bytes_);
+  if (line.Length != kLongLine) return text.substr(line.Start, line.Length);
+  const size_t end = text.find_first_of("\r\n", line.Start);
+  return text.substr(line.Start, std::min(end, text.size()) - line.Start);
+}
+
 std::string_view SongLines::At(int64_t index) const {
   if (index < 0 || index >= Count())
     throw SongDocumentError(
         "line " + std::to_string(index + 1) +
         " does not exist: the document has " + std::to_string(Count()) +
         " lines (an element is not closed before the end of the document)");
-  const auto i = static_cast<size_t>(index);
-  const size_t start = starts_[i];
-  size_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
-  // A line holds no break of its own: what precedes the next line's start is
-  // this line's break (LF, CR or CR LF), or nothing at the document's end.
-  if (end > start && bytes_[end - 1] == '\n') --end;
-  if (end > start && bytes_[end - 1] == '\r') --end;
-  return std::string_view(bytes_).substr(start, end - start);
+  // From the nearest marked line at or before `index`, or the first line.
+  const size_t after = FirstMarkedFrom(index + 1);
+  if (after > 0 && marked_[after - 1].Line == index)
+    return Text(marked_[after - 1]);
+  int64_t line = 0;
+  size_t start = 0;
+  if (after > 0) {
+    line = marked_[after - 1].Line;
+    start = marked_[after - 1].Start;
+  }
+  const std::string_view text(bytes_);
+  for (; line < index; ++line) {
+    start = text.find_first_of("\r\n", start);
+    start += start + 1 < text.size() && text[start] == '\r' &&
+                     text[start + 1] == '\n'
+                 ? 2
+                 : 1;
+  }
+  const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  return text.substr(start, end - start);
 }
 
 size_t SongLines::FirstMarkedFrom(int64_t line) const {

@@ -35,19 +35,30 @@ inline constexpr uint16_t kStructureMarks =
 struct MarkedLine {
   int64_t Line = 0;
   uint16_t Marks = 0;
+  /// The line's length without its break; kLongLine for 4 GB or more.
+  uint32_t Length = 0;
+  size_t Start = 0;  ///< offset of the line's first byte in the document
 };
+
+inline constexpr uint32_t kLongLine = UINT32_MAX;
 
 class SongLines {
  public:
   SongLines() = default;
   /// Splits `bytes` at CR LF, LF and CR; the breaks are not part of the lines.
+  /// Only marked lines take table memory; throws SongDocumentError, before
+  /// the tables outgrow half the document's size plus 8 MB, for a document
+  /// with more marked lines than that holds.
   explicit SongLines(std::string bytes);
 
-  int64_t Count() const { return static_cast<int64_t>(starts_.size()); }
+  int64_t Count() const { return count_; }
   /// Line `index` (from 0); throws SongDocumentError naming a line past the
-  /// end.
+  /// end. Quick for a marked line; an unmarked one is found by counting
+  /// breaks from the marked line before it.
   std::string_view At(int64_t index) const;
 
+  /// The text of a marked line: what At(line.Line) gives, without a search.
+  std::string_view Text(const MarkedLine& line) const;
   /// The lines with marks, in document order.
   const std::vector<MarkedLine>& Marked() const { return marked_; }
   /// Positions in Marked() of the lines with a structure mark, in order.
@@ -67,7 +78,7 @@ class SongLines {
 
  private:
   std::string bytes_;
-  std::vector<size_t> starts_;
+  int64_t count_ = 0;
   std::vector<MarkedLine> marked_;
   std::vector<size_t> structure_;
   // Over Structure(): so that scans jump over whole track blocks instead of

@@ -68,7 +68,7 @@ bool TrackRowScan::Visit(size_t position, TrackRow& row) {
     inside_ = true;
   if ((line.Marks & kTrackCloseMark) != 0) inside_ = false;
   if (inside_ && (line.Marks & kRowMark) != 0) {
-    const int64_t index = RowLineIndex(Trim(lines_.At(line.Line)), line.Line);
+    const int64_t index = RowLineIndex(Trim(lines_.Text(line)), line.Line);
     if (index < lineCount_) {
       // The row's own lines are read up to its end and take no part in the
       // scan, whatever they hold.

@@ -1,15 +1,19 @@
 #include "ui/settings_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <optional>
 #include <stdexcept>
 
+#include "core/atomic_file.h"
 #include "core/text.h"
 
 namespace morvel {
 namespace {
+
+// A settings file holds one section of a few short lines; far more is no
+// settings file, and reading it whole would cost its size in memory.
+constexpr qint64 kMostSettingsBytes = qint64{1} << 20;
 
 QString SettingsFileName(const ConversionSettings& settings) {
   return QString::fromUtf8(settings.ApplicationDirectory +
@@ -30,7 +34,16 @@ IniDocument ReadSettingsDocument(const QString& fileName) {
   if (!file.open(QIODevice::ReadOnly))
     ThrowFileError("Cannot read the settings file", fileName,
                    file.errorString());
-  const QByteArray bytes = file.readAll();
+  if (file.size() > kMostSettingsBytes)
+    ThrowFileError("Cannot read the settings file", fileName,
+                   QString::number(file.size()) +
+                       " bytes is more than the 1 MB a settings file may "
+                       "have");
+  const QByteArray bytes = file.read(kMostSettingsBytes + 1);
+  if (bytes.size() > kMostSettingsBytes)
+    ThrowFileError("Cannot read the settings file", fileName,
+                   QStringLiteral("it is more than the 1 MB a settings file "
+                                  "may have"));
   if (file.error() != QFileDevice::NoError)
     ThrowFileError("Cannot read the settings file", fileName,
                    file.errorString());
@@ -86,19 +99,14 @@ void SaveSettings(const ConversionSettings& settings) {
                 settings.SongFilePath);
   const std::string text = FormatIni(document);
 
-  // QSaveFile writes a temporary file and renames it over the old one only
-  // when every byte went out, so a failed write leaves the old file intact.
-  // Its commit() misses an error of the final flush (QTBUG-75077), hence
-  // the explicit flush.
-  QSaveFile file(fileName);
-  const bool saved =
-      file.open(QIODevice::WriteOnly) &&
-      file.write(text.data(), static_cast<qint64>(text.size())) ==
-          static_cast<qint64>(text.size()) &&
-      file.flush() && file.commit();
-  if (!saved)
+  // The old file is replaced only by a complete new one, and a symbolic link
+  // there is replaced rather than written through (QSaveFile follows it).
+  try {
+    WriteFileAtomically(fileName.toUtf8().toStdString(), text);
+  } catch (const std::runtime_error& error) {
     ThrowFileError("Cannot write the settings file", fileName,
-                   file.errorString());
+                   QString::fromUtf8(error.what()));
+  }
 }
 
 IniDocument ParseIni(std::string_view text) {

@@ -2,6 +2,8 @@
 // messages, the error text and the exit status it must give, and a check
 // that nothing outside the target directory changed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -43,8 +45,18 @@ struct BadInput {
   std::vector<std::string> Options = {};
   /// Further checks of what the target holds afterwards.
   std::function<void(const World&)> Check = nullptr;
-  /// Runs a copy of the program placed inside the target directory.
+  /// Runs a copy of the program placed inside the target directory; it is
+  /// there before Prepare runs.
   bool RunCopyInTarget = false;
+  /// How the program is started: "{song}" in Options stands for the song.
+  enum Mode { kWorkDirectory, kOutputDirectory, kPlain } Mode = kWorkDirectory;
+  /// Runs as an unprivileged user (when the suite runs as root), so that
+  /// permissions are what they say.
+  bool Unprivileged = false;
+  /// Put before the program in the command (such as a resource limit).
+  std::string Prefix = {};
+  /// Where standard output goes instead of being read.
+  std::string OutputTo = {};
 };
 
 // --- song documents ---------------------------------------------------------
@@ -105,7 +117,27 @@ void NoScore(const World& world) {
   EXPECT_FALSE(fs::exists(world.Target() / std::string(kScoreFileName)));
 }
 
-// --- the table --------------------------------------------------------------
+const std::string kEarlierScore = "% an earlier score\n";
+
+void WriteEarlierScore(const World& world) {
+  WriteFile(world.Target() / std::string(kScoreFileName), kEarlierScore);
+}
+
+void EarlierScoreKept(const World& world) {
+  EXPECT_EQ(Score(world), kEarlierScore);
+  EXPECT_FALSE(fs::exists(world.Target() / "Song.xml"));
+}
+
+// A song whose score is far larger than its document: one pattern of 64
+// notes, each five octaves from the last, played `entries` times.
+std::string LongScoreSong(int entries) {
+  std::vector<FixtureRow> rows;
+  for (int line = 0; line < 64; ++line)
+    rows.push_back({line, {line % 2 == 0 ? "C-2" : "C-7"}});
+  return MakeSongDocument({{64, {{rows}}}}, std::vector<int>(entries, 0));
+}
+
+// --- the table -------------------------------------------------------------
 
 std::vector<BadInput> Cases() {
   return {
@@ -237,7 +269,155 @@ std::vector<BadInput> Cases() {
          fs::create_directory(world.Target() / std::string(kScoreFileName));
          WriteSong(world.Song(), OneNote());
        },
-       {kUnexpected, "", "cannot replace"}},
+       {kUnexpected, "", "it is a directory, not a regular file"}},
+      {"score_place_is_a_fifo",
+       [](const World& world) {
+         ::mkfifo((world.Target() / std::string(kScoreFileName)).c_str(), 0644);
+         WriteSong(world.Song(), OneNote());
+       },
+       {kUnexpected, "", "it is a FIFO, not a regular file"}},
+      {"score_place_is_the_running_program",
+       [](const World& world) {
+         fs::create_hard_link(world.Target() / "morvel-convert",
+                              world.Target() / std::string(kScoreFileName));
+         WriteSong(world.Song(), OneNote());
+       },
+       {kUnexpected, "", "it is the running program"},
+       {},
+       nullptr,
+       true},
+      {"score_place_is_the_song",
+       [](const World& world) {
+         WriteSong(world.Song(), OneNote());
+         fs::create_hard_link(world.Song(),
+                              world.Target() / std::string(kScoreFileName));
+       },
+       {kUnexpected, "", "it is the song being read"}},
+      {"score_is_a_symbolic_link",
+       [](const World& world) {
+         fs::create_symlink("../outside/victim.txt",
+                            world.Target() / std::string(kScoreFileName));
+         WriteSong(world.Song(), OneNote());
+       },
+       {kScore, kFinished},
+       {},
+       [](const World& world) {
+         EXPECT_FALSE(
+             fs::is_symlink(world.Target() / std::string(kScoreFileName)));
+         ScoreHas("c1 |")(world);
+       }},
+      {"target_read_only",
+       [](const World& world) {
+         WriteEarlierScore(world);
+         WriteSong(world.Song(), OneNote());
+         fs::permissions(world.Target(), fs::perms(0555));
+       },
+       {kNoScore, kUnzip + kNoNotes},
+       {},
+       EarlierScoreKept,
+       false,
+       BadInput::kWorkDirectory,
+       true},
+      {"file_size_limit_while_unpacking",
+       [](const World& world) {
+         WriteEarlierScore(world);
+         WriteSong(world.Song(), OneNote() + "<!--" +
+                                     std::string(256 << 10, '-') + "-->\n");
+       },
+       {kNoScore, kUnzip + kNoNotes},
+       {},
+       EarlierScoreKept,
+       false,
+       BadInput::kWorkDirectory,
+       false,
+       "prlimit --fsize=65536"},
+      {"file_size_limit_while_writing_the_score",
+       [](const World& world) {
+         WriteEarlierScore(world);
+         WriteSong(world.Song(), LongScoreSong(300));
+       },
+       {kUnexpected, "", "File too large"},
+       {},
+       EarlierScoreKept,
+       false,
+       BadInput::kWorkDirectory,
+       false,
+       "prlimit --fsize=65536"},
+      {"earlier_song_document_then_no_archive",
+       [](const World& world) {
+         WriteFile(world.Target() / "Song.xml", OneNote());
+         WriteFile(world.Song(), "RIFF, not a ZIP\n");
+       },
+       {kNoScore, kUnzip + kNoNotes},
+       {},
+       NoScore},
+
+      // Songs that are not there or are no file.
+      {"song_missing",
+       [](const World&) {},
+       {kNoScore, std::string(kSongNotFoundMessage) + "\n"},
+       {},
+       TargetEmpty},
+      {"song_is_a_directory",
+       [](const World& world) { fs::create_directory(world.Song()); },
+       {kNoScore, "The Renoise file {song} is a directory, not a song file\n"},
+       {},
+       TargetEmpty},
+      {"song_is_a_fifo",
+       [](const World& world) { ::mkfifo(world.Song().c_str(), 0644); },
+       {kNoScore, "The Renoise file {song} is a FIFO, not a song file\n"},
+       {},
+       TargetEmpty},
+      {"song_unreadable",
+       [](const World& world) {
+         WriteSong(world.Song(), OneNote());
+         fs::permissions(world.Song(), fs::perms::none);
+       },
+       {kNoScore, "Cannot read the Renoise file {song}: Permission denied\n"},
+       {},
+       TargetEmpty,
+       false,
+       BadInput::kWorkDirectory,
+       true},
+
+      // Direct mode: where the score goes and what standard output takes.
+      {"score_over_the_song_it_reads",
+       Song(OneNote()),
+       {kUnexpected, "", "it is the song being read"},
+       {"-o", "{song}"},
+       nullptr,
+       false,
+       BadInput::kPlain},
+      {"score_name_of_254_characters",
+       Song(OneNote()),
+       {kScore, ""},
+       {"-o", "{target}/" + std::string(251, 's') + ".ly"},
+       [](const World& world) {
+         EXPECT_TRUE(fs::is_regular_file(world.Target() /
+                                         (std::string(251, 's') + ".ly")));
+       },
+       false,
+       BadInput::kPlain},
+      {"score_to_a_full_standard_output",
+       Song(OneNote()),
+       {kUnexpected, "", "No space left on device"},
+       {"-o", "-"},
+       nullptr,
+       false,
+       BadInput::kPlain,
+       false,
+       "",
+       "/dev/full"},
+      {"json_report_to_a_full_standard_output",
+       Song(OneNote()),
+       {kUnexpected, "", "cannot write to standard output"},
+       {"--json"},
+       nullptr,
+       false,
+       BadInput::kOutputDirectory,
+       false,
+       "",
+       "/dev/full"},
 
       // Song documents that are damaged or malformed.
       {"not_xml",
@@ -303,6 +483,14 @@ std::vector<BadInput> Cases() {
         "\"" + std::string(64, '7') +
             "\"... (1048577 bytes) is not a valid integer"}},
 
+      {"a_million_tag_lines",
+       Song([] {
+         std::string lines;
+         for (int i = 0; i < 1000000; ++i) lines += "<Note>\n";
+         return lines;
+       }()),
+       {kUnexpected, "", "has 1000000 lines, 1000000 of them with tags"}},
+
       {"many_track_blocks", Song(ManyBlocks(20000, 1)), {kScore, kFinished}},
       {"long_sequence_over_many_track_blocks",
        Song(ManyBlocks(20000, 20000)),
@@ -345,30 +533,68 @@ void PrintTo(const BadInput& input, std::ostream* out) { *out << input.Name; }
 
 class BadInputTest : public testing::TestWithParam<BadInput> {};
 
+// `text` with "{song}" and "{target}" standing for the world's paths.
+std::string WithSong(std::string text, const World& world) {
+  for (const auto& [mark, path] :
+       {std::pair<std::string, fs::path>{"{song}", world.Song()},
+        {"{target}", world.Target()}})
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at))
+      text.replace(at, mark.size(), path.string());
+  return text;
+}
+
+// Temporary files left anywhere below the target.
+std::string TemporaryFilesIn(const fs::path& target) {
+  std::string found;
+  if (!fs::is_directory(target)) return found;
+  for (const auto& item : fs::recursive_directory_iterator(target))
+    if (item.path().filename().string().rfind(".morvel-", 0) == 0)
+      found += item.path().string() + "\n";
+  return found;
+}
+
 TEST_P(BadInputTest, AnswersAsDesignedAndTouchesNothingOutside) {
   const BadInput& input = GetParam();
   const World world;
-  input.Prepare(world);
   std::string program = MORVEL_CONVERT_PATH;
   if (input.RunCopyInTarget) {
     const fs::path copy = world.Target() / "morvel-convert";
     fs::copy_file(program, copy);
     program = copy.string();
   }
+  std::string prefix = input.Prefix;
+  if (input.Unprivileged && ::geteuid() == 0) {
+    // The user "nobody" must reach the song and write into the target.
+    fs::permissions(world.Root(), fs::perms(0755));
+    fs::permissions(world.Target(), fs::perms(0777));
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups " + prefix;
+  }
+  input.Prepare(world);
   const Snapshot before = TakeSnapshot(world.Root(), world.Target());
 
-  std::string command =
-      ShellQuote(program) + " --workdir " + ShellQuote(world.Target().string());
+  std::string command = prefix + " " + ShellQuote(program);
+  if (input.Mode == BadInput::kWorkDirectory)
+    command += " --workdir " + ShellQuote(world.Target().string());
+  if (input.Mode == BadInput::kOutputDirectory)
+    command += " --output-dir " + ShellQuote(world.Target().string());
   for (const std::string& option : input.Options)
-    command += " " + ShellQuote(option);
+    command += " " + ShellQuote(WithSong(option, world));
   const fs::path errors = world.Root() / "stderr.txt";
   command += " " + ShellQuote(world.Song().string()) + " 2>" +
              ShellQuote(errors.string());
+  if (!input.OutputTo.empty()) command += " >" + input.OutputTo;
   const CommandResult result = RunCommand(command);
   const std::string errorText = ReadFile(errors);
   fs::remove(errors);
+  fs::permissions(world.Root(), fs::perms::owner_all,
+                  fs::perm_options::add);
+  fs::permissions(world.Target(), fs::perms::owner_all,
+                  fs::perm_options::add);
 
-  const Outcome& expected = input.Expected;
+  Outcome expected = input.Expected;
+  expected.Output = WithSong(expected.Output, world);
+  expected.ErrorText = WithSong(expected.ErrorText, world);
   EXPECT_EQ(result.ExitCode, expected.ExitCode) << errorText;
   if (expected.ExitCode == kScore)
     EXPECT_EQ(result.Output.substr(0, expected.Output.size()), expected.Output);
@@ -384,6 +610,7 @@ TEST_P(BadInputTest, AnswersAsDesignedAndTouchesNothingOutside) {
   EXPECT_LT(errorText.size(), 4096u);
   EXPECT_EQ(SnapshotChanges(before, TakeSnapshot(world.Root(), world.Target())),
             "");
+  EXPECT_EQ(TemporaryFilesIn(world.Target()), "");
   if (input.Check) input.Check(world);
 }
 

@@ -24,6 +24,8 @@ struct BadSettingsFile {
   /// The loaded song path; or, when ErrorText is set, the error expected.
   std::string LoadedPath;
   std::string ErrorText = {};
+  /// Further checks after saving.
+  std::function<void(const fs::path& file)> Check = nullptr;
 };
 
 std::string Binary() {
@@ -32,9 +34,9 @@ std::string Binary() {
   return bytes;
 }
 
-std::string Huge() {
+std::string Huge(size_t size = 8u << 20) {
   std::string text;
-  for (int i = 0; text.size() < (8u << 20); ++i)
+  for (int i = 0; text.size() < size; ++i)
     text += "[Section" + std::to_string(i) + "]\nKey=" + std::string(200, 'v') +
             "\n";
   return text + "[INIFile]\nRNSFile=/songs/last.xrns\n";
@@ -55,15 +57,30 @@ std::vector<BadSettingsFile> Cases() {
                    std::string("[INIFile]\nRNSFile=/songs/a\0b.xrns\n", 34));
        },
        std::string("/songs/a\0b.xrns", 15)},
-      {"huge", [](const fs::path& file) { WriteFile(file, Huge()); },
+      {"huge", [](const fs::path& file) { WriteFile(file, Huge()); }, "",
+       "more than the 1 MB"},
+      {"just_under_a_megabyte",
+       [](const fs::path& file) { WriteFile(file, Huge(1000000)); },
        "/songs/last.xrns"},
       {"one_line_of_8_megabytes",
        [](const fs::path& file) {
          WriteFile(file, "[INIFile]\nRNSFile=" + std::string(8u << 20, 'p'));
        },
-       std::string(8u << 20, 'p')},
+       "", "8388626 bytes is more than the 1 MB"},
       {"unreadable", [](const fs::path& file) { fs::create_directory(file); },
        "", "MORVEL.ini"},
+      {"symbolic_link",
+       [](const fs::path& file) {
+         WriteFile(file.parent_path() / "elsewhere.ini",
+                   "[INIFile]\nRNSFile=/songs/a.xrns\n");
+         fs::create_symlink("elsewhere.ini", file);
+       },
+       "/songs/a.xrns", "",
+       [](const fs::path& file) {
+         EXPECT_FALSE(fs::is_symlink(file)) << "written through the link";
+         EXPECT_EQ(ReadFile(file.parent_path() / "elsewhere.ini"),
+                   "[INIFile]\nRNSFile=/songs/a.xrns\n");
+       }},
   };
 }
 
@@ -82,6 +99,8 @@ TEST_P(BadSettingsFileTest, LoadsOrNamesTheFileAndSavesSafely) {
   settings.ApplicationDirectory = folder.Directory();
 
   if (!input.ErrorText.empty()) {
+    const bool wasDirectory = fs::is_directory(file);
+    const std::string before = wasDirectory ? "" : ReadFile(file);
     try {
       LoadSettings(settings);
       FAIL() << "loading did not fail";
@@ -92,7 +111,10 @@ TEST_P(BadSettingsFileTest, LoadsOrNamesTheFileAndSavesSafely) {
     }
     settings.SongFilePath = "/songs/new.xrns";
     EXPECT_THROW(SaveSettings(settings), std::runtime_error);
-    EXPECT_TRUE(fs::is_directory(file)) << "the unreadable file was replaced";
+    if (wasDirectory)
+      EXPECT_TRUE(fs::is_directory(file)) << "the unreadable file was replaced";
+    else
+      EXPECT_TRUE(ReadFile(file) == before) << "the refused file was changed";
     return;
   }
 
@@ -115,6 +137,7 @@ TEST_P(BadSettingsFileTest, LoadsOrNamesTheFileAndSavesSafely) {
       EXPECT_EQ(saved[i].Lines, old[i].Lines) << "section " << i;
     }
   }
+  if (input.Check) input.Check(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(

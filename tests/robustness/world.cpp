@@ -1,5 +1,7 @@
 #include "robustness/world.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -28,8 +30,11 @@ Snapshot TakeSnapshot(const fs::path& root, const fs::path& skip) {
       entry = "link to " + fs::read_symlink(path, error).string();
     else if (fs::is_directory(status))
       entry = "directory";
-    else
+    else if (fs::is_regular_file(status) && ::access(path.c_str(), R_OK) == 0)
       entry = "file: " + ReadFile(path);
+    else  // a FIFO, a device, or a file a case made unreadable
+      entry = "other, mode " +
+              std::to_string(static_cast<int>(status.permissions()));
   }
   return snapshot;
 }
