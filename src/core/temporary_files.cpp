@@ -97,12 +97,11 @@ void RegisterTemporaryPath(const std::string& path) {
 }
 
 void ForgetTemporaryPath(const std::string& path) {
+  // Other slots stay Ready throughout, so a signal meanwhile still finds them.
   for (Slot& slot : gSlots) {
+    if (slot.State.load() != kReady || path != slot.Path) continue;
     int expected = kReady;
-    if (!slot.State.compare_exchange_strong(expected, kBusy)) continue;
-    const bool match = path == slot.Path;
-    slot.State.store(match ? kFree : kReady);
-    if (match) return;
+    if (slot.State.compare_exchange_strong(expected, kFree)) return;
   }
 }
 
