@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPlainTextEdit>
 #include <memory>
 
@@ -270,9 +272,12 @@ void WriteSmallSong(const QString& path) {
                   test::MakeSongDocument({{16, {track}}}, {0}));
 }
 
-// Hundreds of bars on four staves: LilyPond is still busy long after the
-// window has started it.
-void WriteBigSong(const QString& path) {
+// Four staves of four bars per pattern, `patterns` times over. A few make
+// pages to turn; hundreds keep LilyPond busy long after the window has
+// started it.
+constexpr int kPatternsOfPages = 12;
+constexpr int kPatternsOfMinutes = 150;
+void WriteFourStaffSong(const QString& path, int patterns) {
   const char* cells[] = {"C-4", "E-4", "G-3", "B-2"};
   std::vector<test::FixtureTrack> tracks(4);
   for (size_t t = 0; t < tracks.size(); ++t)
@@ -280,7 +285,7 @@ void WriteBigSong(const QString& path) {
       tracks[t].Rows.push_back({line, {cells[(t + static_cast<size_t>(line)) % 4]}});
   test::WriteSong(path.toStdString(),
                   test::MakeSongDocument({{64, tracks}},
-                                         std::vector<int>(150, 0)));
+                                         std::vector<int>(patterns, 0)));
 }
 
 // The temporary names LilyPond writes under, left in `directory`.
@@ -1090,9 +1095,9 @@ void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched() {
 void MainWindowTest::previewShowsTheEngravedPages() {
   if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
   WindowHarness harness;
-  WriteSmallSong(harness.Directory() + "small.xrns");
+  WriteFourStaffSong(harness.Directory() + "pages.xrns", kPatternsOfPages);
   harness.Open();
-  harness.ChooseSong(harness.Directory() + "small.xrns");
+  harness.ChooseSong(harness.Directory() + "pages.xrns");
   harness.ShowScoreItem()->trigger();
   harness.Click("Button1");
   QCOMPARE(harness.Messages.size(), 1);
@@ -1105,11 +1110,35 @@ void MainWindowTest::previewShowsTheEngravedPages() {
   QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
   QVERIFY2(preview->LastResult().Outcome == EngravingOutcome::Engraved,
            qPrintable(preview->LastResult().Log));
-  QVERIFY(preview->Document().pageCount() >= 1);
-  QCOMPARE(preview->findChild<QLabel*>("PageLabel")->text(),
-           QStringLiteral("Page 1 of %1").arg(preview->Document().pageCount()));
+  const int pages = preview->Document().pageCount();
+  QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
   QVERIFY(!preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
-  QVERIFY(!preview->findChild<QPushButton*>("PreviousPageButton")->isEnabled());
+  auto* pageLabel = preview->findChild<QLabel*>("PageLabel");
+  auto* previous = preview->findChild<QPushButton*>("PreviousPageButton");
+  auto* next = preview->findChild<QPushButton*>("NextPageButton");
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 1 of %1").arg(pages));
+  QVERIFY(!previous->isEnabled());
+  // The view itself moves to the page, not the label alone.
+  const QScrollBar* scroll =
+      preview->findChild<QPdfView*>("PdfView")->verticalScrollBar();
+  const int firstPageAt = scroll->value();
+  QTest::mouseClick(next, Qt::LeftButton);
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 2 of %1").arg(pages));
+  const int secondPageAt = scroll->value();
+  QVERIFY(secondPageAt > firstPageAt);
+  QVERIFY(previous->isEnabled());
+  QTest::mouseClick(previous, Qt::LeftButton);
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 1 of %1").arg(pages));
+  QVERIFY(scroll->value() < secondPageAt);
+  QVERIFY(!previous->isEnabled());
+
+  auto* view = preview->findChild<QPdfView*>("PdfView");
+  auto* zoom = preview->findChild<QPushButton*>("ZoomToWidthButton");
+  QVERIFY(view->zoomMode() == QPdfView::ZoomMode::FitToWidth);
+  QTest::mouseClick(zoom, Qt::LeftButton);
+  QVERIFY(view->zoomMode() == QPdfView::ZoomMode::FitInView);
+  QTest::mouseClick(zoom, Qt::LeftButton);
+  QVERIFY(view->zoomMode() == QPdfView::ZoomMode::FitToWidth);
 
   const QString pdf = harness.Directory() + "morvel_converted_song.pdf";
   QVERIFY(ReadFile(pdf).startsWith("%PDF"));
@@ -1129,7 +1158,7 @@ void MainWindowTest::previewShowsTheEngravedPages() {
 void MainWindowTest::windowAnswersWhileLilyPondRuns() {
   if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
   WindowHarness harness;
-  WriteBigSong(harness.Directory() + "big.xrns");
+  WriteFourStaffSong(harness.Directory() + "big.xrns", kPatternsOfMinutes);
   harness.Open();
   harness.ChooseSong(harness.Directory() + "big.xrns");
   harness.ShowScoreItem()->trigger();
@@ -1155,7 +1184,7 @@ void MainWindowTest::windowAnswersWhileLilyPondRuns() {
 void MainWindowTest::cancelEndsLilyPondWithoutLeavingFiles() {
   if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
   WindowHarness harness;
-  WriteBigSong(harness.Directory() + "big.xrns");
+  WriteFourStaffSong(harness.Directory() + "big.xrns", kPatternsOfMinutes);
   harness.Open();
   harness.ChooseSong(harness.Directory() + "big.xrns");
   harness.ShowScoreItem()->trigger();
