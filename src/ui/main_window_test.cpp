@@ -345,6 +345,7 @@ class MainWindowTest : public QObject {
   void showScoreItemIsRememberedOnlyOnceTouched();
   void previewShowsTheEngravedPages();
   void windowAnswersWhileLilyPondRuns();
+  void startingAgainWhileEngravingStartsAfresh();
   void cancelEndsLilyPondWithoutLeavingFiles();
   void rejectedScoreShowsLilyPondsError();
   void missingLilyPondIsNamed();
@@ -1177,6 +1178,39 @@ void MainWindowTest::windowAnswersWhileLilyPondRuns() {
 
   // Closing the preview stops LilyPond.
   preview->close();
+  QVERIFY(!preview->IsEngraving());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+}
+
+void MainWindowTest::startingAgainWhileEngravingStartsAfresh() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "big.xrns", kPatternsOfMinutes);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "big.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QVERIFY(preview->IsEngraving());
+
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  QCOMPARE(harness.Window().Preview(), preview);
+  QVERIFY(preview->IsEngraving());
+  QVERIFY(preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
+  QVERIFY(preview->findChild<QPushButton*>("CancelEngravingButton")->isVisible());
+  QVERIFY(preview->findChild<QLabel*>("EngravingLabel")
+              ->text()
+              .startsWith("Engraving the score"));
+  // The first engraving's temporary files are gone; only the running one's
+  // are there.
+  QSet<QString> bases;
+  for (const QString& name : EngravingLeftovers(harness.Directory()))
+    bases << name.section(QLatin1Char('.'), 1, 1);
+  QCOMPARE(bases.size(), 1);
+
+  harness.Window().close();
   QVERIFY(!preview->IsEngraving());
   QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
 }

@@ -73,6 +73,8 @@ ScorePreview::~ScorePreview() {
 }
 
 void ScorePreview::Engrave(const QString& score) {
+  // Stopped before the busy state is shown, which its Cancelled would undo.
+  engraver_->Cancel();
   // The old pages would pass for the new score's while LilyPond works.
   document_->close();
   result_ = EngravingResult{};
