@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <exception>
-#include <ranges>
 
 #include "core/choices.h"
 #include "core/messages.h"
@@ -235,8 +234,12 @@ void MainWindow::InitialiseControls() {
   }
 
   const ConversionSettings& settings = state_.Settings;
-  FillComboBox(ui_->ComboBox1,
-               NumberTexts(std::views::iota(kMinNumerator, kMaxNumerator + 1)),
+  // A loop, not std::views::iota: clang 14 (the sanitizer build) cannot
+  // compile libstdc++ 12's iota_view.
+  QStringList numerators;
+  for (int numerator = kMinNumerator; numerator <= kMaxNumerator; ++numerator)
+    numerators << QString::number(numerator);
+  FillComboBox(ui_->ComboBox1, numerators,
                QString::number(settings.TimeSignatureNumerator));
   FillComboBox(ui_->ComboBox2, NumberTexts(kDenominators),
                QString::number(settings.TimeSignatureDenominator));
