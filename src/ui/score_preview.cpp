@@ -171,9 +171,9 @@ void ScorePreview::BuildControls() {
                                : QPdfView::ZoomMode::FitInView);
   });
   connect(openPdfButton_, &QPushButton::clicked, this,
-          [this] { openUrl_(QUrl::fromLocalFile(result_.Pdf)); });
+          [this] { OpenUrl(QUrl::fromLocalFile(result_.Pdf)); });
   connect(openFolderButton_, &QPushButton::clicked, this, [this] {
-    openUrl_(QUrl::fromLocalFile(QFileInfo(result_.Score).absolutePath()));
+    OpenUrl(QUrl::fromLocalFile(QFileInfo(result_.Score).absolutePath()));
   });
   connect(cancelButton_, &QPushButton::clicked, this,
           &ScorePreview::CancelEngraving);
@@ -251,6 +251,11 @@ void ScorePreview::UpdatePageControls() {
   openPdfButton_->setEnabled(count > 0 &&
                              result_.Outcome == EngravingOutcome::Engraved);
   openFolderButton_->setEnabled(!result_.Score.isEmpty());
+}
+
+void ScorePreview::OpenUrl(const QUrl& url) {
+  // An empty opener would throw through Qt's event loop.
+  if (openUrl_) openUrl_(url);
 }
 
 void ScorePreview::ToggleLog() {

@@ -53,6 +53,7 @@ class ScorePreview : public QWidget {
   void ShowPage(int page);
   void UpdatePageControls();
   void ToggleLog();
+  void OpenUrl(const QUrl& url);
 
   UrlOpener openUrl_;
   ScoreEngraver* engraver_ = nullptr;
