@@ -6,24 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <sstream>
 
 extern char** environ;
 
 namespace morvel::cli {
 namespace {
-
-std::vector<std::string> NonEmptyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find_first_not_of(" \t\r") != std::string::npos)
-      lines.push_back(line);
-  return lines;
-}
 
 // Runs `arguments` with standard output discarded; returns the exit status
 // (-1 when it did not end normally) and standard error.
@@ -71,35 +59,16 @@ int RunCapturingErrors(const std::vector<std::string>& arguments,
 
 }  // namespace
 
-std::optional<std::string> FindProgramOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  std::istringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) folder = ".";
-    const std::filesystem::path candidate =
-        std::filesystem::path(folder) / program;
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(candidate, ignored) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return candidate.string();
-  }
-  return std::nullopt;
-}
-
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        const std::string& outputBase, bool midiOnly) {
-  std::vector<std::string> arguments = {lilypond, "--loglevel=ERROR"};
-  if (midiOnly) arguments.push_back("-dno-print-pages");
-  arguments.insert(arguments.end(), {"-o", outputBase, score});
+  std::vector<std::string> arguments = {lilypond};
+  for (std::string& argument : EngravingArguments(score, outputBase, midiOnly))
+    arguments.push_back(std::move(argument));
   std::string log;
   const int status = RunCapturingErrors(arguments, log);
   EngraveOutcome outcome;
-  outcome.Errors = NonEmptyLines(log);
-  outcome.Succeeded = status == 0 && outcome.Errors.empty();
-  if (!outcome.Succeeded && outcome.Errors.empty())
-    outcome.Errors.push_back("lilypond ended with status " +
-                             std::to_string(status));
+  outcome.Errors = EngravingProblems(status, log);
+  outcome.Succeeded = outcome.Errors.empty();
   return outcome;
 }
 

@@ -1,14 +1,13 @@
-// Running LilyPond on a score.
+// Running LilyPond on a score and waiting for it; the command line and the
+// reading of its log are the shared ones of run/engraving.h.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace morvel::cli {
+#include "run/engraving.h"
 
-/// The full path of `program` found on PATH, or nothing.
-std::optional<std::string> FindProgramOnPath(const std::string& program);
+namespace morvel::cli {
 
 struct EngraveOutcome {
   bool Succeeded = false;

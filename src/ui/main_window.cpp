@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,9 +11,9 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <exception>
-#include <ranges>
 
 #include "core/choices.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "ui/settings_file.h"
 #include "ui_main_window.h"
@@ -57,7 +58,10 @@ QString ChooseSongFile(QWidget* parent, const QString& filter) {
 
 }  // namespace
 
-WindowDialogs StandardDialogs() { return {ShowMessageBox, ChooseSongFile}; }
+WindowDialogs StandardDialogs() {
+  return {ShowMessageBox, ChooseSongFile,
+          [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+}
 
 MainWindow::MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
                        QWidget* parent)
@@ -119,6 +123,7 @@ void MainWindow::ShowMessage(std::string_view text) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (preview_ != nullptr) preview_->close();
   FormClose();
   event->accept();
 }
@@ -127,8 +132,11 @@ void MainWindow::Button1Click() {
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
-    RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
-                  ReadableChoices());
+    const RunOutcome outcome =
+        RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
+                      ReadableChoices());
+    if (outcome == RunOutcome::ScoreWritten && showScoreAction_->isChecked())
+      EngraveScore();
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }
@@ -189,8 +197,10 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
   menu_ = LoadMenuChoices(state_.Settings.ApplicationDirectory);
   {
     // Showing the remembered state is no choice of the user's.
-    const QSignalBlocker quiet(readableAction_);
+    const QSignalBlocker quietReadable(readableAction_);
     readableAction_->setChecked(menu_.Readable.value_or(false));
+    const QSignalBlocker quietShowScore(showScoreAction_);
+    showScoreAction_->setChecked(menu_.ShowScore.value_or(false));
   }
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
@@ -224,8 +234,12 @@ void MainWindow::InitialiseControls() {
   }
 
   const ConversionSettings& settings = state_.Settings;
-  FillComboBox(ui_->ComboBox1,
-               NumberTexts(std::views::iota(kMinNumerator, kMaxNumerator + 1)),
+  // A loop, not std::views::iota: clang 14 (the sanitizer build) cannot
+  // compile libstdc++ 12's iota_view.
+  QStringList numerators;
+  for (int numerator = kMinNumerator; numerator <= kMaxNumerator; ++numerator)
+    numerators << QString::number(numerator);
+  FillComboBox(ui_->ComboBox1, numerators,
                QString::number(settings.TimeSignatureNumerator));
   FillComboBox(ui_->ComboBox2, NumberTexts(kDenominators),
                QString::number(settings.TimeSignatureDenominator));
@@ -276,6 +290,13 @@ void MainWindow::AddMenuBar() {
   readableAction_->setToolTip(QStringLiteral(
       "A score to play from: the song's title, artist, tempo, meter and track "
       "names, true octaves, clefs by range and drum staves"));
+  showScoreAction_ =
+      options->addAction(QStringLiteral("&Show the score after conversion"));
+  showScoreAction_->setObjectName(QStringLiteral("ShowScoreAction"));
+  showScoreAction_->setCheckable(true);
+  showScoreAction_->setToolTip(QStringLiteral(
+      "Engraves the score with LilyPond and shows its pages; the PDF and "
+      "MIDI are written beside the score"));
   // The form keeps its own places below the menu; the window grows by the
   // menu's height.
   const int height = menuBar_->sizeHint().height();
@@ -310,9 +331,20 @@ ReadableRequest MainWindow::ReadableChoices() const {
 
 void MainWindow::ReadableScoreToggled(bool checked) { menu_.Readable = checked; }
 
+void MainWindow::ShowScoreToggled(bool checked) { menu_.ShowScore = checked; }
+
+void MainWindow::EngraveScore() {
+  if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
+  const std::string score =
+      state_.Settings.ApplicationDirectory + std::string(kScoreFileName);
+  preview_->Engrave(ToQString(score));
+}
+
 void MainWindow::ConnectHandlers() {
   connect(readableAction_, &QAction::toggled, this,
           &MainWindow::ReadableScoreToggled);
+  connect(showScoreAction_, &QAction::toggled, this,
+          &MainWindow::ShowScoreToggled);
   connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
   connect(ui_->CheckBox4, &QCheckBox::toggled, this,

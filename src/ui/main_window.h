@@ -3,6 +3,7 @@
 // messages the run reports back through RunObserver.
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "notation/conversion_state.h"
 #include "run/conversion_run.h"
 #include "ui/menu_choices.h"
+#include "ui/score_preview.h"
 
 class QAction;
 class QCloseEvent;
@@ -32,9 +34,12 @@ struct WindowDialogs {
   std::function<void(QWidget* parent, const QString& text)> ShowMessage;
   /// A modal file-open dialog; returns the chosen path, empty on cancel.
   std::function<QString(QWidget* parent, const QString& filter)> ChooseFile;
+  /// Hands a file or folder to the desktop's own program for it.
+  UrlOpener OpenUrl;
 };
 
-/// The desktop's own dialogs: QMessageBox and QFileDialog.
+/// The desktop's own dialogs: QMessageBox, QFileDialog and
+/// QDesktopServices.
 WindowDialogs StandardDialogs();
 
 /// The file dialog's filter for song archives.
@@ -54,6 +59,8 @@ class MainWindow : public QWidget, public RunObserver {
   const ConversionState& State() const { return state_; }
   /// The menu items as the user left them (unset: never touched).
   const MenuChoices& Menu() const { return menu_; }
+  /// The window with the engraved score; null until it first opened.
+  ScorePreview* Preview() const { return preview_; }
 
   void CollectSettings(ConversionSettings& settings) override;
   void SetStatusText(std::string_view text) override;
@@ -80,6 +87,7 @@ class MainWindow : public QWidget, public RunObserver {
   void RadioButton8Change(bool checked);
   void TrackBar1Change(int position);
   void ReadableScoreToggled(bool checked);
+  void ShowScoreToggled(bool checked);
 
  private:
   void ShapeWindow();
@@ -98,6 +106,8 @@ class MainWindow : public QWidget, public RunObserver {
   /// Track number of the first selected list item.
   std::optional<int> SelectedTrack() const;
   bool IsTrackChecked(int track) const;
+  /// Opens the preview and engraves the score the run just wrote.
+  void EngraveScore();
 
   std::unique_ptr<Ui::MainWindow> ui_;
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4
@@ -105,6 +115,8 @@ class MainWindow : public QWidget, public RunObserver {
   ConversionState state_;
   QMenuBar* menuBar_ = nullptr;
   QAction* readableAction_ = nullptr;
+  QAction* showScoreAction_ = nullptr;
+  ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
   MenuChoices menu_;
 };
 

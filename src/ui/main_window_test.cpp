@@ -15,15 +15,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QAction>
 #include <QMenuBar>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
 #include <memory>
 
+#include "run/engraving.h"
 #include "support/song_builder.h"
+#include "ui/score_preview.h"
 
 namespace morvel {
 namespace {
@@ -88,6 +94,10 @@ class WindowHarness {
       FiltersAsked << filter;
       return NextChosenFile;
     };
+    dialogs.OpenUrl = [this](const QUrl& url) {
+      OpenedUrls << url;
+      return true;
+    };
     window_ = std::make_unique<MainWindow>(Directory().toStdString(),
                                            std::move(dialogs));
     Control<QLabel>("Label1")->installEventFilter(&statusPaints_);
@@ -100,6 +110,9 @@ class WindowHarness {
   int MenuHeight() { return Control<QMenuBar>("MenuBar1")->height(); }
   QAction* ReadableItem() {
     return window_->findChild<QAction*>("ReadableScoreAction");
+  }
+  QAction* ShowScoreItem() {
+    return window_->findChild<QAction*>("ShowScoreAction");
   }
   const ConversionState& State() { return window_->State(); }
 
@@ -166,6 +179,7 @@ class WindowHarness {
   QList<ShownMessage> Messages;
   QString NextChosenFile;
   QStringList FiltersAsked;
+  QList<QUrl> OpenedUrls;
 
  private:
   QTemporaryDir directory_;
@@ -241,6 +255,61 @@ void WriteBrokenSong(const QString& path) {
 
 bool CorpusPresent() { return QFile::exists(kCorpusSong); }
 
+// LilyPond may take its time on a slow machine; waiting long costs nothing
+// when it is quick.
+constexpr int kEngravingTimeoutMs = 180000;
+
+bool LilyPondPresent() {
+  return FindProgramOnPath(std::string(kLilyPondProgram)).has_value();
+}
+
+// A few bars on one staff: LilyPond engraves it in a moment.
+void WriteSmallSong(const QString& path) {
+  test::FixtureTrack track;
+  for (int line = 0; line < 16; line += 4)
+    track.Rows.push_back({line, {"C-4"}});
+  test::WriteSong(path.toStdString(),
+                  test::MakeSongDocument({{16, {track}}}, {0}));
+}
+
+// Four staves of four bars per pattern, `patterns` times over. A few make
+// pages to turn; hundreds keep LilyPond busy long after the window has
+// started it.
+constexpr int kPatternsOfPages = 12;
+constexpr int kPatternsOfMinutes = 150;
+void WriteFourStaffSong(const QString& path, int patterns) {
+  const char* cells[] = {"C-4", "E-4", "G-3", "B-2"};
+  std::vector<test::FixtureTrack> tracks(4);
+  for (size_t t = 0; t < tracks.size(); ++t)
+    for (int line = 0; line < 64; line += 2)
+      tracks[t].Rows.push_back({line, {cells[(t + static_cast<size_t>(line)) % 4]}});
+  test::WriteSong(path.toStdString(),
+                  test::MakeSongDocument({{64, tracks}},
+                                         std::vector<int>(patterns, 0)));
+}
+
+// The temporary names LilyPond writes under, left in `directory`.
+QStringList EngravingLeftovers(const QString& directory) {
+  return QDir(directory).entryList(
+      {QLatin1String(kEngravingTemporaryPrefix) + QLatin1Char('*')},
+      QDir::Files | QDir::Hidden);
+}
+
+// PATH pointed at an empty folder for one scope.
+class PathWithoutPrograms {
+ public:
+  PathWithoutPrograms() : saved_(qgetenv("PATH")) {
+    qputenv("PATH", QFile::encodeName(empty_.path()));
+  }
+  ~PathWithoutPrograms() { qputenv("PATH", saved_); }
+  PathWithoutPrograms(const PathWithoutPrograms&) = delete;
+  PathWithoutPrograms& operator=(const PathWithoutPrograms&) = delete;
+
+ private:
+  QByteArray saved_;
+  QTemporaryDir empty_;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -272,6 +341,14 @@ class MainWindowTest : public QObject {
   void readableItemIsRememberedOnlyOnceTouched_data();
   void readableItemIsRememberedOnlyOnceTouched();
   void readableItemWritesAReadableScore();
+  void showScoreItemIsRememberedOnlyOnceTouched_data();
+  void showScoreItemIsRememberedOnlyOnceTouched();
+  void previewShowsTheEngravedPages();
+  void windowAnswersWhileLilyPondRuns();
+  void startingAgainWhileEngravingStartsAfresh();
+  void cancelEndsLilyPondWithoutLeavingFiles();
+  void rejectedScoreShowsLilyPondsError();
+  void missingLilyPondIsNamed();
   void unexpectedErrorLeavesStartDisabledUntilASongIsChosen();
 };
 
@@ -969,6 +1046,273 @@ void MainWindowTest::readableItemWritesAReadableScore() {
                            "instrumentName = ", "\\bar \"|.\""})
     QVERIFY2(score.contains(text), text);
   QVERIFY(!score.contains("\\relative"));
+}
+
+void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched_data() {
+  QTest::addColumn<QByteArray>("before");
+  QTest::addColumn<bool>("checkedAtStart");
+  QTest::addColumn<int>("readableClicks");
+  QTest::addColumn<int>("showClicks");
+  QTest::addColumn<QByteArray>("after");
+
+  const QByteArray song = "[INIFile]\nRNSFile=/songs/one.xrns\n";
+  QTest::newRow("never touched: the file keeps its lines")
+      << song << false << 0 << 0 << song;
+  QTest::newRow("ticked") << song << false << 0 << 1 << song + "ShowScore=1\n";
+  QTest::newRow("ticked and unticked")
+      << song << false << 0 << 2 << song + "ShowScore=0\n";
+  QTest::newRow("remembered and kept")
+      << song + "ShowScore=1\n" << true << 0 << 0 << song + "ShowScore=1\n";
+  QTest::newRow("remembered, then unticked")
+      << song + "ShowScore=1\n" << true << 0 << 1 << song + "ShowScore=0\n";
+  QTest::newRow("only the readable item touched")
+      << song << false << 1 << 0 << song + "ReadableScore=1\n";
+  QTest::newRow("both touched")
+      << song << false << 1 << 1
+      << song + "ReadableScore=1\nShowScore=1\n";
+  QTest::newRow("a value that is no choice is left alone")
+      << song + "ShowScore=yes\n" << false << 0 << 0
+      << song + "ShowScore=yes\n";
+}
+
+void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched() {
+  QFETCH(QByteArray, before);
+  QFETCH(bool, checkedAtStart);
+  QFETCH(int, readableClicks);
+  QFETCH(int, showClicks);
+  QFETCH(QByteArray, after);
+  WindowHarness harness;
+  harness.WriteSettings(before);
+  harness.Open();
+  QCOMPARE(harness.ShowScoreItem()->isChecked(), checkedAtStart);
+  QVERIFY(harness.ShowScoreItem()->isCheckable());
+  for (int i = 0; i < readableClicks; ++i) harness.ReadableItem()->trigger();
+  for (int i = 0; i < showClicks; ++i) harness.ShowScoreItem()->trigger();
+  harness.Window().close();
+  QCOMPARE(harness.ReadSettings(), after);
+  QVERIFY(harness.Messages.isEmpty());
+}
+
+void MainWindowTest::previewShowsTheEngravedPages() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "pages.xrns", kPatternsOfPages);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "pages.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY2(harness.Messages[0].Text.startsWith("Conversion finished!"),
+           qPrintable(harness.Messages[0].Text));
+
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QVERIFY(preview->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QVERIFY2(preview->LastResult().Outcome == EngravingOutcome::Engraved,
+           qPrintable(preview->LastResult().Log));
+  const int pages = preview->Document().pageCount();
+  QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+  QVERIFY(!preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
+  auto* pageLabel = preview->findChild<QLabel*>("PageLabel");
+  auto* previous = preview->findChild<QPushButton*>("PreviousPageButton");
+  auto* next = preview->findChild<QPushButton*>("NextPageButton");
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 1 of %1").arg(pages));
+  QVERIFY(!previous->isEnabled());
+  // The view itself moves to the page, not the label alone.
+  const QScrollBar* scroll =
+      preview->findChild<QPdfView*>("PdfView")->verticalScrollBar();
+  const int firstPageAt = scroll->value();
+  QTest::mouseClick(next, Qt::LeftButton);
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 2 of %1").arg(pages));
+  const int secondPageAt = scroll->value();
+  QVERIFY(secondPageAt > firstPageAt);
+  QVERIFY(previous->isEnabled());
+  QTest::mouseClick(previous, Qt::LeftButton);
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 1 of %1").arg(pages));
+  QVERIFY(scroll->value() < secondPageAt);
+  QVERIFY(!previous->isEnabled());
+
+  auto* view = preview->findChild<QPdfView*>("PdfView");
+  auto* zoom = preview->findChild<QPushButton*>("ZoomToWidthButton");
+  QVERIFY(view->zoomMode() == QPdfView::ZoomMode::FitToWidth);
+  QTest::mouseClick(zoom, Qt::LeftButton);
+  QVERIFY(view->zoomMode() == QPdfView::ZoomMode::FitInView);
+  QTest::mouseClick(zoom, Qt::LeftButton);
+  QVERIFY(view->zoomMode() == QPdfView::ZoomMode::FitToWidth);
+
+  const QString pdf = harness.Directory() + "morvel_converted_song.pdf";
+  QVERIFY(ReadFile(pdf).startsWith("%PDF"));
+  QVERIFY(QFile::exists(harness.Directory() + "morvel_converted_song.midi"));
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+
+  QTest::mouseClick(preview->findChild<QPushButton*>("OpenPdfButton"),
+                    Qt::LeftButton);
+  QTest::mouseClick(preview->findChild<QPushButton*>("OpenFolderButton"),
+                    Qt::LeftButton);
+  QCOMPARE(harness.OpenedUrls,
+           (QList<QUrl>{QUrl::fromLocalFile(pdf),
+                        QUrl::fromLocalFile(
+                            QDir(harness.Directory()).absolutePath())}));
+}
+
+void MainWindowTest::windowAnswersWhileLilyPondRuns() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "big.xrns", kPatternsOfMinutes);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "big.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QVERIFY(preview->IsEngraving());
+  QVERIFY(preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
+
+  // The click and the events behind it are handled while LilyPond works.
+  harness.Click("CheckBox1");
+  QCoreApplication::processEvents();
+  QVERIFY(!harness.Control<QCheckBox>("CheckBox1")->isChecked());
+  QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+  QVERIFY(preview->IsEngraving());
+
+  // Closing the preview stops LilyPond.
+  preview->close();
+  QVERIFY(!preview->IsEngraving());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+}
+
+void MainWindowTest::startingAgainWhileEngravingStartsAfresh() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "big.xrns", kPatternsOfMinutes);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "big.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QVERIFY(preview->IsEngraving());
+
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  QCOMPARE(harness.Window().Preview(), preview);
+  QVERIFY(preview->IsEngraving());
+  QVERIFY(preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
+  QVERIFY(preview->findChild<QPushButton*>("CancelEngravingButton")->isVisible());
+  QVERIFY(preview->findChild<QLabel*>("EngravingLabel")
+              ->text()
+              .startsWith("Engraving the score"));
+  // The first engraving's temporary files are gone; only the running one's
+  // are there.
+  QSet<QString> bases;
+  for (const QString& name : EngravingLeftovers(harness.Directory()))
+    bases << name.section(QLatin1Char('.'), 1, 1);
+  QCOMPARE(bases.size(), 1);
+
+  harness.Window().close();
+  QVERIFY(!preview->IsEngraving());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+}
+
+void MainWindowTest::cancelEndsLilyPondWithoutLeavingFiles() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "big.xrns", kPatternsOfMinutes);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "big.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QVERIFY(preview->IsEngraving());
+  QSignalSpy ended(preview, &ScorePreview::EngravingEnded);
+
+  QTest::mouseClick(preview->findChild<QPushButton*>("CancelEngravingButton"),
+                    Qt::LeftButton);
+  QVERIFY(!preview->IsEngraving());
+  QCOMPARE(ended.size(), 1);
+  QVERIFY(preview->LastResult().Outcome == EngravingOutcome::Cancelled);
+  QVERIFY(preview->findChild<QLabel*>("EngravingLabel")
+              ->text()
+              .contains("cancelled"));
+  QVERIFY(!preview->findChild<QPushButton*>("CancelEngravingButton")
+               ->isVisible());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+  QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.pdf"));
+  QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.midi"));
+  QCOMPARE(preview->Document().pageCount(), 0);
+}
+
+void MainWindowTest::rejectedScoreShowsLilyPondsError() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  QTemporaryDir directory;
+  const QString score = directory.filePath("broken.ly");
+  const QString pdf = directory.filePath("broken.pdf");
+  QFile file(score);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("\\version \"2.24.0\"\n{ c4 d e\n  f4 \\foo g\n}\n");
+  file.close();
+  // An earlier PDF survives a failed engraving whole.
+  QFile earlier(pdf);
+  QVERIFY(earlier.open(QIODevice::WriteOnly));
+  earlier.write("earlier");
+  earlier.close();
+
+  QList<QUrl> opened;
+  ScorePreview preview([&](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  preview.Engrave(score);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview.IsEngraving(), kEngravingTimeoutMs);
+  QVERIFY(preview.LastResult().Outcome == EngravingOutcome::Failed);
+  const QString shown =
+      preview.findChild<QLabel*>("EngravingLabel")->text();
+  QVERIFY2(shown.contains("Line 3 of broken.ly: unknown escaped string"),
+           qPrintable(shown));
+  QVERIFY2(shown.contains("f4 \\foo g"), qPrintable(shown));
+
+  auto* log = preview.findChild<QPlainTextEdit*>("LogText");
+  auto* showLog = preview.findChild<QPushButton*>("ShowLogButton");
+  QVERIFY(!log->isVisible());
+  QVERIFY(showLog->isVisible());
+  QTest::mouseClick(showLog, Qt::LeftButton);
+  QVERIFY(log->isVisible());
+  QVERIFY(log->toPlainText().contains("broken.ly:3:6: error:"));
+  QVERIFY(log->toPlainText().contains("fatal error: failed files"));
+
+  QCOMPARE(ReadFile(pdf), QByteArray("earlier"));
+  QVERIFY(!QFile::exists(directory.filePath("broken.midi")));
+  QCOMPARE(EngravingLeftovers(directory.path()), QStringList());
+  QVERIFY(!preview.findChild<QPushButton*>("OpenPdfButton")->isEnabled());
+}
+
+void MainWindowTest::missingLilyPondIsNamed() {
+  WindowHarness harness;
+  WriteSmallSong(harness.Directory() + "small.xrns");
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "small.xrns");
+  const PathWithoutPrograms noLilyPond;
+  // Without the item the run ends as it always did.
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY(harness.Window().Preview() == nullptr);
+
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QVERIFY(preview->isVisible());
+  QVERIFY(!preview->IsEngraving());
+  QCOMPARE(preview->findChild<QLabel*>("EngravingLabel")->text(),
+           QStringLiteral("LilyPond is not installed: install the lilypond "
+                          "package (Debian: apt-get install lilypond)"));
+  QVERIFY(!preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
+  QVERIFY(QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
+  QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
 }
 
 }  // namespace morvel

@@ -13,6 +13,18 @@ std::string SettingsPath(const std::string& applicationDirectory) {
   return applicationDirectory + std::string(kSettingsFileName);
 }
 
+std::optional<bool> ReadChoice(const IniDocument& document,
+                               std::string_view key) {
+  const std::string value = ReadIniValue(document, kSettingsSection, key);
+  if (value == "0" || value == "1") return value == "1";
+  return std::nullopt;
+}
+
+void WriteChoice(IniDocument& document, std::string_view key,
+                 const std::optional<bool>& choice) {
+  if (choice) WriteIniValue(document, kSettingsSection, key, *choice ? "1" : "0");
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -26,19 +38,18 @@ MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
   const IniDocument document =
       ParseIni(ReadText(SettingsPath(applicationDirectory)));
   MenuChoices choices;
-  const std::string readable =
-      ReadIniValue(document, kSettingsSection, kReadableKey);
-  if (readable == "0" || readable == "1") choices.Readable = readable == "1";
+  choices.Readable = ReadChoice(document, kReadableKey);
+  choices.ShowScore = ReadChoice(document, kShowScoreKey);
   return choices;
 }
 
 void SaveMenuChoices(const std::string& applicationDirectory,
                      const MenuChoices& choices) {
-  if (!choices.Readable) return;
+  if (!choices.Readable && !choices.ShowScore) return;
   const std::string path = SettingsPath(applicationDirectory);
   IniDocument document = ParseIni(ReadText(path));
-  WriteIniValue(document, kSettingsSection, kReadableKey,
-                *choices.Readable ? "1" : "0");
+  WriteChoice(document, kReadableKey, choices.Readable);
+  WriteChoice(document, kShowScoreKey, choices.ShowScore);
   WriteFileAtomically(path, FormatIni(document));
 }
 

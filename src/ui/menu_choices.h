@@ -10,9 +10,11 @@
 namespace morvel {
 
 inline constexpr std::string_view kReadableKey = "ReadableScore";
+inline constexpr std::string_view kShowScoreKey = "ShowScore";
 
 struct MenuChoices {
-  std::optional<bool> Readable;  ///< "Readable score"
+  std::optional<bool> Readable;   ///< "Readable score"
+  std::optional<bool> ShowScore;  ///< "Show the score after conversion"
 };
 
 /// The items the settings file in `applicationDirectory` holds; missing

@@ -1,0 +1,184 @@
+#include "ui/score_engraver.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace morvel {
+namespace {
+
+// Killing LilyPond must not take long; SIGKILL ends it within this.
+constexpr int kStopWaitMilliseconds = 10000;
+
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+LilyPondError OwnError(const QString& text) {
+  LilyPondError error;
+  error.Text = error.Message = text.toUtf8().toStdString();
+  return error;
+}
+
+// The score's path without ".ly".
+QString ScoreBase(const QString& score) {
+  const QFileInfo info(score);
+  return info.dir().filePath(info.completeBaseName());
+}
+
+}  // namespace
+
+ScoreEngraver::ScoreEngraver(QObject* parent)
+    : QObject(parent), process_(new QProcess(this)) {
+  // LilyPond runs Ghostscript as a child of its own; a group of their own
+  // lets Cancel stop both.
+  process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+  process_->setStandardOutputFile(QProcess::nullDevice());
+  connect(process_, &QProcess::finished, this, &ScoreEngraver::ProcessFinished);
+  connect(process_, &QProcess::errorOccurred, this,
+          &ScoreEngraver::ProcessFailedToStart);
+}
+
+ScoreEngraver::~ScoreEngraver() {
+  if (!IsRunning()) return;
+  Stop();
+  RemoveTemporaries();
+}
+
+void ScoreEngraver::Start(const QString& score) {
+  Cancel();
+  result_ = EngravingResult{};
+  result_.Score = score;
+  result_.Pdf = ScoreBase(score) + QStringLiteral(".pdf");
+  result_.Midi = ScoreBase(score) + QStringLiteral(".midi");
+  const auto lilypond = FindProgramOnPath(std::string(kLilyPondProgram));
+  if (!lilypond) {
+    Finish(EngravingOutcome::LilyPondMissing,
+           OwnError(ToQString(std::string(kLilyPondMissingMessage))));
+    return;
+  }
+  // The empty file holds the name while LilyPond writes beside it.
+  const QString folder = QFileInfo(score).absolutePath();
+  QTemporaryFile placeholder(QDir(folder).filePath(
+      QLatin1String(kEngravingTemporaryPrefix) + QStringLiteral("XXXXXX")));
+  placeholder.setAutoRemove(false);
+  if (!placeholder.open()) {
+    Finish(EngravingOutcome::Failed,
+           OwnError(QStringLiteral("cannot write in %1: %2")
+                        .arg(folder, placeholder.errorString())));
+    return;
+  }
+  temporaryBase_ = placeholder.fileName();
+  placeholder.close();
+
+  QStringList arguments;
+  for (const std::string& argument : EngravingArguments(
+           ToPath(score), ToPath(temporaryBase_), /*midiOnly=*/false))
+    arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+  process_->setWorkingDirectory(folder);
+  process_->start(QFile::decodeName(QByteArray::fromStdString(*lilypond)),
+                  arguments);
+}
+
+void ScoreEngraver::Cancel() {
+  if (!IsRunning()) return;
+  Stop();
+  RemoveTemporaries();
+  Finish(EngravingOutcome::Cancelled);
+}
+
+bool ScoreEngraver::IsRunning() const { return !temporaryBase_.isEmpty(); }
+
+void ScoreEngraver::ProcessFinished(int exitCode,
+                                    QProcess::ExitStatus exitStatus) {
+  if (!IsRunning()) return;
+  const QByteArray log = process_->readAllStandardError();
+  result_.Log = QString::fromLocal8Bit(log);
+  const std::string logText = log.toStdString();
+  const std::vector<std::string> problems = EngravingProblems(
+      exitStatus == QProcess::NormalExit ? exitCode : -1, logText);
+  std::optional<LilyPondError> failure;
+  if (!problems.empty()) {
+    failure = FirstLilyPondError(logText);
+    if (!failure) failure = OwnError(ToQString(problems.front()));
+  } else if (const auto why = MoveIntoPlace()) {
+    failure = OwnError(*why);
+  }
+  RemoveTemporaries();
+  Finish(failure ? EngravingOutcome::Failed : EngravingOutcome::Engraved,
+         failure);
+}
+
+void ScoreEngraver::ProcessFailedToStart(QProcess::ProcessError error) {
+  // Other errors are followed by finished().
+  if (error != QProcess::FailedToStart || !IsRunning()) return;
+  const QString why = QStringLiteral("cannot run %1: %2")
+                          .arg(process_->program(), process_->errorString());
+  result_.Log = why;
+  RemoveTemporaries();
+  Finish(EngravingOutcome::Failed, OwnError(why));
+}
+
+void ScoreEngraver::Stop() {
+  if (process_->state() == QProcess::NotRunning) return;
+  // A LilyPond killed on purpose is no failure to report.
+  const QSignalBlocker quiet(process_);
+  const auto pid = static_cast<pid_t>(process_->processId());
+  if (pid > 0) {
+    ::kill(-pid, SIGKILL);
+    // Before its setpgid the child is in our group, not in one of its own.
+    ::kill(pid, SIGKILL);
+  } else {
+    process_->kill();
+  }
+  process_->waitForFinished(kStopWaitMilliseconds);
+}
+
+std::optional<QString> ScoreEngraver::MoveIntoPlace() {
+  const QString pdf = temporaryBase_ + QStringLiteral(".pdf");
+  const QString midi = temporaryBase_ + QStringLiteral(".midi");
+  if (!QFile::exists(pdf))
+    return QStringLiteral("LilyPond ended without writing a PDF");
+  // rename() replaces the old file in one step, never leaving half of one.
+  for (const auto& [from, to] : {std::pair(pdf, result_.Pdf),
+                                 std::pair(midi, result_.Midi)}) {
+    if (!QFile::exists(from)) continue;
+    if (std::rename(QFile::encodeName(from).constData(),
+                    QFile::encodeName(to).constData()) != 0)
+      return QStringLiteral("cannot write %1: %2")
+          .arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  return std::nullopt;
+}
+
+void ScoreEngraver::RemoveTemporaries() {
+  if (temporaryBase_.isEmpty()) return;
+  const QFileInfo base(temporaryBase_);
+  QDir folder = base.dir();
+  const QStringList leftovers =
+      folder.entryList({base.fileName() + QLatin1Char('*')},
+                       QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : leftovers) folder.remove(name);
+}
+
+void ScoreEngraver::Finish(EngravingOutcome outcome,
+                           std::optional<LilyPondError> firstError) {
+  temporaryBase_.clear();
+  result_.Outcome = outcome;
+  result_.FirstError = std::move(firstError);
+  emit Ended(result_);
+}
+
+}  // namespace morvel
