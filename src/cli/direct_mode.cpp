@@ -32,7 +32,8 @@ SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
-                           const ReadableRequest& readable) {
+                           const ReadableRequest& readable,
+                           ScoreFormat format) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(songPath, ignored))
     return WithoutScore(std::string(kSongNotFoundMessage));
@@ -54,6 +55,7 @@ SongConversion ConvertSong(const std::string& songPath,
 
   SongConversion result;
   result.Choices = std::move(opened.Choices);
+  result.Choices.Format = format;
   result.Date = LocalScoreDate();
   std::optional<AtomicFile> file;
   std::ostringstream memory;

@@ -25,8 +25,8 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
   return lines;
 }
 
-// Runs `arguments` with standard output discarded; returns the exit status
-// (-1 when it did not end normally) and standard error.
+}  // namespace
+
 int RunCapturingErrors(const std::vector<std::string>& arguments,
                        std::string& errors) {
   int pipeEnds[2];
@@ -68,8 +68,6 @@ int RunCapturingErrors(const std::vector<std::string>& arguments,
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 std::optional<std::string> FindProgramOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");

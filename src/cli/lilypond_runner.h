@@ -10,6 +10,12 @@ namespace morvel::cli {
 /// The full path of `program` found on PATH, or nothing.
 std::optional<std::string> FindProgramOnPath(const std::string& program);
 
+/// Runs `arguments` (the program's full path first) with standard output
+/// discarded; returns the exit status (-1 when it did not end normally) and
+/// puts standard error into `errors`.
+int RunCapturingErrors(const std::vector<std::string>& arguments,
+                       std::string& errors);
+
 struct EngraveOutcome {
   bool Succeeded = false;
   std::vector<std::string>

@@ -47,9 +47,11 @@ std::string ContinuationPitch(const std::string& pitch) {
   return pitch.substr(0, end);
 }
 
-// Duration tokens of `lines` lines: each pass takes every value that still
-// fits, largest first; with dots a value right after the one taken before it
-// in the same pass lengthens that part instead of opening a new one.
+}  // namespace
+
+// Each pass takes every value that still fits, largest first; with dots a
+// value right after the one taken before it in the same pass lengthens that
+// part instead of opening a new one.
 std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
                                         bool dotted) {
   std::vector<std::string> tokens;
@@ -76,8 +78,6 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
   }
   return tokens;
 }
-
-}  // namespace
 
 std::string SpellEvent(ConversionState& state, std::string_view eventText,
                        int32_t lines) {
