@@ -146,14 +146,19 @@ ClefShape ClefOf(const std::string& clef) {
                                   "\" has no octave mark of 8 or 15");
     shape.OctaveChange = clef[mark] == '^' ? octaves : -octaves;
   }
-  if (base == "treble") shape.Sign = "G", shape.Line = 2;
-  else if (base == "bass") shape.Sign = "F", shape.Line = 4;
-  else if (base == "alto") shape.Sign = "C", shape.Line = 3;
-  else if (base == "tenor") shape.Sign = "C", shape.Line = 4;
-  else
-    throw std::invalid_argument("clef \"" + clef +
-                                "\" is none the MusicXML writer knows");
-  return shape;
+  static constexpr struct {
+    std::string_view Name, Sign;
+    int Line;
+  } kClefs[] = {
+      {"treble", "G", 2}, {"bass", "F", 4}, {"alto", "C", 3}, {"tenor", "C", 4}};
+  for (const auto& known : kClefs) {
+    if (known.Name != base) continue;
+    shape.Sign = std::string(known.Sign);
+    shape.Line = known.Line;
+    return shape;
+  }
+  throw std::invalid_argument("clef \"" + clef +
+                              "\" is none the MusicXML writer knows");
 }
 
 void WriteAttributes(Writer& w, const Part& part) {
@@ -501,7 +506,16 @@ void WritePartList(Writer& w, const std::vector<Part>& parts) {
     w.Xml.Text("part-name", part.Name, shown);
     if (!part.Abbreviation.empty())
       w.Xml.Text("part-abbreviation", part.Abbreviation, shown);
-    if (part.Drums) {
+    if (!part.Drums) {
+      // The piano LilyPond's MIDI plays; MuseScore asks for an instrument.
+      const std::string id = part.Id + "-I1";
+      w.Xml.Open("score-instrument", {{"id", id}});
+      w.Xml.Text("instrument-name", "Piano");
+      w.Xml.Close();
+      w.Xml.Open("midi-instrument", {{"id", id}});
+      w.Xml.Text("midi-program", "1");
+      w.Xml.Close();
+    } else {
       std::set<std::string> drums = {"bd"};
       for (const auto& [instrument, drum] : part.DrumOfInstrument)
         drums.insert(drum);

@@ -19,10 +19,18 @@ size_t SequenceLength(std::string_view text, size_t at) {
   size_t length = 0;
   unsigned long point = 0;
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, point = lead & 0x1Fu;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, point = lead & 0x0Fu;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, point = lead & 0x07u;
-  else return 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    point = lead & 0x07u;
+  } else {
+    return 0;
+  }
   if (at + length > text.size()) return 0;
   for (size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0u) != 0x80u) return 0;
