@@ -9,6 +9,7 @@
 #include "cli/json_report.h"
 #include "cli/lilypond_runner.h"
 #include "cli/score_target.h"
+#include "cli/song_verify.h"
 #include "cli/text_report.h"
 
 namespace morvel::cli {
@@ -62,7 +63,7 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     const SongConversion conversion =
         ConvertSong(song, options.Settings, options.Tracks,
                     toOut ? std::string() : report.Score, options.Verify,
-                    options.Readable);
+                    options.Readable, options.Format);
     report.Message = conversion.Message;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;
@@ -92,7 +93,20 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
 
 int RunBatch(const CliOptions& options, const BatchStreams& streams) {
   std::string lilypond;
-  if (options.Render || options.Verify) {
+  if (options.Verify && options.Format == ScoreFormat::MusicXml) {
+    // A MusicXML score is played through MuseScore instead.
+    const std::optional<std::string> found = FindProgramOnPath(kMuseScore);
+    if (!found) {
+      streams.Errors << "morvel-convert: --verify of a MusicXML score needs "
+                        "MuseScore, but no `"
+                     << kMuseScore
+                     << "` program is on PATH.\n"
+                        "Install it (Debian: apt-get install musescore3) or "
+                        "leave out --verify.\n";
+      return 3;
+    }
+    lilypond = *found;
+  } else if (options.Render || options.Verify) {
     const std::optional<std::string> found = FindProgramOnPath("lilypond");
     if (!found) {
       streams.Errors

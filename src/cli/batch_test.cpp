@@ -129,6 +129,28 @@ TEST_F(Batch, SaysWhenLilyPondIsMissing) {
   }
 }
 
+TEST_F(Batch, SaysWhenMuseScoreIsMissing) {
+  const ProgramRun run = RunConvert("--verify --format musicxml --output-dir " +
+                                        Quoted(out.Path()) +
+                                        Songs({"good1.xrns"}),
+                                    "PATH=/nonexistent");
+  EXPECT_EQ(3, run.ExitCode);
+  EXPECT_THAT(run.Errors,
+              HasSubstr("--verify of a MusicXML score needs MuseScore, but no "
+                        "`mscore3` program is on PATH"));
+  EXPECT_FALSE(fs::exists(out.Path() / "good1.musicxml"));
+}
+
+TEST_F(Batch, WritesMusicXmlScoresUnderTheirOwnName) {
+  const ProgramRun run = RunConvert("--format musicxml --json --output-dir " +
+                                    Quoted(out.Path()) + Songs({"good1.xrns"}));
+  EXPECT_EQ(0, run.ExitCode) << run.Errors;
+  EXPECT_THAT(run.Out, HasSubstr("good1.musicxml"));
+  EXPECT_THAT(test::ReadFile(out.Path() / "good1.musicxml"),
+              HasSubstr("<score-partwise version=\"4.0\">"));
+  EXPECT_FALSE(fs::exists(out.Path() / "good1.ly"));
+}
+
 TEST(Usage, RefusesWhatCannotWork) {
   struct Case {
     const char* Arguments;

@@ -31,7 +31,8 @@ SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
-                           const ReadableRequest& readable) {
+                           const ReadableRequest& readable,
+                           ScoreFormat format) {
   std::string problem = SongFileProblem(songPath);
   if (!problem.empty()) return WithoutScore(std::move(problem));
   ConversionSettings withoutPaths = settings;
@@ -52,6 +53,7 @@ SongConversion ConvertSong(const std::string& songPath,
 
   SongConversion result;
   result.Choices = std::move(opened.Choices);
+  result.Choices.Format = format;
   result.Date = LocalScoreDate();
   std::optional<AtomicFile> file;
   std::ostringstream memory;

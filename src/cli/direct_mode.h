@@ -36,9 +36,9 @@ struct SongConversion {
   ReadableScore Readable;             ///< the plan of a readable score
 };
 
-/// Converts `songPath` with `settings` and `tracks` (paths aside). The score
-/// goes atomically to `scorePath`, or into SongConversion::Score when
-/// `scorePath` is empty. Expected failures (no such file, an archive without
+/// Converts `songPath` with `settings` and `tracks` (paths aside) into a
+/// score of `format`. The score goes atomically to `scorePath`, or into
+/// SongConversion::Score when `scorePath` is empty. Expected failures (no such file, an archive without
 /// a readable song document, settings that give no line per bar, no notes)
 /// end without a score and leave `scorePath` alone; a malformed song document
 /// throws SongDocumentError, a failed write std::runtime_error.
@@ -46,7 +46,8 @@ SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
-                           const ReadableRequest& readable = {});
+                           const ReadableRequest& readable = {},
+                           ScoreFormat format = ScoreFormat::LilyPond);
 
 /// Every event of every voice of `model`, voice after voice.
 std::vector<RecordedEvent> RecordEvents(const ScoreModel& model);

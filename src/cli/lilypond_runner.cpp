@@ -11,10 +11,7 @@
 extern char** environ;
 
 namespace morvel::cli {
-namespace {
 
-// Runs `arguments` with standard output discarded; returns the exit status
-// (-1 when it did not end normally) and standard error.
 int RunCapturingErrors(const std::vector<std::string>& arguments,
                        std::string& errors) {
   int pipeEnds[2];
@@ -57,7 +54,6 @@ int RunCapturingErrors(const std::vector<std::string>& arguments,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
 
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        const std::string& outputBase, bool midiOnly) {

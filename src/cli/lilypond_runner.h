@@ -9,6 +9,12 @@
 
 namespace morvel::cli {
 
+/// Runs `arguments` (the program's full path first) with standard output
+/// discarded; returns the exit status (-1 when it did not end normally) and
+/// puts standard error into `errors`.
+int RunCapturingErrors(const std::vector<std::string>& arguments,
+                       std::string& errors);
+
 struct EngraveOutcome {
   bool Succeeded = false;
   std::vector<std::string>

@@ -1,5 +1,6 @@
 #include "cli/midi_verify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -17,14 +18,15 @@ struct Timeline {
 };
 
 Timeline MidiTimeline(const std::vector<MidiNote>& midi,
-                      int32_t lineNoteValue) {
+                      int32_t lineNoteValue, double slack) {
   Timeline timeline;
   const double linesPerQuarter = lineNoteValue / 4.0;
+  const double tolerance = std::max(1e-6, slack * linesPerQuarter);
   for (const MidiNote& note : midi) {
     const double start = note.Start * linesPerQuarter;
     const double length = note.Length * linesPerQuarter;
-    if (std::abs(start - std::round(start)) > 1e-6 ||
-        std::abs(length - std::round(length)) > 1e-6) {
+    if (std::abs(start - std::round(start)) > tolerance ||
+        std::abs(length - std::round(length)) > tolerance) {
       timeline.OffGrid.push_back(start);
       continue;
     }
@@ -117,7 +119,7 @@ std::vector<std::string> CompareVoice(const VoiceNotes& song,
                                       const std::string& voiceName,
                                       size_t limit) {
   Report report(voiceName, grid, limit);
-  const Timeline heard = MidiTimeline(midi, grid.LineNoteValue);
+  const Timeline heard = MidiTimeline(midi, grid.LineNoteValue, grid.Slack);
   for (const double start : heard.OffGrid)
     report.Add(static_cast<int64_t>(start),
                "the MIDI has a note off the pattern-line grid");

@@ -14,6 +14,9 @@ struct TimeGrid {
   int32_t LinesPerBar = 16;
   int32_t LineNoteValue = 16;  ///< one pattern line is 1/LineNoteValue whole
   bool CompareLengths = true;
+  /// Quarter notes by which a MIDI time may miss a pattern line and still
+  /// count as on it (MuseScore ends every note a tick early).
+  double Slack = 0;
 };
 
 /// One text per difference, naming `voiceName`, the bar and the place in the

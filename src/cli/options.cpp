@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <ostream>
 
 #include "cli/option_suggestion.h"
@@ -38,6 +40,8 @@ Examples:
       the score on standard output
   morvel-convert --json --render *.xrns > report.json
       a machine-readable report; PDF and MIDI beside every score
+  morvel-convert -o song.musicxml song.xrns
+      a MusicXML 4.0 score (also --format musicxml)
   morvel-convert --workdir DIR song.xrns
       unpacks the song into DIR and writes DIR/morvel_converted_song.ly,
       exactly as the window does
@@ -101,6 +105,22 @@ void ApplyTrackOptions(CliOptions& options, const std::vector<int>& skipped,
   }
 }
 
+// --format wins; else the -o name's ending chooses.
+void ApplyFormat(CliOptions& options, const std::string& format) {
+  if (!format.empty()) {
+    options.Format = format == "musicxml" ? ScoreFormat::MusicXml
+                                          : ScoreFormat::LilyPond;
+    return;
+  }
+  if (options.OutputFile.empty() || options.OutputFile == "-") return;
+  try {
+    options.Format =
+        FormatOfName(options.OutputFile).value_or(ScoreFormat::LilyPond);
+  } catch (const std::invalid_argument& error) {
+    throw CLI::ValidationError("-o", error.what());
+  }
+}
+
 // Combinations CLI11 cannot express; empty when the options fit together.
 std::string ModeProblem(const CliOptions& options) {
   const bool toStdout = options.OutputFile == "-";
@@ -110,6 +130,9 @@ std::string ModeProblem(const CliOptions& options) {
         options.Json || options.Render || options.Verify)
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render and --verify belong to the direct form";
+    if (options.Format != ScoreFormat::LilyPond)
+      return "--workdir writes a LilyPond score; --format musicxml belongs to"
+             " the direct form";
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -120,6 +143,9 @@ std::string ModeProblem(const CliOptions& options) {
   if (toStdout && options.Render)
     return "--render puts PDF and MIDI beside the score, which -o - does not"
            " write to a file";
+  if (options.Format == ScoreFormat::MusicXml && options.Render)
+    return "--render engraves LilyPond scores; with --format musicxml use"
+           " --verify, which plays the score through MuseScore";
   if (const auto collisions = CollidingTargets(options); !collisions.empty())
     return collisions.front();
   return {};
@@ -156,14 +182,28 @@ int ReportUnknownOptions(const CLI::App& app, const CLI::ExtrasError& error,
 
 }  // namespace
 
+std::optional<ScoreFormat> FormatOfName(const std::string& path) {
+  std::string ending = std::filesystem::path(path).extension().string();
+  std::transform(ending.begin(), ending.end(), ending.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (ending == ".musicxml" || ending == ".xml") return ScoreFormat::MusicXml;
+  if (ending == ".mxl")
+    throw std::invalid_argument(
+        path + ": compressed MusicXML (.mxl) is not written; name the score"
+               " .musicxml or .xml");
+  if (ending == ".ly") return ScoreFormat::LilyPond;
+  return std::nullopt;
+}
+
 ParseResult ParseCommandLine(int argc, const char* const* argv,
                              std::ostream& out, std::ostream& errors) {
   CliOptions options;
   ConversionSettings& s = options.Settings;
   CLI::App app{
-      "Converts Renoise songs (.xrns) into LilyPond scores.\n"
+      "Converts Renoise songs (.xrns) into LilyPond or MusicXML scores.\n"
       "Each song's document is read straight out of its archive; the score\n"
-      "goes beside the song as SONG.ly unless -o or --output-dir say where.\n"
+      "goes beside the song as SONG.ly (SONG.musicxml with --format musicxml)\n"
+      "unless -o or --output-dir say where.\n"
       "With --workdir the song is unpacked into DIR and the score written to\n"
       "DIR/morvel_converted_song.ly, exactly as the window does.",
       "morvel-convert"};
@@ -181,9 +221,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                      "Score of the one song (\"-\": standard output)")
           ->type_name("FILE");
   app.add_option("--output-dir", options.OutputDirectory,
-                 "Write every score here as SONG.ly")
+                 "Write every score here as SONG.ly or SONG.musicxml")
       ->type_name("DIR")
       ->excludes(output);
+  std::string format;
+  app.add_option("--format", format,
+                 "Score format: lilypond (default) or musicxml; an -o name"
+                 " ending in .musicxml or .xml chooses musicxml")
+      ->check(CLI::IsMember({"lilypond", "musicxml"}))
+      ->type_name("FORMAT");
   app.add_flag(
       "--json", options.Json,
       "Report outcome and counters of every song as JSON on standard output");
@@ -245,6 +291,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
     ApplyTrackOptions(options, skipped, clefs, octaves);
+    ApplyFormat(options, format);
     if (const std::string problem = ModeProblem(options); !problem.empty())
       throw CLI::ValidationError(problem);
   } catch (const CLI::ExtrasError& error) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "run/pipeline.h"
 #include "run/readable_plan.h"
 
 namespace morvel::cli {
@@ -24,6 +25,8 @@ struct CliOptions {
   bool Verify = false;  ///< --verify: compare LilyPond's MIDI with the song
   /// --readable and its switches; which choices the user made explicitly.
   ReadableRequest Readable;
+  /// --format, or the -o name's ending: LilyPond unless either says MusicXML.
+  ScoreFormat Format = ScoreFormat::LilyPond;
 
   bool operator==(const CliOptions&) const = default;
 };
@@ -34,6 +37,10 @@ struct ParseResult {
   std::optional<CliOptions> Options;
   int ExitCode = 0;
 };
+
+/// The format an -o name asks for by its ending (".musicxml", ".xml"), or
+/// nothing; std::invalid_argument for a compressed ".mxl" container.
+std::optional<ScoreFormat> FormatOfName(const std::string& path);
 
 /// Help goes to `out`, usage errors to `errors`; nothing else is printed.
 ParseResult ParseCommandLine(int argc, const char* const* argv,

@@ -131,6 +131,26 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--render"}, [](CliOptions& o) { o.Render = true; }},
       {{"--verify"}, [](CliOptions& o) { o.Verify = true; }},
       {{"--workdir", "work"}, [](CliOptions& o) { o.WorkDirectory = "work"; }},
+      {{"--format", "musicxml"},
+       [](CliOptions& o) { o.Format = ScoreFormat::MusicXml; }},
+      {{"--format", "lilypond"}, [](CliOptions&) {}},
+      {{"-o", "out.musicxml"},
+       [](CliOptions& o) {
+         o.OutputFile = "out.musicxml";
+         o.Format = ScoreFormat::MusicXml;
+       }},
+      {{"-o", "Out.XML"},
+       [](CliOptions& o) {
+         o.OutputFile = "Out.XML";
+         o.Format = ScoreFormat::MusicXml;
+       }},
+      {{"--format", "lilypond", "-o", "odd.xml"},
+       [](CliOptions& o) { o.OutputFile = "odd.xml"; }},
+      {{"--format", "musicxml", "-o", "-"},
+       [](CliOptions& o) {
+         o.OutputFile = "-";
+         o.Format = ScoreFormat::MusicXml;
+       }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.Arguments;
@@ -183,6 +203,16 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"--octave", "1=4", "a.xrns"}, "shift 4 is outside -3 to 3"},
       {{"--octave", "1=-4", "a.xrns"}, "shift -4 is outside -3 to 3"},
       {{"--octave", "1=up", "a.xrns"}, "\"up\" is not a number"},
+      {{"--format", "pdf", "a.xrns"}, "--format: pdf not in {lilypond,musicxml}"},
+      {{"-o", "x.mxl", "a.xrns"},
+       "x.mxl: compressed MusicXML (.mxl) is not written"},
+      {{"--format", "musicxml", "--render", "a.xrns"},
+       "--render engraves LilyPond scores"},
+      {{"--workdir", "w", "--format", "musicxml", "a.xrns"},
+       "--workdir writes a LilyPond score"},
+      {{"--format", "musicxml", "--output-dir", "s", "one/a.xrns",
+        "two/a.xrns"},
+       "would both be written to s/a.musicxml"},
   };
   for (const Case& c : cases) {
     const std::string name = Joined(c.Arguments);

@@ -9,10 +9,12 @@ namespace fs = std::filesystem;
 
 std::string ScoreTargetFor(const CliOptions& options, const std::string& song) {
   if (!options.OutputFile.empty()) return options.OutputFile;
-  const fs::path name = fs::path(song).filename().replace_extension(".ly");
+  const char* ending =
+      options.Format == ScoreFormat::MusicXml ? ".musicxml" : ".ly";
+  const fs::path name = fs::path(song).filename().replace_extension(ending);
   if (!options.OutputDirectory.empty())
     return (fs::path(options.OutputDirectory) / name).string();
-  return fs::path(song).replace_extension(".ly").string();
+  return fs::path(song).replace_extension(ending).string();
 }
 
 std::vector<std::string> CollidingTargets(const CliOptions& options) {

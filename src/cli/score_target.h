@@ -9,7 +9,8 @@
 namespace morvel::cli {
 
 /// "-" for standard output; else the path of the score of `song`: the -o
-/// file, the song's name with ".ly" in --output-dir, or beside the song.
+/// file, or the song's name with ".ly" (".musicxml" for MusicXML) in
+/// --output-dir or beside the song.
 std::string ScoreTargetFor(const CliOptions& options, const std::string& song);
 
 /// One text per pair of songs whose scores would land on the same path.

@@ -55,20 +55,26 @@ std::optional<int> FittingShift(int low, int high, int shift) {
   return shift;
 }
 
+// Quarter notes MuseScore's MIDI may miss the grid by: it ends every note a
+// tick early (at 480 ticks a quarter), and is given two.
+constexpr double kMuseScoreSlack = 2.0 / 480.0;
+
 void CompareVoices(VerifyResult& result, const std::vector<VoiceNotes>& voices,
                    const std::vector<std::vector<MidiNote>>& midiTracks,
-                   const ConversionSettings& settings) {
+                   const ConversionSettings& settings,
+                   const std::string& player = "LilyPond", double slack = 0) {
   // LilyPond writes a first track of tempo and time signature, then one per
-  // staff of the \score block (none at all when no staff has music).
+  // staff of the \score block (none at all when no staff has music);
+  // MuseScore the same, one track per part.
   const size_t staffTracks = midiTracks.empty() ? 0 : midiTracks.size() - 1;
   if (staffTracks != voices.size()) {
     result.Problems.push_back(
-        "LilyPond's MIDI holds " + std::to_string(staffTracks) +
+        player + "'s MIDI holds " + std::to_string(staffTracks) +
         " staff tracks for " + std::to_string(voices.size()) + " voices");
     return;
   }
   const TimeGrid grid{ComputeLinesPerBar(settings), settings.LineNoteValue,
-                      true};
+                      true, slack};
   for (size_t i = 0; i < voices.size(); ++i) {
     if (voices[i].Unchecked) continue;
     const std::vector<std::string> differences = CompareVoice(
@@ -144,6 +150,44 @@ VerifyResult VerifyScore(const std::string& scoreText,
   return result;
 }
 
+VerifyResult VerifyMusicXml(const std::string& scoreText,
+                            const std::vector<VoiceNotes>& voices,
+                            const ConversionSettings& settings,
+                            const std::string& museScore) {
+  VerifyResult result;
+  result.Player = "MuseScore";
+  ScratchDirectory scratch;
+  const fs::path score = scratch.Path() / "score.musicxml";
+  const fs::path midi = scratch.Path() / "score.mid";
+  WriteFileAtomically(score.string(), scoreText);
+  // MuseScore needs no screen for this, but Qt asks for one unless told.
+  const std::string env = FindProgramOnPath("env").value_or("/usr/bin/env");
+  std::string log;
+  const int status =
+      RunCapturingErrors({env, "QT_QPA_PLATFORM=offscreen", museScore, "-o",
+                          midi.string(), score.string()},
+                         log);
+  std::error_code ignored;
+  if (status != 0 || !fs::is_regular_file(midi, ignored)) {
+    result.Problems.push_back(museScore + " could not play the MusicXML score"
+                              " into MIDI (status " +
+                              std::to_string(status) + ")");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find_first_not_of(" \t\r") != std::string::npos)
+        result.Problems.push_back(line);
+    return result;
+  }
+  try {
+    CompareVoices(result, voices, ReadMidiTracks(midi.string()), settings,
+                  "MuseScore", kMuseScoreSlack);
+  } catch (const std::runtime_error& error) {
+    result.Problems.push_back(error.what());
+  }
+  result.Passed = result.Problems.empty();
+  return result;
+}
+
 namespace {
 
 // The notes a drum staff must sound: each cell at the key of the drum its
@@ -177,6 +221,66 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   return SongVoices(events, {voice.Track}, linesPerBar, tieNotes).front();
 }
 
+// The score as `conversion` asks for it, with `tracks` in place of the
+// chosen ones; adds a note for each voice the MusicXML writer moved.
+std::string ScoreText(const std::string& songPath,
+                      const SongConversion& conversion,
+                      const TrackSettings& tracks,
+                      std::vector<std::string>& moved) {
+  RunChoices choices = conversion.Choices;
+  choices.Tracks = tracks;
+  std::ostringstream score;
+  const std::string name = songPath + " (score in memory)";
+  if (choices.Format == ScoreFormat::MusicXml)
+    WriteMusicXmlScore(
+        conversion.Model, choices,
+        choices.Readable.Enabled ? conversion.Settings : choices.Settings,
+        conversion.Readable, score, name, moved);
+  else if (choices.Readable.Enabled)
+    WriteReadable(conversion.Model, conversion.Settings, conversion.Readable,
+                  score, name);
+  else
+    WriteDefaultScore(conversion.Model, choices, conversion.Date, score, name);
+  return score.str();
+}
+
+// Plays `scoreText` as its format asks and compares the MIDI with `voices`.
+VerifyResult Hear(const SongConversion& conversion,
+                  const std::string& scoreText,
+                  const std::vector<VoiceNotes>& voices,
+                  const ConversionSettings& settings,
+                  const std::string& player) {
+  if (conversion.Choices.Format == ScoreFormat::MusicXml)
+    return VerifyMusicXml(scoreText, voices, settings, player);
+  return VerifyScore(scoreText, voices, settings, player, std::nullopt);
+}
+
+// MuseScore plays MusicXML's octaves 0 to 9 within MIDI's keys: C0 (key
+// 12) to G9 (key 127). A voice wider than that cannot sound whole.
+std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices) {
+  constexpr int kWidest = 127 - 12;
+  std::vector<std::string> notes;
+  for (VoiceNotes& voice : voices) {
+    if (voice.Notes.empty()) continue;
+    const auto [lowest, highest] = std::minmax_element(
+        voice.Notes.begin(), voice.Notes.end(),
+        [](const SongNote& a, const SongNote& b) { return a.Pitch < b.Pitch; });
+    if (highest->Pitch - lowest->Pitch <= kWidest) continue;
+    voice.Unchecked = true;
+    notes.push_back(VoiceLabel(voice.Track) +
+                    " spans more than the keys C0 to G9 MuseScore plays from"
+                    " MusicXML and is not compared");
+  }
+  return notes;
+}
+
+bool MovedVoice(const std::vector<std::string>& moved, int track) {
+  const std::string label = VoiceLabel(track);
+  return std::any_of(moved.begin(), moved.end(), [&](const std::string& note) {
+    return note.rfind(label, 0) == 0;
+  });
+}
+
 // A readable score sounds every voice at the song's own octave and writes
 // drums by name: pitched voices are held to their true keys, drum voices to
 // the keys of their drums.
@@ -208,11 +312,18 @@ VerifyResult VerifyReadable(const std::string& songPath,
     result = VerifyScore({}, voices, settings, lilypond, renderedMidi,
                          quarterTempo);
   } else {
-    std::ostringstream score;
-    WriteReadable(conversion.Model, settings, conversion.Readable, score,
-                  songPath + " (score in memory)");
-    result = VerifyScore(score.str(), voices, settings, lilypond, std::nullopt,
-                         quarterTempo);
+    std::vector<std::string> moved;
+    const std::string score =
+        ScoreText(songPath, conversion, conversion.Choices.Tracks, moved);
+    // A voice moved into MusicXML's octaves keeps its intervals only.
+    for (VoiceNotes& voice : voices)
+      if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
+    if (conversion.Choices.Format == ScoreFormat::MusicXml)
+      result = VerifyMusicXml(score, voices, settings, lilypond);
+    else
+      result = VerifyScore(score, voices, settings, lilypond, std::nullopt,
+                           quarterTempo);
+    result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
   }
   return result;
 }
@@ -237,21 +348,29 @@ VerifyResult VerifySong(const std::string& songPath,
     result.Notes.push_back("every voice is empty: there is no MIDI to compare");
     return result;
   }
-  if (readable)
-    return VerifyReadable(songPath, conversion, voices, lilypond, renderedMidi);
+  std::vector<std::string> notes;
+  if (conversion.Choices.Format == ScoreFormat::MusicXml)
+    notes = LeaveOutWideVoices(voices);
+  if (readable) {
+    VerifyResult result =
+        VerifyReadable(songPath, conversion, voices, lilypond, renderedMidi);
+    result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
+    return result;
+  }
   const std::vector<RangeShift> shifts =
       OutOfRangeVoices(voices, tracks, settings.SharpAccidentals);
   if (shifts.empty() && renderedMidi)
     return VerifyScore({}, voices, settings, lilypond, renderedMidi);
   if (shifts.empty()) {
-    std::ostringstream score;
-    WriteDefaultScore(conversion.Model, conversion.Choices, conversion.Date,
-                      score, songPath + " (score in memory)");
-    return VerifyScore(score.str(), voices, settings, lilypond, std::nullopt);
+    std::vector<std::string> moved;
+    const std::string score = ScoreText(songPath, conversion, tracks, moved);
+    VerifyResult result = Hear(conversion, score, voices, settings, lilypond);
+    result.Notes = notes;
+    result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
+    return result;
   }
 
   TrackSettings shifted = tracks;
-  std::vector<std::string> notes;
   for (const RangeShift& shift : shifts) {
     if (shift.OctaveShift) {
       shifted[shift.Track].OctaveShift = *shift.OctaveShift;
@@ -264,15 +383,12 @@ VerifyResult VerifySong(const std::string& songPath,
     for (VoiceNotes& voice : voices)
       if (voice.Track == shift.Track) voice.Unchecked = true;
   }
-  RunChoices moved = conversion.Choices;
-  moved.Tracks = shifted;
-  std::ostringstream score;
-  WriteDefaultScore(conversion.Model, moved, conversion.Date, score,
-                    songPath + " (score with moved octaves)");
-  VerifyResult result =
-      VerifyScore(score.str(), voices, settings, lilypond, std::nullopt);
+  std::vector<std::string> moved;
+  const std::string score = ScoreText(songPath, conversion, shifted, moved);
+  VerifyResult result = Hear(conversion, score, voices, settings, lilypond);
   result.Shifts = shifts;
   result.Notes = notes;
+  result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
   return result;
 }
 

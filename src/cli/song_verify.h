@@ -1,5 +1,6 @@
-// --verify: engraves a song's score with LilyPond and compares the MIDI it
-// makes with the notes the converter read from the song.
+// --verify: engraves a song's score with LilyPond (or plays a MusicXML score
+// with MuseScore) and compares the MIDI it makes with the notes the
+// converter read from the song.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,7 @@ struct RangeShift {
 
 struct VerifyResult {
   bool Passed = false;
+  std::string Player = "LilyPond";  ///< the program that made the MIDI
   int VoicesCompared = 0;
   std::vector<RangeShift> Shifts;     ///< verified with these octaves instead
   std::vector<std::string> Notes;     ///< what could not be compared, and why
@@ -33,7 +35,8 @@ std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
                                          const TrackSettings& tracks,
                                          bool sharpAccidentals);
 
-/// Verifies the score of `conversion` (made with `recordEvents`). Uses
+/// Verifies the score of `conversion` (made with `recordEvents`); `lilypond`
+/// is MuseScore for a MusicXML score. Uses
 /// `renderedMidi` when given and no voice needs another octave; else engraves
 /// a copy in a temporary directory, with the octaves of out-of-range voices
 /// moved into range.
@@ -53,6 +56,16 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          const std::string& lilypond,
                          const std::optional<std::string>& midi,
                          std::optional<double> quarterTempo = std::nullopt);
+
+/// The MuseScore program that plays a MusicXML score into MIDI.
+inline constexpr const char* kMuseScore = "mscore3";
+
+/// Plays the MusicXML `scoreText` into MIDI with `museScore` and compares
+/// it with `voices`.
+VerifyResult VerifyMusicXml(const std::string& scoreText,
+                            const std::vector<VoiceNotes>& voices,
+                            const ConversionSettings& settings,
+                            const std::string& museScore);
 
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);

@@ -83,6 +83,78 @@ TEST(Verify, PassesOnSongsMadeHere) {
   }
 }
 
+TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (museScore.empty()) GTEST_SKIP() << "MuseScore is not installed";
+  struct Case {
+    const char* Name;
+    std::string Document;
+    std::function<void(CliOptions&)> Choose;
+    int Compared;
+  };
+  const Case cases[] = {
+      {"defaults", BusySong(), [](CliOptions&) {}, 3},
+      {"flats, no ties, no dots, 3/4 in eighths", BusySong(),
+       [](CliOptions& o) {
+         o.Settings.SharpAccidentals = false;
+         o.Settings.TieNotes = false;
+         o.Settings.DottedNotes = false;
+         o.Settings.TimeSignatureNumerator = 3;
+         o.Settings.LineNoteValue = 8;
+         o.Tracks[3].OctaveShift = -1;
+       },
+       3},
+      {"readable", BusySong(),
+       [](CliOptions& o) { o.Readable.Enabled = true; }, 3},
+      // From c' the leap to A#9 would end in octave 10.
+      {"a voice beyond octave 9", OneTrackSong({{0, {"C-4"}}, {4, {"A#9"}}}),
+       [](CliOptions&) {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    WriteSong(dir.Path() / "busy.xrns", c.Document);
+    CliOptions options;
+    options.Verify = true;
+    options.Format = ScoreFormat::MusicXml;
+    c.Choose(options);
+    std::ostringstream unused;
+    const SongReport report = ProcessSong(
+        options, (dir.Path() / "busy.xrns").string(), museScore, unused);
+    ASSERT_TRUE(report.Verify) << report.Message;
+    EXPECT_THAT(report.Verify->Problems, IsEmpty());
+    EXPECT_EQ(c.Compared, report.Verify->VoicesCompared);
+    EXPECT_EQ("MuseScore", report.Verify->Player);
+    EXPECT_EQ(SongStatus::Converted, report.Status);
+    EXPECT_EQ("busy.musicxml busy.xrns", Listing(dir.Path()));
+  }
+}
+
+TEST(Verify, MuseScoreCatchesAnAlteredMusicXmlScore) {
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (museScore.empty()) GTEST_SKIP() << "MuseScore is not installed";
+  TempDir dir;
+  WriteSong(dir.Path() / "tune.xrns",
+            OneTrackSong({{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}}));
+  const ConversionSettings settings;
+  const SongConversion conversion =
+      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, "", true,
+                  {}, ScoreFormat::MusicXml);
+  const std::vector<VoiceNotes> voices =
+      SongVoices(conversion.Events, conversion.VoiceTracks, 16, true);
+  std::string score = conversion.Score;
+  EXPECT_TRUE(VerifyMusicXml(score, voices, settings, museScore).Passed);
+
+  const std::string e = "<step>E</step>";
+  ASSERT_NE(std::string::npos, score.find(e)) << score;
+  score.replace(score.find(e), e.size(), "<step>F</step>");
+  const VerifyResult result = VerifyMusicXml(score, voices, settings, museScore);
+  EXPECT_FALSE(result.Passed);
+  EXPECT_THAT(result.Problems,
+              ElementsAre("StimmeA (track 1), bar 1 at 1/4: the song plays "
+                          "E-4, the MIDI has F-4"));
+}
+
 TEST(Verify, MovesAVoiceThatLeavesTheMidiRangeAndSaysSo) {
   const std::string lilypond = LilyPondOrSkip();
   if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";

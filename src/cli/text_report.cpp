@@ -42,7 +42,7 @@ void WriteVerifyText(const SongReport& song, std::ostream& report,
       report << "  verified: " << verify.VoicesCompared
              << (verify.VoicesCompared == 1 ? " voice matches"
                                             : " voices match")
-             << " LilyPond's MIDI\n";
+             << " " << verify.Player << "'s MIDI\n";
     return;
   }
   errors << "morvel-convert: " << song.Song << ": verify found differences:\n";

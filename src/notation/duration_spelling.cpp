@@ -49,9 +49,11 @@ std::string ContinuationPitch(const std::string& pitch) {
   return pitch.substr(0, end);
 }
 
-// Duration tokens of `lines` lines: each pass takes every value that still
-// fits, largest first; with dots a value right after the one taken before it
-// in the same pass lengthens that part instead of opening a new one.
+}  // namespace
+
+// Each pass takes every value that still fits, largest first; with dots a
+// value right after the one taken before it in the same pass lengthens that
+// part instead of opening a new one.
 std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
                                         bool dotted) {
   std::vector<std::string> tokens;
@@ -78,6 +80,8 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
   }
   return tokens;
 }
+
+namespace {
 
 // Tokens of an event spelled against the meter, starting `position` lines
 // into the bar; the bar-only spelling where a beat is no whole number of

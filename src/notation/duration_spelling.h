@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "notation/conversion_state.h"
 #include "notation/score_model.h"
@@ -16,5 +17,11 @@ namespace morvel {
 /// stand side by side ("r4 r16"); a note's or chord's are tied ("c4~c16").
 std::string SpellEvent(ConversionState& state, std::string_view eventText,
                        int32_t lines);
+
+/// Note values of `lines` pattern lines of 1/`lineNoteValue` each, as tied
+/// parts ("4.", "16"), largest first; dotted values when `dotted`. Throws
+/// std::logic_error when the line value cannot spell the length.
+std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
+                                        bool dotted);
 
 }  // namespace morvel

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "notation/conversion_state.h"
+#include "notation/musicxml_writer.h"
 #include "notation/score_file.h"
 #include "notation/readable_score.h"
 #include "notation/score_writer.h"
@@ -75,6 +76,26 @@ ConversionStatistics WriteReadable(const ScoreModel& model,
   return state.Statistics;
 }
 
+ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
+                                        const RunChoices& choices,
+                                        const ConversionSettings& settings,
+                                        const ReadableScore& plan,
+                                        std::ostream& out,
+                                        const std::string& outName,
+                                        std::vector<std::string>& notes) {
+  ConversionState state;
+  state.Settings = settings;
+  state.Tracks = choices.Tracks;
+  state.UsedTrackCount = model.UsedTrackCount;
+  state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  const std::vector<std::string> moved =
+      choices.Readable.Enabled
+          ? WriteReadableMusicXml(state, model, plan, out, outName)
+          : WriteDefaultMusicXml(state, model, out, outName);
+  notes.insert(notes.end(), moved.begin(), moved.end());
+  return state.Statistics;
+}
+
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target,
@@ -95,6 +116,13 @@ ConversionResult ConvertDocument(
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
     result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
                                         choices.Readable);
+  }
+  if (choices.Format == ScoreFormat::MusicXml) {
+    result.Statistics =
+        WriteMusicXmlScore(result.Model, choices, result.Settings,
+                           result.Readable, target.Open(), target.Name,
+                           result.Notes);
+  } else if (choices.Readable.Enabled) {
     result.Statistics = WriteReadable(result.Model, result.Settings,
                                       result.Readable, target.Open(),
                                       target.Name);

@@ -15,11 +15,15 @@
 
 namespace morvel {
 
+/// The kind of score a run writes.
+enum class ScoreFormat { LilyPond, MusicXml };
+
 /// The user's choices, checked and completed for a run.
 struct RunChoices {
   ConversionSettings Settings;  ///< KeySignatureText built from key and mode
   TrackSettings Tracks;
   ReadableRequest Readable;  ///< off: the default score
+  ScoreFormat Format = ScoreFormat::LilyPond;
 };
 
 /// The run's opening: refuses settings that give no whole pattern line per
@@ -56,7 +60,7 @@ struct ConversionResult {
 };
 
 /// Indexes `document`, finds the voices and, when there are any, writes the
-/// default score to `target`. Throws SongDocumentError for a malformed
+/// score in the chosen form and format to `target`. Throws SongDocumentError for a malformed
 /// document, std::runtime_error when writing fails.
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
@@ -78,5 +82,17 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
                                        const RunChoices& choices,
                                        const ScoreDate& date, std::ostream& out,
                                        const std::string& outName);
+
+/// Writes the MusicXML score of `model` to `out`: the readable form of
+/// `plan` when `choices` ask for it (`settings` with the song's meter), else
+/// the default form; returns its counters and adds a note to `notes` for
+/// each voice moved into MusicXML's octaves.
+ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
+                                        const RunChoices& choices,
+                                        const ConversionSettings& settings,
+                                        const ReadableScore& plan,
+                                        std::ostream& out,
+                                        const std::string& outName,
+                                        std::vector<std::string>& notes);
 
 }  // namespace morvel

@@ -1,0 +1,143 @@
+#include "notation/xml_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace morvel {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the UTF-8 sequence starting at `at`, or 0 when it is none (an
+// overlong form, a surrogate or a code point beyond U+10FFFF included).
+size_t SequenceLength(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[at + i]);
+  };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned long point = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    point = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    point = (point << 6) | (byte(i) & 0x3Fu);
+  }
+  if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000) ||
+      (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF ||
+      point == 0xFFFE || point == 0xFFFF)
+    return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = SequenceLength(text, at);
+    if (length == 0) {
+      escaped += kReplacement;
+      ++at;
+      continue;
+    }
+    if (length > 1) {
+      escaped += text.substr(at, length);
+      at += length;
+      continue;
+    }
+    const char c = text[at++];
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&apos;"; break;
+      case '\t': case '\n': case '\r': escaped += c; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20)
+          escaped += kReplacement;
+        else
+          escaped += c;
+    }
+  }
+  return escaped;
+}
+
+XmlWriter::XmlWriter(std::ostream& out, std::string name)
+    : out_(out), name_(std::move(name)) {}
+
+void XmlWriter::Check() {
+  if (out_) return;
+  const int error = errno;
+  throw std::runtime_error("cannot write " + name_ +
+                           (error != 0 ? std::string(": ") +
+                                             std::strerror(error)
+                                       : std::string()));
+}
+
+void XmlWriter::Declaration(std::string_view doctype) {
+  out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  if (!doctype.empty()) out_ << doctype << '\n';
+  Check();
+}
+
+void XmlWriter::StartTag(std::string_view tag,
+                         const XmlAttributes& attributes) {
+  out_ << std::string(2 * open_.size(), ' ') << '<' << tag;
+  for (const auto& [name, value] : attributes)
+    out_ << ' ' << name << "=\"" << XmlEscape(value) << '"';
+}
+
+void XmlWriter::Open(std::string_view tag, const XmlAttributes& attributes) {
+  StartTag(tag, attributes);
+  out_ << ">\n";
+  open_.emplace_back(tag);
+  Check();
+}
+
+void XmlWriter::Close() {
+  if (open_.empty())
+    throw std::logic_error("no element is open in " + name_);
+  const std::string tag = std::move(open_.back());
+  open_.pop_back();
+  out_ << std::string(2 * open_.size(), ' ') << "</" << tag << ">\n";
+  Check();
+}
+
+void XmlWriter::Text(std::string_view tag, std::string_view text,
+                     const XmlAttributes& attributes) {
+  StartTag(tag, attributes);
+  out_ << '>' << XmlEscape(text) << "</" << tag << ">\n";
+  Check();
+}
+
+void XmlWriter::Empty(std::string_view tag, const XmlAttributes& attributes) {
+  StartTag(tag, attributes);
+  out_ << "/>\n";
+  Check();
+}
+
+void XmlWriter::Finish() {
+  if (!open_.empty())
+    throw std::logic_error("<" + open_.back() + "> is still open in " +
+                           name_);
+  out_.flush();
+  Check();
+}
+
+}  // namespace morvel

@@ -1,0 +1,75 @@
+#include "notation/xml_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace morvel {
+namespace {
+
+TEST(XmlEscape, EscapesMarkupKeepsUtf8AndReplacesWhatXmlCannotHold) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain", "Lift Off", "Lift Off"},
+      {"markup", "a & b < c > d", "a &amp; b &lt; c &gt; d"},
+      {"quotes", "\"x\" 'y'", "&quot;x&quot; &apos;y&apos;"},
+      {"entity stays text", "&amp;", "&amp;amp;"},
+      {"two and four byte UTF-8", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5",
+       "Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
+      {"line breaks and tabs", "a\tb\nc", "a\tb\nc"},
+      {"control character", std::string("a\x01", 2) + "b",
+       "a\xEF\xBF\xBD" "b"},
+      {"nul", std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+      {"Latin-1 byte", "Caf\xE9", "Caf\xEF\xBF\xBD"},
+      {"cut sequence", "\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, XmlEscape(c.text)) << c.name;
+}
+
+TEST(XmlWriter, NestsIndentsAndEscapesAttributes) {
+  std::ostringstream out;
+  XmlWriter xml(out, "memory");
+  xml.Declaration("<!DOCTYPE a>");
+  xml.Open("a", {{"id", "x\"<"}});
+  xml.Text("b", "1 < 2");
+  xml.Empty("c", {{"type", "start"}});
+  xml.Close();
+  xml.Finish();
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE a>\n"
+      "<a id=\"x&quot;&lt;\">\n  <b>1 &lt; 2</b>\n  <c type=\"start\"/>\n"
+      "</a>\n",
+      out.str());
+}
+
+TEST(XmlWriter, RefusesUnbalancedElementsAndNamesAFailedTarget) {
+  std::ostringstream out;
+  XmlWriter open(out, "memory");
+  open.Open("a");
+  EXPECT_THROW(open.Finish(), std::logic_error);
+  XmlWriter closed(out, "memory");
+  EXPECT_THROW(closed.Close(), std::logic_error);
+
+  std::ostringstream failed;
+  failed.setstate(std::ios::badbit);
+  XmlWriter broken(failed, "score.musicxml");
+  try {
+    broken.Open("a");
+    FAIL() << "a failed stream went unnoticed";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string::npos,
+              std::string(error.what()).find("score.musicxml"));
+  }
+}
+
+}  // namespace
+}  // namespace morvel

@@ -1,0 +1,323 @@
+// MusicXML scores as their real readers take them: every score validates
+// against the MusicXML 4.0 schema with xmllint, and over the song corpus
+// musicxml2ly reads it, LilyPond engraves the result and MuseScore's MIDI
+// of it sounds the song's notes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "run/pipeline.h"
+#include "support/lilypond.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureTrack;
+
+const fs::path kSchemaDir = MORVEL_MUSICXML_SCHEMA_DIR;
+
+bool Installed(const std::string& program) {
+  return test::RunCommand("command -v " + program + " >/dev/null 2>&1")
+             .ExitCode == 0;
+}
+
+// Skips (or, under CI, fails) when a real consumer is missing; empty when
+// everything is there.
+std::string MissingTool(const std::vector<std::string>& programs) {
+  if (!fs::is_regular_file(kSchemaDir / "musicxml.xsd"))
+    return "no MusicXML schema at " + kSchemaDir.string();
+  for (const std::string& program : programs)
+    if (!Installed(program)) return program + " is not installed";
+  return {};
+}
+
+#define REQUIRE_TOOLS(...)                                            \
+  if (const std::string missing = MissingTool({__VA_ARGS__});         \
+      !missing.empty()) {                                             \
+    if (test::CorpusRequired()) FAIL() << missing << " (CI=true)";    \
+    GTEST_SKIP() << missing;                                          \
+  }
+
+// xmllint's complaints about `score`; empty when it validates.
+std::string SchemaProblems(const fs::path& score) {
+  const std::string command =
+      "XML_CATALOG_FILES=" +
+      test::ShellQuote((kSchemaDir / "catalog.xml").string()) +
+      " xmllint --nonet --noout --schema " +
+      test::ShellQuote((kSchemaDir / "musicxml.xsd").string()) + " " +
+      test::ShellQuote(score.string()) + " 2>&1";
+  const test::CommandResult result = test::RunCommand(command);
+  return result.ExitCode == 0 ? std::string() : result.Output;
+}
+
+// The document's text with the indentation and line ends taken out, so
+// that expectations read as one line.
+std::string Flat(const std::string& xml) {
+  std::string flat;
+  bool lineStart = true;
+  for (const char c : xml) {
+    if (c == '\n') {
+      lineStart = true;
+      continue;
+    }
+    if (lineStart && c == ' ') continue;
+    lineStart = false;
+    flat += c;
+  }
+  return flat;
+}
+
+struct SongHead {
+  std::string Name = "Untitled";
+  std::vector<std::string> Tracks, Instruments;
+};
+
+// A song document with a name, track and instrument names before its
+// patterns, as Renoise writes them.
+std::string Song(const SongHead& head, const std::vector<FixtureTrack>& tracks,
+                 int lines = 16) {
+  std::ostringstream out;
+  out << "  <GlobalSongData>\n    <BeatsPerMin>120</BeatsPerMin>\n"
+         "    <LinesPerBeat>4</LinesPerBeat>\n    <SongName>"
+      << head.Name << "</SongName>\n    <Artist>By Zenon</Artist>\n"
+      << "  </GlobalSongData>\n  <Instruments>\n";
+  for (const std::string& name : head.Instruments)
+    out << "    <Instrument>\n      <Name>" << name
+        << "</Name>\n      <Samples>\n        <Sample>\n          <Name>x"
+           "</Name>\n        </Sample>\n      </Samples>\n    </Instrument>\n";
+  out << "  </Instruments>\n  <Tracks>\n";
+  for (const std::string& name : head.Tracks)
+    out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>" << name
+        << "</Name>\n    </SequencerTrack>\n";
+  out << "  </Tracks>\n";
+  std::string document = test::MakeSongDocument({{lines, tracks}}, {0});
+  const std::string root = "<RenoiseSong doc_version=\"63\">\n";
+  document.insert(document.find(root) + root.size(), out.str());
+  return document;
+}
+
+TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
+  REQUIRE_TOOLS("xmllint");
+  struct Case {
+    const char* name;
+    std::string document;
+    ConversionSettings settings;
+    bool readable = false;
+    std::vector<std::string> expected;  // in the flattened document
+  };
+  ConversionSettings flats;
+  flats.SharpAccidentals = false;
+  ConversionSettings waltz;
+  waltz.TimeSignatureNumerator = 3;
+  ConversionSettings minor;
+  minor.KeyName = "Fis";
+  minor.MajorMode = false;
+  ConversionSettings halves;
+  halves.LineNoteValue = 2;
+  halves.TimeSignatureNumerator = 2;
+  halves.TimeSignatureDenominator = 2;
+  const std::string tie = "<tie type=\"start\"/>";
+  const Case cases[] = {
+      {"chord",
+       Song({}, {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}}}}}),
+       {}, false,
+       {"<pitch><step>C</step><octave>4</octave></pitch><duration>16</duration>"
+        "<voice>1</voice><type>whole</type>",
+        "<chord/><pitch><step>E</step><octave>4</octave></pitch>",
+        "<chord/><pitch><step>G</step><octave>4</octave></pitch>",
+        "<divisions>4</divisions><key><fifths>0</fifths><mode>major</mode>"
+        "</key><time><beats>4</beats><beat-type>4</beat-type></time><clef>"
+        "<sign>G</sign><line>2</line></clef>",
+        "<sound tempo=\"160\"/>",
+        "<part-name print-object=\"no\">StimmeA</part-name>"}},
+      {"tie over the bar line",
+       Song({}, {FixtureTrack{{{12, {"D-4"}}, {20, {"OFF"}}}}}, 32),
+       {}, false,
+       {"<step>D</step><octave>4</octave></pitch><duration>4</duration>" + tie +
+            "<voice>1</voice><type>quarter</type><notations><tied "
+            "type=\"start\"/></notations></note></measure><measure "
+            "number=\"2\"><note><pitch><step>D</step><octave>4</octave>"
+            "</pitch><duration>4</duration><tie type=\"stop\"/>",
+        "<tied type=\"stop\"/>"}},
+      {"rest",
+       Song({}, {FixtureTrack{{{4, {"A-4"}}}}}),
+       {}, false,
+       {"<note><rest/><duration>4</duration><voice>1</voice><type>quarter"
+        "</type></note>",
+        // The relative start places an a below its c.
+        "<step>A</step><octave>3</octave>"}},
+      {"flats",
+       Song({}, {FixtureTrack{
+                    {{0, {"C#4"}}, {4, {"E#4"}}, {8, {"B#4"}}, {12, {"F-4"}}}}}),
+       flats, false,
+       {"<step>D</step><alter>-1</alter><octave>4</octave>",
+        "<step>F</step><octave>4</octave>",
+        "<step>C</step><octave>5</octave>"}},
+      {"sharps",
+       Song({}, {FixtureTrack{{{0, {"C#4"}}, {4, {"B#4"}}}}}),
+       {}, false,
+       {"<step>C</step><alter>1</alter><octave>4</octave>",
+        "<step>B</step><alter>1</alter><octave>4</octave>"}},
+      {"dotted",
+       Song({}, {FixtureTrack{{{0, {"C-4"}}, {3, {"E-4"}}}}}),
+       {}, false,
+       {"<duration>3</duration><voice>1</voice><type>eighth</type><dot/>",
+        "<duration>12</duration>" + tie +
+            "<voice>1</voice><type>half</type><dot/>"}},
+      {"a 3/4 meter",
+       Song({}, {FixtureTrack{{{0, {"G-4"}}, {12, {"OFF"}}}}}),
+       waltz, false,
+       {"<beats>3</beats><beat-type>4</beat-type>",
+        "<measure number=\"2\"><note><rest/>"}},
+      {"a minor key",
+       Song({}, {FixtureTrack{{{0, {"F#4"}}}}}),
+       minor, false,
+       {"<key><fifths>3</fifths><mode>minor</mode></key>"}},
+      {"half-note lines",
+       Song({}, {FixtureTrack{{{0, {"C-4"}}, {1, {"E-4"}}}}}, 4),
+       halves, false,
+       {"<divisions>1</divisions>", "<duration>2</duration>",
+        "<beats>2</beats><beat-type>2</beat-type>"}},
+      {"readable names with markup and UTF-8",
+       Song({"Rock &amp; &lt;Roll&gt; Caf\xC3\xA9", {"Bass &amp; &lt;Low&gt;"},
+             {}},
+            {FixtureTrack{{{0, {"C-2"}}, {8, {"G-1"}}, {16, {"OFF"}}}}}, 32),
+       {}, true,
+       {"<work><work-title>Rock &amp; &lt;Roll&gt; Caf\xC3\xA9</work-title>"
+        "</work>",
+        "<creator type=\"composer\">Zenon</creator>",
+        "<part-name>Bass &amp; &lt;Low&gt;</part-name>",
+        // True octaves: C-2 stands on a bass clef an octave down.
+        "<sign>F</sign><line>4</line><clef-octave-change>-1</clef-octave-change>",
+        "<step>C</step><octave>2</octave>",
+        "<per-minute>120</per-minute></metronome></direction-type><sound "
+        "tempo=\"120\"/>",
+        "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},
+      {"readable drums",
+       Song({"Beat", {"Drums"}, {"Kick", "Snare"}},
+            {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
+       {}, true,
+       {"<score-instrument id=\"P1-bd\"><instrument-name>bd</instrument-name>",
+        "<midi-instrument id=\"P1-bd\"><midi-channel>10</midi-channel>"
+        "<midi-unpitched>37</midi-unpitched>",
+        "<midi-unpitched>39</midi-unpitched>",
+        "<clef><sign>percussion</sign></clef>",
+        "<unpitched><display-step>F</display-step><display-octave>4"
+        "</display-octave></unpitched><duration>4</duration><instrument "
+        "id=\"P1-bd\"/>",
+        "<chord/><unpitched><display-step>C</display-step>"}},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    std::string document = c.document;
+    if (std::string(c.name) == "readable drums") {
+      // The third note cell, the chord's second, plays the snare.
+      const std::string kick = "<Instrument>00</Instrument>";
+      size_t at = document.find(kick);
+      for (int cell = 1; cell < 3; ++cell) at = document.find(kick, at + 1);
+      document.replace(at, kick.size(), "<Instrument>01</Instrument>");
+    }
+    ReadableRequest readable;
+    readable.Enabled = c.readable;
+    readable.FileTitle = "file-name";
+    OpenedRun opened = OpenRun(c.settings, {}, readable);
+    ASSERT_EQ("", opened.Problem) << c.name;
+    opened.Choices.Format = ScoreFormat::MusicXml;
+    std::ostringstream out;
+    const ConversionResult result = ConvertDocument(
+        document, opened.Choices, {2026, "x"},
+        {"memory", [&out]() -> std::ostream& { return out; }});
+    ASSERT_TRUE(result.HasScore) << c.name;
+    const fs::path score = dir.Path() / "score.musicxml";
+    test::WriteFile(score, out.str());
+    EXPECT_EQ("", SchemaProblems(score)) << c.name << "\n" << out.str();
+    const std::string flat = Flat(out.str());
+    for (const std::string& expected : c.expected)
+      EXPECT_NE(std::string::npos, flat.find(expected))
+          << c.name << ": no " << expected << " in\n"
+          << out.str();
+  }
+}
+
+// The MusicXML form counts as the LilyPond one does.
+TEST(MusicXmlScore, CountsAsTheLilyPondScoreDoes) {
+  const std::string document = Song(
+      {}, {FixtureTrack{{{0, {"C-4", "E-4"}}, {12, {"D-4"}}, {20, {"OFF"}}}},
+           FixtureTrack{{{2, {"G-3"}}}}},
+      32);
+  for (const bool readable : {false, true}) {
+    ReadableRequest request;
+    request.Enabled = readable;
+    request.FileTitle = "x";
+    RunChoices choices = OpenRun({}, {}, request).Choices;
+    std::ostringstream lilypond, musicxml;
+    const ConversionResult ly = ConvertDocument(
+        document, choices, {2026, "x"},
+        {"memory", [&]() -> std::ostream& { return lilypond; }});
+    choices.Format = ScoreFormat::MusicXml;
+    const ConversionResult xml = ConvertDocument(
+        document, choices, {2026, "x"},
+        {"memory", [&]() -> std::ostream& { return musicxml; }});
+    EXPECT_EQ(ly.Statistics, xml.Statistics) << "readable " << readable;
+    EXPECT_EQ(ly.Message, xml.Message) << "readable " << readable;
+  }
+}
+
+class CorpusMusicXml
+    : public ::testing::TestWithParam<std::tuple<fs::path, bool>> {};
+
+TEST_P(CorpusMusicXml, ValidatesEngravesAndSoundsTheSong) {
+  const auto& [song, readable] = GetParam();
+  if (song.empty()) {
+    if (test::CorpusRequired())
+      FAIL() << "no .xrns songs in " MORVEL_CORPUS_DIR " (CI=true)";
+    GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  }
+  REQUIRE_TOOLS("xmllint", "musicxml2ly", "lilypond", "mscore3");
+  test::TempDir dir;
+  const fs::path score = dir.Path() / "score.musicxml";
+  const std::string command =
+      std::string(MORVEL_CONVERT_PATH) + " --verify --format musicxml" +
+      (readable ? " --readable" : "") + " -o " +
+      test::ShellQuote(score.string()) + " " + test::ShellQuote(song.string()) +
+      " 2>&1";
+  const test::CommandResult converted = test::RunCommand(command);
+  if (!fs::exists(score)) {
+    EXPECT_NE(std::string::npos, converted.Output.find("No notes to convert"))
+        << converted.Output;
+    return;
+  }
+  EXPECT_EQ(0, converted.ExitCode) << converted.Output;
+  EXPECT_EQ("", SchemaProblems(score));
+  const fs::path ly = dir.Path() / "score.ly";
+  const test::CommandResult read = test::RunCommand(
+      "musicxml2ly --output=" + test::ShellQuote(ly.string()) + " " +
+      test::ShellQuote(score.string()) + " 2>&1");
+  ASSERT_EQ(0, read.ExitCode) << read.Output;
+  const test::EngraveResult engraved = test::Engrave(ly, dir.Path());
+  EXPECT_EQ(0, engraved.ExitCode) << engraved.Log;
+  EXPECT_TRUE(test::EngraveErrors(engraved.Log).empty()) << engraved.Log;
+}
+
+std::vector<fs::path> Songs() {
+  std::vector<fs::path> songs = test::CorpusSongs();
+  if (songs.empty()) songs.push_back({});  // reported as skipped
+  return songs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, CorpusMusicXml,
+    ::testing::Combine(::testing::ValuesIn(Songs()), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<fs::path, bool>>& info) {
+      std::string name = std::get<0>(info.param).stem().string();
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      if (name.empty()) name = "none";
+      return name + (std::get<1>(info.param) ? "_readable" : "_default");
+    });
+
+}  // namespace
+}  // namespace morvel
