@@ -102,9 +102,16 @@ SongData ReadSongData(const SongLines& lines) {
       Section::None;
   bool nameExpected = false;
   // Everything wanted stands before the pattern pool; a document without one
-  // is read to its end.
-  for (int64_t i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = Trim(lines.At(i));
+  // is read to its end. Lines are cut here in one pass: looking each one up
+  // by number would cost the lines before it every time.
+  const std::string_view bytes = lines.Bytes();
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = Trim(bytes.substr(start, end - start));
+    start = end + 1;
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
+      ++start;
     if (line.empty() || line[0] != '<') continue;
     if (line == "<PatternPool>") break;
     if (line == "<GlobalSongData>") section = Section::Global;

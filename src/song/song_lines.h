@@ -56,6 +56,8 @@ class SongLines {
   /// end. Quick for a marked line; an unmarked one is found by counting
   /// breaks from the marked line before it.
   std::string_view At(int64_t index) const;
+  /// The whole document, for readers that walk it line by line themselves.
+  std::string_view Bytes() const { return bytes_; }
 
   /// The text of a marked line: what At(line.Line) gives, without a search.
   std::string_view Text(const MarkedLine& line) const;
