@@ -18,5 +18,8 @@ inline constexpr std::string_view kSongDocumentName = "song.xml";
 /// The name Renoise itself gives the song document.
 inline constexpr std::string_view kRenoiseSongDocumentName = "Song.xml";
 inline constexpr std::string_view kScoreFileName = "morvel_converted_song.ly";
+/// The MusicXML score the window writes beside it when asked to.
+inline constexpr std::string_view kMusicXmlFileName =
+    "morvel_converted_song.musicxml";
 
 }  // namespace morvel

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/messages.h"
@@ -93,7 +94,7 @@ class DirectoryLock {
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date,
-                         const ReadableRequest& readable) {
+                         const ReadableRequest& readable, bool alsoMusicXml) {
   const std::string songProblem = SongFileProblem(settings.SongFilePath);
   if (!songProblem.empty()) {
     observer.ShowMessage(songProblem);
@@ -147,7 +148,20 @@ RunOutcome RunConversion(ConversionSettings& settings,
         ReportProgress(observer, usage ? 2 : 3);
         ReportStatus(observer, usage ? "Tracknutzung..." : "Konviertieren...");
       });
+  std::optional<AtomicFile> musicXml;
+  if (alsoMusicXml && result.HasScore) {
+    const std::string musicXmlPath =
+        directory + std::string(kMusicXmlFileName);
+    musicXml.emplace(musicXmlPath, settings.SongFilePath);
+    // Octave notes of the MusicXML are for the command line's report; the
+    // window's message stays the score's.
+    std::vector<std::string> notes;
+    WriteMusicXmlScore(result.Model, opened.Choices, result.Settings,
+                       result.Readable, musicXml->Stream(), musicXmlPath,
+                       notes);
+  }
   if (score) score->Commit();
+  if (musicXml) musicXml->Commit();
   // The document's memory and file are not kept while the message is open.
   result.Model = ScoreModel{};
   unpacked.Remove();

@@ -23,10 +23,13 @@ enum class RunOutcome {
 /// malformed song document or an unwritable score throws, leaving an earlier
 /// score as it was and no unpacked song document behind.
 /// With `readable.Enabled` the readable score is written instead of the
-/// default one (its title falls back to the song file's name).
+/// default one (its title falls back to the song file's name). With
+/// `alsoMusicXml` the same score goes beside it as MusicXML too; both files
+/// are put in place only once both are complete.
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date,
-                         const ReadableRequest& readable = {});
+                         const ReadableRequest& readable = {},
+                         bool alsoMusicXml = false);
 
 }  // namespace morvel

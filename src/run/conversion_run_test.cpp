@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "core/messages.h"
 #include "core/song_document_error.h"
+#include "run/pipeline.h"
 #include "support/recording_observer.h"
 #include "support/song_builder.h"
 
@@ -169,6 +171,46 @@ TEST_F(RunFixture, AMalformedSongLeavesTheEarlierScoreAndNoFilesBehind) {
   }
   EXPECT_EQ("earlier score", test::ReadFile(ScorePath()));
   EXPECT_EQ("morvel_converted_song.ly ", Listing());
+}
+
+// What `--format musicxml` writes for the same document and choices.
+std::string PipelineMusicXml(const std::string& document,
+                             const ConversionSettings& settings,
+                             const TrackSettings& tracks,
+                             const ReadableRequest& readable) {
+  OpenedRun opened = OpenRun(settings, tracks, readable);
+  opened.Choices.Format = ScoreFormat::MusicXml;
+  std::ostringstream out;
+  ConvertDocument(document, opened.Choices, kDate,
+                  {"score.musicxml", [&out]() -> std::ostream& { return out; }});
+  return out.str();
+}
+
+TEST_F(RunFixture, MusicXmlGoesBesideTheScoreInTheChosenForm) {
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    UseSong({{"Song.xml", OneNoteSong()}});
+    ReadableRequest request;
+    request.Enabled = readable;
+    ASSERT_EQ(RunOutcome::ScoreWritten,
+              RunConversion(settings, tracks, observer, kDate, request, true));
+    request.FileTitle = "song";
+    const std::string written =
+        test::ReadFile(appDir.Path() / kMusicXmlFileName);
+    EXPECT_EQ(PipelineMusicXml(OneNoteSong(), settings, tracks, request),
+              written);
+    EXPECT_EQ(readable, written.find("<work-title>song</work-title>") !=
+                            std::string::npos);
+    EXPECT_EQ("morvel_converted_song.ly morvel_converted_song.musicxml ",
+              Listing());
+  }
+}
+
+TEST_F(RunFixture, ASongWithoutVoicesWritesNoMusicXml) {
+  UseSong({{"Song.xml", SilentSong()}});
+  EXPECT_EQ(RunOutcome::NoScore,
+            RunConversion(settings, tracks, observer, kDate, {}, true));
+  EXPECT_EQ("", Listing());
 }
 
 TEST_F(RunFixture, UnexpectedErrorLeavesTheRunAtOnce) {

@@ -134,7 +134,7 @@ void MainWindow::Button1Click() {
   try {
     const RunOutcome outcome =
         RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
-                      ReadableChoices());
+                      ReadableChoices(), musicXmlAction_->isChecked());
     if (outcome == RunOutcome::ScoreWritten && showScoreAction_->isChecked())
       EngraveScore();
   } catch (const std::exception& error) {
@@ -201,6 +201,8 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
     readableAction_->setChecked(menu_.Readable.value_or(false));
     const QSignalBlocker quietShowScore(showScoreAction_);
     showScoreAction_->setChecked(menu_.ShowScore.value_or(false));
+    const QSignalBlocker quietMusicXml(musicXmlAction_);
+    musicXmlAction_->setChecked(menu_.MusicXml.value_or(false));
   }
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
@@ -297,6 +299,12 @@ void MainWindow::AddMenuBar() {
   showScoreAction_->setToolTip(QStringLiteral(
       "Engraves the score with LilyPond and shows its pages; the PDF and "
       "MIDI are written beside the score"));
+  musicXmlAction_ = options->addAction(QStringLiteral("Also write &MusicXML"));
+  musicXmlAction_->setObjectName(QStringLiteral("MusicXmlAction"));
+  musicXmlAction_->setCheckable(true);
+  musicXmlAction_->setToolTip(QStringLiteral(
+      "Writes the same score as morvel_converted_song.musicxml beside the "
+      "LilyPond score, for MuseScore, Dorico, Sibelius or Finale"));
   // The form keeps its own places below the menu; the window grows by the
   // menu's height.
   const int height = menuBar_->sizeHint().height();
@@ -333,6 +341,8 @@ void MainWindow::ReadableScoreToggled(bool checked) { menu_.Readable = checked; 
 
 void MainWindow::ShowScoreToggled(bool checked) { menu_.ShowScore = checked; }
 
+void MainWindow::MusicXmlToggled(bool checked) { menu_.MusicXml = checked; }
+
 void MainWindow::EngraveScore() {
   if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
   const std::string score =
@@ -345,6 +355,8 @@ void MainWindow::ConnectHandlers() {
           &MainWindow::ReadableScoreToggled);
   connect(showScoreAction_, &QAction::toggled, this,
           &MainWindow::ShowScoreToggled);
+  connect(musicXmlAction_, &QAction::toggled, this,
+          &MainWindow::MusicXmlToggled);
   connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
   connect(ui_->CheckBox4, &QCheckBox::toggled, this,

@@ -88,6 +88,7 @@ class MainWindow : public QWidget, public RunObserver {
   void TrackBar1Change(int position);
   void ReadableScoreToggled(bool checked);
   void ShowScoreToggled(bool checked);
+  void MusicXmlToggled(bool checked);
 
  private:
   void ShapeWindow();
@@ -116,6 +117,7 @@ class MainWindow : public QWidget, public RunObserver {
   QMenuBar* menuBar_ = nullptr;
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;
+  QAction* musicXmlAction_ = nullptr;
   ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
   MenuChoices menu_;
 };

@@ -114,6 +114,9 @@ class WindowHarness {
   QAction* ShowScoreItem() {
     return window_->findChild<QAction*>("ShowScoreAction");
   }
+  QAction* MusicXmlItem() {
+    return window_->findChild<QAction*>("MusicXmlAction");
+  }
   const ConversionState& State() { return window_->State(); }
 
   template <typename T>
@@ -343,6 +346,7 @@ class MainWindowTest : public QObject {
   void readableItemWritesAReadableScore();
   void showScoreItemIsRememberedOnlyOnceTouched_data();
   void showScoreItemIsRememberedOnlyOnceTouched();
+  void musicXmlItemWritesTheScoreBesideTheLilyPondOne();
   void previewShowsTheEngravedPages();
   void windowAnswersWhileLilyPondRuns();
   void startingAgainWhileEngravingStartsAfresh();
@@ -1053,25 +1057,34 @@ void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched_data() {
   QTest::addColumn<bool>("checkedAtStart");
   QTest::addColumn<int>("readableClicks");
   QTest::addColumn<int>("showClicks");
+  QTest::addColumn<int>("musicXmlClicks");
   QTest::addColumn<QByteArray>("after");
 
   const QByteArray song = "[INIFile]\nRNSFile=/songs/one.xrns\n";
   QTest::newRow("never touched: the file keeps its lines")
-      << song << false << 0 << 0 << song;
-  QTest::newRow("ticked") << song << false << 0 << 1 << song + "ShowScore=1\n";
+      << song << false << 0 << 0 << 0 << song;
+  QTest::newRow("ticked")
+      << song << false << 0 << 1 << 0 << song + "ShowScore=1\n";
   QTest::newRow("ticked and unticked")
-      << song << false << 0 << 2 << song + "ShowScore=0\n";
+      << song << false << 0 << 2 << 0 << song + "ShowScore=0\n";
   QTest::newRow("remembered and kept")
-      << song + "ShowScore=1\n" << true << 0 << 0 << song + "ShowScore=1\n";
+      << song + "ShowScore=1\n" << true << 0 << 0 << 0
+      << song + "ShowScore=1\n";
   QTest::newRow("remembered, then unticked")
-      << song + "ShowScore=1\n" << true << 0 << 1 << song + "ShowScore=0\n";
+      << song + "ShowScore=1\n" << true << 0 << 1 << 0
+      << song + "ShowScore=0\n";
   QTest::newRow("only the readable item touched")
-      << song << false << 1 << 0 << song + "ReadableScore=1\n";
-  QTest::newRow("both touched")
-      << song << false << 1 << 1
-      << song + "ReadableScore=1\nShowScore=1\n";
+      << song << false << 1 << 0 << 0 << song + "ReadableScore=1\n";
+  QTest::newRow("only the MusicXML item touched")
+      << song << false << 0 << 0 << 1 << song + "WriteMusicXml=1\n";
+  QTest::newRow("MusicXML remembered, then unticked")
+      << song + "WriteMusicXml=1\n" << false << 0 << 0 << 1
+      << song + "WriteMusicXml=0\n";
+  QTest::newRow("all touched")
+      << song << false << 1 << 1 << 1
+      << song + "ReadableScore=1\nShowScore=1\nWriteMusicXml=1\n";
   QTest::newRow("a value that is no choice is left alone")
-      << song + "ShowScore=yes\n" << false << 0 << 0
+      << song + "ShowScore=yes\n" << false << 0 << 0 << 0
       << song + "ShowScore=yes\n";
 }
 
@@ -1080,17 +1093,41 @@ void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched() {
   QFETCH(bool, checkedAtStart);
   QFETCH(int, readableClicks);
   QFETCH(int, showClicks);
+  QFETCH(int, musicXmlClicks);
   QFETCH(QByteArray, after);
   WindowHarness harness;
   harness.WriteSettings(before);
   harness.Open();
   QCOMPARE(harness.ShowScoreItem()->isChecked(), checkedAtStart);
   QVERIFY(harness.ShowScoreItem()->isCheckable());
+  QCOMPARE(harness.MusicXmlItem()->isChecked(),
+           before.contains("WriteMusicXml=1"));
   for (int i = 0; i < readableClicks; ++i) harness.ReadableItem()->trigger();
   for (int i = 0; i < showClicks; ++i) harness.ShowScoreItem()->trigger();
+  for (int i = 0; i < musicXmlClicks; ++i) harness.MusicXmlItem()->trigger();
   harness.Window().close();
   QCOMPARE(harness.ReadSettings(), after);
   QVERIFY(harness.Messages.isEmpty());
+}
+
+void MainWindowTest::musicXmlItemWritesTheScoreBesideTheLilyPondOne() {
+  if (!CorpusPresent()) QSKIP("corpus folder " MORVEL_CORPUS_DIR " is absent");
+  WindowHarness harness;
+  harness.Open();
+  harness.ChooseSong(kCorpusSong);
+  harness.MusicXmlItem()->trigger();
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY2(harness.Messages[0].Text.startsWith("Conversion finished!"),
+           qPrintable(harness.Messages[0].Text));
+  const QByteArray score =
+      ReadFile(harness.Directory() + "morvel_converted_song.ly");
+  QVERIFY(score.contains("\\relative"));
+  const QByteArray musicXml =
+      ReadFile(harness.Directory() + "morvel_converted_song.musicxml");
+  QVERIFY(musicXml.startsWith("<?xml"));
+  QVERIFY(musicXml.contains("<score-partwise version=\"4.0\">"));
+  QVERIFY(musicXml.contains("<note>"));
 }
 
 void MainWindowTest::previewShowsTheEngravedPages() {

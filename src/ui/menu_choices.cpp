@@ -40,16 +40,18 @@ MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
   MenuChoices choices;
   choices.Readable = ReadChoice(document, kReadableKey);
   choices.ShowScore = ReadChoice(document, kShowScoreKey);
+  choices.MusicXml = ReadChoice(document, kMusicXmlKey);
   return choices;
 }
 
 void SaveMenuChoices(const std::string& applicationDirectory,
                      const MenuChoices& choices) {
-  if (!choices.Readable && !choices.ShowScore) return;
+  if (!choices.Readable && !choices.ShowScore && !choices.MusicXml) return;
   const std::string path = SettingsPath(applicationDirectory);
   IniDocument document = ParseIni(ReadText(path));
   WriteChoice(document, kReadableKey, choices.Readable);
   WriteChoice(document, kShowScoreKey, choices.ShowScore);
+  WriteChoice(document, kMusicXmlKey, choices.MusicXml);
   WriteFileAtomically(path, FormatIni(document));
 }
 

@@ -11,10 +11,12 @@ namespace morvel {
 
 inline constexpr std::string_view kReadableKey = "ReadableScore";
 inline constexpr std::string_view kShowScoreKey = "ShowScore";
+inline constexpr std::string_view kMusicXmlKey = "WriteMusicXml";
 
 struct MenuChoices {
   std::optional<bool> Readable;   ///< "Readable score"
   std::optional<bool> ShowScore;  ///< "Show the score after conversion"
+  std::optional<bool> MusicXml;   ///< "Also write MusicXML"
 };
 
 /// The items the settings file in `applicationDirectory` holds; missing
