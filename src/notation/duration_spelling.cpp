@@ -7,6 +7,7 @@
 
 #include "notation/beat_rhythm.h"
 #include "notation/note_cell.h"
+#include "notation/ottava.h"
 #include "notation/pitch_spelling.h"
 
 namespace morvel {
@@ -83,6 +84,26 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
 
 namespace {
 
+// "\ottava #1 " when the event's pitches need another bracket than the one
+// in force (and records it), else nothing.
+std::string OttavaChange(ConversionState& state, const std::string& cells) {
+  int32_t lowest = 1000, highest = -1000;
+  for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
+    const int32_t step =
+        StepNumber(cells.substr(at, 3), state.Settings.SharpAccidentals) +
+        7 * state.OctaveOffset;
+    lowest = std::min(lowest, step);
+    highest = std::max(highest, step);
+  }
+  const int32_t wanted = OttavaFor(
+      lowest, highest, {state.StaffLowStep, state.StaffHighStep}, state.Ottava);
+  if (wanted == state.Ottava) return {};
+  state.Ottava = wanted;
+  return "\\ottava #" + std::to_string(wanted) + " ";
+}
+
+}  // namespace
+
 // Tokens of an event spelled against the meter, starting `position` lines
 // into the bar; the bar-only spelling where a beat is no whole number of
 // lines.
@@ -100,32 +121,6 @@ std::vector<std::string> BeatTokens(const ConversionSettings& settings,
     tokens.push_back(*SingleDuration(piece, settings.LineNoteValue));
   return tokens;
 }
-
-// "\ottava #1 " when the event's pitches need another bracket than the one
-// in force (and records it), else nothing.
-std::string OttavaChange(ConversionState& state, const std::string& cells) {
-  int lowest = 1000, highest = -1000;
-  for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
-    const int step = StepNumber(cells.substr(at, 3), state.Settings.SharpAccidentals) +
-                     7 * state.OctaveOffset;
-    lowest = std::min(lowest, step);
-    highest = std::max(highest, step);
-  }
-  // Two ledger lines are four steps beyond the staff's outer lines.
-  const int low = state.StaffLowStep - 4, high = state.StaffHighStep + 4;
-  const auto fits = [&](int octaves) {
-    return lowest - 7 * octaves >= low && highest - 7 * octaves <= high;
-  };
-  if (fits(state.Ottava)) return {};
-  int wanted = 0;
-  if (highest > high) wanted = std::min(2, (highest - high + 6) / 7);
-  if (lowest < low) wanted = -std::min(2, (low - lowest + 6) / 7);
-  if (wanted == state.Ottava) return {};
-  state.Ottava = wanted;
-  return "\\ottava #" + std::to_string(wanted) + " ";
-}
-
-}  // namespace
 
 std::string SpellEvent(ConversionState& state, std::string_view eventText,
                        int32_t lines) {

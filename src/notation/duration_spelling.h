@@ -24,4 +24,12 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
 std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
                                         bool dotted);
 
+/// Note values of an event of `lines` lines starting `position` lines into
+/// the bar, spelled against the meter's beats (see beat_rhythm.h); the
+/// bar-only spelling of DurationTokens where a beat is no whole number of
+/// lines. A rest's parts stand side by side, a note's are tied.
+std::vector<std::string> BeatTokens(const ConversionSettings& settings,
+                                    int32_t position, int32_t lines,
+                                    bool rest);
+
 }  // namespace morvel

@@ -13,6 +13,7 @@
 #include "core/choices.h"
 #include "notation/duration_spelling.h"
 #include "notation/note_cell.h"
+#include "notation/ottava.h"
 #include "notation/pitch_spelling.h"
 #include "notation/score_document.h"
 #include "notation/xml_writer.h"
@@ -79,6 +80,10 @@ struct Part {
   bool Relative = false;
   int Octaves = 0;
   int OctaveDelta = 0;  // written octave minus the song's, once fitted
+  // Readable form: notes far off the staff go under octave-shift brackets,
+  // the same the LilyPond score brackets.
+  bool Ottavas = false;
+  StaffSteps Staff;
 };
 
 struct Layout {
@@ -106,6 +111,7 @@ struct Piece {
   int32_t Lines = 0;
   bool TiedIn = false;   // continues the piece before it over the bar line
   bool TiedOut = false;  // goes on in the next bar
+  std::optional<int32_t> Ottava;  // another bracket starts here (octaves)
 };
 
 struct Measure {
@@ -122,6 +128,8 @@ struct Voice {
   std::optional<Measure> Pending;  // a closed bar, written once the next one
                                    // shows whether it is the last
   int Written = 0;
+  int32_t Ottava = 0;         // the bracket of the events added so far
+  int32_t WrittenOttava = 0;  // the bracket of the notes written so far
 };
 
 struct Writer {
@@ -276,11 +284,36 @@ void WriteNote(Writer& w, const Part& part, const Sound* sound, bool chord,
   xml.Close();
 }
 
-void WritePiece(Writer& w, const Part& part, const Piece& piece) {
+// MusicXML keeps the sounding pitches under a bracket and names the shift
+// from them to the written ones: an 8va is a shift down.
+void WriteOctaveShift(Writer& w, int32_t octaves, bool stop) {
+  XmlWriter& xml = w.Xml;
+  xml.Open("direction", {{"placement", octaves > 0 ? "above" : "below"}});
+  xml.Open("direction-type");
+  xml.Empty("octave-shift",
+            {{"type", stop ? "stop" : octaves > 0 ? "down" : "up"},
+             {"size", std::abs(octaves) == 2 ? "15" : "8"}});
+  xml.Close();
+  xml.Close();
+}
+
+void ChangeOttava(Writer& w, Voice& voice, int32_t octaves) {
+  if (voice.WrittenOttava != 0) WriteOctaveShift(w, voice.WrittenOttava, true);
+  if (octaves != 0) WriteOctaveShift(w, octaves, false);
+  voice.WrittenOttava = octaves;
+}
+
+void WritePiece(Writer& w, Voice& voice, const Piece& piece,
+                int32_t position) {
+  const Part& part = voice.Of;
   const ConversionSettings& settings = w.State.Settings;
-  const std::vector<std::string> tokens = DurationTokens(
-      piece.Lines, settings.LineNoteValue, settings.DottedNotes);
   const bool rest = piece.Sounds.empty();
+  const std::vector<std::string> tokens =
+      w.State.BeatRhythm
+          ? BeatTokens(settings, position, piece.Lines, rest)
+          : DurationTokens(piece.Lines, settings.LineNoteValue,
+                           settings.DottedNotes);
+  if (piece.Ottava) ChangeOttava(w, voice, *piece.Ottava);
   for (size_t i = 0; i < tokens.size(); ++i) {
     int typeIndex = 0, dots = 0;
     const int32_t lines =
@@ -316,8 +349,13 @@ void WriteMeasure(Writer& w, Voice& voice, const Measure& measure,
     w.Xml.Text("voice", "1");
     w.Xml.Close();
   } else {
-    for (const Piece& piece : measure.Pieces) WritePiece(w, voice.Of, piece);
+    int32_t position = 0;
+    for (const Piece& piece : measure.Pieces) {
+      WritePiece(w, voice, piece, position);
+      position += piece.Lines;
+    }
   }
+  if (last && voice.WrittenOttava != 0) ChangeOttava(w, voice, 0);
   if (last && w.Shape.FinalBarLine) {
     w.Xml.Open("barline", {{"location", "right"}});
     w.Xml.Text("bar-style", "light-heavy");
@@ -375,6 +413,25 @@ std::vector<Sound> SpellSounds(Writer& w, Voice& voice, std::string_view text,
   return sounds;
 }
 
+// The bracket an event's pitches need, as the LilyPond writer finds it from
+// the written steps; nothing when it stays the one in force.
+std::optional<int32_t> OttavaChange(Voice& voice,
+                                    const std::vector<Sound>& sounds) {
+  if (!voice.Of.Ottavas || sounds.empty()) return std::nullopt;
+  int32_t lowest = 1000, highest = -1000;
+  for (const Sound& sound : sounds) {
+    const int32_t step =
+        7 * sound.Octave +
+        static_cast<int32_t>(std::string_view("CDEFGAB").find(sound.Step));
+    lowest = std::min(lowest, step);
+    highest = std::max(highest, step);
+  }
+  const int32_t wanted = OttavaFor(lowest, highest, voice.Of.Staff, voice.Ottava);
+  if (wanted == voice.Ottava) return std::nullopt;
+  voice.Ottava = wanted;
+  return wanted;
+}
+
 // Counts one spelled piece as the LilyPond writers count it.
 void CountPiece(ConversionStatistics& statistics,
                 const std::vector<Sound>& sounds) {
@@ -393,6 +450,8 @@ void AddEvent(Writer& w, Voice& voice, std::string_view text,
     throw std::logic_error("an event cannot last " + std::to_string(lines) +
                            " lines");
   std::vector<Sound> sounds = SpellSounds(w, voice, text, instruments);
+  std::optional<int32_t> ottava =
+      lines > 0 ? OttavaChange(voice, sounds) : std::nullopt;
   ConversionStatistics& statistics = w.State.Statistics;
   int64_t remaining = lines;
   bool tiedIn = false;
@@ -402,7 +461,8 @@ void AddEvent(Writer& w, Voice& voice, std::string_view text,
     const bool rest = sounds.empty();
     const bool tied = w.State.Settings.TieNotes && !rest;
     if (!rest) voice.HasSound = true;
-    voice.Bar.push_back({sounds, piece, tiedIn, tied});
+    voice.Bar.push_back({sounds, piece, tiedIn, tied, ottava});
+    ottava.reset();
     CloseBar(w, voice);
     remaining -= piece;
     if (!w.State.Settings.TieNotes)
@@ -415,8 +475,8 @@ void AddEvent(Writer& w, Voice& voice, std::string_view text,
   voice.Position += static_cast<int32_t>(remaining);
   if (remaining > 0) {
     if (!sounds.empty()) voice.HasSound = true;
-    voice.Bar.push_back(
-        {std::move(sounds), static_cast<int32_t>(remaining), tiedIn, false});
+    voice.Bar.push_back({std::move(sounds), static_cast<int32_t>(remaining),
+                         tiedIn, false, ottava});
   }
   if (voice.Position == perBar) CloseBar(w, voice);
 }
@@ -466,7 +526,7 @@ void WritePart(Writer& w, const ScoreModel& model, const Part& part,
                bool first) {
   ++w.State.CurrentVoice;
   w.Xml.Open("part", {{"id", part.Id}});
-  Voice voice{part, first, {}, 0, false, std::nullopt, 0};
+  Voice voice{part, first, {}, 0, false, std::nullopt, 0, 0, 0};
   if (part.Drums)
     WalkTrackWithInstrumentsOf(model, part.Track,
                                [&](std::string_view text,
@@ -652,9 +712,12 @@ std::vector<std::string> WriteReadableMusicXml(
     part.Drums = voice.Drums;
     part.DrumOfInstrument = voice.DrumOfInstrument;
     part.Octaves = voice.OctaveOffset;
+    part.Ottavas = !voice.Drums;
+    part.Staff = StaffStepsOf(voice.Clef);
     parts.push_back(std::move(part));
   }
   state.WholeBarRests = true;
+  state.BeatRhythm = plan.BeatRhythm;
   return WriteDocument(state, model, parts, layout, out, outName);
 }
 

@@ -2,30 +2,12 @@
 
 #include "notation/measure_writer.h"
 #include "notation/note_cell.h"
+#include "notation/ottava.h"
 #include "notation/score_document.h"
 #include "notation/score_file.h"
 
 namespace morvel {
 namespace {
-
-struct StaffSteps {
-  int32_t Low = 30, High = 38;  // treble: E-4 to F-5
-};
-
-// The outer lines of the staff of `clef`, as the pitches are written: an
-// octave clef shows them an octave off.
-StaffSteps StaffStepsOf(std::string_view clef) {
-  StaffSteps steps;
-  if (clef.starts_with("bass")) steps = {18, 26};  // G-2 to A-3
-  if (clef == "alto") steps = {24, 32};
-  if (clef == "tenor") steps = {22, 30};
-  int32_t shift = 0;
-  if (clef.ends_with("^8")) shift = 7;
-  if (clef.ends_with("^15")) shift = 14;
-  if (clef.ends_with("_8")) shift = -7;
-  if (clef.ends_with("_15")) shift = -14;
-  return {steps.Low + shift, steps.High + shift};
-}
 
 void WriteHeader(const ConversionState& state, const ReadableScore& score,
                  ScoreFile& file) {

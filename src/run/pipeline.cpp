@@ -88,6 +88,7 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   state.Tracks = choices.Tracks;
   state.UsedTrackCount = model.UsedTrackCount;
   state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  state.BeatRhythm = choices.Readable.BeatRhythm;
   const std::vector<std::string> moved =
       choices.Readable.Enabled
           ? WriteReadableMusicXml(state, model, plan, out, outName)

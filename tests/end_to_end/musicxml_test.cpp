@@ -196,6 +196,20 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<per-minute>120</per-minute></metronome></direction-type><sound "
         "tempo=\"120\"/>",
         "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},
+      {"readable: rhythm by the beat, a far note under an 8va bracket",
+       Song({"Up", {"Lead"}, {}},
+            {FixtureTrack{{{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}},
+                           {8, {"G-4"}}, {12, {"C-7"}}}}}),
+       {}, true,
+       // The rest from the second line fills to the beat, then a beat's
+       // half, instead of a quarter and a sixteenth.
+       {"<note><rest/><duration>3</duration><voice>1</voice><type>eighth"
+        "</type><dot/></note><note><rest/><duration>2</duration>",
+        "<direction placement=\"above\"><direction-type><octave-shift "
+        "type=\"down\" size=\"8\"/></direction-type></direction><note>"
+        "<pitch><step>C</step><octave>7</octave>",
+        "<octave-shift type=\"stop\" size=\"8\"/></direction-type>"
+        "</direction><barline"}},
       {"readable drums",
        Song({"Beat", {"Drums"}, {"Kick", "Snare"}},
             {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),

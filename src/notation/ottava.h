@@ -1,0 +1,27 @@
+// Ottava brackets of absolute pitches: which bracket keeps an event's
+// pitches within two ledger lines of the staff of a clef. Shared by the
+// LilyPond and the MusicXML writers, so that both bracket the same notes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace morvel {
+
+/// The outer lines of a staff in pitch steps (7 × octave + letter, C-4 is
+/// 28), as the pitches are written.
+struct StaffSteps {
+  int32_t Low = 30, High = 38;  // treble: E-4 to F-5
+};
+
+/// The staff of a LilyPond clef name ("treble", "bass_8", "treble^15"): an
+/// octave clef shows the pitches an octave off.
+StaffSteps StaffStepsOf(std::string_view clef);
+
+/// The bracket (octaves, -2 to 2; 1 is 8va) for an event whose pitches span
+/// the steps `lowest` to `highest`: `current` while it still fits, else the
+/// smallest that brings the event within two ledger lines.
+int32_t OttavaFor(int32_t lowest, int32_t highest, const StaffSteps& staff,
+                  int32_t current);
+
+}  // namespace morvel
