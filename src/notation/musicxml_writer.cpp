@@ -432,6 +432,13 @@ std::optional<int32_t> OttavaChange(Voice& voice,
   return wanted;
 }
 
+// Built by appending: gcc 12 warns falsely about "P" + std::to_string at -O3.
+std::string PartId(int track) {
+  std::string id = "P";
+  id += std::to_string(track);
+  return id;
+}
+
 // Counts one spelled piece as the LilyPond writers count it.
 void CountPiece(ConversionStatistics& statistics,
                 const std::vector<Sound>& sounds) {
@@ -679,7 +686,7 @@ std::vector<std::string> WriteDefaultMusicXml(ConversionState& state,
     const TrackSetting& staff = state.Tracks[voice.Track];
     Part part;
     part.Track = voice.Track;
-    part.Id = "P" + std::to_string(voice.Track);
+    part.Id = PartId(voice.Track);
     part.Name = VoiceName(voice.Track);
     part.Clef = std::string(ClefName(staff.Clef));
     part.Relative = true;
@@ -704,7 +711,7 @@ std::vector<std::string> WriteReadableMusicXml(
   for (const ReadableVoice& voice : plan.Voices) {
     Part part;
     part.Track = voice.Track;
-    part.Id = "P" + std::to_string(voice.Track);
+    part.Id = PartId(voice.Track);
     part.Name = voice.Name;
     part.Abbreviation = voice.ShortName;
     part.ShowName = true;

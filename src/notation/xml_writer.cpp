@@ -1,5 +1,6 @@
 #include "notation/xml_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -78,8 +79,23 @@ std::string XmlEscape(std::string_view text) {
   return escaped;
 }
 
+namespace {
+
+constexpr size_t kDrainSize = size_t{1} << 16;
+
+// Bytes XmlEscape keeps as they are; anything else takes the slow path.
+bool IsPlain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x80 && c != '&' && c != '<' && c != '>' &&
+         c != '"' && c != '\'';
+}
+
+}  // namespace
+
 XmlWriter::XmlWriter(std::ostream& out, std::string name)
-    : out_(out), name_(std::move(name)) {}
+    : out_(out), name_(std::move(name)) {
+  buffer_.reserve(kDrainSize + 256);
+}
 
 void XmlWriter::Check() {
   if (out_) return;
@@ -90,24 +106,48 @@ void XmlWriter::Check() {
                                        : std::string()));
 }
 
-void XmlWriter::Declaration(std::string_view doctype) {
-  out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  if (!doctype.empty()) out_ << doctype << '\n';
+void XmlWriter::Drain(bool all) {
+  if (buffer_.empty() || (!all && buffer_.size() < kDrainSize)) return;
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
   Check();
+}
+
+void XmlWriter::AppendEscaped(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), IsPlain))
+    buffer_ += text;
+  else
+    buffer_ += XmlEscape(text);
+}
+
+void XmlWriter::Declaration(std::string_view doctype) {
+  buffer_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  if (!doctype.empty()) {
+    buffer_ += doctype;
+    buffer_ += '\n';
+  }
+  Drain(false);
 }
 
 void XmlWriter::StartTag(std::string_view tag,
                          const XmlAttributes& attributes) {
-  out_ << std::string(2 * open_.size(), ' ') << '<' << tag;
-  for (const auto& [name, value] : attributes)
-    out_ << ' ' << name << "=\"" << XmlEscape(value) << '"';
+  buffer_.append(2 * open_.size(), ' ');
+  buffer_ += '<';
+  buffer_ += tag;
+  for (const auto& [name, value] : attributes) {
+    buffer_ += ' ';
+    buffer_ += name;
+    buffer_ += "=\"";
+    AppendEscaped(value);
+    buffer_ += '"';
+  }
 }
 
 void XmlWriter::Open(std::string_view tag, const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  out_ << ">\n";
+  buffer_ += ">\n";
   open_.emplace_back(tag);
-  Check();
+  Drain(false);
 }
 
 void XmlWriter::Close() {
@@ -115,27 +155,35 @@ void XmlWriter::Close() {
     throw std::logic_error("no element is open in " + name_);
   const std::string tag = std::move(open_.back());
   open_.pop_back();
-  out_ << std::string(2 * open_.size(), ' ') << "</" << tag << ">\n";
-  Check();
+  buffer_.append(2 * open_.size(), ' ');
+  buffer_ += "</";
+  buffer_ += tag;
+  buffer_ += ">\n";
+  Drain(false);
 }
 
 void XmlWriter::Text(std::string_view tag, std::string_view text,
                      const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  out_ << '>' << XmlEscape(text) << "</" << tag << ">\n";
-  Check();
+  buffer_ += '>';
+  AppendEscaped(text);
+  buffer_ += "</";
+  buffer_ += tag;
+  buffer_ += ">\n";
+  Drain(false);
 }
 
 void XmlWriter::Empty(std::string_view tag, const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  out_ << "/>\n";
-  Check();
+  buffer_ += "/>\n";
+  Drain(false);
 }
 
 void XmlWriter::Finish() {
   if (!open_.empty())
     throw std::logic_error("<" + open_.back() + "> is still open in " +
                            name_);
+  Drain(true);
   out_.flush();
   Check();
 }

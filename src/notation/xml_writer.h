@@ -1,6 +1,8 @@
-// A small streaming XML writer: elements go straight to the stream as they
-// are opened and closed, each text and attribute value escaped, so that a
-// score of any length never stands whole in memory.
+// A small streaming XML writer: elements go to the stream as they are opened
+// and closed, each text and attribute value escaped, so that a score of any
+// length never stands whole in memory. Writes are gathered in a small buffer
+// first: a score is millions of short pieces, too many for one stream call
+// each.
 #pragma once
 
 #include <ostream>
@@ -30,16 +32,21 @@ class XmlWriter {
             const XmlAttributes& attributes = {});
   /// `<tag/>`.
   void Empty(std::string_view tag, const XmlAttributes& attributes = {});
-  /// Flushes; std::logic_error when an element is still open. Every write
-  /// throws std::runtime_error naming the target when the stream fails.
+  /// Writes what is gathered and flushes; std::logic_error when an element
+  /// is still open. A failed stream throws std::runtime_error naming the
+  /// target, from the write that meets it or at the latest from here.
   void Finish();
 
  private:
   void StartTag(std::string_view tag, const XmlAttributes& attributes);
+  void AppendEscaped(std::string_view text);
   void Check();
+  /// Hands the buffer on once it is full (or always, when `all`).
+  void Drain(bool all);
   std::ostream& out_;
   std::string name_;
   std::vector<std::string> open_;
+  std::string buffer_;
 };
 
 /// `text` with &, <, >, " and ' escaped; a byte that is no UTF-8 or a

@@ -64,6 +64,8 @@ TEST(XmlWriter, RefusesUnbalancedElementsAndNamesAFailedTarget) {
   XmlWriter broken(failed, "score.musicxml");
   try {
     broken.Open("a");
+    broken.Close();
+    broken.Finish();
     FAIL() << "a failed stream went unnoticed";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string::npos,
