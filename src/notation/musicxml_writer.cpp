@@ -79,6 +79,8 @@ struct Part {
   // form: octaves added to every true octave.
   bool Relative = false;
   int Octaves = 0;
+  // Readable form: the MIDI keys the plan found (none when lowest > highest).
+  int LowestKey = 0, HighestKey = -1;
   int OctaveDelta = 0;  // written octave minus the song's, once fitted
   // Readable form: notes far off the staff go under octave-shift brackets,
   // the same the LilyPond score brackets.
@@ -494,6 +496,14 @@ void AddEvent(Writer& w, Voice& voice, std::string_view text,
 // plan's offset from the true octaves.
 int FittedOctaveDelta(const ScoreModel& model, const Part& part, bool sharps,
                       std::vector<std::string>& notes) {
+  if (!part.Relative && part.LowestKey <= part.HighestKey) {
+    // The plan's keys settle it without another walk when they fit with an
+    // octave to spare: a written octave is the key's, or one more for B#
+    // spelled as C.
+    const int low = part.LowestKey / 12 - 1 + part.Octaves;
+    const int high = part.HighestKey / 12 + part.Octaves;
+    if (low >= kLowestOctave && high <= kHighestOctave) return part.Octaves;
+  }
   std::optional<int> delta;
   int low = kHighestOctave, high = kLowestOctave;
   WalkVoice(model, {part.Track, {}}, [&](std::string_view text, int64_t) {
@@ -719,6 +729,8 @@ std::vector<std::string> WriteReadableMusicXml(
     part.Drums = voice.Drums;
     part.DrumOfInstrument = voice.DrumOfInstrument;
     part.Octaves = voice.OctaveOffset;
+    part.LowestKey = voice.LowestKey;
+    part.HighestKey = voice.HighestKey;
     part.Ottavas = !voice.Drums;
     part.Staff = StaffStepsOf(voice.Clef);
     parts.push_back(std::move(part));

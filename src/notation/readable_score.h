@@ -27,6 +27,9 @@ struct ReadableVoice {
   bool Drums = false;
   /// Drum name of each instrument the voice plays ("0A" -> "sn").
   std::map<std::string, std::string> DrumOfInstrument;
+  /// The lowest and highest MIDI key the voice's cells name, before
+  /// OctaveOffset; none when LowestKey > HighestKey.
+  int LowestKey = 0, HighestKey = -1;
 
   bool operator==(const ReadableVoice&) const = default;
 };

@@ -55,9 +55,9 @@ void HandOn(const InstrumentEventSink& sink, std::string_view text,
 
 // The instrument written on the line after a note line, as Renoise writes a
 // note column ("<Instrument>0A</Instrument>"); ".." when there is none.
-std::string_view CellInstrument(const SongLines& lines, int64_t noteLine) {
-  if (noteLine + 1 >= lines.Count()) return "..";
-  const std::string_view next = Trim(lines.At(noteLine + 1));
+std::string_view CellInstrument(const SongLines& lines,
+                                const MarkedLine& noteLine) {
+  const std::string_view next = Trim(lines.LineAfter(noteLine));
   constexpr std::string_view kOpen = "<Instrument>";
   if (next.size() != kOpen.size() + 2 + kOpen.size() + 1 ||
       next.substr(0, kOpen.size()) != kOpen)
@@ -85,7 +85,7 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
                                   "\"-\" or \"#\", an octave digit 0 to 9)");
     rowText += cell;
     if (instruments != nullptr)
-      *instruments += CellInstrument(lines, marked[p].Line);
+      *instruments += CellInstrument(lines, marked[p]);
   }
 }
 

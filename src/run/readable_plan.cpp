@@ -206,6 +206,12 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                    (SaysDrums(name) || 2 * drumNotes > allNotes));
     if (request.UserOctaves.count(track))
       voice.OctaveOffset = tracks[track].OctaveShift - 1;
+    if (!use.Keys.empty()) {
+      const auto [lowest, highest] =
+          std::minmax_element(use.Keys.begin(), use.Keys.end());
+      voice.LowestKey = *lowest;
+      voice.HighestKey = *highest;
+    }
     std::vector<int> keys = use.Keys;
     for (int& key : keys) key += 12 * voice.OctaveOffset;
     voice.Clef = request.UserClefs.count(track)

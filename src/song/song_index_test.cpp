@@ -19,6 +19,9 @@ TEST(SongLines, SplitsAtEveryKindOfLineBreak) {
       {"\r\r\n", {"", ""}},
       {"", {}},
       {"  x  ", {"  x  "}},
+      {"<Note>C-4</Note>\r\n<Instrument>00</Instrument>\r<Note>\n\n<Note>",
+       {"<Note>C-4</Note>", "<Instrument>00</Instrument>", "<Note>", "",
+        "<Note>"}},
   };
   for (const Case& c : cases) {
     const SongLines lines{std::string(c.bytes)};
@@ -26,6 +29,12 @@ TEST(SongLines, SplitsAtEveryKindOfLineBreak) {
     for (int64_t i = 0; i < lines.Count(); ++i) got.emplace_back(lines.At(i));
     EXPECT_EQ(c.lines, got) << c.bytes;
     EXPECT_THROW(lines.At(lines.Count()), SongDocumentError);
+    // The line after a marked one, found without counting lines.
+    for (const MarkedLine& marked : lines.Marked())
+      EXPECT_EQ(marked.Line + 1 < lines.Count() ? lines.At(marked.Line + 1)
+                                                : std::string_view(),
+                lines.LineAfter(marked))
+          << c.bytes << " line " << marked.Line;
   }
 }
 

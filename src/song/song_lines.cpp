@@ -212,11 +212,40 @@ size_t SongLines::OpeningAfter(size_t from, int64_t skipped) const {
   return k < openings_.size() ? openings_[k] : structure_.size();
 }
 
+namespace {
+
+// Where the line starting at `start` ends: its first CR or LF, or the end.
+// A plain loop: find_first_of with a set of two looks each byte up in the
+// set, which costs more than the whole conversion of a line.
+size_t LineEnd(std::string_view text, size_t start) {
+  for (size_t at = start; at < text.size(); ++at)
+    if (text[at] == '\n' || text[at] == '\r') return at;
+  return text.size();
+}
+
+// Where the line after the one ending at `end` starts.
+size_t NextLineStart(std::string_view text, size_t end) {
+  if (end >= text.size()) return text.size();
+  return end + (text[end] == '\r' && end + 1 < text.size() &&
+                        text[end + 1] == '\n'
+                    ? 2
+                    : 1);
+}
+
+}  // namespace
+
 std::string_view SongLines::Text(const MarkedLine& line) const {
   const std::string_view text(bytes_);
   if (line.Length != kLongLine) return text.substr(line.Start, line.Length);
-  const size_t end = text.find_first_of("\r\n", line.Start);
-  return text.substr(line.Start, std::min(end, text.size()) - line.Start);
+  return text.substr(line.Start, LineEnd(text, line.Start) - line.Start);
+}
+
+std::string_view SongLines::LineAfter(const MarkedLine& line) const {
+  if (line.Line + 1 >= count_) return {};
+  const std::string_view text(bytes_);
+  const std::string_view own = Text(line);
+  const size_t start = NextLineStart(text, line.Start + own.size());
+  return text.substr(start, LineEnd(text, start) - start);
 }
 
 std::string_view SongLines::At(int64_t index) const {
@@ -236,15 +265,8 @@ std::string_view SongLines::At(int64_t index) const {
     start = marked_[after - 1].Start;
   }
   const std::string_view text(bytes_);
-  for (; line < index; ++line) {
-    start = text.find_first_of("\r\n", start);
-    start += start + 1 < text.size() && text[start] == '\r' &&
-                     text[start + 1] == '\n'
-                 ? 2
-                 : 1;
-  }
-  const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-  return text.substr(start, end - start);
+  for (; line < index; ++line) start = NextLineStart(text, LineEnd(text, start));
+  return text.substr(start, LineEnd(text, start) - start);
 }
 
 size_t SongLines::FirstMarkedFrom(int64_t line) const {

@@ -61,6 +61,9 @@ class SongLines {
 
   /// The text of a marked line: what At(line.Line) gives, without a search.
   std::string_view Text(const MarkedLine& line) const;
+  /// The line after a marked one (At(line.Line + 1)) without a search; empty
+  /// when the marked line is the last.
+  std::string_view LineAfter(const MarkedLine& line) const;
   /// The lines with marks, in document order.
   const std::vector<MarkedLine>& Marked() const { return marked_; }
   /// Positions in Marked() of the lines with a structure mark, in order.
