@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "song 3 of 10: c.xrns", the first song not yet done; songs run at once
-// add how many are done in all once that is more.
+// "song 3 of 10: c.xrns" names the first song not yet done; "(5 done)"
+// counts all songs done once later songs finished before it.
 void ShowProgress(const BatchStreams& streams, size_t index, size_t finished,
                   size_t count, const std::string& song) {
   if (!streams.Progress) return;
