@@ -9,6 +9,7 @@
 #include "cli/json_report.h"
 #include "cli/lilypond_runner.h"
 #include "cli/score_target.h"
+#include "cli/song_pool.h"
 #include "cli/song_verify.h"
 #include "cli/text_report.h"
 
@@ -17,11 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ShowProgress(const BatchStreams& streams, size_t index, size_t count,
-                  const std::string& song) {
+// "song 3 of 10: c.xrns" names the first song not yet done; "(5 done)"
+// counts all songs done once later songs finished before it.
+void ShowProgress(const BatchStreams& streams, size_t index, size_t finished,
+                  size_t count, const std::string& song) {
   if (!streams.Progress) return;
   streams.Errors << "\r\033[Ksong " << index + 1 << " of " << count << ": "
-                 << fs::path(song).filename().string() << std::flush;
+                 << fs::path(song).filename().string();
+  if (finished > index) streams.Errors << " (" << finished << " done)";
+  streams.Errors << std::flush;
 }
 
 void ClearProgress(const BatchStreams& streams) {
@@ -135,13 +140,22 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
                          : options.OutputFile == "-" ? streams.Errors
                                                      : streams.Out;
   std::vector<SongReport> reports;
-  for (size_t i = 0; i < options.Songs.size(); ++i) {
-    ShowProgress(streams, i, options.Songs.size(), options.Songs[i]);
-    reports.push_back(
-        ProcessSong(options, options.Songs[i], lilypond, streams.Out));
-    ClearProgress(streams);
-    WriteSongText(reports.back(), report, streams.Errors);
-  }
+  const size_t count = options.Songs.size();
+  // Only a run of one song writes its score to Out ("-o -"), so workers
+  // share no stream: reports are written here, in song order.
+  ProcessSongsInOrder(
+      count, options.Jobs,
+      [&](size_t i) {
+        return ProcessSong(options, options.Songs[i], lilypond, streams.Out);
+      },
+      [&](size_t, SongReport song) {
+        ClearProgress(streams);
+        WriteSongText(song, report, streams.Errors);
+        reports.push_back(std::move(song));
+      },
+      [&](size_t first, size_t finished) {
+        ShowProgress(streams, first, finished, count, options.Songs[first]);
+      });
   if (options.Json) WriteJsonReport(streams.Out, reports);
   if (reports.size() > 1) report << SummaryLine(reports) << '\n';
   report << std::flush;

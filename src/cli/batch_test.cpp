@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_test_helpers.h"
+#include "run/engraving.h"
 
 namespace morvel::cli {
 namespace {
@@ -112,6 +113,48 @@ TEST_F(Batch, RefusesSettingsThatGiveNoLinePerBar) {
   EXPECT_THAT(run.Errors,
               HasSubstr("A time signature of 2/16 with one pattern line"));
   EXPECT_FALSE(fs::exists(out.Path() / "good1.ly"));
+}
+
+// A tune of `notes` notes, so that each song's report line is its own.
+std::string Tune(int notes) {
+  std::vector<FixtureRow> rows;
+  for (int i = 0; i < notes; ++i)
+    rows.push_back({2 * i, {i % 2 == 0 ? "C-4" : "G-4"}});
+  return OneTrackSong(rows);
+}
+
+TEST_F(Batch, SongsAtOnceReportExactlyAsOneAtATime) {
+  for (int notes = 1; notes <= 4; ++notes)
+    WriteSong(songs.Path() / ("tune" + std::to_string(notes) + ".xrns"),
+              Tune(notes));
+  // Failures and a song without notes among good songs, more songs than
+  // jobs, so that later songs finish while earlier ones still run.
+  const std::string batch =
+      Songs({"tune1.xrns", "broken.xrns", "tune2.xrns", "silent.xrns",
+             "good1.xrns", "malformed.xrns", "tune3.xrns", "tune4.xrns"});
+  std::vector<std::string> options = {"", "--json", "--format musicxml"};
+  if (FindProgramOnPath("lilypond")) options.push_back("--verify");
+  for (const std::string& option : options) {
+    SCOPED_TRACE(option);
+    std::vector<ProgramRun> runs;
+    std::vector<std::string> scores;
+    for (const char* jobs : {"1", "3"}) {
+      fs::remove_all(out.Path());
+      fs::create_directory(out.Path());
+      runs.push_back(RunConvert(option + " --jobs " + jobs + " --output-dir " +
+                                Quoted(out.Path()) + batch));
+      std::string written = Listing(out.Path());
+      for (const auto& item : fs::directory_iterator(out.Path()))
+        written += "\n" + ReadFile(item.path());
+      scores.push_back(written);
+    }
+    EXPECT_EQ(3, runs[0].ExitCode) << runs[0].Errors;
+    EXPECT_THAT(runs[0].Out + runs[0].Errors, HasSubstr("tune4.xrns"));
+    EXPECT_EQ(runs[0].ExitCode, runs[1].ExitCode);
+    EXPECT_EQ(runs[0].Out, runs[1].Out);
+    EXPECT_EQ(runs[0].Errors, runs[1].Errors);
+    EXPECT_EQ(scores[0], scores[1]);
+  }
 }
 
 TEST_F(Batch, SaysWhenLilyPondIsMissing) {

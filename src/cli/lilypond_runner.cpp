@@ -15,7 +15,9 @@ namespace morvel::cli {
 int RunCapturingErrors(const std::vector<std::string>& arguments,
                        std::string& errors) {
   int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) {
+  // Close-on-exec, so that a program another thread starts meanwhile does
+  // not hold the write end open and keep this read from ending.
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
     errors = std::string("cannot make a pipe: ") + std::strerror(errno);
     return -1;
   }

@@ -6,11 +6,19 @@
 // clang-format on
 
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace morvel::cli {
 
 namespace {
+
+// portSMF reads every file into one process-wide symbol table that is not
+// guarded: songs verified at once take turns with it.
+std::mutex& PortSmfLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 void CheckReadable(const std::string& path) {
   std::error_code ignored;
@@ -29,6 +37,7 @@ void CheckRead(Alg_seq& sequence, const std::string& path) {
 
 double ReadMidiTempo(const std::string& path) {
   CheckReadable(path);
+  const std::lock_guard lock(PortSmfLock());
   Alg_seq sequence(path.c_str(), true);
   CheckRead(sequence, path);
   // portSMF keeps tempos in beats (quarter notes) a second.
@@ -37,6 +46,7 @@ double ReadMidiTempo(const std::string& path) {
 
 std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
   CheckReadable(path);
+  const std::lock_guard lock(PortSmfLock());
   Alg_seq sequence(path.c_str(), true);
   CheckRead(sequence, path);
   sequence.convert_to_beats();

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <ostream>
+#include <thread>
 
 #include "cli/option_suggestion.h"
 #include "cli/score_target.h"
@@ -105,6 +107,16 @@ void ApplyTrackOptions(CliOptions& options, const std::vector<int>& skipped,
   }
 }
 
+// --jobs takes a whole number of threads, at least one.
+std::string JobCountProblem(const std::string& text) {
+  unsigned jobs = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (error == std::errc() && end == text.data() + text.size() && jobs >= 1)
+    return {};
+  return "N must be a whole number of 1 or more, got \"" + text + "\"";
+}
+
 // --format wins; else the -o name's ending chooses.
 void ApplyFormat(CliOptions& options, const std::string& format) {
   if (!format.empty()) {
@@ -182,6 +194,10 @@ int ReportUnknownOptions(const CLI::App& app, const CLI::ExtrasError& error,
 
 }  // namespace
 
+unsigned DefaultJobCount() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::optional<ScoreFormat> FormatOfName(const std::string& path) {
   std::string ending = std::filesystem::path(path).extension().string();
   std::transform(ending.begin(), ending.end(), ending.begin(),
@@ -238,6 +254,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag(
       "--verify", options.Verify,
       "Engrave each score and compare LilyPond's MIDI with the song's notes");
+  app.add_option("-j,--jobs", options.Jobs,
+                 "Convert (and render, verify) N songs at once, each on its"
+                 " own thread (default: one per processor core); up to N songs"
+                 " are held in memory at once, reports keep the songs' order")
+      ->type_name("N")
+      ->check(CLI::Validator(JobCountProblem, ""))
+      ->default_str("");
   app.add_option("--numerator", s.TimeSignatureNumerator,
                  "Upper number of the time signature")
       ->check(CLI::Range(kMinNumerator, kMaxNumerator));

@@ -13,6 +13,9 @@
 
 namespace morvel::cli {
 
+/// Songs converted at once unless --jobs says: one per core, at least one.
+unsigned DefaultJobCount();
+
 struct CliOptions {
   ConversionSettings Settings;  ///< the song-wide choices, window defaults
   TrackSettings Tracks;         ///< per-track choices, window defaults
@@ -27,6 +30,8 @@ struct CliOptions {
   ReadableRequest Readable;
   /// --format, or the -o name's ending: LilyPond unless either says MusicXML.
   ScoreFormat Format = ScoreFormat::LilyPond;
+  /// --jobs: songs converted at once, each on its own thread.
+  unsigned Jobs = DefaultJobCount();
 
   bool operator==(const CliOptions&) const = default;
 };

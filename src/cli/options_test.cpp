@@ -151,6 +151,9 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
          o.OutputFile = "-";
          o.Format = ScoreFormat::MusicXml;
        }},
+      {{"--jobs", "3"}, [](CliOptions& o) { o.Jobs = 3; }},
+      {{"-j", "1"}, [](CliOptions& o) { o.Jobs = 1; }},
+      {{"-j64"}, [](CliOptions& o) { o.Jobs = 64; }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.Arguments;
@@ -213,6 +216,14 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"--format", "musicxml", "--output-dir", "s", "one/a.xrns",
         "two/a.xrns"},
        "would both be written to s/a.musicxml"},
+      {{"--jobs", "0", "a.xrns"},
+       "--jobs: N must be a whole number of 1 or more, got \"0\""},
+      {{"-j", "-2", "a.xrns"}, "got \"-2\""},
+      {{"--jobs", "1.5", "a.xrns"}, "got \"1.5\""},
+      {{"--jobs", "two", "a.xrns"}, "got \"two\""},
+      {{"--jobs", "99999999999", "a.xrns"}, "got \"99999999999\""},
+      {{"-j", "2", "-o", "-", "a.xrns", "b.xrns"},
+       "-o names the score of one song; for 2 songs use --output-dir"},
   };
   for (const Case& c : cases) {
     const std::string name = Joined(c.Arguments);
@@ -231,6 +242,9 @@ TEST(ParseCommandLine, HelpGoesToTheOutputStreamWithExitCode0) {
   EXPECT_EQ(0, parsed.Result.ExitCode);
   EXPECT_NE(std::string::npos, parsed.Out.find("--no-indent"));
   EXPECT_NE(std::string::npos, parsed.Out.find("N=treble|alto|tenor|bass"));
+  EXPECT_NE(std::string::npos, parsed.Out.find("-j,--jobs N "));
+  EXPECT_NE(std::string::npos,
+            parsed.Out.find("up to N songs are held in memory at once"));
   EXPECT_EQ("", parsed.Errors + parsed.PrintedDirectly);
 }
 

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "core/temporary_files.h"
 
@@ -28,6 +30,19 @@ bool SameFile(const struct stat& file, const char* other) {
   struct stat info {};
   return ::stat(other, &info) == 0 && info.st_dev == file.st_dev &&
          info.st_ino == file.st_ino;
+}
+
+// The process's umask. umask() can only be read by setting it, and a thread
+// that starts a program meanwhile would hand it the wrong one; Linux shows
+// it in /proc instead.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 void RemoveTemporary(const std::string& path) {
@@ -74,8 +89,7 @@ AtomicFile::AtomicFile(std::string target, const std::string& source)
   const int fd = created.Fd;
   temporary_ = created.Path;
   // mkstemp makes the file private; the result is as readable as a new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  const mode_t mask = CurrentUmask();
   const bool modeSet = ::fchmod(fd, 0666 & ~mask) == 0;
   const int modeError = errno;
   ::close(fd);

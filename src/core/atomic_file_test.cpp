@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,6 +38,19 @@ TEST(AtomicFile, ReplacesTheTargetOnlyWhenCommitted) {
   WriteFileAtomically(target.string(), "new");
   EXPECT_EQ("new", ReadFile(target));
   EXPECT_EQ("score.ly ", Listing(dir.Path()));
+}
+
+TEST(AtomicFile, GivesTheModeOfANewFileUnderTheUmask) {
+  TempDir dir;
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    const mode_t saved = ::umask(mask);
+    const fs::path target = dir.Path() / ("score" + std::to_string(mask));
+    WriteFileAtomically(target.string(), "score");
+    ::umask(saved);
+    EXPECT_EQ(fs::perms(0666 & ~mask),
+              fs::status(target).permissions() & fs::perms::all)
+        << "umask " << std::oct << mask;
+  }
 }
 
 TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace morvel {
@@ -23,23 +24,58 @@ constexpr std::string_view kPrefix = ".morvel-";
 // The one piece of process-wide mutable state: a signal handler gets no
 // arguments, so the paths it must remove have to be where it can find them.
 // Fixed-size slots and atomic states keep it async-signal-safe: the handler
-// neither allocates nor locks, and reads a path only once its slot is Ready.
+// neither allocates nor locks, and reads a path only once it has claimed its
+// Ready slot, so that no thread can reuse the slot while it reads.
 enum SlotState : int { kFree, kBusy, kReady };
-struct Slot {
-  std::atomic<int> State{kFree};
-  char Path[PATH_MAX] = {};
-};
-constexpr size_t kSlots = 32;
-std::array<Slot, kSlots> gSlots;
+// Enough for a few files (a score, a verify copy) of each of many songs
+// converted at once. States apart from paths: a scan touches one page.
+constexpr size_t kSlots = 256;
+std::array<std::atomic<int>, kSlots> gStates{};
+char gPaths[kSlots][PATH_MAX] = {};
+// Threads register and forget one at a time, so that none reads a path
+// another is writing; the handler never takes the lock, and signals are
+// blocked while a thread holds it.
+std::mutex gSlotsLock;
+// Files being created and not yet registered, and whether a handler has
+// begun removing: a thread that creates a file as another thread's handler
+// runs would otherwise leave it behind.
+std::atomic<int> gCreating{0};
+std::atomic<bool> gEnding{false};
 
 extern "C" void RemoveAndReraise(int signal) {
   const int savedErrno = errno;
-  for (Slot& slot : gSlots)
-    if (slot.State.load() == kReady) ::unlink(slot.Path);
+  gEnding.store(true);
+  // The threads counted here have the signals blocked, so this handler runs
+  // on another thread, and they finish without waiting for it.
+  while (gCreating.load() != 0) {
+  }
+  for (size_t i = 0; i < kSlots; ++i) {
+    int expected = kReady;
+    if (gStates[i].compare_exchange_strong(expected, kBusy))
+      ::unlink(gPaths[i]);
+  }
   errno = savedErrno;
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
+
+// Blocks SIGINT and SIGTERM on this thread for its lifetime.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+  }
+  ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // The owner's pid from a name ".morvel-<pid>-XXXXXX"; 0 when it has another
 // shape.
@@ -67,16 +103,20 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
   std::string pattern = (directory / (std::string(kPrefix) +
                                       std::to_string(::getpid()) + "-XXXXXX"))
                             .string();
-  // No signal may come between creating the file and registering it.
-  sigset_t signals, previous;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  const int error = errno;
-  if (fd >= 0) RegisterTemporaryPath(pattern);
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  // No signal may come between creating the file and registering it, and
+  // once a handler is removing files no new one is made.
+  int fd = -1;
+  int error = EINTR;
+  {
+    const SignalsBlocked blocked;
+    gCreating.fetch_add(1);
+    if (!gEnding.load()) {
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      error = errno;
+      if (fd >= 0) RegisterTemporaryPath(pattern);
+    }
+    gCreating.fetch_sub(1);
+  }
   if (fd < 0)
     throw std::runtime_error("cannot create a temporary file for " + target +
                              " in " + directory.string() + ": " +
@@ -86,22 +126,26 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
 
 void RegisterTemporaryPath(const std::string& path) {
   if (path.size() >= PATH_MAX) return;
-  for (Slot& slot : gSlots) {
+  const SignalsBlocked blocked;
+  const std::lock_guard lock(gSlotsLock);
+  for (size_t i = 0; i < kSlots; ++i) {
     int expected = kFree;
-    if (!slot.State.compare_exchange_strong(expected, kBusy)) continue;
-    std::memcpy(slot.Path, path.c_str(), path.size() + 1);
-    slot.State.store(kReady);
+    if (!gStates[i].compare_exchange_strong(expected, kBusy)) continue;
+    std::memcpy(gPaths[i], path.c_str(), path.size() + 1);
+    gStates[i].store(kReady);
     return;
   }
   // All slots taken: the file is still removed when the run ends normally.
 }
 
 void ForgetTemporaryPath(const std::string& path) {
+  const SignalsBlocked blocked;
+  const std::lock_guard lock(gSlotsLock);
   // Other slots stay Ready throughout, so a signal meanwhile still finds them.
-  for (Slot& slot : gSlots) {
-    if (slot.State.load() != kReady || path != slot.Path) continue;
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (gStates[i].load() != kReady || path != gPaths[i]) continue;
     int expected = kReady;
-    if (slot.State.compare_exchange_strong(expected, kFree)) return;
+    if (gStates[i].compare_exchange_strong(expected, kFree)) return;
   }
 }
 
