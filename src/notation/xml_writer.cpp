@@ -1,5 +1,6 @@
 #include "notation/xml_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -43,38 +44,53 @@ size_t SequenceLength(std::string_view text, size_t at) {
   return length;
 }
 
-}  // namespace
-
-std::string XmlEscape(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
+// Appends `text` escaped to `to`; text that needs no escaping, nearly all
+// of a score, is copied whole.
+void AppendEscaped(std::string& to, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '&' && c != '<' && c != '>' &&
+           c != '"' && c != '\'';
+  });
+  if (plain) {
+    to += text;
+    return;
+  }
   for (size_t at = 0; at < text.size();) {
     const size_t length = SequenceLength(text, at);
     if (length == 0) {
-      escaped += kReplacement;
+      to += kReplacement;
       ++at;
       continue;
     }
     if (length > 1) {
-      escaped += text.substr(at, length);
+      to += text.substr(at, length);
       at += length;
       continue;
     }
     const char c = text[at++];
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      case '\t': case '\n': case '\r': escaped += c; break;
+      case '&': to += "&amp;"; break;
+      case '<': to += "&lt;"; break;
+      case '>': to += "&gt;"; break;
+      case '"': to += "&quot;"; break;
+      case '\'': to += "&apos;"; break;
+      case '\t': case '\n': case '\r': to += c; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20)
-          escaped += kReplacement;
+          to += kReplacement;
         else
-          escaped += c;
+          to += c;
     }
   }
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  AppendEscaped(escaped, text);
   return escaped;
 }
 
@@ -91,23 +107,40 @@ void XmlWriter::Check() {
 }
 
 void XmlWriter::Declaration(std::string_view doctype) {
-  out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  if (!doctype.empty()) out_ << doctype << '\n';
-  Check();
+  line_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  if (!doctype.empty()) {
+    line_ += doctype;
+    line_ += '\n';
+  }
+  WriteLine();
 }
 
+// Each line is made whole and written at once: a score has millions of
+// them, and a stream insertion per piece cost more than the rest of writing.
 void XmlWriter::StartTag(std::string_view tag,
                          const XmlAttributes& attributes) {
-  out_ << std::string(2 * open_.size(), ' ') << '<' << tag;
-  for (const auto& [name, value] : attributes)
-    out_ << ' ' << name << "=\"" << XmlEscape(value) << '"';
+  line_.assign(2 * open_.size(), ' ');
+  line_ += '<';
+  line_ += tag;
+  for (const auto& [name, value] : attributes) {
+    line_ += ' ';
+    line_ += name;
+    line_ += "=\"";
+    AppendEscaped(line_, value);
+    line_ += '"';
+  }
+}
+
+void XmlWriter::WriteLine() {
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  Check();
 }
 
 void XmlWriter::Open(std::string_view tag, const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  out_ << ">\n";
+  line_ += ">\n";
   open_.emplace_back(tag);
-  Check();
+  WriteLine();
 }
 
 void XmlWriter::Close() {
@@ -115,21 +148,28 @@ void XmlWriter::Close() {
     throw std::logic_error("no element is open in " + name_);
   const std::string tag = std::move(open_.back());
   open_.pop_back();
-  out_ << std::string(2 * open_.size(), ' ') << "</" << tag << ">\n";
-  Check();
+  line_.assign(2 * open_.size(), ' ');
+  line_ += "</";
+  line_ += tag;
+  line_ += ">\n";
+  WriteLine();
 }
 
 void XmlWriter::Text(std::string_view tag, std::string_view text,
                      const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  out_ << '>' << XmlEscape(text) << "</" << tag << ">\n";
-  Check();
+  line_ += '>';
+  AppendEscaped(line_, text);
+  line_ += "</";
+  line_ += tag;
+  line_ += ">\n";
+  WriteLine();
 }
 
 void XmlWriter::Empty(std::string_view tag, const XmlAttributes& attributes) {
   StartTag(tag, attributes);
-  out_ << "/>\n";
-  Check();
+  line_ += "/>\n";
+  WriteLine();
 }
 
 void XmlWriter::Finish() {

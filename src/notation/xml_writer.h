@@ -36,10 +36,12 @@ class XmlWriter {
 
  private:
   void StartTag(std::string_view tag, const XmlAttributes& attributes);
+  void WriteLine();
   void Check();
   std::ostream& out_;
   std::string name_;
   std::vector<std::string> open_;
+  std::string line_;  // the line being made, its capacity kept
 };
 
 /// `text` with &, <, >, " and ' escaped; a byte that is no UTF-8 or a
