@@ -9,6 +9,7 @@
 
 #include "run/pipeline.h"
 #include "support/lilypond.h"
+#include "support/musicxml_schema.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -16,42 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FixtureTrack;
-
-const fs::path kSchemaDir = MORVEL_MUSICXML_SCHEMA_DIR;
-
-bool Installed(const std::string& program) {
-  return test::RunCommand("command -v " + program + " >/dev/null 2>&1")
-             .ExitCode == 0;
-}
-
-// Skips (or, under CI, fails) when a real consumer is missing; empty when
-// everything is there.
-std::string MissingTool(const std::vector<std::string>& programs) {
-  if (!fs::is_regular_file(kSchemaDir / "musicxml.xsd"))
-    return "no MusicXML schema at " + kSchemaDir.string();
-  for (const std::string& program : programs)
-    if (!Installed(program)) return program + " is not installed";
-  return {};
-}
-
-#define REQUIRE_TOOLS(...)                                            \
-  if (const std::string missing = MissingTool({__VA_ARGS__});         \
-      !missing.empty()) {                                             \
-    if (test::CorpusRequired()) FAIL() << missing << " (CI=true)";    \
-    GTEST_SKIP() << missing;                                          \
-  }
-
-// xmllint's complaints about `score`; empty when it validates.
-std::string SchemaProblems(const fs::path& score) {
-  const std::string command =
-      "XML_CATALOG_FILES=" +
-      test::ShellQuote((kSchemaDir / "catalog.xml").string()) +
-      " xmllint --nonet --noout --schema " +
-      test::ShellQuote((kSchemaDir / "musicxml.xsd").string()) + " " +
-      test::ShellQuote(score.string()) + " 2>&1";
-  const test::CommandResult result = test::RunCommand(command);
-  return result.ExitCode == 0 ? std::string() : result.Output;
-}
+using test::SchemaProblems;
 
 // The document's text with the indentation and line ends taken out, so
 // that expectations read as one line.
