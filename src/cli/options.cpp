@@ -235,7 +235,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                "Engrave each score with LilyPond: PDF and MIDI beside it");
   app.add_flag(
       "--verify", options.Verify,
-      "Engrave each score and compare LilyPond's MIDI with the song's notes");
+      "Engrave each score (play MusicXML through MuseScore) and compare its "
+      "MIDI with the song's notes");
   app.add_option("--numerator", s.TimeSignatureNumerator,
                  "Upper number of the time signature")
       ->check(CLI::Range(kMinNumerator, kMaxNumerator));
