@@ -278,7 +278,8 @@ int MidiTracks(const std::string& midi) {
 
 // The compressed container of corpus songs as MuseScore takes it: the file
 // written plays into MIDI, and --verify, which plays such a container
-// itself, hears the song's notes in it.
+// itself, hears the song's notes in it. Every eighth song, default and
+// readable scores in turn: MuseScore takes seconds for each.
 TEST(CorpusMxl, MuseScoreOpensAndVerifiesTheContainer) {
   const std::vector<fs::path> songs = test::CorpusSongs();
   if (songs.empty()) {
@@ -289,35 +290,34 @@ TEST(CorpusMxl, MuseScoreOpensAndVerifiesTheContainer) {
   REQUIRE_TOOLS("mscore3");
   int opened = 0;
   for (size_t i = 0; i < songs.size(); i += 8) {
-    for (const bool readable : {false, true}) {
-      SCOPED_TRACE(songs[i].filename().string() +
-                   (readable ? " readable" : " default"));
-      test::TempDir dir;
-      const fs::path score = dir.Path() / "score.mxl";
-      const test::CommandResult converted = test::RunCommand(
-          std::string(MORVEL_CONVERT_PATH) + " --verify" +
-          (readable ? " --readable" : "") + " -o " +
-          test::ShellQuote(score.string()) + " " +
-          test::ShellQuote(songs[i].string()) + " 2>&1");
-      if (!fs::exists(score)) {
-        EXPECT_NE(std::string::npos,
-                  converted.Output.find("No notes to convert"))
-            << converted.Output;
-        continue;
-      }
-      EXPECT_EQ(0, converted.ExitCode) << converted.Output;
-      const fs::path midi = dir.Path() / "score.mid";
-      const test::CommandResult played = test::RunCommand(
-          "env QT_QPA_PLATFORM=offscreen mscore3 -o " +
-          test::ShellQuote(midi.string()) + " " +
-          test::ShellQuote(score.string()) + " 2>&1");
-      EXPECT_EQ(0, played.ExitCode) << played.Output;
-      // MuseScore reports success with an empty MIDI for a container it
-      // cannot open: a track of tempo only.
-      EXPECT_GT(MidiTracks(fs::exists(midi) ? test::ReadFile(midi) : ""), 1)
-          << played.Output;
-      ++opened;
+    const bool readable = i / 8 % 2 == 1;
+    SCOPED_TRACE(songs[i].filename().string() +
+                 (readable ? " readable" : " default"));
+    test::TempDir dir;
+    const fs::path score = dir.Path() / "score.mxl";
+    const test::CommandResult converted = test::RunCommand(
+        std::string(MORVEL_CONVERT_PATH) + " --verify" +
+        (readable ? " --readable" : "") + " -o " +
+        test::ShellQuote(score.string()) + " " +
+        test::ShellQuote(songs[i].string()) + " 2>&1");
+    if (!fs::exists(score)) {
+      EXPECT_NE(std::string::npos,
+                converted.Output.find("No notes to convert"))
+          << converted.Output;
+      continue;
     }
+    EXPECT_EQ(0, converted.ExitCode) << converted.Output;
+    const fs::path midi = dir.Path() / "score.mid";
+    const test::CommandResult played = test::RunCommand(
+        "env QT_QPA_PLATFORM=offscreen mscore3 -o " +
+        test::ShellQuote(midi.string()) + " " +
+        test::ShellQuote(score.string()) + " 2>&1");
+    EXPECT_EQ(0, played.ExitCode) << played.Output;
+    // MuseScore reports success with an empty MIDI for a container it
+    // cannot open: a track of tempo only.
+    EXPECT_GT(MidiTracks(fs::exists(midi) ? test::ReadFile(midi) : ""), 1)
+        << played.Output;
+    ++opened;
   }
   EXPECT_GT(opened, 0) << "no corpus song gave a score";
 }
