@@ -3,100 +3,18 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <streambuf>
 #include <thread>
-#include <vector>
 
 #include "notation/xml_writer.h"
+#include "run/byte_channel.h"
+#include "run/zip_stream_target.h"
 
 namespace morvel {
 namespace {
-
-// The score reaches libzip in chunks of this size, at most a few of them
-// waiting: the writer and the deflating thread each keep going while the
-// other works, and memory stays small whatever the score's length.
-constexpr size_t kChunkSize = size_t{1} << 16;
-constexpr size_t kChunksWaiting = 4;
-
-// The score's text between the thread that writes it and the thread in
-// which libzip deflates it.
-struct Channel {
-  std::mutex Mutex;
-  std::condition_variable Changed;
-  std::deque<std::string> Full;    // written, not yet read
-  std::vector<std::string> Spare;  // read, for the writer to fill again
-  bool Ended = false;              // the score is complete
-  bool Abandoned = false;          // the writer gave up: the archive fails
-  bool Closed = false;             // libzip is done with the archive
-  std::string Failure;             // why the archive failed, once Closed
-};
-
-// The writer's end: fills a chunk and hands it over when full.
-class ChannelBuffer : public std::streambuf {
- public:
-  ChannelBuffer(Channel& channel, const std::string& name)
-      : channel_(channel), name_(name) {
-    Restart();
-  }
-
-  // Hands over what the current chunk holds; throws naming the target when
-  // libzip gave up.
-  void Hand() {
-    const auto used = static_cast<size_t>(pptr() - pbase());
-    if (used == 0) return;
-    chunk_.resize(used);
-    {
-      std::unique_lock lock(channel_.Mutex);
-      channel_.Changed.wait(lock, [this] {
-        return channel_.Full.size() < kChunksWaiting || channel_.Closed;
-      });
-      if (channel_.Closed)
-        throw std::runtime_error("cannot write " + name_ + ": " +
-                                 channel_.Failure);
-      channel_.Full.push_back(std::move(chunk_));
-      chunk_.clear();
-      if (!channel_.Spare.empty()) {
-        chunk_ = std::move(channel_.Spare.back());
-        channel_.Spare.pop_back();
-      }
-    }
-    channel_.Changed.notify_all();
-    Restart();
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    Hand();
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-      return traits_type::not_eof(c);
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-  }
-
-  int sync() override {
-    Hand();
-    return 0;
-  }
-
- private:
-  void Restart() {
-    chunk_.resize(kChunkSize);
-    setp(chunk_.data(), chunk_.data() + chunk_.size());
-  }
-
-  Channel& channel_;
-  const std::string& name_;
-  std::string chunk_;
-};
 
 // With libzip's default level a run on a large song took three times as
 // long as writing the text alone. Level 3, zlib's fastest kind of search,
@@ -109,47 +27,27 @@ constexpr uint64_t kZip32Limit = 0xFFFFFFFFu;
 
 // libzip's end of the channel: the score entry's data, read as it comes.
 struct ScoreSource {
-  Channel& From;
-  std::string Chunk;
-  size_t At = 0;
+  ByteChannel& From;
   uint64_t Read = 0;     // bytes handed to libzip so far
   bool Opened = false;   // the score can be read once only
   bool TooLong = false;  // the score outgrew kZip32Limit
-  zip_error_t Error{};
+  zip_error_t Error;
 };
 
 zip_int64_t ReadScore(ScoreSource& source, void* data, zip_uint64_t length) {
-  Channel& channel = source.From;
-  if (source.At == source.Chunk.size()) {
-    std::unique_lock lock(channel.Mutex);
-    if (source.Chunk.capacity() > 0)
-      channel.Spare.push_back(std::move(source.Chunk));
-    source.Chunk.clear();
-    source.At = 0;
-    channel.Changed.wait(lock, [&channel] {
-      return !channel.Full.empty() || channel.Ended || channel.Abandoned;
-    });
-    if (channel.Abandoned) {
-      zip_error_set(&source.Error, ZIP_ER_CANCELLED, 0);
-      return -1;
-    }
-    if (channel.Full.empty()) return 0;  // ended
-    source.Chunk = std::move(channel.Full.front());
-    channel.Full.pop_front();
-    lock.unlock();
-    channel.Changed.notify_all();
+  const std::optional<size_t> count =
+      source.From.Read(static_cast<char*>(data), length);
+  if (!count) {
+    zip_error_set(&source.Error, ZIP_ER_CANCELLED, 0);
+    return -1;
   }
-  const size_t count =
-      std::min<size_t>(length, source.Chunk.size() - source.At);
-  if (source.Read + count > kZip32Limit) {
+  source.Read += *count;
+  if (source.Read > kZip32Limit) {
     source.TooLong = true;
     zip_error_set(&source.Error, ZIP_ER_INCONS, 0);
     return -1;
   }
-  std::memcpy(data, source.Chunk.data() + source.At, count);
-  source.At += count;
-  source.Read += count;
-  return static_cast<zip_int64_t>(count);
+  return static_cast<zip_int64_t>(*count);
 }
 
 zip_int64_t ScoreCallback(void* user, void* data, zip_uint64_t length,
@@ -198,80 +96,6 @@ zip_int64_t ScoreCallback(void* user, void* data, zip_uint64_t length,
   }
 }
 
-// The archive's own bytes go to a seekable stream: libzip writes each
-// entry's header, its data, then goes back to complete the header.
-struct StreamTarget {
-  std::ostream& Out;
-  zip_error_t Error{};
-};
-
-zip_int64_t Failed(StreamTarget& target) {
-  zip_error_set(&target.Error, ZIP_ER_WRITE, errno != 0 ? errno : EIO);
-  return -1;
-}
-
-zip_int64_t TargetCallback(void* user, void* data, zip_uint64_t length,
-                           zip_source_cmd_t command) {
-  auto& target = *static_cast<StreamTarget*>(user);
-  std::ostream& out = target.Out;
-  errno = 0;
-  switch (command) {
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(
-          ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-          ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-          ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
-          ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-          ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-          ZIP_SOURCE_REMOVE, -1);
-    case ZIP_SOURCE_STAT:
-      // No archive stands there yet: libzip makes a new one.
-      zip_error_set(&target.Error, ZIP_ER_READ, ENOENT);
-      return -1;
-    case ZIP_SOURCE_OPEN:
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-    case ZIP_SOURCE_READ:
-    case ZIP_SOURCE_SEEK:
-    case ZIP_SOURCE_TELL:
-    case ZIP_SOURCE_BEGIN_WRITE:
-    case ZIP_SOURCE_ROLLBACK_WRITE:  // the caller discards the target
-    case ZIP_SOURCE_REMOVE:
-      return 0;
-    case ZIP_SOURCE_WRITE:
-      out.write(static_cast<const char*>(data),
-                static_cast<std::streamsize>(length));
-      if (!out) return Failed(target);
-      return static_cast<zip_int64_t>(length);
-    case ZIP_SOURCE_SEEK_WRITE: {
-      auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length,
-                                       &target.Error);
-      if (args == nullptr) return -1;
-      const std::ios::seekdir from = args->whence == SEEK_CUR ? std::ios::cur
-                                     : args->whence == SEEK_END
-                                         ? std::ios::end
-                                         : std::ios::beg;
-      out.seekp(args->offset, from);
-      if (!out) return Failed(target);
-      return 0;
-    }
-    case ZIP_SOURCE_TELL_WRITE: {
-      const std::streamoff at = out.tellp();
-      if (at < 0) return Failed(target);
-      return at;
-    }
-    case ZIP_SOURCE_COMMIT_WRITE:
-      out.flush();
-      if (!out) return Failed(target);
-      return 0;
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&target.Error, data, length);
-    default:
-      zip_error_set(&target.Error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
-  }
-}
-
 std::string ErrorText(zip_error_t& error) { return zip_error_strerror(&error); }
 
 // Adds an entry of `source`, compressed by `method`; libzip owns the source
@@ -291,15 +115,12 @@ void AddEntry(zip_t* archive, const char* name, zip_source_t* source,
 
 // Writes the whole archive to `out`, reading the score from `channel` as
 // it comes; returns why it failed, empty on success.
-std::string WriteArchive(std::ostream& out, Channel& channel) {
-  StreamTarget target{out, {}};
-  ScoreSource score{channel, {}, 0, 0, false, false, {}};
-  zip_error_init(&target.Error);
+std::string WriteArchive(std::ostream& out, ByteChannel& channel) {
+  ScoreSource score{channel, 0, false, false, {}};
   zip_error_init(&score.Error);
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source =
-      zip_source_function_create(TargetCallback, &target, &error);
+  zip_source_t* source = CreateStreamTarget(out, &error);
   zip_t* archive =
       source == nullptr
           ? nullptr
@@ -338,7 +159,6 @@ std::string WriteArchive(std::ostream& out, Channel& channel) {
   }
   zip_error_fini(&error);
   zip_error_fini(&score.Error);
-  zip_error_fini(&target.Error);
   return failure;
 }
 
@@ -360,28 +180,18 @@ std::string ContainerXml(std::string_view rootfile) {
 
 struct MxlWriter::State {
   State(std::ostream& out, std::string name)
-      : Name(std::move(name)), Buffer(Lane, Name), Score(&Buffer) {
-    // A failed hand-over throws its own text through the stream.
-    Score.exceptions(std::ios::badbit);
+      : Name(std::move(name)), Lane(Name) {
     Worker = std::thread([this, &out] {
-      std::string failure = WriteArchive(out, Lane);
-      {
-        const std::lock_guard lock(Lane.Mutex);
-        Lane.Closed = true;
-        Succeeded = failure.empty();
-        Lane.Failure = Succeeded ? "the container is already complete"
-                                 : std::move(failure);
-      }
-      Lane.Changed.notify_all();
+      Failure = WriteArchive(out, Lane);
+      Lane.StopReading(Failure.empty() ? "the container is complete"
+                                       : Failure);
     });
   }
 
   std::string Name;
-  Channel Lane;
-  ChannelBuffer Buffer;
-  std::ostream Score;
+  ByteChannel Lane;
   std::thread Worker;
-  bool Succeeded = false;  // guarded by Lane.Mutex until Worker is joined
+  std::string Failure;  // the worker's, read once it is joined
 };
 
 MxlWriter::MxlWriter(std::ostream& out, std::string name)
@@ -389,35 +199,25 @@ MxlWriter::MxlWriter(std::ostream& out, std::string name)
 
 MxlWriter::~MxlWriter() {
   if (!state_->Worker.joinable()) return;
-  {
-    const std::lock_guard lock(state_->Lane.Mutex);
-    state_->Lane.Abandoned = true;
-  }
-  state_->Lane.Changed.notify_all();
+  state_->Lane.Abandon();
   state_->Worker.join();
 }
 
-std::ostream& MxlWriter::Score() { return state_->Score; }
+std::ostream& MxlWriter::Score() { return state_->Lane.Stream(); }
 
 void MxlWriter::Finish() {
   State& state = *state_;
-  std::exception_ptr unsent;
   try {
-    state.Buffer.Hand();
+    state.Lane.EndWriting();
   } catch (...) {
-    unsent = std::current_exception();
+    state.Lane.Abandon();
+    state.Worker.join();
+    throw;
   }
-  {
-    const std::lock_guard lock(state.Lane.Mutex);
-    if (unsent) state.Lane.Abandoned = true;
-    state.Lane.Ended = true;
-  }
-  state.Lane.Changed.notify_all();
   state.Worker.join();
-  if (unsent) std::rethrow_exception(unsent);
-  if (!state.Succeeded)
+  if (!state.Failure.empty())
     throw std::runtime_error("cannot write " + state.Name + ": " +
-                             state.Lane.Failure);
+                             state.Failure);
 }
 
 }  // namespace morvel
