@@ -97,8 +97,16 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
 }
 
 int RunBatch(const CliOptions& options, const BatchStreams& streams) {
+  // As gzip does: a ZIP archive on a terminal is noise, and may upset it.
+  if (options.OutputFile == "-" && options.Format == ScoreFormat::Mxl &&
+      streams.OutIsTerminal) {
+    streams.Errors << "morvel-convert: -o - would write the compressed "
+                      "MusicXML container (binary) to the terminal; redirect "
+                      "standard output, or name the file with -o SONG.mxl\n";
+    return 2;
+  }
   std::string lilypond;
-  if (options.Verify && options.Format == ScoreFormat::MusicXml) {
+  if (options.Verify && IsMusicXml(options.Format)) {
     // A MusicXML score is played through MuseScore instead.
     const std::optional<std::string> found = FindProgramOnPath(kMuseScore);
     if (!found) {

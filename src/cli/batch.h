@@ -14,6 +14,7 @@ struct BatchStreams {
   std::ostream&
       Errors;  ///< songs that failed; progress; the report when Out is taken
   bool Progress = false;  ///< show "song i of n" (Errors is a terminal)
+  bool OutIsTerminal = false;  ///< Out is a terminal: no binary score there
 };
 
 /// Converts every song of `options`; returns the exit status.

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "cli/batch.h"
 #include "cli/cli_test_helpers.h"
 #include "run/engraving.h"
 
@@ -192,6 +195,54 @@ TEST_F(Batch, WritesMusicXmlScoresUnderTheirOwnName) {
   EXPECT_THAT(test::ReadFile(out.Path() / "good1.musicxml"),
               HasSubstr("<score-partwise version=\"4.0\">"));
   EXPECT_FALSE(fs::exists(out.Path() / "good1.ly"));
+}
+
+TEST_F(Batch, WritesCompressedMusicXmlUnderItsOwnName) {
+  const ProgramRun json = RunConvert("--format mxl --json --output-dir " +
+                                     Quoted(out.Path()) + Songs({"good1.xrns"}));
+  EXPECT_EQ(0, json.ExitCode) << json.Errors;
+  EXPECT_THAT(json.Out, HasSubstr("\"score\": \"" +
+                                  (out.Path() / "good1.mxl").string() + "\""));
+  EXPECT_EQ("good1.mxl silent.ly", Listing(out.Path()));
+  const std::vector<ZipEntry> batch =
+      ReadZip(test::ReadFile(out.Path() / "good1.mxl"));
+  ASSERT_EQ(3u, batch.size());
+  EXPECT_EQ("score.musicxml", batch[2].Name);
+  EXPECT_THAT(batch[2].Data, HasSubstr("<score-partwise version=\"4.0\">"));
+
+  const fs::path named = out.Path() / "named.mxl";
+  const ProgramRun text = RunConvert("-o " + Quoted(named) +
+                                     Songs({"good1.xrns"}));
+  EXPECT_EQ(0, text.ExitCode) << text.Errors;
+  EXPECT_THAT(text.Out, HasSubstr("good1.xrns -> " + named.string() +
+                                  ": 1 voice"));
+  // Standard output that is no terminal takes the archive itself.
+  const ProgramRun piped = RunConvert("--format mxl -o -" +
+                                      Songs({"good1.xrns"}));
+  EXPECT_EQ(0, piped.ExitCode) << piped.Errors;
+  EXPECT_THAT(piped.Errors, HasSubstr("good1.xrns -> standard output"));
+  for (const std::string& bytes : {test::ReadFile(named), piped.Out}) {
+    const std::vector<ZipEntry> entries = ReadZip(bytes);
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_TRUE(entries[2].Data == batch[2].Data);
+  }
+}
+
+TEST_F(Batch, KeepsTheContainerOffATerminal) {
+  CliOptions options;
+  options.Songs = {(songs.Path() / "good1.xrns").string()};
+  options.OutputFile = "-";
+  options.Format = ScoreFormat::Mxl;
+  std::ostringstream standardOut, errors;
+  EXPECT_EQ(2, RunBatch(options, {standardOut, errors, false, true}));
+  EXPECT_THAT(errors.str(),
+              HasSubstr("-o - would write the compressed MusicXML container"
+                        " (binary) to the terminal"));
+  EXPECT_EQ("", standardOut.str());
+  // The text of a score is fine there.
+  options.Format = ScoreFormat::MusicXml;
+  EXPECT_EQ(0, RunBatch(options, {standardOut, errors, false, true}));
+  EXPECT_THAT(standardOut.str(), HasSubstr("<score-partwise"));
 }
 
 TEST(Usage, RefusesWhatCannotWork) {

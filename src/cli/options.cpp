@@ -44,6 +44,8 @@ Examples:
       a machine-readable report; PDF and MIDI beside every score
   morvel-convert -o song.musicxml song.xrns
       a MusicXML 4.0 score (also --format musicxml)
+  morvel-convert --format mxl --output-dir scores songs/*.xrns
+      compressed MusicXML: scores/SONG.mxl (also -o song.mxl)
   morvel-convert --workdir DIR song.xrns
       unpacks the song into DIR and writes DIR/morvel_converted_song.ly,
       exactly as the window does
@@ -121,16 +123,13 @@ std::string JobCountProblem(const std::string& text) {
 void ApplyFormat(CliOptions& options, const std::string& format) {
   if (!format.empty()) {
     options.Format = format == "musicxml" ? ScoreFormat::MusicXml
+                     : format == "mxl"    ? ScoreFormat::Mxl
                                           : ScoreFormat::LilyPond;
     return;
   }
   if (options.OutputFile.empty() || options.OutputFile == "-") return;
-  try {
-    options.Format =
-        FormatOfName(options.OutputFile).value_or(ScoreFormat::LilyPond);
-  } catch (const std::invalid_argument& error) {
-    throw CLI::ValidationError("-o", error.what());
-  }
+  options.Format =
+      FormatOfName(options.OutputFile).value_or(ScoreFormat::LilyPond);
 }
 
 // Combinations CLI11 cannot express; empty when the options fit together.
@@ -143,8 +142,8 @@ std::string ModeProblem(const CliOptions& options) {
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render and --verify belong to the direct form";
     if (options.Format != ScoreFormat::LilyPond)
-      return "--workdir writes a LilyPond score; --format musicxml belongs to"
-             " the direct form";
+      return "--workdir writes a LilyPond score; MusicXML (--format musicxml"
+             " or mxl) belongs to the direct form";
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -155,9 +154,9 @@ std::string ModeProblem(const CliOptions& options) {
   if (toStdout && options.Render)
     return "--render puts PDF and MIDI beside the score, which -o - does not"
            " write to a file";
-  if (options.Format == ScoreFormat::MusicXml && options.Render)
-    return "--render engraves LilyPond scores; with --format musicxml use"
-           " --verify, which plays the score through MuseScore";
+  if (IsMusicXml(options.Format) && options.Render)
+    return "--render engraves LilyPond scores; with MusicXML use --verify,"
+           " which plays the score through MuseScore";
   if (const auto collisions = CollidingTargets(options); !collisions.empty())
     return collisions.front();
   return {};
@@ -203,10 +202,7 @@ std::optional<ScoreFormat> FormatOfName(const std::string& path) {
   std::transform(ending.begin(), ending.end(), ending.begin(),
                  [](unsigned char c) { return std::tolower(c); });
   if (ending == ".musicxml" || ending == ".xml") return ScoreFormat::MusicXml;
-  if (ending == ".mxl")
-    throw std::invalid_argument(
-        path + ": compressed MusicXML (.mxl) is not written; name the score"
-               " .musicxml or .xml");
+  if (ending == ".mxl") return ScoreFormat::Mxl;
   if (ending == ".ly") return ScoreFormat::LilyPond;
   return std::nullopt;
 }
@@ -218,8 +214,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   CLI::App app{
       "Converts Renoise songs (.xrns) into LilyPond or MusicXML scores.\n"
       "Each song's document is read straight out of its archive; the score\n"
-      "goes beside the song as SONG.ly (SONG.musicxml with --format musicxml)\n"
-      "unless -o or --output-dir say where.\n"
+      "goes beside the song as SONG.ly (SONG.musicxml with --format musicxml,\n"
+      "SONG.mxl with --format mxl) unless -o or --output-dir say where.\n"
       "With --workdir the song is unpacked into DIR and the score written to\n"
       "DIR/morvel_converted_song.ly, exactly as the window does.",
       "morvel-convert"};
@@ -237,14 +233,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                      "Score of the one song (\"-\": standard output)")
           ->type_name("FILE");
   app.add_option("--output-dir", options.OutputDirectory,
-                 "Write every score here as SONG.ly or SONG.musicxml")
+                 "Write every score here as SONG.ly, SONG.musicxml or "
+                 "SONG.mxl")
       ->type_name("DIR")
       ->excludes(output);
   std::string format;
   app.add_option("--format", format,
-                 "Score format: lilypond (default) or musicxml; an -o name"
-                 " ending in .musicxml or .xml chooses musicxml")
-      ->check(CLI::IsMember({"lilypond", "musicxml"}))
+                 "Score format: lilypond (default), musicxml, or mxl"
+                 " (compressed MusicXML); an -o name ending in .musicxml or"
+                 " .xml chooses musicxml, one ending in .mxl chooses mxl")
+      ->check(CLI::IsMember({"lilypond", "musicxml", "mxl"}))
       ->type_name("FORMAT");
   app.add_flag(
       "--json", options.Json,
@@ -253,7 +251,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                "Engrave each score with LilyPond: PDF and MIDI beside it");
   app.add_flag(
       "--verify", options.Verify,
-      "Engrave each score and compare LilyPond's MIDI with the song's notes");
+      "Engrave each score (play MusicXML through MuseScore) and compare its "
+      "MIDI with the song's notes");
   app.add_option("-j,--jobs", options.Jobs,
                  "Convert (and render, verify) N songs at once, each on its"
                  " own thread (default: one per processor core); up to N songs"

@@ -28,7 +28,8 @@ struct CliOptions {
   bool Verify = false;  ///< --verify: compare LilyPond's MIDI with the song
   /// --readable and its switches; which choices the user made explicitly.
   ReadableRequest Readable;
-  /// --format, or the -o name's ending: LilyPond unless either says MusicXML.
+  /// --format, or the -o name's ending: LilyPond unless either says MusicXML
+  /// or its compressed container.
   ScoreFormat Format = ScoreFormat::LilyPond;
   /// --jobs: songs converted at once, each on its own thread.
   unsigned Jobs = DefaultJobCount();
@@ -43,8 +44,8 @@ struct ParseResult {
   int ExitCode = 0;
 };
 
-/// The format an -o name asks for by its ending (".musicxml", ".xml"), or
-/// nothing; std::invalid_argument for a compressed ".mxl" container.
+/// The format an -o name asks for by its ending (".ly"; ".musicxml", ".xml";
+/// ".mxl"), or nothing.
 std::optional<ScoreFormat> FormatOfName(const std::string& path);
 
 /// Help goes to `out`, usage errors to `errors`; nothing else is printed.

@@ -154,6 +154,22 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--jobs", "3"}, [](CliOptions& o) { o.Jobs = 3; }},
       {{"-j", "1"}, [](CliOptions& o) { o.Jobs = 1; }},
       {{"-j64"}, [](CliOptions& o) { o.Jobs = 64; }},
+      {{"--format", "mxl"}, [](CliOptions& o) { o.Format = ScoreFormat::Mxl; }},
+      {{"-o", "Out.MXL"},
+       [](CliOptions& o) {
+         o.OutputFile = "Out.MXL";
+         o.Format = ScoreFormat::Mxl;
+       }},
+      {{"--format", "musicxml", "-o", "plain.mxl"},
+       [](CliOptions& o) {
+         o.OutputFile = "plain.mxl";
+         o.Format = ScoreFormat::MusicXml;
+       }},
+      {{"--format", "mxl", "-o", "-"},
+       [](CliOptions& o) {
+         o.OutputFile = "-";
+         o.Format = ScoreFormat::Mxl;
+       }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.Arguments;
@@ -206,12 +222,15 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"--octave", "1=4", "a.xrns"}, "shift 4 is outside -3 to 3"},
       {{"--octave", "1=-4", "a.xrns"}, "shift -4 is outside -3 to 3"},
       {{"--octave", "1=up", "a.xrns"}, "\"up\" is not a number"},
-      {{"--format", "pdf", "a.xrns"}, "--format: pdf not in {lilypond,musicxml}"},
-      {{"-o", "x.mxl", "a.xrns"},
-       "x.mxl: compressed MusicXML (.mxl) is not written"},
+      {{"--format", "pdf", "a.xrns"},
+       "--format: pdf not in {lilypond,musicxml,mxl}"},
       {{"--format", "musicxml", "--render", "a.xrns"},
        "--render engraves LilyPond scores"},
+      {{"-o", "x.mxl", "--render", "a.xrns"},
+       "--render engraves LilyPond scores"},
       {{"--workdir", "w", "--format", "musicxml", "a.xrns"},
+       "--workdir writes a LilyPond score"},
+      {{"--workdir", "w", "--format", "mxl", "a.xrns"},
        "--workdir writes a LilyPond score"},
       {{"--format", "musicxml", "--output-dir", "s", "one/a.xrns",
         "two/a.xrns"},
@@ -224,6 +243,8 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"--jobs", "99999999999", "a.xrns"}, "got \"99999999999\""},
       {{"-j", "2", "-o", "-", "a.xrns", "b.xrns"},
        "-o names the score of one song; for 2 songs use --output-dir"},
+      {{"--format", "mxl", "--output-dir", "s", "one/a.xrns", "two/a.xrns"},
+       "would both be written to s/a.mxl"},
   };
   for (const Case& c : cases) {
     const std::string name = Joined(c.Arguments);

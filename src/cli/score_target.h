@@ -9,7 +9,7 @@
 namespace morvel::cli {
 
 /// "-" for standard output; else the path of the score of `song`: the -o
-/// file, or the song's name with ".ly" (".musicxml" for MusicXML) in
+/// file, or the song's name with ".ly" (".musicxml", ".mxl") in
 /// --output-dir or beside the song.
 std::string ScoreTargetFor(const CliOptions& options, const std::string& song);
 

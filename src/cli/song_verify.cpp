@@ -150,22 +150,25 @@ VerifyResult VerifyScore(const std::string& scoreText,
   return result;
 }
 
-VerifyResult VerifyMusicXml(const std::string& scoreText,
+VerifyResult VerifyMusicXml(const std::string& score,
                             const std::vector<VoiceNotes>& voices,
                             const ConversionSettings& settings,
-                            const std::string& museScore) {
+                            const std::string& museScore, ScoreFormat format) {
   VerifyResult result;
   result.Player = "MuseScore";
   ScratchDirectory scratch;
-  const fs::path score = scratch.Path() / "score.musicxml";
+  // MuseScore tells the container from the text by the file's ending.
+  const fs::path file = scratch.Path() / (format == ScoreFormat::Mxl
+                                              ? "score.mxl"
+                                              : "score.musicxml");
   const fs::path midi = scratch.Path() / "score.mid";
-  WriteFileAtomically(score.string(), scoreText);
+  WriteFileAtomically(file.string(), score);
   // MuseScore needs no screen for this, but Qt asks for one unless told.
   const std::string env = FindProgramOnPath("env").value_or("/usr/bin/env");
   std::string log;
   const int status =
       RunCapturingErrors({env, "QT_QPA_PLATFORM=offscreen", museScore, "-o",
-                          midi.string(), score.string()},
+                          midi.string(), file.string()},
                          log);
   std::error_code ignored;
   if (status != 0 || !fs::is_regular_file(midi, ignored)) {
@@ -222,7 +225,8 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
 }
 
 // The score as `conversion` asks for it, with `tracks` in place of the
-// chosen ones; adds a note for each voice the MusicXML writer moved.
+// chosen ones (a compressed MusicXML score as the container's bytes); adds
+// a note for each voice the MusicXML writer moved.
 std::string ScoreText(const std::string& songPath,
                       const SongConversion& conversion,
                       const TrackSettings& tracks,
@@ -231,7 +235,7 @@ std::string ScoreText(const std::string& songPath,
   choices.Tracks = tracks;
   std::ostringstream score;
   const std::string name = songPath + " (score in memory)";
-  if (choices.Format == ScoreFormat::MusicXml)
+  if (IsMusicXml(choices.Format))
     WriteMusicXmlScore(
         conversion.Model, choices,
         choices.Readable.Enabled ? conversion.Settings : choices.Settings,
@@ -250,8 +254,9 @@ VerifyResult Hear(const SongConversion& conversion,
                   const std::vector<VoiceNotes>& voices,
                   const ConversionSettings& settings,
                   const std::string& player) {
-  if (conversion.Choices.Format == ScoreFormat::MusicXml)
-    return VerifyMusicXml(scoreText, voices, settings, player);
+  if (IsMusicXml(conversion.Choices.Format))
+    return VerifyMusicXml(scoreText, voices, settings, player,
+                          conversion.Choices.Format);
   return VerifyScore(scoreText, voices, settings, player, std::nullopt);
 }
 
@@ -318,8 +323,9 @@ VerifyResult VerifyReadable(const std::string& songPath,
     // A voice moved into MusicXML's octaves keeps its intervals only.
     for (VoiceNotes& voice : voices)
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
-    if (conversion.Choices.Format == ScoreFormat::MusicXml)
-      result = VerifyMusicXml(score, voices, settings, lilypond);
+    if (IsMusicXml(conversion.Choices.Format))
+      result = VerifyMusicXml(score, voices, settings, lilypond,
+                              conversion.Choices.Format);
     else
       result = VerifyScore(score, voices, settings, lilypond, std::nullopt,
                            quarterTempo);
@@ -349,7 +355,7 @@ VerifyResult VerifySong(const std::string& songPath,
     return result;
   }
   std::vector<std::string> notes;
-  if (conversion.Choices.Format == ScoreFormat::MusicXml)
+  if (IsMusicXml(conversion.Choices.Format))
     notes = LeaveOutWideVoices(voices);
   if (readable) {
     VerifyResult result =

@@ -60,12 +60,14 @@ VerifyResult VerifyScore(const std::string& scoreText,
 /// The MuseScore program that plays a MusicXML score into MIDI.
 inline constexpr const char* kMuseScore = "mscore3";
 
-/// Plays the MusicXML `scoreText` into MIDI with `museScore` and compares
-/// it with `voices`.
-VerifyResult VerifyMusicXml(const std::string& scoreText,
+/// Plays the MusicXML `score` into MIDI with `museScore` and compares it
+/// with `voices`: the score's text, or the bytes of its compressed
+/// container when `format` is Mxl, as MuseScore reads either.
+VerifyResult VerifyMusicXml(const std::string& score,
                             const std::vector<VoiceNotes>& voices,
                             const ConversionSettings& settings,
-                            const std::string& museScore);
+                            const std::string& museScore,
+                            ScoreFormat format = ScoreFormat::MusicXml);
 
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);

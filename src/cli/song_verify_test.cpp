@@ -109,6 +109,15 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
       // From c' the leap to A#9 would end in octave 10.
       {"a voice beyond octave 9", OneTrackSong({{0, {"C-4"}}, {4, {"A#9"}}}),
        [](CliOptions&) {}, 1},
+      // MuseScore reads the container.
+      {"compressed", BusySong(),
+       [](CliOptions& o) { o.Format = ScoreFormat::Mxl; }, 3},
+      {"compressed, readable", BusySong(),
+       [](CliOptions& o) {
+         o.Format = ScoreFormat::Mxl;
+         o.Readable.Enabled = true;
+       },
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -126,7 +135,9 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
     EXPECT_EQ(c.Compared, report.Verify->VoicesCompared);
     EXPECT_EQ("MuseScore", report.Verify->Player);
     EXPECT_EQ(SongStatus::Converted, report.Status);
-    EXPECT_EQ("busy.musicxml busy.xrns", Listing(dir.Path()));
+    EXPECT_EQ(options.Format == ScoreFormat::Mxl ? "busy.mxl busy.xrns"
+                                                 : "busy.musicxml busy.xrns",
+              Listing(dir.Path()));
   }
 }
 

@@ -1,11 +1,14 @@
 #include "run/pipeline.h"
 
+#include <optional>
+
 #include "core/messages.h"
 #include "notation/conversion_state.h"
 #include "notation/musicxml_writer.h"
 #include "notation/score_file.h"
 #include "notation/readable_score.h"
 #include "notation/score_writer.h"
+#include "run/musicxml_container.h"
 #include "song/song_data.h"
 #include "song/track_usage.h"
 
@@ -89,10 +92,14 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   state.UsedTrackCount = model.UsedTrackCount;
   state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
   state.BeatRhythm = choices.Readable.BeatRhythm;
+  std::optional<MxlWriter> container;
+  if (choices.Format == ScoreFormat::Mxl) container.emplace(out, outName);
+  std::ostream& text = container ? container->Score() : out;
   const std::vector<std::string> moved =
       choices.Readable.Enabled
-          ? WriteReadableMusicXml(state, model, plan, out, outName)
-          : WriteDefaultMusicXml(state, model, out, outName);
+          ? WriteReadableMusicXml(state, model, plan, text, outName)
+          : WriteDefaultMusicXml(state, model, text, outName);
+  if (container) container->Finish();
   notes.insert(notes.end(), moved.begin(), moved.end());
   return state.Statistics;
 }
@@ -118,7 +125,7 @@ ConversionResult ConvertDocument(
     result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
                                         choices.Readable);
   }
-  if (choices.Format == ScoreFormat::MusicXml) {
+  if (IsMusicXml(choices.Format)) {
     result.Statistics =
         WriteMusicXmlScore(result.Model, choices, result.Settings,
                            result.Readable, target.Open(), target.Name,

@@ -15,8 +15,14 @@
 
 namespace morvel {
 
-/// The kind of score a run writes.
-enum class ScoreFormat { LilyPond, MusicXml };
+/// The kind of score a run writes: MusicXML as text or in its compressed
+/// container (.mxl).
+enum class ScoreFormat { LilyPond, MusicXml, Mxl };
+
+/// Whether `format` is MusicXML, in either form.
+constexpr bool IsMusicXml(ScoreFormat format) {
+  return format != ScoreFormat::LilyPond;
+}
 
 /// The user's choices, checked and completed for a run.
 struct RunChoices {
@@ -85,8 +91,9 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
 
 /// Writes the MusicXML score of `model` to `out`: the readable form of
 /// `plan` when `choices` ask for it (`settings` with the song's meter), else
-/// the default form; returns its counters and adds a note to `notes` for
-/// each voice moved into MusicXML's octaves.
+/// the default form; in a compressed container when the format is Mxl (then
+/// `out` must allow seeking back). Returns its counters and adds a note to
+/// `notes` for each voice moved into MusicXML's octaves.
 ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
                                         const RunChoices& choices,
                                         const ConversionSettings& settings,

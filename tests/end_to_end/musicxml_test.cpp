@@ -9,6 +9,7 @@
 
 #include "run/pipeline.h"
 #include "support/lilypond.h"
+#include "support/musicxml_schema.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -16,42 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FixtureTrack;
-
-const fs::path kSchemaDir = MORVEL_MUSICXML_SCHEMA_DIR;
-
-bool Installed(const std::string& program) {
-  return test::RunCommand("command -v " + program + " >/dev/null 2>&1")
-             .ExitCode == 0;
-}
-
-// Skips (or, under CI, fails) when a real consumer is missing; empty when
-// everything is there.
-std::string MissingTool(const std::vector<std::string>& programs) {
-  if (!fs::is_regular_file(kSchemaDir / "musicxml.xsd"))
-    return "no MusicXML schema at " + kSchemaDir.string();
-  for (const std::string& program : programs)
-    if (!Installed(program)) return program + " is not installed";
-  return {};
-}
-
-#define REQUIRE_TOOLS(...)                                            \
-  if (const std::string missing = MissingTool({__VA_ARGS__});         \
-      !missing.empty()) {                                             \
-    if (test::CorpusRequired()) FAIL() << missing << " (CI=true)";    \
-    GTEST_SKIP() << missing;                                          \
-  }
-
-// xmllint's complaints about `score`; empty when it validates.
-std::string SchemaProblems(const fs::path& score) {
-  const std::string command =
-      "XML_CATALOG_FILES=" +
-      test::ShellQuote((kSchemaDir / "catalog.xml").string()) +
-      " xmllint --nonet --noout --schema " +
-      test::ShellQuote((kSchemaDir / "musicxml.xsd").string()) + " " +
-      test::ShellQuote(score.string()) + " 2>&1";
-  const test::CommandResult result = test::RunCommand(command);
-  return result.ExitCode == 0 ? std::string() : result.Output;
-}
+using test::SchemaProblems;
 
 // The document's text with the indentation and line ends taken out, so
 // that expectations read as one line.
@@ -314,6 +280,60 @@ TEST_P(CorpusMusicXml, ValidatesEngravesAndSoundsTheSong) {
   const test::EngraveResult engraved = test::Engrave(ly, dir.Path());
   EXPECT_EQ(0, engraved.ExitCode) << engraved.Log;
   EXPECT_TRUE(test::EngraveErrors(engraved.Log).empty()) << engraved.Log;
+}
+
+// The number of tracks of the MIDI file `midi`, from its header; 0 when it
+// is none.
+int MidiTracks(const std::string& midi) {
+  if (midi.size() < 14 || midi.compare(0, 4, "MThd") != 0) return 0;
+  return static_cast<unsigned char>(midi[10]) << 8 |
+         static_cast<unsigned char>(midi[11]);
+}
+
+// The compressed container of corpus songs as MuseScore takes it: the file
+// written plays into MIDI, and --verify, which plays such a container
+// itself, hears the song's notes in it. Every eighth song, default and
+// readable scores in turn: MuseScore takes seconds for each.
+TEST(CorpusMxl, MuseScoreOpensAndVerifiesTheContainer) {
+  const std::vector<fs::path> songs = test::CorpusSongs();
+  if (songs.empty()) {
+    if (test::CorpusRequired())
+      FAIL() << "no .xrns songs in " MORVEL_CORPUS_DIR " (CI=true)";
+    GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  }
+  REQUIRE_TOOLS("mscore3");
+  int opened = 0;
+  for (size_t i = 0; i < songs.size(); i += 8) {
+    const bool readable = i / 8 % 2 == 1;
+    SCOPED_TRACE(songs[i].filename().string() +
+                 (readable ? " readable" : " default"));
+    test::TempDir dir;
+    const fs::path score = dir.Path() / "score.mxl";
+    const test::CommandResult converted = test::RunCommand(
+        std::string(MORVEL_CONVERT_PATH) + " --verify" +
+        (readable ? " --readable" : "") + " -o " +
+        test::ShellQuote(score.string()) + " " +
+        test::ShellQuote(songs[i].string()) + " 2>&1");
+    if (!fs::exists(score)) {
+      EXPECT_NE(std::string::npos,
+                converted.Output.find("No notes to convert"))
+          << converted.Output;
+      continue;
+    }
+    EXPECT_EQ(0, converted.ExitCode) << converted.Output;
+    const fs::path midi = dir.Path() / "score.mid";
+    const test::CommandResult played = test::RunCommand(
+        "env QT_QPA_PLATFORM=offscreen mscore3 -o " +
+        test::ShellQuote(midi.string()) + " " +
+        test::ShellQuote(score.string()) + " 2>&1");
+    EXPECT_EQ(0, played.ExitCode) << played.Output;
+    // MuseScore reports success with an empty MIDI for a container it
+    // cannot open: a track of tempo only.
+    EXPECT_GT(MidiTracks(fs::exists(midi) ? test::ReadFile(midi) : ""), 1)
+        << played.Output;
+    ++opened;
+  }
+  EXPECT_GT(opened, 0) << "no corpus song gave a score";
 }
 
 std::vector<fs::path> Songs() {

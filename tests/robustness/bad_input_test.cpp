@@ -128,6 +128,17 @@ void EarlierScoreKept(const World& world) {
   EXPECT_FALSE(fs::exists(world.Target() / "Song.xml"));
 }
 
+// The target holds the earlier score `name` as it was, and nothing else.
+std::function<void(const World&)> OnlyEarlierScore(std::string name) {
+  return [name](const World& world) {
+    EXPECT_EQ(ReadFile(world.Target() / name), kEarlierScore);
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(world.Target()))
+      names.push_back(item.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{name}, names);
+  };
+}
+
 // A song whose score is far larger than its document: one pattern of 64
 // notes, each five octaves from the last, played `entries` times.
 std::string LongScoreSong(int entries) {
@@ -415,6 +426,49 @@ std::vector<BadInput> Cases() {
        nullptr,
        false,
        BadInput::kOutputDirectory,
+       false,
+       "",
+       "/dev/full"},
+
+      // The compressed MusicXML container: written completely or not at all.
+      {"mxl_in_a_missing_directory",
+       Song(OneNote()),
+       {kUnexpected, "", "missing: No such file or directory"},
+       {"-o", "{target}/missing/score.mxl"},
+       TargetEmpty,
+       false,
+       BadInput::kPlain},
+      {"mxl_target_read_only",
+       [](const World& world) {
+         WriteFile(world.Target() / "score.mxl", kEarlierScore);
+         WriteSong(world.Song(), OneNote());
+         fs::permissions(world.Target(), fs::perms(0555));
+       },
+       {kUnexpected, "", "Permission denied"},
+       {"-o", "{target}/score.mxl"},
+       OnlyEarlierScore("score.mxl"),
+       false,
+       BadInput::kPlain,
+       true},
+      {"file_size_limit_while_writing_the_mxl",
+       [](const World& world) {
+         WriteFile(world.Target() / "song.mxl", kEarlierScore);
+         WriteSong(world.Song(), LongScoreSong(300));
+       },
+       {kUnexpected, "", "File too large"},
+       {"--format", "mxl"},
+       OnlyEarlierScore("song.mxl"),
+       false,
+       BadInput::kOutputDirectory,
+       false,
+       "prlimit --fsize=8192"},
+      {"mxl_to_a_full_standard_output",
+       Song(OneNote()),
+       {kUnexpected, "", "No space left on device"},
+       {"--format", "mxl", "-o", "-"},
+       TargetEmpty,
+       false,
+       BadInput::kPlain,
        false,
        "",
        "/dev/full"},

@@ -50,12 +50,15 @@ void WriteBigSong(const fs::path& path, int step) {
                   {"SampleData/big.wav", std::string(32u << 20, 'w'), false}});
 }
 
+// Starts morvel-convert with `options` before the song (already quoted);
+// --workdir DIR when none are given.
 pid_t Start(const fs::path& workDirectory, const fs::path& song,
-            const fs::path& output) {
-  const std::string command = std::string(MORVEL_CONVERT_PATH) +
-                              " --workdir '" + workDirectory.string() + "' '" +
-                              song.string() + "' >'" + output.string() +
-                              "' 2>&1";
+            const fs::path& output, const std::string& options = "") {
+  const std::string command =
+      std::string(MORVEL_CONVERT_PATH) +
+      (options.empty() ? " --workdir '" + workDirectory.string() + "'"
+                       : " " + options) +
+      " '" + song.string() + "' >'" + output.string() + "' 2>&1";
   // exec, so that the signal reaches the program itself, not a shell.
   const std::string shell = "exec " + command;
   const char* argv[] = {"/bin/sh", "-c", shell.c_str(), nullptr};
@@ -156,6 +159,38 @@ TEST(InterruptedRun, LeavesTheEarlierScoreOrAWholeNewOneAndNoRunFiles) {
       EXPECT_TRUE(ReadFile(score) == newScore);
       EXPECT_EQ(RunFilesIn(target), "") << "left behind by the next run";
     }
+  }
+}
+
+// The compressed score is written by a second thread: a signal that ends
+// the run while both write removes the temporary file all the same.
+TEST(InterruptedRun, KeepsTheEarlierCompressedScoreAndNoRunFiles) {
+  const TempDir dir;
+  const fs::path song = dir.Path() / "big.xrns";
+  WriteZip(song, {{"Song.xml", BigSong(2)}});
+  const fs::path target = dir.Path() / "target";
+  fs::create_directory(target);
+  const fs::path score = target / "score.mxl";
+  const fs::path output = dir.Path() / "output.txt";
+  const std::string options = "-o '" + score.string() + "'";
+  const std::string earlierScore = "an earlier score";
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFile(score, earlierScore);
+    const pid_t pid = Start(target, song, output, options);
+    const bool reached = WaitUntil([&] { return HasTemporaryFile(target); });
+    kill(pid, signal);
+    const int status = Wait(pid);
+    if (!reached) ADD_FAILURE() << "the run never began its score";
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal";
+    EXPECT_EQ(earlierScore, ReadFile(score));
+    if (signal == SIGTERM) {
+      EXPECT_EQ(RunFilesIn(target), "") << "left behind by the signal";
+    }
+    ASSERT_EQ(WEXITSTATUS(Wait(Start(target, song, output, options))), 0)
+        << ReadFile(output);
+    EXPECT_EQ(3u, ReadZip(ReadFile(score)).size()) << "no whole container";
+    EXPECT_EQ(RunFilesIn(target), "") << "left behind by the next run";
   }
 }
 

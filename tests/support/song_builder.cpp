@@ -85,6 +85,48 @@ void WriteZip(const std::filesystem::path& path,
   }
 }
 
+std::vector<ZipEntry> ReadZip(const std::string& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source =
+      zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive =
+      source == nullptr
+          ? nullptr
+          : zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (archive == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw std::runtime_error("libzip cannot open the archive: " + reason);
+  }
+  zip_error_fini(&error);
+  std::vector<ZipEntry> entries;
+  for (zip_uint64_t i = 0;
+       i < static_cast<zip_uint64_t>(zip_get_num_entries(archive, 0)); ++i) {
+    zip_stat_t stat;
+    zip_file_t* file = zip_fopen_index(archive, i, 0);
+    if (zip_stat_index(archive, i, 0, &stat) != 0 || file == nullptr) {
+      const std::string reason = zip_strerror(archive);
+      if (file != nullptr) zip_fclose(file);
+      zip_discard(archive);
+      throw std::runtime_error("cannot read entry " + std::to_string(i) +
+                               ": " + reason);
+    }
+    ZipEntry entry{stat.name, std::string(stat.size, '\0'),
+                   stat.comp_method != ZIP_CM_STORE};
+    const zip_int64_t got = zip_fread(file, entry.Data.data(), stat.size);
+    zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(stat.size)) {
+      zip_discard(archive);
+      throw std::runtime_error("cannot inflate " + entry.Name);
+    }
+    entries.push_back(std::move(entry));
+  }
+  zip_discard(archive);
+  return entries;
+}
+
 void WriteSong(const std::filesystem::path& path, const std::string& document) {
   WriteZip(path, {{"Song.xml", document, true}});
 }

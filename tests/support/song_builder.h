@@ -33,6 +33,10 @@ struct ZipEntry {
 void WriteZip(const std::filesystem::path& path,
               const std::vector<ZipEntry>& entries);
 
+/// The entries of the ZIP archive `bytes`, in order, read with libzip
+/// (Deflate: compressed at all); throws naming libzip's reason.
+std::vector<ZipEntry> ReadZip(const std::string& bytes);
+
 /// A song archive holding `document` as "Song.xml".
 void WriteSong(const std::filesystem::path& path, const std::string& document);
 

@@ -1,0 +1,35 @@
+// The MusicXML 4.0 schema, used in place, and xmllint to validate against
+// it; for the tests of MusicXML scores and their compressed container.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/lilypond.h"
+
+namespace morvel::test {
+
+/// The schema's folder (musicxml.xsd, container.xsd, catalog.xml).
+std::filesystem::path MusicXmlSchemaDir();
+
+/// Whether `program` is on PATH.
+bool Installed(const std::string& program);
+
+/// What is missing of the schema and of `programs`; empty when all is there.
+std::string MissingTool(const std::vector<std::string>& programs);
+
+/// xmllint's complaints about `document` against the schema file `schema`
+/// of the schema's folder; empty when it validates.
+std::string SchemaProblems(const std::filesystem::path& document,
+                           const std::string& schema = "musicxml.xsd");
+
+}  // namespace morvel::test
+
+/// Skips the test (or, under CI, fails it) when a real consumer is missing.
+#define REQUIRE_TOOLS(...)                                                   \
+  if (const std::string missing = ::morvel::test::MissingTool({__VA_ARGS__}); \
+      !missing.empty()) {                                                    \
+    if (::morvel::test::CorpusRequired()) FAIL() << missing << " (CI=true)"; \
+    GTEST_SKIP() << missing;                                                 \
+  }
