@@ -281,30 +281,41 @@ void MainWindow::ShapeWindow() {
                                     desktop->availableGeometry()));
 }
 
+namespace {
+
+QAction* AddCheckItem(QMenu* menu, const QString& text, const QString& name,
+                      const QString& toolTip) {
+  QAction* item = menu->addAction(text);
+  item->setObjectName(name);
+  item->setCheckable(true);
+  item->setToolTip(toolTip);
+  return item;
+}
+
+}  // namespace
+
 void MainWindow::AddMenuBar() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setObjectName(QStringLiteral("MenuBar1"));
   QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("OptionsMenu"));
-  readableAction_ = options->addAction(QStringLiteral("&Readable score"));
-  readableAction_->setObjectName(QStringLiteral("ReadableScoreAction"));
-  readableAction_->setCheckable(true);
-  readableAction_->setToolTip(QStringLiteral(
-      "A score to play from: the song's title, artist, tempo, meter and track "
-      "names, true octaves, clefs by range and drum staves"));
-  showScoreAction_ =
-      options->addAction(QStringLiteral("&Show the score after conversion"));
-  showScoreAction_->setObjectName(QStringLiteral("ShowScoreAction"));
-  showScoreAction_->setCheckable(true);
-  showScoreAction_->setToolTip(QStringLiteral(
-      "Engraves the score with LilyPond and shows its pages; the PDF and "
-      "MIDI are written beside the score"));
-  musicXmlAction_ = options->addAction(QStringLiteral("Also write &MusicXML"));
-  musicXmlAction_->setObjectName(QStringLiteral("MusicXmlAction"));
-  musicXmlAction_->setCheckable(true);
-  musicXmlAction_->setToolTip(QStringLiteral(
-      "Writes the same score as morvel_converted_song.musicxml beside the "
-      "LilyPond score, for MuseScore, Dorico, Sibelius or Finale"));
+  readableAction_ = AddCheckItem(
+      options, QStringLiteral("&Readable score"),
+      QStringLiteral("ReadableScoreAction"),
+      QStringLiteral("A score to play from: the song's title, artist, tempo, "
+                     "meter and track names, true octaves, clefs by range and "
+                     "drum staves"));
+  showScoreAction_ = AddCheckItem(
+      options, QStringLiteral("&Show the score after conversion"),
+      QStringLiteral("ShowScoreAction"),
+      QStringLiteral("Engraves the score with LilyPond and shows its pages; "
+                     "the PDF and MIDI are written beside the score"));
+  musicXmlAction_ = AddCheckItem(
+      options, QStringLiteral("Also write &MusicXML"),
+      QStringLiteral("MusicXmlAction"),
+      QStringLiteral("Writes the same score as morvel_converted_song.musicxml "
+                     "beside the LilyPond score, for MuseScore, Dorico, "
+                     "Sibelius or Finale"));
   // The form keeps its own places below the menu; the window grows by the
   // menu's height.
   const int height = menuBar_->sizeHint().height();
