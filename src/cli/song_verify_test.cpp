@@ -44,6 +44,16 @@ std::string BusySong() {
                           {0, 1, 0});
 }
 
+// Choices that move every spelling away from the defaults.
+void ChooseFlatsWaltzInEighths(CliOptions& o) {
+  o.Settings.SharpAccidentals = false;
+  o.Settings.TieNotes = false;
+  o.Settings.DottedNotes = false;
+  o.Settings.TimeSignatureNumerator = 3;
+  o.Settings.LineNoteValue = 8;
+  o.Tracks[3].OctaveShift = -1;
+}
+
 struct VerifyCase {
   const char* Name;
   std::string Document;
@@ -56,14 +66,7 @@ TEST(Verify, PassesOnSongsMadeHere) {
   const VerifyCase cases[] = {
       {"defaults", BusySong(), [](CliOptions&) {}},
       {"flats, no ties, no dots, 3/4 in eighths", BusySong(),
-       [](CliOptions& o) {
-         o.Settings.SharpAccidentals = false;
-         o.Settings.TieNotes = false;
-         o.Settings.DottedNotes = false;
-         o.Settings.TimeSignatureNumerator = 3;
-         o.Settings.LineNoteValue = 8;
-         o.Tracks[3].OctaveShift = -1;
-       }},
+       ChooseFlatsWaltzInEighths},
   };
   for (const VerifyCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -95,14 +98,7 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
   const Case cases[] = {
       {"defaults", BusySong(), [](CliOptions&) {}, 3},
       {"flats, no ties, no dots, 3/4 in eighths", BusySong(),
-       [](CliOptions& o) {
-         o.Settings.SharpAccidentals = false;
-         o.Settings.TieNotes = false;
-         o.Settings.DottedNotes = false;
-         o.Settings.TimeSignatureNumerator = 3;
-         o.Settings.LineNoteValue = 8;
-         o.Tracks[3].OctaveShift = -1;
-       },
+       ChooseFlatsWaltzInEighths,
        3},
       {"readable", BusySong(),
        [](CliOptions& o) { o.Readable.Enabled = true; }, 3},

@@ -16,38 +16,8 @@ namespace {
 
 using test::FixtureRow;
 using test::FixtureTrack;
-
-struct SongHead {
-  std::string Name = "Untitled", Artist = "By Somebody";
-  int Tempo = 125, LinesPerBeat = 4;
-  std::vector<std::string> Tracks, Instruments;
-};
-
-// A song document with `head` before its patterns, as Renoise writes it.
-std::string Song(const SongHead& head, const std::vector<FixtureTrack>& tracks,
-                 int lines = 16) {
-  std::ostringstream out;
-  out << "  <GlobalSongData>\n    <BeatsPerMin>" << head.Tempo
-      << "</BeatsPerMin>\n    <LinesPerBeat>" << head.LinesPerBeat
-      << "</LinesPerBeat>\n    <SignatureNumerator>4</SignatureNumerator>\n"
-      << "    <SignatureDenominator>4</SignatureDenominator>\n    <SongName>"
-      << head.Name << "</SongName>\n    <Artist>" << head.Artist
-      << "</Artist>\n  </GlobalSongData>\n  <Instruments>\n";
-  for (const std::string& name : head.Instruments)
-    out << "    <Instrument>\n      <Name>" << name
-        << "</Name>\n      <Samples>\n        <Sample>\n          <Name>x</Name>"
-           "\n        </Sample>\n      </Samples>\n    </Instrument>\n";
-  out << "  </Instruments>\n  <Tracks>\n";
-  for (const std::string& name : head.Tracks)
-    out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>" << name
-        << "</Name>\n    </SequencerTrack>\n";
-  out << "    <SequencerMasterTrack type=\"SequencerMasterTrack\">\n"
-         "      <Name>Master</Name>\n    </SequencerMasterTrack>\n  </Tracks>\n";
-  std::string document = test::MakeSongDocument({{lines, tracks}}, {0});
-  const std::string root = "<RenoiseSong doc_version=\"63\">\n";
-  document.insert(document.find(root) + root.size(), out.str());
-  return document;
-}
+using test::SongHead;
+using test::SongWithHead;
 
 // The n-th note column (from 0) plays instrument `hex`.
 void SetInstrument(std::string& document, int n, const std::string& hex) {
@@ -74,7 +44,7 @@ std::string Readable(const std::string& document,
 TEST(ReadSongData, TakesWhatStandsBeforeThePatterns) {
   SongHead head{"Rock &amp; Roll", "By Zenon", 140, 8, {"Bass", "Track 02"},
                 {"Kick", "Piano"}};
-  const SongData data = ReadSongData(SongLines(Song(head, {})));
+  const SongData data = ReadSongData(SongLines(SongWithHead(head, {})));
   EXPECT_EQ("Rock & Roll", data.Name);
   EXPECT_EQ("By Zenon", data.Artist);
   EXPECT_EQ(140.0, data.BeatsPerMinute);
@@ -126,7 +96,7 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
   };
   for (const Case& c : cases) {
     const std::string score =
-        Readable(Song(c.head, {low}), c.request, c.settings);
+        Readable(SongWithHead(c.head, {low}), c.request, c.settings);
     for (const char* line : c.expected)
       EXPECT_NE(std::string::npos, score.find(line))
           << c.name << ": no " << line << "\n" << score;
@@ -140,7 +110,7 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   const FixtureTrack melody{{{0, {"E-5"}}}};
   SongHead head{"S", "A", 120, 4, {"drums (k s t)", "Lead"},
                 {"TranceBD055", "Snare 2", "Closed HH", "Mystery", "Lead"}};
-  std::string document = Song(head, {kit, melody});
+  std::string document = SongWithHead(head, {kit, melody});
   // From the last, so that the count of the earlier ones stays.
   SetInstrument(document, 4, "04");
   SetInstrument(document, 3, "03");
@@ -162,7 +132,7 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
 
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
   const FixtureTrack late{{{40, {"C-4"}}}};
-  const std::string score = Readable(Song({}, {late}, 48));
+  const std::string score = Readable(SongWithHead({}, {late}, 48));
   EXPECT_NE(std::string::npos,
             score.find("   R1 |\n   R1 |\n   r2 c' |\n")) << score;
   EXPECT_NE(std::string::npos, score.find("\\compressEmptyMeasures"));
@@ -170,7 +140,7 @@ TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
 
 TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
   const FixtureTrack wide{{{0, {"C-4"}}, {4, {"C-8"}}, {8, {"D-8"}}, {12, {"C-4"}}}};
-  const std::string score = Readable(Song({}, {wide}));
+  const std::string score = Readable(SongWithHead({}, {wide}));
   EXPECT_NE(std::string::npos,
             score.find("   c'4 \\ottava #2 c''''' d''''' \\ottava #0 c' |\n"))
       << score;

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FixtureTrack;
+using test::SongWithHead;
 using test::SchemaProblems;
 
 // The document's text with the indentation and line ends taken out, so
@@ -34,35 +35,6 @@ std::string Flat(const std::string& xml) {
     flat += c;
   }
   return flat;
-}
-
-struct SongHead {
-  std::string Name = "Untitled";
-  std::vector<std::string> Tracks, Instruments;
-};
-
-// A song document with a name, track and instrument names before its
-// patterns, as Renoise writes them.
-std::string Song(const SongHead& head, const std::vector<FixtureTrack>& tracks,
-                 int lines = 16) {
-  std::ostringstream out;
-  out << "  <GlobalSongData>\n    <BeatsPerMin>120</BeatsPerMin>\n"
-         "    <LinesPerBeat>4</LinesPerBeat>\n    <SongName>"
-      << head.Name << "</SongName>\n    <Artist>By Zenon</Artist>\n"
-      << "  </GlobalSongData>\n  <Instruments>\n";
-  for (const std::string& name : head.Instruments)
-    out << "    <Instrument>\n      <Name>" << name
-        << "</Name>\n      <Samples>\n        <Sample>\n          <Name>x"
-           "</Name>\n        </Sample>\n      </Samples>\n    </Instrument>\n";
-  out << "  </Instruments>\n  <Tracks>\n";
-  for (const std::string& name : head.Tracks)
-    out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>" << name
-        << "</Name>\n    </SequencerTrack>\n";
-  out << "  </Tracks>\n";
-  std::string document = test::MakeSongDocument({{lines, tracks}}, {0});
-  const std::string root = "<RenoiseSong doc_version=\"63\">\n";
-  document.insert(document.find(root) + root.size(), out.str());
-  return document;
 }
 
 TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
@@ -85,10 +57,22 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
   halves.LineNoteValue = 2;
   halves.TimeSignatureNumerator = 2;
   halves.TimeSignatureDenominator = 2;
+  test::SongHead rock;
+  rock.Name = "Rock &amp; &lt;Roll&gt; Caf\xC3\xA9";
+  rock.Artist = "By Zenon";
+  rock.Tempo = 120;
+  rock.Tracks = {"Bass &amp; &lt;Low&gt;"};
+  test::SongHead up;
+  up.Name = "Up";
+  up.Tracks = {"Lead"};
+  test::SongHead beat;
+  beat.Name = "Beat";
+  beat.Tracks = {"Drums"};
+  beat.Instruments = {"Kick", "Snare"};
   const std::string tie = "<tie type=\"start\"/>";
   const Case cases[] = {
       {"chord",
-       Song({}, {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}}}}}),
+       SongWithHead({}, {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}}}}}),
        {}, false,
        {"<pitch><step>C</step><octave>4</octave></pitch><duration>16</duration>"
         "<voice>1</voice><type>whole</type>",
@@ -100,7 +84,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<sound tempo=\"160\"/>",
         "<part-name print-object=\"no\">StimmeA</part-name>"}},
       {"tie over the bar line",
-       Song({}, {FixtureTrack{{{12, {"D-4"}}, {20, {"OFF"}}}}}, 32),
+       SongWithHead({}, {FixtureTrack{{{12, {"D-4"}}, {20, {"OFF"}}}}}, 32),
        {}, false,
        {"<step>D</step><octave>4</octave></pitch><duration>4</duration>" + tie +
             "<voice>1</voice><type>quarter</type><notations><tied "
@@ -109,47 +93,46 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
             "</pitch><duration>4</duration><tie type=\"stop\"/>",
         "<tied type=\"stop\"/>"}},
       {"rest",
-       Song({}, {FixtureTrack{{{4, {"A-4"}}}}}),
+       SongWithHead({}, {FixtureTrack{{{4, {"A-4"}}}}}),
        {}, false,
        {"<note><rest/><duration>4</duration><voice>1</voice><type>quarter"
         "</type></note>",
         // The relative start places an a below its c.
         "<step>A</step><octave>3</octave>"}},
       {"flats",
-       Song({}, {FixtureTrack{
+       SongWithHead({}, {FixtureTrack{
                     {{0, {"C#4"}}, {4, {"E#4"}}, {8, {"B#4"}}, {12, {"F-4"}}}}}),
        flats, false,
        {"<step>D</step><alter>-1</alter><octave>4</octave>",
         "<step>F</step><octave>4</octave>",
         "<step>C</step><octave>5</octave>"}},
       {"sharps",
-       Song({}, {FixtureTrack{{{0, {"C#4"}}, {4, {"B#4"}}}}}),
+       SongWithHead({}, {FixtureTrack{{{0, {"C#4"}}, {4, {"B#4"}}}}}),
        {}, false,
        {"<step>C</step><alter>1</alter><octave>4</octave>",
         "<step>B</step><alter>1</alter><octave>4</octave>"}},
       {"dotted",
-       Song({}, {FixtureTrack{{{0, {"C-4"}}, {3, {"E-4"}}}}}),
+       SongWithHead({}, {FixtureTrack{{{0, {"C-4"}}, {3, {"E-4"}}}}}),
        {}, false,
        {"<duration>3</duration><voice>1</voice><type>eighth</type><dot/>",
         "<duration>12</duration>" + tie +
             "<voice>1</voice><type>half</type><dot/>"}},
       {"a 3/4 meter",
-       Song({}, {FixtureTrack{{{0, {"G-4"}}, {12, {"OFF"}}}}}),
+       SongWithHead({}, {FixtureTrack{{{0, {"G-4"}}, {12, {"OFF"}}}}}),
        waltz, false,
        {"<beats>3</beats><beat-type>4</beat-type>",
         "<measure number=\"2\"><note><rest/>"}},
       {"a minor key",
-       Song({}, {FixtureTrack{{{0, {"F#4"}}}}}),
+       SongWithHead({}, {FixtureTrack{{{0, {"F#4"}}}}}),
        minor, false,
        {"<key><fifths>3</fifths><mode>minor</mode></key>"}},
       {"half-note lines",
-       Song({}, {FixtureTrack{{{0, {"C-4"}}, {1, {"E-4"}}}}}, 4),
+       SongWithHead({}, {FixtureTrack{{{0, {"C-4"}}, {1, {"E-4"}}}}}, 4),
        halves, false,
        {"<divisions>1</divisions>", "<duration>2</duration>",
         "<beats>2</beats><beat-type>2</beat-type>"}},
       {"readable names with markup and UTF-8",
-       Song({"Rock &amp; &lt;Roll&gt; Caf\xC3\xA9", {"Bass &amp; &lt;Low&gt;"},
-             {}},
+       SongWithHead(rock,
             {FixtureTrack{{{0, {"C-2"}}, {8, {"G-1"}}, {16, {"OFF"}}}}}, 32),
        {}, true,
        {"<work><work-title>Rock &amp; &lt;Roll&gt; Caf\xC3\xA9</work-title>"
@@ -163,7 +146,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "tempo=\"120\"/>",
         "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},
       {"readable: rhythm by the beat, a far note under an 8va bracket",
-       Song({"Up", {"Lead"}, {}},
+       SongWithHead(up,
             {FixtureTrack{{{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}},
                            {8, {"G-4"}}, {12, {"C-7"}}}}}),
        {}, true,
@@ -177,7 +160,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<octave-shift type=\"stop\" size=\"8\"/></direction-type>"
         "</direction><barline"}},
       {"readable drums",
-       Song({"Beat", {"Drums"}, {"Kick", "Snare"}},
+       SongWithHead(beat,
             {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
        {}, true,
        {"<score-instrument id=\"P1-bd\"><instrument-name>bd</instrument-name>",
@@ -224,7 +207,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
 
 // The MusicXML form counts as the LilyPond one does.
 TEST(MusicXmlScore, CountsAsTheLilyPondScoreDoes) {
-  const std::string document = Song(
+  const std::string document = SongWithHead(
       {}, {FixtureTrack{{{0, {"C-4", "E-4"}}, {12, {"D-4"}}, {20, {"OFF"}}}},
            FixtureTrack{{{2, {"G-3"}}}}},
       32);

@@ -51,6 +51,31 @@ std::string MakeSongDocument(const std::vector<FixturePattern>& patterns,
   return out.str();
 }
 
+std::string SongWithHead(const SongHead& head,
+                         const std::vector<FixtureTrack>& tracks, int lines) {
+  std::ostringstream out;
+  out << "  <GlobalSongData>\n    <BeatsPerMin>" << head.Tempo
+      << "</BeatsPerMin>\n    <LinesPerBeat>" << head.LinesPerBeat
+      << "</LinesPerBeat>\n    <SignatureNumerator>4</SignatureNumerator>\n"
+      << "    <SignatureDenominator>4</SignatureDenominator>\n    <SongName>"
+      << head.Name << "</SongName>\n    <Artist>" << head.Artist
+      << "</Artist>\n  </GlobalSongData>\n  <Instruments>\n";
+  for (const std::string& name : head.Instruments)
+    out << "    <Instrument>\n      <Name>" << name
+        << "</Name>\n      <Samples>\n        <Sample>\n          <Name>x</Name>"
+           "\n        </Sample>\n      </Samples>\n    </Instrument>\n";
+  out << "  </Instruments>\n  <Tracks>\n";
+  for (const std::string& name : head.Tracks)
+    out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>" << name
+        << "</Name>\n    </SequencerTrack>\n";
+  out << "    <SequencerMasterTrack type=\"SequencerMasterTrack\">\n"
+         "      <Name>Master</Name>\n    </SequencerMasterTrack>\n  </Tracks>\n";
+  std::string document = MakeSongDocument({{lines, tracks}}, {0});
+  const std::string root = "<RenoiseSong doc_version=\"63\">\n";
+  document.insert(document.find(root) + root.size(), out.str());
+  return document;
+}
+
 void WriteZip(const std::filesystem::path& path,
               const std::vector<ZipEntry>& entries) {
   int error = 0;

@@ -23,6 +23,20 @@ struct FixturePattern {
 std::string MakeSongDocument(const std::vector<FixturePattern>& patterns,
                              const std::vector<int>& sequence);
 
+/// What a song document holds before its patterns.
+struct SongHead {
+  std::string Name = "Untitled", Artist = "By Somebody";
+  int Tempo = 125, LinesPerBeat = 4;
+  std::vector<std::string> Tracks, Instruments;
+};
+
+/// A song of one pattern of `lines` lines with `head` before its patterns,
+/// as Renoise writes it: song data in 4/4, instruments, sequencer tracks and
+/// a master track.
+std::string SongWithHead(const SongHead& head,
+                         const std::vector<FixtureTrack>& tracks,
+                         int lines = 16);
+
 struct ZipEntry {
   std::string Name;
   std::string Data;
