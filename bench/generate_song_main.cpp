@@ -1,7 +1,6 @@
 // morvel-generate-song: writes a generated song archive for measuring, or
 // the project's demo song.
 #include <CLI/CLI.hpp>
-
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -20,8 +19,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64));
   app.add_option("--lines", shape.Lines, "lines per pattern")
       ->check(CLI::Range(1, 512));
-  app.add_option("--note-columns", shape.NoteColumns)
-      ->check(CLI::Range(1, 12));
+  app.add_option("--note-columns", shape.NoteColumns)->check(CLI::Range(1, 12));
   app.add_option("--effect-columns", shape.EffectColumns)
       ->check(CLI::Range(0, 8));
   app.add_option("--sends", shape.SendTracks)->check(CLI::Range(0, 16));
@@ -34,9 +32,9 @@ int main(int argc, char** argv) {
   app.add_option("OUTPUT", output, "the .xrns file to write")->required();
   CLI11_PARSE(app, argc, argv);
   try {
-    const std::string document = demo
-                                     ? morvel::bench::DemoSongDocument()
-                                     : morvel::bench::GenerateSongDocument(shape);
+    const std::string document =
+        demo ? morvel::bench::DemoSongDocument()
+             : morvel::bench::GenerateSongDocument(shape);
     morvel::bench::WriteSongArchive(output, document);
     if (!xmlPath.empty()) {
       std::ofstream xml(xmlPath, std::ios::binary);

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/song_generator.h"
 #include "core/settings.h"
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
 #include "run/pipeline.h"
 #include "song/song_index.h"
 #include "song/track_usage.h"
-#include "bench/song_generator.h"
 
 namespace {
 
@@ -90,8 +90,9 @@ void WholeScore(benchmark::State& run, const std::string& document) {
     std::string bytes = document;
     run.ResumeTiming();
     std::ostringstream out;
-    morvel::ConvertDocument(std::move(bytes), choices, kDate,
-                            {"memory", [&out]() -> std::ostream& { return out; }});
+    morvel::ConvertDocument(
+        std::move(bytes), choices, kDate,
+        {"memory", [&out]() -> std::ostream& { return out; }});
     scoreBytes = out.view().size();
   }
   SetBytes(run, document);
@@ -148,8 +149,8 @@ int main(int argc, char** argv) {
     std::string suffix = "/";
     suffix += std::to_string(patterns);
     suffix += "_patterns";
-    const auto add = [&](const char* name, void (*phase)(benchmark::State&,
-                                                         const std::string&)) {
+    const auto add = [&](const char* name,
+                         void (*phase)(benchmark::State&, const std::string&)) {
       benchmark::RegisterBenchmark(
           (name + suffix).c_str(),
           [&slot, patterns, phase](benchmark::State& run) {

@@ -59,7 +59,9 @@ struct Row {
   Row() = default;
   Row(int line, std::vector<std::string> cells, int instrument = 0,
       bool effect = false)
-      : Line(line), Cells(std::move(cells)), Instrument(instrument),
+      : Line(line),
+        Cells(std::move(cells)),
+        Instrument(instrument),
         Effect(effect) {}
   int Line = 0;
   std::vector<std::string> Cells;
@@ -128,7 +130,8 @@ void PutRow(Writer& out, const Row& row, int effectColumns, int volume) {
     out.Put(8, "</NoteColumns>");
   }
   if (effectColumns > 0)
-    PutEffectColumns(out, effectColumns, row.Effect ? (row.Line * 7) & 0xFF : -1);
+    PutEffectColumns(out, effectColumns,
+                     row.Effect ? (row.Line * 7) & 0xFF : -1);
   out.Put(7, "</Line>");
 }
 
@@ -309,13 +312,15 @@ std::string GenerateSongDocument(const SongShape& shape) {
   if (shape.Patterns < 1 || shape.Tracks < 1 || shape.Lines < 1 ||
       shape.NoteColumns < 1 || shape.EffectColumns < 0 ||
       shape.SendTracks < 0 || shape.RepeatedEntries < 0)
-    throw std::invalid_argument("a song needs at least one pattern, track, "
-                                "line and note column");
+    throw std::invalid_argument(
+        "a song needs at least one pattern, track, "
+        "line and note column");
   Numbers numbers(shape.Seed);
   Writer out;
   // About 2.2 KB per track and pattern line block of 128 lines in 16 tracks.
   out.Text.reserve(static_cast<size_t>(shape.Patterns) * shape.Tracks *
-                       shape.Lines * 170 + (1 << 16));
+                       shape.Lines * 170 +
+                   (1 << 16));
   PutHead(out, shape, 8);
   PutPoolOpening(out);
   for (int p = 0; p < shape.Patterns; ++p) {
@@ -342,17 +347,29 @@ std::string DemoSongDocument() {
   shape.EffectColumns = 1;
   // Melody, chords and bass of two patterns: I-vi-IV-V, then a cadence.
   const std::vector<std::vector<Row>> verse = {
-      {{0, {"E-5"}}, {4, {"G-5"}}, {8, {"A-5"}}, {12, {"G-5"}},
-       {16, {"F-5"}}, {20, {"E-5"}}, {24, {"D-5"}}, {28, {"OFF"}}},
-      {{0, {"C-4", "E-4", "G-4"}}, {8, {"A-3", "C-4", "E-4"}},
-       {16, {"F-3", "A-3", "C-4"}}, {24, {"G-3", "B-3", "D-4"}}},
+      {{0, {"E-5"}},
+       {4, {"G-5"}},
+       {8, {"A-5"}},
+       {12, {"G-5"}},
+       {16, {"F-5"}},
+       {20, {"E-5"}},
+       {24, {"D-5"}},
+       {28, {"OFF"}}},
+      {{0, {"C-4", "E-4", "G-4"}},
+       {8, {"A-3", "C-4", "E-4"}},
+       {16, {"F-3", "A-3", "C-4"}},
+       {24, {"G-3", "B-3", "D-4"}}},
       {{0, {"C-3"}, 0, true}, {8, {"A-2"}}, {16, {"F-2"}}, {24, {"G-2"}}}};
   const std::vector<std::vector<Row>> cadence = {
-      {{0, {"C-5"}}, {6, {"D-5"}}, {8, {"E-5"}}, {16, {"D-5"}},
-       {24, {"C-5"}}},
-      {{0, {"F-3", "A-3", "C-4"}}, {8, {"G-3", "B-3", "D-4"}},
-       {16, {"G-3", "B-3", "F-4"}}, {24, {"C-4", "E-4", "G-4"}}},
-      {{0, {"F-2"}}, {8, {"G-2"}}, {16, {"G-2"}}, {24, {"C-3"}, 0, true},
+      {{0, {"C-5"}}, {6, {"D-5"}}, {8, {"E-5"}}, {16, {"D-5"}}, {24, {"C-5"}}},
+      {{0, {"F-3", "A-3", "C-4"}},
+       {8, {"G-3", "B-3", "D-4"}},
+       {16, {"G-3", "B-3", "F-4"}},
+       {24, {"C-4", "E-4", "G-4"}}},
+      {{0, {"F-2"}},
+       {8, {"G-2"}},
+       {16, {"G-2"}},
+       {24, {"C-3"}, 0, true},
        {30, {"OFF"}}}};
   Writer out;
   PutHead(out, shape, 1);
@@ -417,8 +434,7 @@ void AddEntry(zip_t* archive, const std::string& name, const std::string& data,
 void WriteSongArchive(const std::filesystem::path& path,
                       const std::string& document) {
   int error = 0;
-  zip_t* archive =
-      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr)
     throw std::runtime_error(Joined({"cannot create ", path.string()}));
   const std::string sample = SineSample();
@@ -434,7 +450,8 @@ void WriteSongArchive(const std::filesystem::path& path,
   if (zip_close(archive) != 0) {
     const std::string reason = zip_error_strerror(zip_get_error(archive));
     zip_discard(archive);
-    throw std::runtime_error(Joined({"cannot write ", path.string(), ": ", reason}));
+    throw std::runtime_error(
+        Joined({"cannot write ", path.string(), ": ", reason}));
   }
 }
 

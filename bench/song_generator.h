@@ -11,13 +11,13 @@ namespace morvel::bench {
 
 /// What to generate; defaults give a dense song of 16 note tracks.
 struct SongShape {
-  int Patterns = 10;       ///< patterns in the pool, each played once
-  int Tracks = 16;         ///< note tracks ("PatternTrack" blocks)
-  int SendTracks = 2;      ///< send tracks besides the master track
-  int Lines = 128;         ///< lines of every pattern
-  int NoteColumns = 3;     ///< note columns per track (chords up to this)
-  int EffectColumns = 1;   ///< effect columns per track
-  int RepeatedEntries = 0; ///< extra sequence entries replaying early patterns
+  int Patterns = 10;        ///< patterns in the pool, each played once
+  int Tracks = 16;          ///< note tracks ("PatternTrack" blocks)
+  int SendTracks = 2;       ///< send tracks besides the master track
+  int Lines = 128;          ///< lines of every pattern
+  int NoteColumns = 3;      ///< note columns per track (chords up to this)
+  int EffectColumns = 1;    ///< effect columns per track
+  int RepeatedEntries = 0;  ///< extra sequence entries replaying early patterns
   uint64_t Seed = 1;
 };
 

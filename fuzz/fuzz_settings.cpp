@@ -15,7 +15,8 @@ void TakeSettings(const uint8_t* bytes, ConversionSettings& settings,
                   TrackSettings& tracks) {
   settings.TimeSignatureNumerator = 2 + bytes[0] % 15;
   settings.TimeSignatureDenominator = kDenominators[bytes[1] & 3];
-  settings.LineNoteValue = kLineNoteValues[(bytes[1] >> 2) % kLineNoteValues.size()];
+  settings.LineNoteValue =
+      kLineNoteValues[(bytes[1] >> 2) % kLineNoteValues.size()];
   settings.DottedNotes = Bit(bytes[2], 0);
   settings.TieNotes = Bit(bytes[2], 1);
   settings.SharpAccidentals = Bit(bytes[2], 2);

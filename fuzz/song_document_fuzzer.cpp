@@ -1,7 +1,8 @@
 // Fuzzes a song document through the conversion pipeline (index, track usage
-// analysis, whole score writing), with settings taken from the input's first bytes.
-// Exceptions that name a bad value are the designed answer to a bad song;
-// crashes, hangs, leaks, undefined behaviour and broken invariants are not.
+// analysis, whole score writing), with settings taken from the input's first
+// bytes. Exceptions that name a bad value are the designed answer to a bad
+// song; crashes, hangs, leaks, undefined behaviour and broken invariants are
+// not.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,9 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvel::fuzz::BoundedSink sink(kScoreLimit);
   std::ostream out(&sink);
   try {
-    morvel::ConvertDocument(std::move(document), opened.Choices,
-                            morvel::ScoreDate{2024, "01/02/24"},
-                            {"memory", [&out]() -> std::ostream& { return out; }});
+    morvel::ConvertDocument(
+        std::move(document), opened.Choices,
+        morvel::ScoreDate{2024, "01/02/24"},
+        {"memory", [&out]() -> std::ostream& { return out; }});
   } catch (const morvel::SongDocumentError& error) {  // the designed answer
     if (*error.what() == '\0') Finding("empty error text", "");
   } catch (const std::logic_error& error) {  // an invariant of the writers

@@ -69,7 +69,8 @@ int SavePreview(const std::string& directory, const char* song,
     loop.exec();
   }
   if (preview->LastResult().Outcome != morvel::EngravingOutcome::Engraved) {
-    const auto* label = preview->findChild<QLabel*>(QStringLiteral("EngravingLabel"));
+    const auto* label =
+        preview->findChild<QLabel*>(QStringLiteral("EngravingLabel"));
     std::fprintf(stderr, "%s\n%s", qPrintable(label->text()),
                  qPrintable(preview->LastResult().Log));
     return 1;

@@ -13,7 +13,7 @@ struct BatchStreams {
   std::ostream& Out;  ///< scores for "-o -", JSON, else the report
   std::ostream&
       Errors;  ///< songs that failed; progress; the report when Out is taken
-  bool Progress = false;  ///< show "song i of n" (Errors is a terminal)
+  bool Progress = false;       ///< show "song i of n" (Errors is a terminal)
   bool OutIsTerminal = false;  ///< Out is a terminal: no binary score there
 };
 

@@ -1,11 +1,12 @@
 // The program over many songs: each song reported on its own, the others
 // converted, the exit status the worst outcome; usage errors.
+#include "cli/batch.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "cli/batch.h"
 #include "cli/cli_test_helpers.h"
 #include "run/engraving.h"
 
@@ -176,10 +177,10 @@ TEST_F(Batch, SaysWhenLilyPondIsMissing) {
 }
 
 TEST_F(Batch, SaysWhenMuseScoreIsMissing) {
-  const ProgramRun run = RunConvert("--verify --format musicxml --output-dir " +
-                                        Quoted(out.Path()) +
-                                        Songs({"good1.xrns"}),
-                                    "PATH=/nonexistent");
+  const ProgramRun run =
+      RunConvert("--verify --format musicxml --output-dir " +
+                     Quoted(out.Path()) + Songs({"good1.xrns"}),
+                 "PATH=/nonexistent");
   EXPECT_EQ(3, run.ExitCode);
   EXPECT_THAT(run.Errors,
               HasSubstr("--verify of a MusicXML score needs MuseScore, but no "
@@ -198,8 +199,9 @@ TEST_F(Batch, WritesMusicXmlScoresUnderTheirOwnName) {
 }
 
 TEST_F(Batch, WritesCompressedMusicXmlUnderItsOwnName) {
-  const ProgramRun json = RunConvert("--format mxl --json --output-dir " +
-                                     Quoted(out.Path()) + Songs({"good1.xrns"}));
+  const ProgramRun json =
+      RunConvert("--format mxl --json --output-dir " + Quoted(out.Path()) +
+                 Songs({"good1.xrns"}));
   EXPECT_EQ(0, json.ExitCode) << json.Errors;
   EXPECT_THAT(json.Out, HasSubstr("\"score\": \"" +
                                   (out.Path() / "good1.mxl").string() + "\""));
@@ -211,14 +213,14 @@ TEST_F(Batch, WritesCompressedMusicXmlUnderItsOwnName) {
   EXPECT_THAT(batch[2].Data, HasSubstr("<score-partwise version=\"4.0\">"));
 
   const fs::path named = out.Path() / "named.mxl";
-  const ProgramRun text = RunConvert("-o " + Quoted(named) +
-                                     Songs({"good1.xrns"}));
+  const ProgramRun text =
+      RunConvert("-o " + Quoted(named) + Songs({"good1.xrns"}));
   EXPECT_EQ(0, text.ExitCode) << text.Errors;
-  EXPECT_THAT(text.Out, HasSubstr("good1.xrns -> " + named.string() +
-                                  ": 1 voice"));
+  EXPECT_THAT(text.Out,
+              HasSubstr("good1.xrns -> " + named.string() + ": 1 voice"));
   // Standard output that is no terminal takes the archive itself.
-  const ProgramRun piped = RunConvert("--format mxl -o -" +
-                                      Songs({"good1.xrns"}));
+  const ProgramRun piped =
+      RunConvert("--format mxl -o -" + Songs({"good1.xrns"}));
   EXPECT_EQ(0, piped.ExitCode) << piped.Errors;
   EXPECT_THAT(piped.Errors, HasSubstr("good1.xrns -> standard output"));
   for (const std::string& bytes : {test::ReadFile(named), piped.Out}) {

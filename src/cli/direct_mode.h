@@ -38,10 +38,11 @@ struct SongConversion {
 
 /// Converts `songPath` with `settings` and `tracks` (paths aside) into a
 /// score of `format`. The score goes atomically to `scorePath`, or into
-/// SongConversion::Score when `scorePath` is empty. Expected failures (no such file, an archive without
-/// a readable song document, settings that give no line per bar, no notes)
-/// end without a score and leave `scorePath` alone; a malformed song document
-/// throws SongDocumentError, a failed write std::runtime_error.
+/// SongConversion::Score when `scorePath` is empty. Expected failures (no such
+/// file, an archive without a readable song document, settings that give no
+/// line per bar, no notes) end without a score and leave `scorePath` alone; a
+/// malformed song document throws SongDocumentError, a failed write
+/// std::runtime_error.
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,

@@ -86,14 +86,15 @@ TEST(DirectMode, ReadableScoresNameTheirStaves) {
   EXPECT_THAT(text.Out, HasSubstr("  title = \"tune\"\n"));
   EXPECT_THAT(text.Out, HasSubstr("   c'2 e' |\n"));
   EXPECT_THAT(text.Errors, HasSubstr("  staves: 1 Track 1\n"));
-  const ProgramRun json = RunConvert("--readable --json --output-dir " +
-                                     Quoted(dir.Path() / "out") + " " +
-                                     Quoted(song));
+  const ProgramRun json =
+      RunConvert("--readable --json --output-dir " +
+                 Quoted(dir.Path() / "out") + " " + Quoted(song));
   EXPECT_THAT(json.Out,
               HasSubstr("\"staves\": [{\"track\": 1, \"name\": \"Track 1\"}]"));
   // The default score names no staves.
   EXPECT_THAT(RunConvert("--json -o " + Quoted(dir.Path() / "d.ly") + " " +
-                         Quoted(song)).Out,
+                         Quoted(song))
+                  .Out,
               Not(HasSubstr("staves")));
 }
 
@@ -105,8 +106,8 @@ TEST(DirectMode, ReadsTheSameDocumentAsTheWorkDirectoryRun) {
   WriteZip(song, {{"SONG.XML", OneTrackSong({{0, {"C-4"}}})},
                   {"Song.xml", OneTrackSong({{0, {"G-4"}}})}});
   const ProgramRun direct = RunConvert("-o - " + Quoted(song));
-  const ProgramRun work =
-      RunConvert("--workdir " + Quoted(dir.Path() / "work") + " " + Quoted(song));
+  const ProgramRun work = RunConvert(
+      "--workdir " + Quoted(dir.Path() / "work") + " " + Quoted(song));
   ASSERT_EQ(0, direct.ExitCode) << direct.Errors;
   ASSERT_EQ(0, work.ExitCode) << work.Errors;
   EXPECT_THAT(direct.Out, HasSubstr("   g1 |\n"));

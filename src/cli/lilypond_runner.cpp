@@ -56,7 +56,6 @@ int RunCapturingErrors(const std::vector<std::string>& arguments,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        const std::string& outputBase, bool midiOnly) {
   std::vector<std::string> arguments = {lilypond};

@@ -33,11 +33,10 @@ TEST(RunCapturingErrors, AProgramStartedMeanwhileHoldsNoOtherRunsPipe) {
   // The first program says it runs, then waits to be released.
   std::string firstErrors;
   std::thread first([&] {
-    RunCapturingErrors(
-        {"/bin/sh", "-c",
-         "touch '" + started.string() + "'; while [ ! -e '" +
-             release.string() + "' ]; do sleep 0.01; done"},
-        firstErrors);
+    RunCapturingErrors({"/bin/sh", "-c",
+                        "touch '" + started.string() + "'; while [ ! -e '" +
+                            release.string() + "' ]; do sleep 0.01; done"},
+                       firstErrors);
   });
   while (!fs::exists(started)) std::this_thread::yield();
   const std::string meanwhile = OpenFilesOfAProgram();

@@ -40,10 +40,9 @@ int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
 int Run(const morvel::cli::CliOptions& options) {
   try {
     if (!options.WorkDirectory.empty()) return RunInWorkDirectory(options);
-    return morvel::cli::RunBatch(options,
-                                 {std::cout, std::cerr,
-                                  ::isatty(STDERR_FILENO) == 1,
-                                  ::isatty(STDOUT_FILENO) == 1});
+    return morvel::cli::RunBatch(
+        options, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
+                  ::isatty(STDOUT_FILENO) == 1});
   } catch (const std::exception& error) {
     std::cerr << "morvel-convert: " << error.what() << '\n';
     return 3;

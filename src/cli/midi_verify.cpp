@@ -17,8 +17,8 @@ struct Timeline {
   std::vector<double> OffGrid;  ///< starts or ends between two pattern lines
 };
 
-Timeline MidiTimeline(const std::vector<MidiNote>& midi,
-                      int32_t lineNoteValue, double slack) {
+Timeline MidiTimeline(const std::vector<MidiNote>& midi, int32_t lineNoteValue,
+                      double slack) {
   Timeline timeline;
   const double linesPerQuarter = lineNoteValue / 4.0;
   const double tolerance = std::max(1e-6, slack * linesPerQuarter);

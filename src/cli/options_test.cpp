@@ -117,7 +117,9 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--readable"}, [](CliOptions& o) { o.Readable.Enabled = true; }},
       {{"--beat-rhythm"}, [](CliOptions& o) { o.Readable.BeatRhythm = true; }},
       {{"--drums", "3", "--drums", "5"},
-       [](CliOptions& o) { o.Readable.ForceDrums = {3, 5}; }},
+       [](CliOptions& o) {
+         o.Readable.ForceDrums = {3, 5};
+       }},
       {{"--no-drums", "2"}, [](CliOptions& o) { o.Readable.NoDrums = {2}; }},
       // What the user typed is recorded where a readable score reads the song.
       {{"--readable", "--numerator", "3", "--clef", "2=bass"},

@@ -138,10 +138,10 @@ VerifyResult VerifyScore(const std::string& scoreText,
     if (quarterTempo) {
       const double heard = ReadMidiTempo(midiPath);
       if (std::abs(heard - *quarterTempo) > 0.01 * *quarterTempo)
-        result.Problems.push_back(
-            "the MIDI plays " + std::to_string(std::lround(heard)) +
-            " quarter notes a minute, the song " +
-            std::to_string(std::lround(*quarterTempo)));
+        result.Problems.push_back("the MIDI plays " +
+                                  std::to_string(std::lround(heard)) +
+                                  " quarter notes a minute, the song " +
+                                  std::to_string(std::lround(*quarterTempo)));
     }
   } catch (const std::runtime_error& error) {
     result.Problems.push_back(error.what());
@@ -158,9 +158,9 @@ VerifyResult VerifyMusicXml(const std::string& score,
   result.Player = "MuseScore";
   ScratchDirectory scratch;
   // MuseScore tells the container from the text by the file's ending.
-  const fs::path file = scratch.Path() / (format == ScoreFormat::Mxl
-                                              ? "score.mxl"
-                                              : "score.musicxml");
+  const fs::path file =
+      scratch.Path() /
+      (format == ScoreFormat::Mxl ? "score.mxl" : "score.musicxml");
   const fs::path midi = scratch.Path() / "score.mid";
   WriteFileAtomically(file.string(), score);
   // MuseScore needs no screen for this, but Qt asks for one unless told.
@@ -172,7 +172,8 @@ VerifyResult VerifyMusicXml(const std::string& score,
                          log);
   std::error_code ignored;
   if (status != 0 || !fs::is_regular_file(midi, ignored)) {
-    result.Problems.push_back(museScore + " could not play the MusicXML score"
+    result.Problems.push_back(museScore +
+                              " could not play the MusicXML score"
                               " into MIDI (status " +
                               std::to_string(status) + ")");
     std::istringstream lines(log);
@@ -201,8 +202,7 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                            "F#", "G-", "G#", "A-", "A#", "B-"};
   std::vector<RecordedEvent> events;
-  for (const TimedEvent& event :
-       VoiceEvents(model, {voice.Track, {}}, true)) {
+  for (const TimedEvent& event : VoiceEvents(model, {voice.Track, {}}, true)) {
     std::string cells;
     for (size_t at = 0; at + 3 <= event.Text.size(); at += 3) {
       const std::string_view cell = std::string_view(event.Text).substr(at, 3);
@@ -211,9 +211,9 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
         continue;
       }
       const size_t i = at / 3 * 2;
-      const std::string instrument =
-          i + 2 <= event.Instruments.size() ? event.Instruments.substr(i, 2)
-                                            : std::string("..");
+      const std::string instrument = i + 2 <= event.Instruments.size()
+                                         ? event.Instruments.substr(i, 2)
+                                         : std::string("..");
       const auto drum = voice.DrumOfInstrument.find(instrument);
       const int key = DrumMidiKey(
           drum != voice.DrumOfInstrument.end() ? drum->second : "bd");
@@ -314,8 +314,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
                    settings.TimeSignatureDenominator;
   VerifyResult result;
   if (renderedMidi) {
-    result = VerifyScore({}, voices, settings, lilypond, renderedMidi,
-                         quarterTempo);
+    result =
+        VerifyScore({}, voices, settings, lilypond, renderedMidi, quarterTempo);
   } else {
     std::vector<std::string> moved;
     const std::string score =
@@ -355,8 +355,7 @@ VerifyResult VerifySong(const std::string& songPath,
     return result;
   }
   std::vector<std::string> notes;
-  if (IsMusicXml(conversion.Choices.Format))
-    notes = LeaveOutWideVoices(voices);
+  if (IsMusicXml(conversion.Choices.Format)) notes = LeaveOutWideVoices(voices);
   if (readable) {
     VerifyResult result =
         VerifyReadable(songPath, conversion, voices, lilypond, renderedMidi);

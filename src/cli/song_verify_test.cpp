@@ -98,10 +98,9 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
   const Case cases[] = {
       {"defaults", BusySong(), [](CliOptions&) {}, 3},
       {"flats, no ties, no dots, 3/4 in eighths", BusySong(),
-       ChooseFlatsWaltzInEighths,
+       ChooseFlatsWaltzInEighths, 3},
+      {"readable", BusySong(), [](CliOptions& o) { o.Readable.Enabled = true; },
        3},
-      {"readable", BusySong(),
-       [](CliOptions& o) { o.Readable.Enabled = true; }, 3},
       // From c' the leap to A#9 would end in octave 10.
       {"a voice beyond octave 9", OneTrackSong({{0, {"C-4"}}, {4, {"A#9"}}}),
        [](CliOptions&) {}, 1},
@@ -155,7 +154,8 @@ TEST(Verify, MuseScoreCatchesAnAlteredMusicXmlScore) {
   const std::string e = "<step>E</step>";
   ASSERT_NE(std::string::npos, score.find(e)) << score;
   score.replace(score.find(e), e.size(), "<step>F</step>");
-  const VerifyResult result = VerifyMusicXml(score, voices, settings, museScore);
+  const VerifyResult result =
+      VerifyMusicXml(score, voices, settings, museScore);
   EXPECT_FALSE(result.Passed);
   EXPECT_THAT(result.Problems,
               ElementsAre("StimmeA (track 1), bar 1 at 1/4: the song plays "

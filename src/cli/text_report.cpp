@@ -8,8 +8,7 @@ namespace {
 std::string Counters(const ConversionStatistics& s, int32_t numerator) {
   const auto n = [](int64_t value) { return std::to_string(value); };
   return n(s.Voices) + (s.Voices == 1 ? " voice, " : " voices, ") + n(s.Bars) +
-         " bars, " + n(NoteCount(s)) +
-         " notes, " + n(s.Rests) + " rests, " +
+         " bars, " + n(NoteCount(s)) + " notes, " + n(s.Rests) + " rests, " +
          n(ChordCount(s)) + " chords, note density " +
          n(NoteDensity(s, numerator)) + "%";
 }
@@ -78,7 +77,8 @@ void WriteSongText(const SongReport& song, std::ostream& report,
              << song.Staves[i].second;
     report << '\n';
   }
-  for (const std::string& note : song.Notes) report << "  note: " << note << '\n';
+  for (const std::string& note : song.Notes)
+    report << "  note: " << note << '\n';
   if (song.Render) {
     if (song.Render->Succeeded) {
       report << "  engraved: " << song.Pdf << ", " << song.Midi << '\n';

@@ -72,9 +72,9 @@ TEST(AtomicFile, FailuresNameTheTargetAndLeaveNothing) {
     WriteFileAtomically((dir.Path() / "score.ly").string(), "x");
     ADD_FAILURE() << "replaced a directory";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string::npos,
-              std::string(error.what())
-                  .find("cannot replace " + (dir.Path() / "score.ly").string()));
+    EXPECT_NE(std::string::npos, std::string(error.what())
+                                     .find("cannot replace " +
+                                           (dir.Path() / "score.ly").string()));
   }
   EXPECT_EQ("score.ly ", Listing(dir.Path()));
   const fs::path missing = dir.Path() / "gone" / "score.ly";

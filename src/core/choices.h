@@ -18,17 +18,17 @@ inline constexpr int32_t kMaxNumerator = 16;
 inline constexpr std::array<int32_t, 4> kDenominators = {2, 4, 8, 16};
 
 /// Note value of one pattern line, as 1/N of a whole note.
-inline constexpr std::array<int32_t, 7> kLineNoteValues = {2,  4,  8, 16,
+inline constexpr std::array<int32_t, 7> kLineNoteValues = {2,  4,  8,  16,
                                                            32, 64, 128};
 
 /// The 21 key names the key list offers, in list order.
 inline constexpr std::array<const char*, 21> kKeyNames = {
-    "C", "Cis", "Ces", "D", "Dis", "Des", "E",  "Eis", "Ees", "F",  "Fis",
-    "Fes", "G",  "Gis", "Ges", "A", "Ais", "As", "B",  "Bis", "Bes"};
+    "C",   "Cis", "Ces", "D",   "Dis", "Des", "E",  "Eis", "Ees", "F",  "Fis",
+    "Fes", "G",   "Gis", "Ges", "A",   "Ais", "As", "B",   "Bis", "Bes"};
 
 /// Clef numbers 1 to 4 and their names, as LilyPond spells them.
-inline constexpr std::array<std::string_view, 4> kClefNames = {
-    "treble", "alto", "tenor", "bass"};
+inline constexpr std::array<std::string_view, 4> kClefNames = {"treble", "alto",
+                                                               "tenor", "bass"};
 
 /// The name of clef number `clef`; treble for any number outside 1 to 4.
 constexpr std::string_view ClefName(int32_t clef) {

@@ -16,7 +16,8 @@ namespace morvel {
 struct ConversionSettings {
   int32_t TimeSignatureNumerator = 4;
   int32_t TimeSignatureDenominator = 4;
-  int32_t LineNoteValue = 16;  ///< one pattern line is 1/LineNoteValue of a whole
+  int32_t LineNoteValue =
+      16;  ///< one pattern line is 1/LineNoteValue of a whole
   bool DottedNotes = true;
   bool TieNotes = true;
   bool SharpAccidentals = true;  ///< off: black keys are written as flats

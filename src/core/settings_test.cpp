@@ -10,8 +10,8 @@ TEST(ComputeLinesPerBar, DropsTheFractionOfALine) {
     int32_t numerator, denominator, lineValue, expected;
   };
   const Case cases[] = {
-      {4, 4, 16, 16}, {3, 8, 16, 6}, {3, 16, 8, 1},  {3, 8, 4, 1},
-      {7, 16, 2, 0},  {2, 8, 2, 0},  {3, 16, 4, 0},  {16, 2, 128, 1024},
+      {4, 4, 16, 16}, {3, 8, 16, 6}, {3, 16, 8, 1}, {3, 8, 4, 1},
+      {7, 16, 2, 0},  {2, 8, 2, 0},  {3, 16, 4, 0}, {16, 2, 128, 1024},
   };
   for (const Case& c : cases) {
     ConversionSettings settings;

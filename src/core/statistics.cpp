@@ -13,8 +13,7 @@ int64_t ChordCount(const ConversionStatistics& statistics) {
   return int64_t{statistics.ChordEvents} - statistics.ChordTies;
 }
 
-int64_t NoteDensity(const ConversionStatistics& statistics,
-                    int32_t numerator) {
+int64_t NoteDensity(const ConversionStatistics& statistics, int32_t numerator) {
   const int64_t a = int64_t{statistics.SoundingEvents} - statistics.NoteTies;
   const int64_t b = int64_t{statistics.Bars} * statistics.Voices;
   if (b == 0 || numerator == 0) return 0;

@@ -70,8 +70,8 @@ bool ParsePlainInteger(std::string_view text, int32_t& value) {
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
   // from_chars takes a '-' itself; a second sign must not slip through.
-  const bool signTwice = text.size() > digits.size() && !digits.empty() &&
-                         digits.front() == '-';
+  const bool signTwice =
+      text.size() > digits.size() && !digits.empty() && digits.front() == '-';
   return !digits.empty() && ec == std::errc() && ptr == end && !signTwice;
 }
 

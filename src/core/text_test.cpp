@@ -28,7 +28,8 @@ TEST(ParsePlainInteger, TakesTheWholeTextOnly) {
     EXPECT_TRUE(ParsePlainInteger(text, value)) << text;
     EXPECT_EQ(expected, value) << text;
   }
-  for (const char* bad : {"", "abc", "12a", " 1", "2147483648", "+-1", "-", "+"}) {
+  for (const char* bad :
+       {"", "abc", "12a", " 1", "2147483648", "+-1", "-", "+"}) {
     int32_t value = 0;
     EXPECT_FALSE(ParsePlainInteger(bad, value)) << "accepted \"" << bad << "\"";
   }

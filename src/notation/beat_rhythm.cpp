@@ -21,8 +21,8 @@ void AppendValues(std::vector<int32_t>& pieces, int32_t length,
 // Whether a note of `length` lines from beat-aligned `position` may stand
 // as one value: it must not cross a group line, except the half note on
 // beat 2 of 4/4; a whole bar or a whole group always may.
-bool NoteSpanShowsTheBeat(const Meter& meter, int32_t position,
-                          int32_t length, int32_t remaining) {
+bool NoteSpanShowsTheBeat(const Meter& meter, int32_t position, int32_t length,
+                          int32_t remaining) {
   const int32_t end = position + length;
   const int32_t group = meter.LinesPerGroup;
   // From the bar's first beat any value shows the beat (c2. in 4/4).
@@ -53,8 +53,7 @@ std::optional<Meter> MeterOf(int32_t numerator, int32_t denominator,
   meter.LinesPerBeat = meter.Compound ? 3 * perNote : perNote;
   const int32_t beats = meter.LinesPerBar / meter.LinesPerBeat;
   // Bars of four beats (and 12/8) read as two halves; others as one group.
-  meter.LinesPerGroup =
-      beats == 4 ? meter.LinesPerBar / 2 : meter.LinesPerBar;
+  meter.LinesPerGroup = beats == 4 ? meter.LinesPerBar / 2 : meter.LinesPerBar;
   if (meter.LinesPerBeat < 1) return std::nullopt;
   return meter;
 }
@@ -74,8 +73,7 @@ std::optional<std::string> SingleDuration(int32_t lines, int32_t lineValue) {
 }
 
 std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
-                                int32_t length, bool rest,
-                                int32_t lineValue) {
+                                int32_t length, bool rest, int32_t lineValue) {
   std::vector<int32_t> pieces;
   const int32_t beat = meter.LinesPerBeat;
   while (length > 0) {
@@ -84,8 +82,8 @@ std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
       const int32_t toBeat = beat - intoBeat;
       // The one-beat syncopation "c8 c4 c8": a note from the middle of a
       // simple beat, one beat long, in the same group.
-      if (!rest && !meter.Compound && 2 * intoBeat == beat &&
-          length == beat && SingleDuration(beat, lineValue) &&
+      if (!rest && !meter.Compound && 2 * intoBeat == beat && length == beat &&
+          SingleDuration(beat, lineValue) &&
           position / meter.LinesPerGroup ==
               (position + beat - 1) / meter.LinesPerGroup) {
         pieces.push_back(beat);
@@ -110,8 +108,7 @@ std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
           position / meter.LinesPerGroup ==
               (position + span - 1) / meter.LinesPerGroup;
       const bool fine =
-          rest ? restFits
-               : NoteSpanShowsTheBeat(meter, position, span, length);
+          rest ? restFits : NoteSpanShowsTheBeat(meter, position, span, length);
       if (fine) best = span;
     }
     if (best == 0 && wholeBeats >= 1) best = beat;  // a beat that needs parts

@@ -30,8 +30,7 @@ std::optional<Meter> MeterOf(int32_t numerator, int32_t denominator,
 /// `position` lines into the bar is written as; each is one note value with
 /// at most two dots. `rest` applies the stricter rules of rests.
 std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
-                                int32_t length, bool rest,
-                                int32_t lineValue);
+                                int32_t length, bool rest, int32_t lineValue);
 
 /// "8." for three lines of 1/16: the LilyPond duration of `lines` lines
 /// when it is one value with at most two dots; nothing otherwise.

@@ -44,24 +44,24 @@ struct Key {
 
 // Order matters: the first key found names the drum.
 constexpr Key kKeys[] = {
-    {"openhat", true, "hho"},  {"openhh", true, "hho"},
-    {"ohh", false, "hho"},
-    {"bassdrum", true, "bd"},  {"kick", true, "bd"},
-    {"bd", false, "bd"},       {"snare", true, "sn"},
-    {"sd", false, "sn"},       {"snr", false, "sn"},
-    {"clap", true, "hc"},      {"rim", false, "ss"},
-    {"rimshot", true, "ss"},   {"hihat", true, "hhc"},
-    {"hat", false, "hhc"},     {"hats", false, "hhc"},
-    {"hh", false, "hhc"},      {"chh", false, "hhc"},
-    {"crash", true, "cymc"},   {"ride", false, "cymr"},
-    {"cymbal", true, "cymc"},  {"cym", false, "cymc"},
-    {"china", false, "cymch"}, {"splash", true, "cyms"},
-    {"tom", false, "tommh"},   {"toms", false, "tommh"},
-    {"shaker", true, "mar"},   {"tamb", true, "tamb"},
-    {"tambourine", true, "tamb"}, {"cowbell", true, "cb"},
-    {"conga", true, "cgh"},    {"bongo", true, "boh"},
-    {"perc", true, ""},        {"percussion", true, ""},
-    {"drum", true, ""},        {"drums", true, ""},
+    {"openhat", true, "hho"}, {"openhh", true, "hho"},
+    {"ohh", false, "hho"},    {"bassdrum", true, "bd"},
+    {"kick", true, "bd"},     {"bd", false, "bd"},
+    {"snare", true, "sn"},    {"sd", false, "sn"},
+    {"snr", false, "sn"},     {"clap", true, "hc"},
+    {"rim", false, "ss"},     {"rimshot", true, "ss"},
+    {"hihat", true, "hhc"},   {"hat", false, "hhc"},
+    {"hats", false, "hhc"},   {"hh", false, "hhc"},
+    {"chh", false, "hhc"},    {"crash", true, "cymc"},
+    {"ride", false, "cymr"},  {"cymbal", true, "cymc"},
+    {"cym", false, "cymc"},   {"china", false, "cymch"},
+    {"splash", true, "cyms"}, {"tom", false, "tommh"},
+    {"toms", false, "tommh"}, {"shaker", true, "mar"},
+    {"tamb", true, "tamb"},   {"tambourine", true, "tamb"},
+    {"cowbell", true, "cb"},  {"conga", true, "cgh"},
+    {"bongo", true, "boh"},   {"perc", true, ""},
+    {"percussion", true, ""}, {"drum", true, ""},
+    {"drums", true, ""},
 };
 
 const Key* FirstKey(std::string_view name) {
@@ -100,13 +100,13 @@ std::string DrumNameFor(std::string_view name) {
 int DrumMidiKey(std::string_view name) {
   // As LilyPond's drum pitch table gives them.
   static constexpr std::pair<std::string_view, int> kKeys[] = {
-      {"bd", 36},   {"sn", 38},   {"hhc", 42},  {"hho", 46},   {"cymc", 49},
-      {"cymr", 51}, {"hc", 39},   {"ss", 37},   {"toml", 45},  {"tomh", 50},
+      {"bd", 36},    {"sn", 38},    {"hhc", 42},  {"hho", 46},  {"cymc", 49},
+      {"cymr", 51},  {"hc", 39},    {"ss", 37},   {"toml", 45}, {"tomh", 50},
       {"tommh", 48}, {"cymch", 52}, {"cyms", 55}, {"mar", 70},  {"tamb", 54},
-      {"cb", 56},   {"cgh", 63},  {"boh", 60},  {"wbh", 76},   {"wbl", 77},
-      {"cab", 69},  {"guis", 73}, {"cl", 75},   {"tri", 81},   {"cgl", 64},
-      {"bol", 61},  {"timh", 65}, {"timl", 66}, {"agh", 67},   {"agl", 68},
-      {"cuim", 78}, {"cuio", 79}, {"vibs", 58}, {"whs", 71}};
+      {"cb", 56},    {"cgh", 63},   {"boh", 60},  {"wbh", 76},  {"wbl", 77},
+      {"cab", 69},   {"guis", 73},  {"cl", 75},   {"tri", 81},  {"cgl", 64},
+      {"bol", 61},   {"timh", 65},  {"timl", 66}, {"agh", 67},  {"agl", 68},
+      {"cuim", 78},  {"cuio", 79},  {"vibs", 58}, {"whs", 71}};
   for (const auto& [drum, key] : kKeys)
     if (drum == name) return key;
   return 0;
@@ -114,8 +114,8 @@ int DrumMidiKey(std::string_view name) {
 
 const std::vector<std::string>& NeutralDrumNames() {
   static const std::vector<std::string> kNames = {
-      "wbh", "wbl", "cab", "guis", "cl", "tri", "cgl", "bol", "timh", "timl",
-      "agh", "agl", "cuim", "cuio", "vibs", "whs"};
+      "wbh",  "wbl",  "cab", "guis", "cl",   "tri",  "cgl",  "bol",
+      "timh", "timl", "agh", "agl",  "cuim", "cuio", "vibs", "whs"};
   return kNames;
 }
 

@@ -74,10 +74,9 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
       lastTaken = i;
     }
     if (lastTaken < 0)
-      throw std::logic_error("a line value of 1/" +
-                             std::to_string(lineNoteValue) +
-                             " cannot spell a length of " +
-                             std::to_string(lines) + " lines");
+      throw std::logic_error(
+          "a line value of 1/" + std::to_string(lineNoteValue) +
+          " cannot spell a length of " + std::to_string(lines) + " lines");
   }
   return tokens;
 }
@@ -128,10 +127,11 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
     throw std::logic_error("negative event length " + std::to_string(lines));
   const std::string cells = EventCells(eventText);
   const bool isRest = cells == kRestMarker;
-  const std::string ottava =
-      state.Ottavas && !isRest && state.Pitches == PitchMode::Absolute && lines > 0
-          ? OttavaChange(state, cells)
-          : std::string();
+  const std::string ottava = state.Ottavas && !isRest &&
+                                     state.Pitches == PitchMode::Absolute &&
+                                     lines > 0
+                                 ? OttavaChange(state, cells)
+                                 : std::string();
   const std::string pitch = isRest ? "r" : SpellPitches(state, cells);
 
   ConversionStatistics& statistics = state.Statistics;
@@ -167,9 +167,8 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
   const std::string joint = isRest ? " " : "~";
   // Relative pitches repeat without marks; absolute ones and drums stand as
   // they are.
-  const std::string continuation = state.Pitches == PitchMode::Relative
-                                       ? ContinuationPitch(pitch)
-                                       : pitch;
+  const std::string continuation =
+      state.Pitches == PitchMode::Relative ? ContinuationPitch(pitch) : pitch;
   std::string result = ottava + pitch + tokens.front();
   for (size_t i = 1; i < tokens.size(); ++i)
     result += joint + continuation + tokens[i];

@@ -29,7 +29,6 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
 /// bar-only spelling of DurationTokens where a beat is no whole number of
 /// lines. A rest's parts stand side by side, a note's are tied.
 std::vector<std::string> BeatTokens(const ConversionSettings& settings,
-                                    int32_t position, int32_t lines,
-                                    bool rest);
+                                    int32_t position, int32_t lines, bool rest);
 
 }  // namespace morvel

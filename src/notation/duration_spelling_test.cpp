@@ -57,9 +57,10 @@ TEST(SpellEvent, OtherLineValues) {
     const char* expected;
   };
   const Case cases[] = {
-      {2, 1, true, "c2"},    {2, 3, true, "c1."},    {2, 3, false, "c1~c2"},
-      {2, 4, true, "c1.~c2"}, {2, 4, false, "c1~c2~c2"}, {128, 1, true, "c128"},
-      {128, 3, true, "c64."}, {128, 3, false, "c64~c128"},
+      {2, 1, true, "c2"},        {2, 3, true, "c1."},
+      {2, 3, false, "c1~c2"},    {2, 4, true, "c1.~c2"},
+      {2, 4, false, "c1~c2~c2"}, {128, 1, true, "c128"},
+      {128, 3, true, "c64."},    {128, 3, false, "c64~c128"},
   };
   for (const Case& c : cases) {
     ConversionState state = StateAt(c.lineValue, c.dotted, "C-4");

@@ -37,10 +37,10 @@ TEST(AddEvent, SplitsAtBarLinesWithTiesOrRests) {
   };
   const Case cases[] = {
       {"two tied bars", true, 0, "C-4", 32, "   c1~ |\n   c1 |\n", "", 1, 0},
-      {"tied over two lines", true, 4, "C-4", 40,
-       "   X c2.~ |\n   c1~ |\n", "c2.", 2, 0},
-      {"untied goes on as rest", false, 4, "C-4", 40,
-       "   X c2. |\n   r1 |\n", "r2.", 0, 0},
+      {"tied over two lines", true, 4, "C-4", 40, "   X c2.~ |\n   c1~ |\n",
+       "c2.", 2, 0},
+      {"untied goes on as rest", false, 4, "C-4", 40, "   X c2. |\n   r1 |\n",
+       "r2.", 0, 0},
       {"tied chord", true, 0, "E-4G-4", 24, "   <e g>1~ |\n", "<e g>2", 0, 1},
       {"rest is never tied", true, 0, "OFF", 20, "   r1 |\n", "r4", 0, 0},
       {"rest without ties", false, 0, "OFF", 24, "   r1 |\n", "r2", 0, 0},

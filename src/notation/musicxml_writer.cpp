@@ -1,7 +1,5 @@
 #include "notation/musicxml_writer.h"
 
-#include "notation/drum_names.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "core/choices.h"
+#include "notation/drum_names.h"
 #include "notation/duration_spelling.h"
 #include "notation/note_cell.h"
 #include "notation/ottava.h"
@@ -29,30 +28,30 @@ constexpr std::string_view kDefaultTempo = "160";
 
 struct Drum {
   std::string_view Name;
-  int Key;        // General MIDI percussion key
-  char Step;      // where the note stands on a five-line percussion staff
+  int Key;    // General MIDI percussion key
+  char Step;  // where the note stands on a five-line percussion staff
   int Octave;
-  bool Cross;     // cymbals and the like: a cross for a notehead
+  bool Cross;  // cymbals and the like: a cross for a notehead
 };
 
 constexpr Drum kDrums[] = {
-    {"bd", 36, 'F', 4, false},   {"sn", 38, 'C', 5, false},
-    {"hhc", 42, 'G', 5, true},   {"hho", 46, 'G', 5, true},
-    {"cymc", 49, 'A', 5, true},  {"cymr", 51, 'F', 5, true},
-    {"cymch", 52, 'A', 5, true}, {"cyms", 55, 'B', 5, true},
-    {"hc", 39, 'D', 5, true},    {"ss", 37, 'C', 5, true},
-    {"toml", 45, 'A', 4, false}, {"tomh", 50, 'E', 5, false},
+    {"bd", 36, 'F', 4, false},    {"sn", 38, 'C', 5, false},
+    {"hhc", 42, 'G', 5, true},    {"hho", 46, 'G', 5, true},
+    {"cymc", 49, 'A', 5, true},   {"cymr", 51, 'F', 5, true},
+    {"cymch", 52, 'A', 5, true},  {"cyms", 55, 'B', 5, true},
+    {"hc", 39, 'D', 5, true},     {"ss", 37, 'C', 5, true},
+    {"toml", 45, 'A', 4, false},  {"tomh", 50, 'E', 5, false},
     {"tommh", 48, 'D', 5, false}, {"mar", 70, 'B', 4, true},
-    {"tamb", 54, 'B', 4, true},  {"cb", 56, 'E', 5, true},
-    {"cgh", 63, 'E', 5, false},  {"cgl", 64, 'C', 5, false},
-    {"boh", 60, 'D', 5, false},  {"bol", 61, 'B', 4, false},
-    {"wbh", 76, 'G', 5, true},   {"wbl", 77, 'F', 5, true},
-    {"cab", 69, 'A', 4, true},   {"guis", 73, 'G', 4, true},
-    {"cl", 75, 'E', 4, true},    {"tri", 81, 'A', 5, true},
-    {"timh", 65, 'E', 5, false}, {"timl", 66, 'C', 5, false},
-    {"agh", 67, 'F', 5, true},   {"agl", 68, 'D', 5, true},
-    {"cuim", 78, 'G', 4, true},  {"cuio", 79, 'A', 4, true},
-    {"vibs", 58, 'E', 4, true},  {"whs", 71, 'B', 5, true},
+    {"tamb", 54, 'B', 4, true},   {"cb", 56, 'E', 5, true},
+    {"cgh", 63, 'E', 5, false},   {"cgl", 64, 'C', 5, false},
+    {"boh", 60, 'D', 5, false},   {"bol", 61, 'B', 4, false},
+    {"wbh", 76, 'G', 5, true},    {"wbl", 77, 'F', 5, true},
+    {"cab", 69, 'A', 4, true},    {"guis", 73, 'G', 4, true},
+    {"cl", 75, 'E', 4, true},     {"tri", 81, 'A', 5, true},
+    {"timh", 65, 'E', 5, false},  {"timl", 66, 'C', 5, false},
+    {"agh", 67, 'F', 5, true},    {"agl", 68, 'D', 5, true},
+    {"cuim", 78, 'G', 4, true},   {"cuio", 79, 'A', 4, true},
+    {"vibs", 58, 'E', 4, true},   {"whs", 71, 'B', 5, true},
 };
 
 const Drum& DrumNamed(std::string_view name) {
@@ -62,9 +61,8 @@ const Drum& DrumNamed(std::string_view name) {
                               "\" is no drum name the MusicXML writer knows");
 }
 
-constexpr std::string_view kNoteTypes[] = {"whole", "half",  "quarter",
-                                           "eighth", "16th", "32nd",
-                                           "64th",  "128th"};
+constexpr std::string_view kNoteTypes[] = {"whole", "half", "quarter", "eighth",
+                                           "16th",  "32nd", "64th",    "128th"};
 
 struct Part {
   int Track = 0;
@@ -90,7 +88,7 @@ struct Part {
 
 struct Layout {
   int32_t LinesPerBar = 0;
-  int32_t Divisions = 1;     // per quarter note
+  int32_t Divisions = 1;      // per quarter note
   int32_t LineDivisions = 1;  // per pattern line
   bool FinalBarLine = false;
   std::string Title;
@@ -161,8 +159,10 @@ ClefShape ClefOf(const std::string& clef) {
   static constexpr struct {
     std::string_view Name, Sign;
     int Line;
-  } kClefs[] = {
-      {"treble", "G", 2}, {"bass", "F", 4}, {"alto", "C", 3}, {"tenor", "C", 4}};
+  } kClefs[] = {{"treble", "G", 2},
+                {"bass", "F", 4},
+                {"alto", "C", 3},
+                {"tenor", "C", 4}};
   for (const auto& known : kClefs) {
     if (known.Name != base) continue;
     shape.Sign = std::string(known.Sign);
@@ -253,8 +253,8 @@ void WriteNote(Writer& w, const Part& part, const Sound* sound, bool chord,
   XmlWriter& xml = w.Xml;
   xml.Open("note");
   if (chord) xml.Empty("chord");
-  const Drum* drum = sound && !sound->Drum.empty() ? &DrumNamed(sound->Drum)
-                                                   : nullptr;
+  const Drum* drum =
+      sound && !sound->Drum.empty() ? &DrumNamed(sound->Drum) : nullptr;
   if (sound == nullptr) {
     xml.Empty("rest");
   } else if (drum) {
@@ -292,9 +292,10 @@ void WriteOctaveShift(Writer& w, int32_t octaves, bool stop) {
   XmlWriter& xml = w.Xml;
   xml.Open("direction", {{"placement", octaves > 0 ? "above" : "below"}});
   xml.Open("direction-type");
-  xml.Empty("octave-shift",
-            {{"type", stop ? "stop" : octaves > 0 ? "down" : "up"},
-             {"size", std::abs(octaves) == 2 ? "15" : "8"}});
+  xml.Empty("octave-shift", {{"type", stop          ? "stop"
+                                      : octaves > 0 ? "down"
+                                                    : "up"},
+                             {"size", std::abs(octaves) == 2 ? "15" : "8"}});
   xml.Close();
   xml.Close();
 }
@@ -305,16 +306,14 @@ void ChangeOttava(Writer& w, Voice& voice, int32_t octaves) {
   voice.WrittenOttava = octaves;
 }
 
-void WritePiece(Writer& w, Voice& voice, const Piece& piece,
-                int32_t position) {
+void WritePiece(Writer& w, Voice& voice, const Piece& piece, int32_t position) {
   const Part& part = voice.Of;
   const ConversionSettings& settings = w.State.Settings;
   const bool rest = piece.Sounds.empty();
   const std::vector<std::string> tokens =
-      w.State.BeatRhythm
-          ? BeatTokens(settings, position, piece.Lines, rest)
-          : DurationTokens(piece.Lines, settings.LineNoteValue,
-                           settings.DottedNotes);
+      w.State.BeatRhythm ? BeatTokens(settings, position, piece.Lines, rest)
+                         : DurationTokens(piece.Lines, settings.LineNoteValue,
+                                          settings.DottedNotes);
   if (piece.Ottava) ChangeOttava(w, voice, *piece.Ottava);
   for (size_t i = 0; i < tokens.size(); ++i) {
     int typeIndex = 0, dots = 0;
@@ -335,8 +334,7 @@ void WritePiece(Writer& w, Voice& voice, const Piece& piece,
   }
 }
 
-void WriteMeasure(Writer& w, Voice& voice, const Measure& measure,
-                  bool last) {
+void WriteMeasure(Writer& w, Voice& voice, const Measure& measure, bool last) {
   ++voice.Written;
   w.Xml.Open("measure", {{"number", std::to_string(voice.Written)}});
   if (voice.Written == 1) {
@@ -400,8 +398,8 @@ std::vector<Sound> SpellSounds(Writer& w, Voice& voice, std::string_view text,
     }
     sound.Step = "CDEFGAB"[step % 7];
     // Flats name a sharp by the letter above; E# and B# are F and C.
-    sound.Alter = !note->Sharp ? 0
-                  : sharps     ? 1
+    sound.Alter = !note->Sharp                               ? 0
+                  : sharps                                   ? 1
                   : (note->Letter == 2 || note->Letter == 6) ? 0
                                                              : -1;
     sound.Octave = step / 7 + voice.Of.OctaveDelta;
@@ -428,7 +426,8 @@ std::optional<int32_t> OttavaChange(Voice& voice,
     lowest = std::min(lowest, step);
     highest = std::max(highest, step);
   }
-  const int32_t wanted = OttavaFor(lowest, highest, voice.Of.Staff, voice.Ottava);
+  const int32_t wanted =
+      OttavaFor(lowest, highest, voice.Of.Staff, voice.Ottava);
   if (wanted == voice.Ottava) return std::nullopt;
   voice.Ottava = wanted;
   return wanted;
@@ -528,8 +527,8 @@ int FittedOctaveDelta(const ScoreModel& model, const Part& part, bool sharps,
         VoiceName(part.Track) + " (track " + std::to_string(part.Track) +
         ") spans " + std::to_string(high - low + 1) +
         " octaves, more than MusicXML's octaves 0 to 9 hold");
-  const int moved = low < kLowestOctave ? kLowestOctave - low
-                                        : kHighestOctave - high;
+  const int moved =
+      low < kLowestOctave ? kLowestOctave - low : kHighestOctave - high;
   notes.push_back(VoiceName(part.Track) + " (track " +
                   std::to_string(part.Track) + ") is written " +
                   std::to_string(std::abs(moved)) +
@@ -545,12 +544,10 @@ void WritePart(Writer& w, const ScoreModel& model, const Part& part,
   w.Xml.Open("part", {{"id", part.Id}});
   Voice voice{part, first, {}, 0, false, std::nullopt, 0, 0, 0};
   if (part.Drums)
-    WalkTrackWithInstrumentsOf(model, part.Track,
-                               [&](std::string_view text,
-                                   std::string_view instruments,
-                                   int64_t lines) {
-                                 AddEvent(w, voice, text, instruments, lines);
-                               });
+    WalkTrackWithInstrumentsOf(
+        model, part.Track,
+        [&](std::string_view text, std::string_view instruments,
+            int64_t lines) { AddEvent(w, voice, text, instruments, lines); });
   else
     WalkVoice(model, {part.Track, {}},
               [&](std::string_view text, int64_t lines) {
@@ -632,8 +629,7 @@ Layout ShapeOf(const ConversionSettings& settings) {
 std::vector<std::string> WriteDocument(ConversionState& state,
                                        const ScoreModel& model,
                                        std::vector<Part>& parts,
-                                       const Layout& layout,
-                                       std::ostream& out,
+                                       const Layout& layout, std::ostream& out,
                                        const std::string& outName) {
   std::vector<std::string> notes;
   for (Part& part : parts)
@@ -684,7 +680,6 @@ int KeyFifths(std::string_view keyName, bool majorMode) {
   return majorMode ? fifths : fifths - 3;
 }
 
-
 std::vector<std::string> WriteDefaultMusicXml(ConversionState& state,
                                               const ScoreModel& model,
                                               std::ostream& out,
@@ -709,9 +704,11 @@ std::vector<std::string> WriteDefaultMusicXml(ConversionState& state,
   return WriteDocument(state, model, parts, layout, out, outName);
 }
 
-std::vector<std::string> WriteReadableMusicXml(
-    ConversionState& state, const ScoreModel& model, const ReadableScore& plan,
-    std::ostream& out, const std::string& outName) {
+std::vector<std::string> WriteReadableMusicXml(ConversionState& state,
+                                               const ScoreModel& model,
+                                               const ReadableScore& plan,
+                                               std::ostream& out,
+                                               const std::string& outName) {
   Layout layout = ShapeOf(state.Settings);
   layout.FinalBarLine = true;
   layout.Title = plan.Title;

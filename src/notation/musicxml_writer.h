@@ -31,9 +31,11 @@ std::vector<std::string> WriteDefaultMusicXml(ConversionState& state,
                                               const std::string& outName);
 
 /// Writes the readable form of `plan`, as WriteDefaultMusicXml does.
-std::vector<std::string> WriteReadableMusicXml(
-    ConversionState& state, const ScoreModel& model, const ReadableScore& plan,
-    std::ostream& out, const std::string& outName);
+std::vector<std::string> WriteReadableMusicXml(ConversionState& state,
+                                               const ScoreModel& model,
+                                               const ReadableScore& plan,
+                                               std::ostream& out,
+                                               const std::string& outName);
 
 /// Fifths of the key signature of a key name of the key list ("Fis" is 6,
 /// "Bes" -2), minor keys three fewer; std::invalid_argument for another name.

@@ -21,7 +21,8 @@ std::optional<NoteCell> ParseNoteCell(std::string_view cell) {
 }
 
 int CellPitch(const NoteCell& cell) {
-  return 12 * cell.Octave + kLetterSemitones[cell.Letter] + (cell.Sharp ? 1 : 0);
+  return 12 * cell.Octave + kLetterSemitones[cell.Letter] +
+         (cell.Sharp ? 1 : 0);
 }
 
 std::vector<std::string_view> SoundingCells(std::string_view eventText) {

@@ -25,15 +25,23 @@ std::invalid_argument NotACell(std::string_view cell) {
 std::string BlackKeyName(char letter, bool sharpAccidentals) {
   if (sharpAccidentals) return std::string(1, letter) + "is";
   switch (letter) {
-    case 'c': return "des";
-    case 'd': return "ees";
-    case 'f': return "ges";
-    case 'g': return "as";
-    case 'a': return "bes";
+    case 'c':
+      return "des";
+    case 'd':
+      return "ees";
+    case 'f':
+      return "ges";
+    case 'g':
+      return "as";
+    case 'a':
+      return "bes";
     // E# and B# sound as the white key above.
-    case 'e': return "f";
-    case 'b': return "c";
-    default: return std::string(1, letter) + "is";
+    case 'e':
+      return "f";
+    case 'b':
+      return "c";
+    default:
+      return std::string(1, letter) + "is";
   }
 }
 
@@ -100,7 +108,7 @@ std::string SpellPitches(ConversionState& state, std::string_view cells) {
       StepNumber(cells.substr(position, 3), true);  // must be a note
       const size_t cell = position / 3;
       parts.push_back(cell < state.EventDrums.size() ? state.EventDrums[cell]
-                                                      : std::string("bd"));
+                                                     : std::string("bd"));
     }
     return Chord(std::move(parts));
   }

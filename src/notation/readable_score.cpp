@@ -58,8 +58,9 @@ void WriteVoice(ConversionState& state, const ScoreModel& model,
                  (voice.Drums ? "\\drummode {" : "{"));
   file.WriteLine("   \\compressEmptyMeasures");
   if (!voice.Drums) file.WriteLine("   \\clef " + LilyPondString(voice.Clef));
-  file.WriteLine("   \\time " + std::to_string(settings.TimeSignatureNumerator) +
-                 "/" + std::to_string(settings.TimeSignatureDenominator));
+  file.WriteLine("   \\time " +
+                 std::to_string(settings.TimeSignatureNumerator) + "/" +
+                 std::to_string(settings.TimeSignatureDenominator));
   if (!voice.Drums) file.WriteLine("   \\key " + settings.KeySignatureText);
   if (first && score.BeatsPerMinute)
     file.WriteLine("   \\tempo " +
@@ -75,7 +76,8 @@ void WriteVoice(ConversionState& state, const ScoreModel& model,
   WalkTrackWithInstrumentsOf(
       model, voice.Track,
       [&](std::string_view text, std::string_view instruments, int64_t lines) {
-        if (voice.Drums) state.EventDrums = EventDrums(voice, text, instruments);
+        if (voice.Drums)
+          state.EventDrums = EventDrums(voice, text, instruments);
         AddEvent(state, file, text, lines);
       });
   if (!state.Cursor.BarText.empty())

@@ -36,7 +36,7 @@ struct ReadableVoice {
 
 struct ReadableScore {
   std::string Title;
-  std::string Composer;                 ///< empty: none
+  std::string Composer;                   ///< empty: none
   std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator
   std::vector<ReadableVoice> Voices;      ///< in the order of the model's
   bool BeatRhythm = true;  ///< durations spelled against the beat

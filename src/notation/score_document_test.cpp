@@ -45,9 +45,11 @@ TEST(WriteHeaderBlocks, WritesTheHeaderWithDateAndKey) {
   state.Settings.IndentFirstBar = false;
   const std::string minor =
       Written([&](ScoreFile& f) { WriteHeaderBlocks(state, f, date); });
-  EXPECT_NE(std::string::npos, minor.find("   subtitle = \"[Tempo] as Minor\"\n"));
   EXPECT_NE(std::string::npos,
-            minor.find("\\layout {\nindent=0\\mm % do not indent first bar\n}\n"));
+            minor.find("   subtitle = \"[Tempo] as Minor\"\n"));
+  EXPECT_NE(
+      std::string::npos,
+      minor.find("\\layout {\nindent=0\\mm % do not indent first bar\n}\n"));
 }
 
 TEST(WriteVoiceOpening, NamesTheVoiceByTrackWithClefAndOctave) {
@@ -70,9 +72,10 @@ TEST(WriteVoiceOpening, NamesTheVoiceByTrackWithClefAndOctave) {
     state.Settings.KeySignatureText = "as \\minor";
     state.Tracks[c.track].Clef = c.clef;
     state.Tracks[c.track].OctaveShift = c.shift;
-    EXPECT_EQ(std::string("\n") + c.nameLine + "\n\n" + c.clefLine +
-                  "\n   \\time 3/8  \n   \\key as \\minor\n\n",
-              Written([&](ScoreFile& f) { WriteVoiceOpening(state, f, c.track); }))
+    EXPECT_EQ(
+        std::string("\n") + c.nameLine + "\n\n" + c.clefLine +
+            "\n   \\time 3/8  \n   \\key as \\minor\n\n",
+        Written([&](ScoreFile& f) { WriteVoiceOpening(state, f, c.track); }))
         << "track " << c.track;
   }
 }
@@ -97,10 +100,10 @@ TEST(WriteScoreBlocks, GroupsWithBraceOrBracket) {
     bool brace, bracket;
     const char* opening;
   };
-  for (const Case& c : {Case{true, false, "\\new PianoStaff <<"},
-                        Case{false, true, "\\new StaffGroup <<"},
-                        Case{true, true, "\\new PianoStaff <<"},
-                        Case{false, false, "<<"}}) {
+  for (const Case& c :
+       {Case{true, false, "\\new PianoStaff <<"},
+        Case{false, true, "\\new StaffGroup <<"},
+        Case{true, true, "\\new PianoStaff <<"}, Case{false, false, "<<"}}) {
     ConversionState state = DefaultState();
     state.Settings.BraceGroup = c.brace;
     state.Settings.BracketGroup = c.bracket;

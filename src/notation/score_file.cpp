@@ -20,8 +20,9 @@ void ScoreFile::Flush() {
 void ScoreFile::Check() {
   if (out_.good()) return;
   const int error = errno;
-  throw std::runtime_error("cannot write the score file " + name_ + ": " +
-                           (error != 0 ? std::strerror(error) : "write failed"));
+  throw std::runtime_error(
+      "cannot write the score file " + name_ + ": " +
+      (error != 0 ? std::strerror(error) : "write failed"));
 }
 
 }  // namespace morvel

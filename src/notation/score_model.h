@@ -46,8 +46,8 @@ struct VoiceModel {
 struct ScoreModel {
   SongLines Lines;
   SongIndex Index;
-  int32_t UsedTrackCount = 0;       ///< highest track with a note
-  std::vector<VoiceModel> Voices;   ///< converted tracks up to it, in order
+  int32_t UsedTrackCount = 0;      ///< highest track with a note
+  std::vector<VoiceModel> Voices;  ///< converted tracks up to it, in order
 };
 
 /// Hands the events of `voice` to `sink`; throws SongDocumentError for a

@@ -75,8 +75,7 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
   const std::vector<MarkedLine>& marked = lines.Marked();
   for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
     if ((marked[p].Marks & kNoteMark) == 0) continue;
-    const std::string_view cell =
-        MiddlePart(Trim(lines.Text(marked[p])), 7, 3);
+    const std::string_view cell = MiddlePart(Trim(lines.Text(marked[p])), 7, 3);
     if (cell == kEmptyCell) continue;
     if (cell != kNoteOffCell && !ParseNoteCell(cell))
       throw SongDocumentError(marked[p].Line,
@@ -153,11 +152,10 @@ void Walk(const SongLines& lines, const SongIndex& index, int track,
     walk.PendingInEntry = false;
     const PlayedPattern played = PatternOfEntry(index, entry);
     if (played.LineCount < 0)
-      throw SongDocumentError("pattern " + std::to_string(played.Pattern) +
-                              " played by sequence entry " +
-                              std::to_string(entry) +
-                              " has a negative length " +
-                              std::to_string(played.LineCount));
+      throw SongDocumentError(
+          "pattern " + std::to_string(played.Pattern) +
+          " played by sequence entry " + std::to_string(entry) +
+          " has a negative length " + std::to_string(played.LineCount));
     ScanPattern(lines, sink, walk, track, entry, played);
   }
   CloseWalk(index, sink, walk);
@@ -167,11 +165,12 @@ void Walk(const SongLines& lines, const SongIndex& index, int track,
 
 void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
                const EventSink& sink) {
-  Walk(lines, index, track,
-       [&sink](std::string_view text, std::string_view, int64_t length) {
-         sink(text, length);
-       },
-       false);
+  Walk(
+      lines, index, track,
+      [&sink](std::string_view text, std::string_view, int64_t length) {
+        sink(text, length);
+      },
+      false);
 }
 
 void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,

@@ -65,7 +65,10 @@ TEST(WalkTrack, TurnsRowsIntoTimedEvents) {
     Events expected;
   };
   const Case cases[] = {
-      {"two patterns", {a1, a2}, {0, 1}, {{"C-4", 32}, {"E-4", 48}, {"G-4", 48}}},
+      {"two patterns",
+       {a1, a2},
+       {0, 1},
+       {{"C-4", 32}, {"E-4", 48}, {"G-4", 48}}},
       {"note-off ends a note",
        {offs, d0},
        {0, 1},
@@ -78,13 +81,18 @@ TEST(WalkTrack, TurnsRowsIntoTimedEvents) {
        {a1},
        {0, 0},
        {{"C-4", 32}, {"E-4", 32}, {"C-4", 32}, {"E-4", 32}}},
-      {"last event ends with the song", {at10}, {0}, {{"OFF", 10}, {"C-4", 54}}},
+      {"last event ends with the song",
+       {at10},
+       {0},
+       {{"OFF", 10}, {"C-4", 54}}},
       {"an empty entry lengthens the event",
        {at48, empty64, at8},
        {0, 1, 2},
        {{"OFF", 48}, {"C-4", 88}, {"E-4", 56}}},
       {"cells joined, empty cells dropped",
-       {Pattern(16, {{0, {"C-4", "---", "G-4"}}, {4, {"---"}}, {8, {"OFF", "E-4"}}})},
+       {Pattern(
+           16,
+           {{0, {"C-4", "---", "G-4"}}, {4, {"---"}}, {8, {"OFF", "E-4"}}})},
        {0},
        {{"C-4G-4", 8}, {"OFFE-4", 8}}},
       {"rows past the pattern length are ignored",
@@ -150,7 +158,8 @@ TEST(WalkTrack, RefusesSongsThatCannotBeWalked) {
        "negative length"},
       {"negative line index", replaced("index=\"4\"", "index=\"-4\""),
        "negative line index"},
-      {"negative pattern length", replaced("<NumberOfLines>16", "<NumberOfLines>-16"),
+      {"negative pattern length",
+       replaced("<NumberOfLines>16", "<NumberOfLines>-16"),
        "negative length -16"},
       {"no pattern end", replaced("</Pattern>", "</Patern>"), "does not exist"},
       {"bad row index", replaced("index=\"8\"", "index=\"8x\""), "\"8x\""},
@@ -170,7 +179,8 @@ TEST(WalkTrack, RefusesSongsThatCannotBeWalked) {
 }
 
 TEST(WriteScore, WritesTheWholeScoreForASmallSong) {
-  Walk walk(test::MakeSongDocument({Pattern(16, {{0, {"C-4"}}, {8, {"E-4"}}})}, {0}));
+  Walk walk(
+      test::MakeSongDocument({Pattern(16, {{0, {"C-4"}}, {8, {"E-4"}}})}, {0}));
   ScoreFile file(walk.out, "memory");
   WriteScore(walk.state, walk.model, ScoreDate{2026, "12/15/26"}, file);
   EXPECT_EQ(

@@ -63,12 +63,26 @@ std::string XmlEscape(std::string_view text) {
     }
     const char c = text[at++];
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      case '\t': case '\n': case '\r': escaped += c; break;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      case '\t':
+      case '\n':
+      case '\r':
+        escaped += c;
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20)
           escaped += kReplacement;
@@ -100,10 +114,9 @@ XmlWriter::XmlWriter(std::ostream& out, std::string name)
 void XmlWriter::Check() {
   if (out_) return;
   const int error = errno;
-  throw std::runtime_error("cannot write " + name_ +
-                           (error != 0 ? std::string(": ") +
-                                             std::strerror(error)
-                                       : std::string()));
+  throw std::runtime_error(
+      "cannot write " + name_ +
+      (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
 }
 
 void XmlWriter::Drain(bool all) {
@@ -151,8 +164,7 @@ void XmlWriter::Open(std::string_view tag, const XmlAttributes& attributes) {
 }
 
 void XmlWriter::Close() {
-  if (open_.empty())
-    throw std::logic_error("no element is open in " + name_);
+  if (open_.empty()) throw std::logic_error("no element is open in " + name_);
   const std::string tag = std::move(open_.back());
   open_.pop_back();
   buffer_.append(2 * open_.size(), ' ');
@@ -181,8 +193,7 @@ void XmlWriter::Empty(std::string_view tag, const XmlAttributes& attributes) {
 
 void XmlWriter::Finish() {
   if (!open_.empty())
-    throw std::logic_error("<" + open_.back() + "> is still open in " +
-                           name_);
+    throw std::logic_error("<" + open_.back() + "> is still open in " + name_);
   Drain(true);
   out_.flush();
   Check();

@@ -23,13 +23,15 @@ TEST(XmlEscape, EscapesMarkupKeepsUtf8AndReplacesWhatXmlCannotHold) {
        "Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
       {"line breaks and tabs", "a\tb\nc", "a\tb\nc"},
       {"control character", std::string("a\x01", 2) + "b",
-       "a\xEF\xBF\xBD" "b"},
-      {"nul", std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"nul", std::string("a\0b", 3),
+       "a\xEF\xBF\xBD"
+       "b"},
       {"Latin-1 byte", "Caf\xE9", "Caf\xEF\xBF\xBD"},
       {"cut sequence", "\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"surrogate", "\xED\xA0\x80",
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, XmlEscape(c.text)) << c.name;

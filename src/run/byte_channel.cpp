@@ -31,9 +31,8 @@ struct ByteChannel::State : std::streambuf {
     Writing.resize(used);
     {
       std::unique_lock lock(Mutex);
-      Changed.wait(lock, [this] {
-        return Full.size() < kChunksWaiting || Stopped;
-      });
+      Changed.wait(lock,
+                   [this] { return Full.size() < kChunksWaiting || Stopped; });
       if (Stopped)
         throw std::runtime_error("cannot write " + Name + ": " + Reason);
       Full.push_back(std::move(Writing));
@@ -114,9 +113,8 @@ std::optional<size_t> ByteChannel::Read(char* data, size_t length) {
     if (s.Reading.capacity() > 0) s.Spare.push_back(std::move(s.Reading));
     s.Reading.clear();
     s.At = 0;
-    s.Changed.wait(lock, [&s] {
-      return !s.Full.empty() || s.Ended || s.Abandoned;
-    });
+    s.Changed.wait(lock,
+                   [&s] { return !s.Full.empty() || s.Ended || s.Abandoned; });
     if (s.Abandoned) return std::nullopt;
     if (s.Full.empty()) return 0;  // ended
     s.Reading = std::move(s.Full.front());

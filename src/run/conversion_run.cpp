@@ -67,8 +67,8 @@ class DirectoryLock {
   DirectoryLock(const std::string& directory, RunObserver& observer)
       : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0)
-      throw std::runtime_error("cannot open the directory " + directory +
-                               ": " + std::strerror(errno));
+      throw std::runtime_error("cannot open the directory " + directory + ": " +
+                               std::strerror(errno));
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
     // Another run is busy there: wait for it, saying so.
     observer.SetStatusText("Warte auf anderen Lauf in " + directory + "...");
@@ -77,8 +77,8 @@ class DirectoryLock {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd_);
-      throw std::runtime_error("cannot lock the directory " + directory +
-                               ": " + std::strerror(error));
+      throw std::runtime_error("cannot lock the directory " + directory + ": " +
+                               std::strerror(error));
     }
   }
   ~DirectoryLock() { ::close(fd_); }
@@ -93,8 +93,8 @@ class DirectoryLock {
 
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
-                         const ScoreDate& date,
-                         const ReadableRequest& readable, bool alsoMusicXml) {
+                         const ScoreDate& date, const ReadableRequest& readable,
+                         bool alsoMusicXml) {
   const std::string songProblem = SongFileProblem(settings.SongFilePath);
   if (!songProblem.empty()) {
     observer.ShowMessage(songProblem);
@@ -127,20 +127,22 @@ RunOutcome RunConversion(ConversionSettings& settings,
       ExtractSongArchive(settings.SongFilePath, directory, observer));
 
   ReportProgress(observer, 1);
-  ReportStatus(observer, "\xC3\x96" "ffne XML...");
+  ReportStatus(observer,
+               "\xC3\x96"
+               "ffne XML...");
   std::string document;
-  if (unpacked.Path() && !ReadDocumentFile(unpacked.Path()->string(), document)) {
+  if (unpacked.Path() &&
+      !ReadDocumentFile(unpacked.Path()->string(), document)) {
     observer.ShowMessage(kSongUnreadableMessage);
     document.clear();
   }
 
   const std::string scorePath = directory + std::string(kScoreFileName);
   std::optional<AtomicFile> score;
-  const ScoreTarget target{scorePath, [&]() -> std::ostream& {
-                             return score
-                                 .emplace(scorePath, settings.SongFilePath)
-                                 .Stream();
-                           }};
+  const ScoreTarget target{
+      scorePath, [&]() -> std::ostream& {
+        return score.emplace(scorePath, settings.SongFilePath).Stream();
+      }};
   ConversionResult result = ConvertDocument(
       std::move(document), opened.Choices, date, target,
       [&observer](PipelineStep step) {
@@ -150,8 +152,7 @@ RunOutcome RunConversion(ConversionSettings& settings,
       });
   std::optional<AtomicFile> musicXml;
   if (alsoMusicXml && result.HasScore) {
-    const std::string musicXmlPath =
-        directory + std::string(kMusicXmlFileName);
+    const std::string musicXmlPath = directory + std::string(kMusicXmlFileName);
     musicXml.emplace(musicXmlPath, settings.SongFilePath);
     // Octave notes of the MusicXML are for the command line's report; the
     // window's message stays the score's.

@@ -23,9 +23,7 @@ std::string OneNoteSong() {
   return test::MakeSongDocument({{16, {{{{0, {"C-4"}}, {8, {"E-4"}}}}}}}, {0});
 }
 
-std::string SilentSong() {
-  return test::MakeSongDocument({{16, {{{}}}}}, {0});
-}
+std::string SilentSong() { return test::MakeSongDocument({{16, {{{}}}}}, {0}); }
 
 const ScoreDate kDate{2026, "12/16/26"};
 
@@ -70,7 +68,8 @@ const std::vector<std::string> kOpeningCalls = {
     "Repaint",
     "SetProgressPosition(1)",
     "Repaint",
-    "SetStatusText(\xC3\x96" "ffne XML...)",
+    "SetStatusText(\xC3\x96"
+    "ffne XML...)",
     "Repaint",
     "SetProgressPosition(2)",
     "Repaint",
@@ -85,7 +84,8 @@ std::vector<std::string> Joined(std::vector<std::string> calls,
 }
 
 TEST_F(RunFixture, RunWithVoicesMakesTheCallsInOrderAndLeavesSamples) {
-  UseSong({{"Song.xml", OneNoteSong()}, {"SampleData/Instrument00/a.flac", "xyz", false}});
+  UseSong({{"Song.xml", OneNoteSong()},
+           {"SampleData/Instrument00/a.flac", "xyz", false}});
   EXPECT_EQ(RunOutcome::ScoreWritten, Run());
   const std::string message =
       "Conversion finished!\n\nNote density: 50%\nVoices: 1\nBars: 1\n\n"
@@ -99,10 +99,12 @@ TEST_F(RunFixture, RunWithVoicesMakesTheCallsInOrderAndLeavesSamples) {
             observer.Calls);
   EXPECT_NE(std::string::npos,
             test::ReadFile(ScorePath()).find("\"12/16/26\""));
-  EXPECT_EQ("SampleData SampleData/Instrument00 SampleData/Instrument00/a.flac "
-            "morvel_converted_song.ly ",
-            Listing());
-  EXPECT_EQ("xyz", test::ReadFile(appDir.Path() / "SampleData/Instrument00/a.flac"));
+  EXPECT_EQ(
+      "SampleData SampleData/Instrument00 SampleData/Instrument00/a.flac "
+      "morvel_converted_song.ly ",
+      Listing());
+  EXPECT_EQ("xyz",
+            test::ReadFile(appDir.Path() / "SampleData/Instrument00/a.flac"));
 }
 
 TEST_F(RunFixture, RunWithoutVoicesLeavesAnEarlierScoreAlone) {
@@ -181,8 +183,9 @@ std::string PipelineMusicXml(const std::string& document,
   OpenedRun opened = OpenRun(settings, tracks, readable);
   opened.Choices.Format = ScoreFormat::MusicXml;
   std::ostringstream out;
-  ConvertDocument(document, opened.Choices, kDate,
-                  {"score.musicxml", [&out]() -> std::ostream& { return out; }});
+  ConvertDocument(
+      document, opened.Choices, kDate,
+      {"score.musicxml", [&out]() -> std::ostream& { return out; }});
   return out.str();
 }
 
@@ -215,8 +218,7 @@ TEST_F(RunFixture, ASongWithoutVoicesWritesNoMusicXml) {
 
 TEST_F(RunFixture, UnexpectedErrorLeavesTheRunAtOnce) {
   std::string document = OneNoteSong();
-  document.replace(document.find("<NumberOfLines>16"), 17,
-                   "<NumberOfLines>1x");
+  document.replace(document.find("<NumberOfLines>16"), 17, "<NumberOfLines>1x");
   UseSong({{"Song.xml", document}});
   try {
     Run();

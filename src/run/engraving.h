@@ -35,9 +35,9 @@ std::vector<std::string> EngravingProblems(int exitStatus,
 
 /// One error LilyPond reported.
 struct LilyPondError {
-  std::string Text;            ///< the whole line as LilyPond printed it
-  std::string Message;         ///< after "error: "
-  std::optional<int> Line;     ///< line in the score, from "file:line:col:"
+  std::string Text;         ///< the whole line as LilyPond printed it
+  std::string Message;      ///< after "error: "
+  std::optional<int> Line;  ///< line in the score, from "file:line:col:"
   std::optional<int> Column;
 };
 

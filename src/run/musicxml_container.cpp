@@ -138,10 +138,10 @@ std::string WriteArchive(std::ostream& out, ByteChannel& channel) {
                zip_source_buffer(archive, kMxlMediaType.data(),
                                  kMxlMediaType.size(), 0),
                ZIP_CM_STORE);
-      AddEntry(archive, std::string(kContainerXmlEntry).c_str(),
-               zip_source_buffer(archive, container.data(), container.size(),
-                                 0),
-               ZIP_CM_DEFLATE);
+      AddEntry(
+          archive, std::string(kContainerXmlEntry).c_str(),
+          zip_source_buffer(archive, container.data(), container.size(), 0),
+          ZIP_CM_DEFLATE);
       AddEntry(archive, std::string(kMxlRootfile).c_str(),
                zip_source_function(archive, ScoreCallback, &score),
                ZIP_CM_DEFLATE);
@@ -183,8 +183,7 @@ struct MxlWriter::State {
       : Name(std::move(name)), Lane(Name) {
     Worker = std::thread([this, &out] {
       Failure = WriteArchive(out, Lane);
-      Lane.StopReading(Failure.empty() ? "the container is complete"
-                                       : Failure);
+      Lane.StopReading(Failure.empty() ? "the container is complete" : Failure);
     });
   }
 

@@ -64,9 +64,9 @@ std::string Convert(const std::string& document, ScoreFormat format,
   RunChoices choices = OpenRun({}, {}, request).Choices;
   choices.Format = format;
   std::ostringstream out;
-  const ConversionResult result = ConvertDocument(
-      document, choices, {2026, "x"},
-      {"tune.mxl", [&out]() -> std::ostream& { return out; }});
+  const ConversionResult result =
+      ConvertDocument(document, choices, {2026, "x"},
+                      {"tune.mxl", [&out]() -> std::ostream& { return out; }});
   EXPECT_TRUE(result.HasScore);
   return std::move(out).str();
 }
@@ -159,12 +159,13 @@ TEST(MxlContainer, AFailureEndsTheRunWithItsOwnError) {
     choices.Format = ScoreFormat::Mxl;
     std::ofstream full("/dev/full", std::ios::binary);
     try {
-      ConvertDocument(Tune(times), choices, {2026, "x"},
-                      {"full.mxl", [&full]() -> std::ostream& { return full; }});
+      ConvertDocument(
+          Tune(times), choices, {2026, "x"},
+          {"full.mxl", [&full]() -> std::ostream& { return full; }});
       FAIL() << "a full disk went unnoticed";
     } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string::npos, std::string(error.what())
-                                       .find("cannot write full.mxl: "))
+      EXPECT_NE(std::string::npos,
+                std::string(error.what()).find("cannot write full.mxl: "))
           << error.what();
       EXPECT_NE(std::string::npos,
                 std::string(error.what()).find("No space left on device"))

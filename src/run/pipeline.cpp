@@ -5,8 +5,8 @@
 #include "core/messages.h"
 #include "notation/conversion_state.h"
 #include "notation/musicxml_writer.h"
-#include "notation/score_file.h"
 #include "notation/readable_score.h"
+#include "notation/score_file.h"
 #include "notation/score_writer.h"
 #include "run/musicxml_container.h"
 #include "song/song_data.h"
@@ -122,18 +122,17 @@ ConversionResult ConvertDocument(
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
-    result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
-                                        choices.Readable);
+    result.Readable =
+        PlanReadableScore(song, result.Model, choices.Tracks, choices.Readable);
   }
   if (IsMusicXml(choices.Format)) {
-    result.Statistics =
-        WriteMusicXmlScore(result.Model, choices, result.Settings,
-                           result.Readable, target.Open(), target.Name,
-                           result.Notes);
+    result.Statistics = WriteMusicXmlScore(
+        result.Model, choices, result.Settings, result.Readable, target.Open(),
+        target.Name, result.Notes);
   } else if (choices.Readable.Enabled) {
-    result.Statistics = WriteReadable(result.Model, result.Settings,
-                                      result.Readable, target.Open(),
-                                      target.Name);
+    result.Statistics =
+        WriteReadable(result.Model, result.Settings, result.Readable,
+                      target.Open(), target.Name);
   } else {
     result.Statistics = WriteDefaultScore(result.Model, choices, date,
                                           target.Open(), target.Name);

@@ -66,8 +66,8 @@ struct ConversionResult {
 };
 
 /// Indexes `document`, finds the voices and, when there are any, writes the
-/// score in the chosen form and format to `target`. Throws SongDocumentError for a malformed
-/// document, std::runtime_error when writing fails.
+/// score in the chosen form and format to `target`. Throws SongDocumentError
+/// for a malformed document, std::runtime_error when writing fails.
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target,

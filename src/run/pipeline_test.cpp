@@ -54,11 +54,11 @@ TEST(OpenRun, RefusesBarsWithoutALineAndBuildsTheKeyText) {
 }
 
 TEST(ConvertDocument, FindsTheVoicesAndWritesTheScoreOnce) {
-  const std::string document = test::MakeSongDocument(
-      {{16,
-        {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{},
-         FixtureTrack{{{4, {"E-4"}}}}}}},
-      {0});
+  const std::string document =
+      test::MakeSongDocument({{16,
+                               {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{},
+                                FixtureTrack{{{4, {"E-4"}}}}}}},
+                             {0});
   TrackSettings tracks;
   tracks[2].Used = false;
   const Converted converted = Convert(document, {}, tracks);
@@ -86,9 +86,8 @@ TEST(ConvertDocument, ASongWithoutNotesNeverOpensTheTarget) {
 }
 
 TEST(ConvertDocument, ErrorsNameTheRowsDocumentLineCountedFromOne) {
-  const std::string good =
-      test::MakeSongDocument({{16, {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}}}}},
-                             {0});
+  const std::string good = test::MakeSongDocument(
+      {{16, {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}}}}}, {0});
   const size_t at = good.find("<Line index=\"8\"");
   // The document line of the row, as an editor numbers it.
   const int64_t line = 1 + std::count(good.begin(), good.begin() + at, '\n');
@@ -100,10 +99,9 @@ TEST(ConvertDocument, ErrorsNameTheRowsDocumentLineCountedFromOne) {
       ADD_FAILURE() << index << " accepted";
     } catch (const SongDocumentError& error) {
       EXPECT_EQ(line, error.Line()) << error.what();
-      EXPECT_NE(std::string::npos,
-                std::string(error.what())
-                    .find("malformed song document, line " +
-                          std::to_string(line) + ": "))
+      EXPECT_NE(std::string::npos, std::string(error.what())
+                                       .find("malformed song document, line " +
+                                             std::to_string(line) + ": "))
           << error.what();
     }
   }

@@ -41,7 +41,7 @@ std::string ShortName(const std::string& name) {
 
 struct VoiceUse {
   std::map<std::string, int64_t> NotesOfInstrument;  // "0A" -> notes
-  std::vector<int> Keys;                              // MIDI keys played
+  std::vector<int> Keys;                             // MIDI keys played
 };
 
 VoiceUse UseOf(const ScoreModel& model, int track) {
@@ -50,7 +50,8 @@ VoiceUse UseOf(const ScoreModel& model, int track) {
       model, track,
       [&use](std::string_view text, std::string_view instruments, int64_t) {
         for (size_t at = 0; at + 3 <= text.size(); at += 3) {
-          const std::optional<NoteCell> note = ParseNoteCell(text.substr(at, 3));
+          const std::optional<NoteCell> note =
+              ParseNoteCell(text.substr(at, 3));
           if (!note) continue;
           use.Keys.push_back(CellPitch(*note) + 12);
           const size_t i = at / 3 * 2;
@@ -106,16 +107,15 @@ std::string ClefForKeys(const std::vector<int>& keys) {
     int Low, High;  // two ledger lines below and above the staff
   };
   static constexpr Range kRanges[] = {
-      {"treble", 57, 84},    {"bass", 36, 64},     {"treble^8", 69, 96},
-      {"bass_8", 24, 52},    {"treble^15", 81, 108}, {"bass_15", 12, 40},
+      {"treble", 57, 84}, {"bass", 36, 64},       {"treble^8", 69, 96},
+      {"bass_8", 24, 52}, {"treble^15", 81, 108}, {"bass_15", 12, 40},
   };
   const Range* best = &kRanges[0];
   size_t bestOutside = keys.size() + 1;
   for (const Range& range : kRanges) {
-    const auto outside = static_cast<size_t>(
-        std::count_if(keys.begin(), keys.end(), [&range](int key) {
-          return key < range.Low || key > range.High;
-        }));
+    const auto outside = static_cast<size_t>(std::count_if(
+        keys.begin(), keys.end(),
+        [&range](int key) { return key < range.Low || key > range.High; }));
     if (outside < bestOutside) best = &range, bestOutside = outside;
   }
   return best->Clef;
@@ -158,8 +158,9 @@ std::vector<std::string> ApplySongMeter(const SongData& song,
   }
   if (!LinesPerBarProblem(settings).empty()) {
     settings = before;
-    notes.push_back("the song's meter gives no whole line per bar; kept the "
-                    "chosen one");
+    notes.push_back(
+        "the song's meter gives no whole line per bar; kept the "
+        "chosen one");
   }
   return notes;
 }

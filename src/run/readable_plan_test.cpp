@@ -27,23 +27,21 @@ void SetInstrument(std::string& document, int n, const std::string& hex) {
   document.replace(at, 27, "<Instrument>" + hex + "</Instrument>");
 }
 
-std::string Readable(const std::string& document,
-                     ReadableRequest request = {},
+std::string Readable(const std::string& document, ReadableRequest request = {},
                      ConversionSettings settings = {},
                      TrackSettings tracks = {}) {
   request.Enabled = true;
   if (request.FileTitle.empty()) request.FileTitle = "file-name";
   std::ostringstream out;
   ConvertDocument(document, OpenRun(settings, tracks, request).Choices,
-                  {2026, "x"}, {"memory", [&out]() -> std::ostream& {
-                                  return out;
-                                }});
+                  {2026, "x"},
+                  {"memory", [&out]() -> std::ostream& { return out; }});
   return out.str();
 }
 
 TEST(ReadSongData, TakesWhatStandsBeforeThePatterns) {
-  SongHead head{"Rock &amp; Roll", "By Zenon", 140, 8, {"Bass", "Track 02"},
-                {"Kick", "Piano"}};
+  SongHead head{"Rock &amp; Roll",    "By Zenon",       140, 8,
+                {"Bass", "Track 02"}, {"Kick", "Piano"}};
   const SongData data = ReadSongData(SongLines(SongWithHead(head, {})));
   EXPECT_EQ("Rock & Roll", data.Name);
   EXPECT_EQ("By Zenon", data.Artist);
@@ -52,7 +50,8 @@ TEST(ReadSongData, TakesWhatStandsBeforeThePatterns) {
   EXPECT_EQ(4, data.SignatureNumerator);
   EXPECT_EQ((std::vector<std::string>{"Bass", "Track 02"}), data.TrackNames);
   EXPECT_EQ((std::vector<std::string>{"Kick", "Piano"}), data.InstrumentNames);
-  EXPECT_EQ("<a> \"b\" \xC3\xA9 &x;", DecodeXmlText("&lt;a&gt; &quot;b&quot; &#233; &x;"));
+  EXPECT_EQ("<a> \"b\" \xC3\xA9 &x;",
+            DecodeXmlText("&lt;a&gt; &quot;b&quot; &#233; &x;"));
 }
 
 TEST(ReadableScore, CarriesTheSongsOwnData) {
@@ -72,7 +71,8 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
   const Case cases[] = {
       {"title, composer, tempo, names",
        {"Lift &amp; Off", "By Zenon", 125, 4, {"Bass"}, {"Saw"}},
-       {}, {},
+       {},
+       {},
        {"\\version \"2.24.0\"", "  title = \"Lift & Off\"",
         "  composer = \"Zenon\"", "   \\tempo 4 = 125",
         "    \\new Staff \\with { instrumentName = \"Bass\" "
@@ -81,34 +81,50 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
        {"[", "Somebody"}},
       {"placeholders of Renoise give way",
        {"Untitled", "By Somebody", 120, 4, {"Track 01"}, {"Warm Pad"}},
-       {}, {},
+       {},
+       {},
        {"  title = \"file-name\"", "instrumentName = \"Warm Pad\""},
        {"composer", "Untitled"}},
       {"true octave and a clef that fits",
-       {}, {}, {},
-       {"   \\clef \"bass_8\"\n", "   c,2 g,, |\n"}, {"\\relative"}},
+       {},
+       {},
+       {},
+       {"   \\clef \"bass_8\"\n", "   c,2 g,, |\n"},
+       {"\\relative"}},
       {"8 lines per beat make a line a 1/32",
-       {"S", "A", 120, 8, {}, {}}, {}, {},
-       {"   c,4 g,, |\n"}, {}},
+       {"S", "A", 120, 8, {}, {}},
+       {},
+       {},
+       {"   c,4 g,, |\n"},
+       {}},
       {"the user's line value wins",
-       {"S", "A", 120, 8, {}, {}}, userChose, userLineValue,
-       {"   c,1 |\n   g,,1 |\n"}, {}},
+       {"S", "A", 120, 8, {}, {}},
+       userChose,
+       userLineValue,
+       {"   c,1 |\n   g,,1 |\n"},
+       {}},
   };
   for (const Case& c : cases) {
     const std::string score =
         Readable(SongWithHead(c.head, {low}), c.request, c.settings);
     for (const char* line : c.expected)
       EXPECT_NE(std::string::npos, score.find(line))
-          << c.name << ": no " << line << "\n" << score;
+          << c.name << ": no " << line << "\n"
+          << score;
     for (const char* text : c.unexpected)
       EXPECT_EQ(std::string::npos, score.find(text)) << c.name << ": " << text;
   }
 }
 
 TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
-  const FixtureTrack kit{{{0, {"C-4"}}, {4, {"C-4"}}, {8, {"C-4"}}, {12, {"C-4"}}}};
+  const FixtureTrack kit{
+      {{0, {"C-4"}}, {4, {"C-4"}}, {8, {"C-4"}}, {12, {"C-4"}}}};
   const FixtureTrack melody{{{0, {"E-5"}}}};
-  SongHead head{"S", "A", 120, 4, {"drums (k s t)", "Lead"},
+  SongHead head{"S",
+                "A",
+                120,
+                4,
+                {"drums (k s t)", "Lead"},
                 {"TranceBD055", "Snare 2", "Closed HH", "Mystery", "Lead"}};
   std::string document = SongWithHead(head, {kit, melody});
   // From the last, so that the count of the earlier ones stays.
@@ -119,7 +135,9 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
   EXPECT_NE(std::string::npos, score.find("   bd4 sn hhc wbh |")) << score;
-  EXPECT_NE(std::string::npos, score.find("\\new DrumStaff \\with { instrumentName = \"drums (k s t)\""));
+  EXPECT_NE(std::string::npos,
+            score.find(
+                "\\new DrumStaff \\with { instrumentName = \"drums (k s t)\""));
   EXPECT_NE(std::string::npos, score.find("StimmeB = {"));
 
   ReadableRequest choices;
@@ -133,13 +151,14 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
   const FixtureTrack late{{{40, {"C-4"}}}};
   const std::string score = Readable(SongWithHead({}, {late}, 48));
-  EXPECT_NE(std::string::npos,
-            score.find("   R1 |\n   R1 |\n   r2 c' |\n")) << score;
+  EXPECT_NE(std::string::npos, score.find("   R1 |\n   R1 |\n   r2 c' |\n"))
+      << score;
   EXPECT_NE(std::string::npos, score.find("\\compressEmptyMeasures"));
 }
 
 TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
-  const FixtureTrack wide{{{0, {"C-4"}}, {4, {"C-8"}}, {8, {"D-8"}}, {12, {"C-4"}}}};
+  const FixtureTrack wide{
+      {{0, {"C-4"}}, {4, {"C-8"}}, {8, {"D-8"}}, {12, {"C-4"}}}};
   const std::string score = Readable(SongWithHead({}, {wide}));
   EXPECT_NE(std::string::npos,
             score.find("   c'4 \\ottava #2 c''''' d''''' \\ottava #0 c' |\n"))
@@ -157,7 +176,8 @@ TEST(DrumNames, TellDrumsByWordsAndParts) {
     EXPECT_TRUE(SaysDrums(name)) << name;
     EXPECT_EQ(drum, DrumNameFor(name)) << name;
   }
-  for (const char* name : {"Bass", "Bright pad", "Override", "Custom", "Primary"})
+  for (const char* name :
+       {"Bass", "Bright pad", "Override", "Custom", "Primary"})
     EXPECT_FALSE(SaysDrums(name)) << name;
 }
 

@@ -28,10 +28,9 @@ zip_int64_t TargetCallback(void* user, void* data, zip_uint64_t length,
       return zip_source_make_command_bitmap(
           ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
           ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-          ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
-          ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-          ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-          ZIP_SOURCE_REMOVE, -1);
+          ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+          ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+          ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
     case ZIP_SOURCE_STAT:
       // No archive stands there yet: libzip makes a new one.
       zip_error_set(&target->Error, ZIP_ER_READ, ENOENT);
@@ -54,10 +53,9 @@ zip_int64_t TargetCallback(void* user, void* data, zip_uint64_t length,
       auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length,
                                        &target->Error);
       if (args == nullptr) return -1;
-      const std::ios::seekdir from = args->whence == SEEK_CUR ? std::ios::cur
-                                     : args->whence == SEEK_END
-                                         ? std::ios::end
-                                         : std::ios::beg;
+      const std::ios::seekdir from = args->whence == SEEK_CUR   ? std::ios::cur
+                                     : args->whence == SEEK_END ? std::ios::end
+                                                                : std::ios::beg;
       out.seekp(args->offset, from);
       if (!out) return Failed(*target);
       return 0;

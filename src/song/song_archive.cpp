@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
-
 #include "core/memory_hint.h"
 #include "core/messages.h"
 #include "core/run_observer.h"
@@ -120,7 +119,8 @@ void ReadEntry(zip_t* archive, zip_uint64_t index, Sink&& sink) {
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), buffer.data(), kChunkSize);
     if (got < 0)
-      throw std::runtime_error(zip_error_strerror(zip_file_get_error(entry.get())));
+      throw std::runtime_error(
+          zip_error_strerror(zip_file_get_error(entry.get())));
     if (got == 0) break;
     sink(buffer.data(), static_cast<size_t>(got));
   }
@@ -154,7 +154,8 @@ void ReadEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
     PreferHugePages(bytes.data(), bytes.capacity());
   }
   const auto fail = [&entry]() {
-    return std::runtime_error(zip_error_strerror(zip_file_get_error(entry.get())));
+    return std::runtime_error(
+        zip_error_strerror(zip_file_get_error(entry.get())));
   };
   size_t got = 0;
   char probe[4096];
@@ -294,8 +295,8 @@ Extraction ExtractEntries(const std::string& archivePath,
   // A bad entry is skipped and reported; the others are still written.
   for (size_t i = 0; i < names.size(); ++i) {
     try {
-      const fs::path written = ExtractEntry(archive.get(), i, target,
-                                            archivePath, document == i, cleaned);
+      const fs::path written = ExtractEntry(
+          archive.get(), i, target, archivePath, document == i, cleaned);
       if (document == i) result.SongDocument = written;
     } catch (const std::exception& failure) {
       result.Problems.push_back(names[i] + ": " + failure.what());
@@ -308,8 +309,7 @@ std::optional<fs::path> ExtractSongArchive(const std::string& archivePath,
                                            const std::string& targetDirectory,
                                            RunObserver& observer) {
   Extraction extraction = ExtractEntries(archivePath, targetDirectory);
-  if (!extraction.Problems.empty())
-    observer.ShowMessage(kUnzipFailedMessage);
+  if (!extraction.Problems.empty()) observer.ShowMessage(kUnzipFailedMessage);
   return std::move(extraction.SongDocument);
 }
 

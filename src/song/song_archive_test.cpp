@@ -30,7 +30,8 @@ TEST_F(Archive, ExtractsStoredAndDeflatedEntriesIntoSubdirectories) {
   EXPECT_TRUE(first.Problems.empty());
   EXPECT_EQ(target.Path() / "Song.xml", first.SongDocument);
   EXPECT_EQ("<RenoiseSong/>", test::ReadFile(target.Path() / "Song.xml"));
-  EXPECT_EQ("kick", test::ReadFile(target.Path() / "SampleData/Drums/kick.flac"));
+  EXPECT_EQ("kick",
+            test::ReadFile(target.Path() / "SampleData/Drums/kick.flac"));
   // A second extraction replaces what the first wrote.
   test::WriteFile(target.Path() / "Song.xml", "changed since");
   EXPECT_TRUE(ExtractEntries(song, target.Path()).Problems.empty());
@@ -58,7 +59,8 @@ TEST_F(Archive, NeverWritesThroughASymbolicLink) {
   test::WriteFile(outside, "keep");
   fs::create_directory_symlink(source.Path(), target.Path() / "linked");
   fs::create_symlink(outside, target.Path() / "Song.xml");
-  const fs::path song = Make({{"linked/outside.txt", "bad"}, {"Song.xml", "doc"}});
+  const fs::path song =
+      Make({{"linked/outside.txt", "bad"}, {"Song.xml", "doc"}});
   EXPECT_EQ(1u, ExtractEntries(song, target.Path()).Problems.size());
   EXPECT_EQ("keep", test::ReadFile(outside));
   EXPECT_FALSE(fs::is_symlink(target.Path() / "Song.xml"));
@@ -77,12 +79,14 @@ TEST_F(Archive, ReportsFilesThatAreNoArchive) {
 }
 
 TEST_F(Archive, ReadsTheSongDocumentIntoMemory) {
-  EXPECT_EQ("doc", ReadSongDocument(Make({{"a.flac", "x", false}, {"SONG.XML", "doc"}})));
+  EXPECT_EQ("doc", ReadSongDocument(
+                       Make({{"a.flac", "x", false}, {"SONG.XML", "doc"}})));
   try {
     ReadSongDocument(Make({{"other.xml", "doc"}}));
     FAIL();
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string::npos, std::string(error.what()).find("no song document"));
+    EXPECT_NE(std::string::npos,
+              std::string(error.what()).find("no song document"));
   }
 }
 
@@ -104,8 +108,8 @@ TEST(ChooseSongDocument, PrefersRenoisesOwnNameThenTheFirstSpelling) {
 }
 
 TEST_F(Archive, UnpackingAndReadingInPlaceTakeTheSameDocument) {
-  const fs::path song =
-      Make({{"SONG.XML", "upper"}, {"Song.xml", "renoise"}, {"song.xml", "lower"}});
+  const fs::path song = Make(
+      {{"SONG.XML", "upper"}, {"Song.xml", "renoise"}, {"song.xml", "lower"}});
   const Extraction extraction = ExtractEntries(song, target.Path());
   ASSERT_TRUE(extraction.SongDocument);
   EXPECT_EQ("renoise", test::ReadFile(*extraction.SongDocument));

@@ -98,8 +98,12 @@ std::string DecodeXmlText(std::string_view text) {
 
 SongData ReadSongData(const SongLines& lines) {
   SongData data;
-  enum class Section { None, Global, Instruments, Tracks } section =
-      Section::None;
+  enum class Section {
+    None,
+    Global,
+    Instruments,
+    Tracks
+  } section = Section::None;
   bool nameExpected = false;
   // Everything wanted stands before the pattern pool; a document without one
   // is read to its end. Lines are cut here in one pass: looking each one up
@@ -114,9 +118,12 @@ SongData ReadSongData(const SongLines& lines) {
       ++start;
     if (line.empty() || line[0] != '<') continue;
     if (line == "<PatternPool>") break;
-    if (line == "<GlobalSongData>") section = Section::Global;
-    else if (line == "<Instruments>") section = Section::Instruments;
-    else if (line == "<Tracks>") section = Section::Tracks;
+    if (line == "<GlobalSongData>")
+      section = Section::Global;
+    else if (line == "<Instruments>")
+      section = Section::Instruments;
+    else if (line == "<Tracks>")
+      section = Section::Tracks;
     else if (line == "</GlobalSongData>" || line == "</Instruments>" ||
              line == "</Tracks>")
       section = Section::None;
@@ -124,8 +131,10 @@ SongData ReadSongData(const SongLines& lines) {
     if (section == Section::Global) {
       if (auto t = ElementText(line, "SongName")) data.Name = DecodeXmlText(*t);
       if (auto t = ElementText(line, "Artist")) data.Artist = DecodeXmlText(*t);
-      if (auto t = ElementText(line, "BeatsPerMin")) data.BeatsPerMinute = Number(*t);
-      if (auto t = ElementText(line, "LinesPerBeat")) data.LinesPerBeat = Integer(*t);
+      if (auto t = ElementText(line, "BeatsPerMin"))
+        data.BeatsPerMinute = Number(*t);
+      if (auto t = ElementText(line, "LinesPerBeat"))
+        data.LinesPerBeat = Integer(*t);
       if (auto t = ElementText(line, "SignatureNumerator"))
         data.SignatureNumerator = Integer(*t);
       if (auto t = ElementText(line, "SignatureDenominator"))

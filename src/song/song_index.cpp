@@ -17,9 +17,10 @@ namespace {
 // Number between a fixed-length head and tail of a trimmed line.
 int32_t CutNumber(std::string_view trimmed, size_t head, size_t tail,
                   int64_t lineNumber) {
-  const std::string_view cut = trimmed.size() > head + tail
-                                   ? trimmed.substr(head, trimmed.size() - head - tail)
-                                   : std::string_view();
+  const std::string_view cut =
+      trimmed.size() > head + tail
+          ? trimmed.substr(head, trimmed.size() - head - tail)
+          : std::string_view();
   int32_t value = 0;
   if (ParsePlainInteger(cut, value)) return value;
   throw SongDocumentError(lineNumber,
@@ -86,7 +87,6 @@ bool ReadDocumentFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
-
 PlayedPattern PatternOfEntry(const SongIndex& index, size_t entry) {
   const int32_t pattern = index.SequencePatterns.at(entry);
   const auto fits = [pattern](const std::vector<int32_t>& list) {
@@ -96,9 +96,8 @@ PlayedPattern PatternOfEntry(const SongIndex& index, size_t entry) {
     throw SongDocumentError(
         "sequence entry " + std::to_string(entry) + " plays pattern " +
         std::to_string(pattern) + ", but the pattern pool holds " +
-        std::to_string(index.PatternStartLines.size()) +
-        " patterns with " + std::to_string(index.PatternLineCounts.size()) +
-        " lengths");
+        std::to_string(index.PatternStartLines.size()) + " patterns with " +
+        std::to_string(index.PatternLineCounts.size()) + " lengths");
   const auto slot = static_cast<size_t>(pattern);
   return {pattern, index.PatternStartLines[slot],
           index.PatternLineCounts[slot]};

@@ -40,14 +40,14 @@ TEST(SongLines, SplitsAtEveryKindOfLineBreak) {
 
 const char* const kThreePatterns =
     "<RenoiseSong>\n"
-    "  <PatternPool>\n"          // line 1
-    "    <Pattern>\n"            // 2
+    "  <PatternPool>\n"  // line 1
+    "    <Pattern>\n"    // 2
     "      <NumberOfLines>64</NumberOfLines>\n"
     "    </Pattern>\n"
-    "\t<PATTERN>\n"              // 5
+    "\t<PATTERN>\n"  // 5
     "<numberoflines>32</NUMBEROFLINES>\n"
     "    </Pattern>\n"
-    "    <pattern>\n"            // 8
+    "    <pattern>\n"  // 8
     "      <Name>x</Name>\n"
     "      <NumberOfLines>16</NumberOfLines>\n"
     "    </Pattern>\n"
@@ -73,9 +73,11 @@ TEST(IndexSongLines, FindsPatternsLengthsAndSequence) {
 
 TEST(IndexSongLines, IgnoresPatternsBeforeThePoolAndNamesBadNumbers) {
   SongIndex index;
-  IndexSongLines(SongLines("<PatternPool>\n<Pattern>\n<NumberOfLines>8</NumberOfLines>\n"),
-                 index);
-  EXPECT_TRUE(index.PatternStartLines.empty());  // the pool on line 0 counts not
+  IndexSongLines(
+      SongLines("<PatternPool>\n<Pattern>\n<NumberOfLines>8</NumberOfLines>\n"),
+      index);
+  EXPECT_TRUE(
+      index.PatternStartLines.empty());  // the pool on line 0 counts not
   EXPECT_TRUE(index.PatternLineCounts.empty());
 
   for (const char* bad : {"<NumberOfLines>6x</NumberOfLines>",
@@ -111,8 +113,9 @@ TEST(PatternOfEntry, NamesTheEntryOfAMissingPattern) {
     PatternOfEntry(index, 2);
     ADD_FAILURE() << "played a pattern the pool does not hold";
   } catch (const SongDocumentError& error) {
-    EXPECT_NE(std::string::npos,
-              std::string(error.what()).find("sequence entry 2 plays pattern -1"));
+    EXPECT_NE(
+        std::string::npos,
+        std::string(error.what()).find("sequence entry 2 plays pattern -1"));
   }
 }
 

@@ -1,12 +1,11 @@
 #include "song/song_lines.h"
 
-#include "core/song_document_error.h"
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 #include "core/memory_hint.h"
+#include "core/song_document_error.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,8 +59,11 @@ class Splitter {
  public:
   Splitter(const std::string& bytes, int64_t& count,
            std::vector<MarkedLine>& marked, size_t mostMarked)
-      : data_(bytes.data()), size_(bytes.size()), count_(count),
-        marked_(marked), mostMarked_(mostMarked) {}
+      : data_(bytes.data()),
+        size_(bytes.size()),
+        count_(count),
+        marked_(marked),
+        mostMarked_(mostMarked) {}
 
   /// Marked lines found, stored or not.
   size_t MarkedCount() const { return marked_.size() + dropped_; }
@@ -121,10 +123,10 @@ class Splitter {
     if (marks_ != 0) {
       const size_t length = end - lineStart_;
       if (marked_.size() < mostMarked_)
-        marked_.push_back({line, marks_,
-                           length < kLongLine ? static_cast<uint32_t>(length)
-                                              : kLongLine,
-                           lineStart_});
+        marked_.push_back(
+            {line, marks_,
+             length < kLongLine ? static_cast<uint32_t>(length) : kLongLine,
+             lineStart_});
       else
         ++dropped_;
     }
@@ -226,10 +228,10 @@ size_t LineEnd(std::string_view text, size_t start) {
 // Where the line after the one ending at `end` starts.
 size_t NextLineStart(std::string_view text, size_t end) {
   if (end >= text.size()) return text.size();
-  return end + (text[end] == '\r' && end + 1 < text.size() &&
-                        text[end + 1] == '\n'
-                    ? 2
-                    : 1);
+  return end +
+         (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'
+              ? 2
+              : 1);
 }
 
 }  // namespace
@@ -265,7 +267,8 @@ std::string_view SongLines::At(int64_t index) const {
     start = marked_[after - 1].Start;
   }
   const std::string_view text(bytes_);
-  for (; line < index; ++line) start = NextLineStart(text, LineEnd(text, start));
+  for (; line < index; ++line)
+    start = NextLineStart(text, LineEnd(text, start));
   return text.substr(start, LineEnd(text, start) - start);
 }
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "core/song_document_error.h"
 #include <string>
 #include <vector>
+
+#include "core/song_document_error.h"
 
 namespace morvel {
 namespace {
@@ -33,7 +33,7 @@ TEST(SongLines, MarksEachLineWithTheTagsItHolds) {
       {"<Line index=\"4\"><Note>C-4</Note>", kRowMark | kNoteMark},
       {"<NoteColumn>", 0},
       {" </Line> ", kRowEndMark},
-      {"</line>", 0},             // the end tests compare exactly
+      {"</line>", 0},  // the end tests compare exactly
       {"x</Line>", 0},
       {"\x01</Pattern>\x02", kPatternEndMark},
       {"</Patterns>", 0},
@@ -64,7 +64,8 @@ TEST(TrackRowScan, GivesTheRowsOfTheTrackAndStopsAtThePatternEnd) {
 TEST(TrackRowScan, FailsAsReadingPastTheLastLineDoes) {
   // No "</Line>" before the end of the document.
   const SongLines lines(
-      "<PatternTrack type=\"PatternTrack\">\n<Line index=\"0\">\n<Note>C-4</Note>\n");
+      "<PatternTrack type=\"PatternTrack\">\n<Line "
+      "index=\"0\">\n<Note>C-4</Note>\n");
   TrackRowScan scan(lines, 0, 8, 1);
   TrackRow row;
   try {
@@ -72,7 +73,8 @@ TEST(TrackRowScan, FailsAsReadingPastTheLastLineDoes) {
     ADD_FAILURE() << "no error";
   } catch (const SongDocumentError& error) {
     EXPECT_NE(std::string::npos,
-              std::string(error.what()).find("line 4 does not exist: the document has 3 lines"))
+              std::string(error.what())
+                  .find("line 4 does not exist: the document has 3 lines"))
         << error.what();
   }
 }

@@ -15,7 +15,8 @@ using test::FixtureTrack;
 // A 64-line pattern with `count` tracks and one row with `cell` in `track`.
 FixturePattern NoteInTrack(int count, int track, const char* cell = "C-4",
                            int line = 0) {
-  FixturePattern pattern{64, std::vector<FixtureTrack>(static_cast<size_t>(count))};
+  FixturePattern pattern{64,
+                         std::vector<FixtureTrack>(static_cast<size_t>(count))};
   pattern.Tracks[static_cast<size_t>(track - 1)].Rows.push_back({line, {cell}});
   return pattern;
 }
@@ -41,11 +42,26 @@ TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
       {"track 3 not converted", {NoteInTrack(4, 3)}, {0}, {3}, 3, 2},
       {"tracks 1-3 not converted", {NoteInTrack(4, 3)}, {0}, {1, 2, 3}, 3, 0},
       {"note-offs count", {NoteInTrack(2, 2, "OFF")}, {0}, {}, 2, 2},
-      {"row at the pattern length", {NoteInTrack(2, 2, "C-4", 64)}, {0}, {}, 0, 0},
-      {"pattern never played", {FixturePattern{64, {{}}}, NoteInTrack(3, 3)}, {0}, {}, 0, 0},
+      {"row at the pattern length",
+       {NoteInTrack(2, 2, "C-4", 64)},
+       {0},
+       {},
+       0,
+       0},
+      {"pattern never played",
+       {FixturePattern{64, {{}}}, NoteInTrack(3, 3)},
+       {0},
+       {},
+       0,
+       0},
       {"capped at 16", {NoteInTrack(20, 19)}, {0}, {}, 16, 16},
       {"no sequence", {NoteInTrack(2, 2)}, {}, {}, 0, 0},
-      {"most tracks in a later pattern", {FixturePattern{64, {{}}}, NoteInTrack(5, 5)}, {0, 1}, {}, 5, 5},
+      {"most tracks in a later pattern",
+       {FixturePattern{64, {{}}}, NoteInTrack(5, 5)},
+       {0, 1},
+       {},
+       5,
+       5},
   };
   for (const Case& c : cases) {
     TrackSettings tracks;

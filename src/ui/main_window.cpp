@@ -319,7 +319,8 @@ void MainWindow::AddMenuBar() {
   // The form keeps its own places below the menu; the window grows by the
   // menu's height.
   const int height = menuBar_->sizeHint().height();
-  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+  for (QWidget* child :
+       findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (child != menuBar_) child->move(child->pos() + QPoint(0, height));
   const QSize grown(width(), this->height() + height);
   menuBar_->setGeometry(0, 0, grown.width(), height);
@@ -334,21 +335,25 @@ ReadableRequest MainWindow::ReadableChoices() const {
   request.Enabled = readableAction_->isChecked();
   if (!request.Enabled) return request;
   const ConversionSettings defaults;
-  request.UserMeter =
-      ui_->ComboBox1->currentText().toInt() != defaults.TimeSignatureNumerator ||
-      ui_->ComboBox2->currentText().toInt() != defaults.TimeSignatureDenominator;
+  request.UserMeter = ui_->ComboBox1->currentText().toInt() !=
+                          defaults.TimeSignatureNumerator ||
+                      ui_->ComboBox2->currentText().toInt() !=
+                          defaults.TimeSignatureDenominator;
   request.UserLineValue =
       ui_->ComboBox3->currentText().toInt() != defaults.LineNoteValue;
   const TrackSetting start;
   for (int track = 1; track <= kMaxTracks; ++track) {
-    if (state_.Tracks[track].Clef != start.Clef) request.UserClefs.insert(track);
+    if (state_.Tracks[track].Clef != start.Clef)
+      request.UserClefs.insert(track);
     if (state_.Tracks[track].OctaveShift != start.OctaveShift)
       request.UserOctaves.insert(track);
   }
   return request;
 }
 
-void MainWindow::ReadableScoreToggled(bool checked) { menu_.Readable = checked; }
+void MainWindow::ReadableScoreToggled(bool checked) {
+  menu_.Readable = checked;
+}
 
 void MainWindow::ShowScoreToggled(bool checked) { menu_.ShowScore = checked; }
 

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,11 +23,6 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QAction>
-#include <QMenuBar>
-#include <QPdfDocument>
-#include <QPdfView>
-#include <QPlainTextEdit>
 #include <memory>
 
 #include "run/engraving.h"
@@ -285,10 +283,11 @@ void WriteFourStaffSong(const QString& path, int patterns) {
   std::vector<test::FixtureTrack> tracks(4);
   for (size_t t = 0; t < tracks.size(); ++t)
     for (int line = 0; line < 64; line += 2)
-      tracks[t].Rows.push_back({line, {cells[(t + static_cast<size_t>(line)) % 4]}});
-  test::WriteSong(path.toStdString(),
-                  test::MakeSongDocument({{64, tracks}},
-                                         std::vector<int>(patterns, 0)));
+      tracks[t].Rows.push_back(
+          {line, {cells[(t + static_cast<size_t>(line)) % 4]}});
+  test::WriteSong(
+      path.toStdString(),
+      test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
 }
 
 // The temporary names LilyPond writes under, left in `directory`.
@@ -468,13 +467,17 @@ void MainWindowTest::windowIsFixedCentredAndTitled() {
   QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   const QRect desktop = window.screen()->availableGeometry();
   // Within a pixel each way: an odd size cannot be centred exactly.
-  QVERIFY2((window.geometry().center() - desktop.center()).manhattanLength() <=
-               2,
-           qPrintable(QString("window %1,%2 %3x%4 desktop %5,%6 %7x%8")
-                          .arg(window.geometry().x()).arg(window.geometry().y())
-                          .arg(window.width()).arg(window.height())
-                          .arg(desktop.x()).arg(desktop.y())
-                          .arg(desktop.width()).arg(desktop.height())));
+  QVERIFY2(
+      (window.geometry().center() - desktop.center()).manhattanLength() <= 2,
+      qPrintable(QString("window %1,%2 %3x%4 desktop %5,%6 %7x%8")
+                     .arg(window.geometry().x())
+                     .arg(window.geometry().y())
+                     .arg(window.width())
+                     .arg(window.height())
+                     .arg(desktop.x())
+                     .arg(desktop.y())
+                     .arg(desktop.width())
+                     .arg(desktop.height())));
 
   const QFont font = harness.Control<QLabel>("Label4")->font();
   QCOMPARE(font.family(), QStringLiteral("Arial"));
@@ -1011,14 +1014,15 @@ void MainWindowTest::readableItemIsRememberedOnlyOnceTouched_data() {
   const QByteArray song = "[INIFile]\nRNSFile=/songs/one.xrns\n";
   QTest::newRow("never touched: the file keeps its lines")
       << song << false << 0 << song;
-  QTest::newRow("ticked") << song << false << 1
-                          << song + "ReadableScore=1\n";
-  QTest::newRow("ticked and unticked") << song << false << 2
-                                       << song + "ReadableScore=0\n";
+  QTest::newRow("ticked") << song << false << 1 << song + "ReadableScore=1\n";
+  QTest::newRow("ticked and unticked")
+      << song << false << 2 << song + "ReadableScore=0\n";
   QTest::newRow("remembered and kept")
-      << song + "ReadableScore=1\n" << true << 0 << song + "ReadableScore=1\n";
+      << song + "ReadableScore=1\n"
+      << true << 0 << song + "ReadableScore=1\n";
   QTest::newRow("remembered, then unticked")
-      << song + "ReadableScore=1\n" << true << 1 << song + "ReadableScore=0\n";
+      << song + "ReadableScore=1\n"
+      << true << 1 << song + "ReadableScore=0\n";
 }
 
 void MainWindowTest::readableItemIsRememberedOnlyOnceTouched() {
@@ -1046,8 +1050,8 @@ void MainWindowTest::readableItemWritesAReadableScore() {
   QCOMPARE(harness.Messages.size(), 1);
   const QByteArray score =
       ReadFile(harness.Directory() + "morvel_converted_song.ly");
-  for (const char* text : {"\\version \"2.24.0\"", "  title = ",
-                           "instrumentName = ", "\\bar \"|.\""})
+  for (const char* text : {"\\version \"2.24.0\"",
+                           "  title = ", "instrumentName = ", "\\bar \"|.\""})
     QVERIFY2(score.contains(text), text);
   QVERIFY(!score.contains("\\relative"));
 }
@@ -1063,29 +1067,29 @@ void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched_data() {
   const QByteArray song = "[INIFile]\nRNSFile=/songs/one.xrns\n";
   QTest::newRow("never touched: the file keeps its lines")
       << song << false << 0 << 0 << 0 << song;
-  QTest::newRow("ticked")
-      << song << false << 0 << 1 << 0 << song + "ShowScore=1\n";
+  QTest::newRow("ticked") << song << false << 0 << 1 << 0
+                          << song + "ShowScore=1\n";
   QTest::newRow("ticked and unticked")
       << song << false << 0 << 2 << 0 << song + "ShowScore=0\n";
   QTest::newRow("remembered and kept")
-      << song + "ShowScore=1\n" << true << 0 << 0 << 0
-      << song + "ShowScore=1\n";
+      << song + "ShowScore=1\n"
+      << true << 0 << 0 << 0 << song + "ShowScore=1\n";
   QTest::newRow("remembered, then unticked")
-      << song + "ShowScore=1\n" << true << 0 << 1 << 0
-      << song + "ShowScore=0\n";
+      << song + "ShowScore=1\n"
+      << true << 0 << 1 << 0 << song + "ShowScore=0\n";
   QTest::newRow("only the readable item touched")
       << song << false << 1 << 0 << 0 << song + "ReadableScore=1\n";
   QTest::newRow("only the MusicXML item touched")
       << song << false << 0 << 0 << 1 << song + "WriteMusicXml=1\n";
   QTest::newRow("MusicXML remembered, then unticked")
-      << song + "WriteMusicXml=1\n" << false << 0 << 0 << 1
-      << song + "WriteMusicXml=0\n";
+      << song + "WriteMusicXml=1\n"
+      << false << 0 << 0 << 1 << song + "WriteMusicXml=0\n";
   QTest::newRow("all touched")
       << song << false << 1 << 1 << 1
       << song + "ReadableScore=1\nShowScore=1\nWriteMusicXml=1\n";
   QTest::newRow("a value that is no choice is left alone")
-      << song + "ShowScore=yes\n" << false << 0 << 0 << 0
-      << song + "ShowScore=yes\n";
+      << song + "ShowScore=yes\n"
+      << false << 0 << 0 << 0 << song + "ShowScore=yes\n";
 }
 
 void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched() {
@@ -1188,9 +1192,9 @@ void MainWindowTest::previewShowsTheEngravedPages() {
   QTest::mouseClick(preview->findChild<QPushButton*>("OpenFolderButton"),
                     Qt::LeftButton);
   QCOMPARE(harness.OpenedUrls,
-           (QList<QUrl>{QUrl::fromLocalFile(pdf),
-                        QUrl::fromLocalFile(
-                            QDir(harness.Directory()).absolutePath())}));
+           (QList<QUrl>{
+               QUrl::fromLocalFile(pdf),
+               QUrl::fromLocalFile(QDir(harness.Directory()).absolutePath())}));
 }
 
 void MainWindowTest::windowAnswersWhileLilyPondRuns() {
@@ -1236,7 +1240,8 @@ void MainWindowTest::startingAgainWhileEngravingStartsAfresh() {
   QCOMPARE(harness.Window().Preview(), preview);
   QVERIFY(preview->IsEngraving());
   QVERIFY(preview->findChild<QProgressBar*>("EngravingProgress")->isVisible());
-  QVERIFY(preview->findChild<QPushButton*>("CancelEngravingButton")->isVisible());
+  QVERIFY(
+      preview->findChild<QPushButton*>("CancelEngravingButton")->isVisible());
   QVERIFY(preview->findChild<QLabel*>("EngravingLabel")
               ->text()
               .startsWith("Engraving the score"));
@@ -1273,8 +1278,8 @@ void MainWindowTest::cancelEndsLilyPondWithoutLeavingFiles() {
   QVERIFY(preview->findChild<QLabel*>("EngravingLabel")
               ->text()
               .contains("cancelled"));
-  QVERIFY(!preview->findChild<QPushButton*>("CancelEngravingButton")
-               ->isVisible());
+  QVERIFY(
+      !preview->findChild<QPushButton*>("CancelEngravingButton")->isVisible());
   QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
   QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.pdf"));
   QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.midi"));
@@ -1304,8 +1309,7 @@ void MainWindowTest::rejectedScoreShowsLilyPondsError() {
   preview.Engrave(score);
   QTRY_VERIFY_WITH_TIMEOUT(!preview.IsEngraving(), kEngravingTimeoutMs);
   QVERIFY(preview.LastResult().Outcome == EngravingOutcome::Failed);
-  const QString shown =
-      preview.findChild<QLabel*>("EngravingLabel")->text();
+  const QString shown = preview.findChild<QLabel*>("EngravingLabel")->text();
   QVERIFY2(shown.contains("Line 3 of broken.ly: unknown escaped string"),
            qPrintable(shown));
   QVERIFY2(shown.contains("f4 \\foo g"), qPrintable(shown));

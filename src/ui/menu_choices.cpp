@@ -22,7 +22,8 @@ std::optional<bool> ReadChoice(const IniDocument& document,
 
 void WriteChoice(IniDocument& document, std::string_view key,
                  const std::optional<bool>& choice) {
-  if (choice) WriteIniValue(document, kSettingsSection, key, *choice ? "1" : "0");
+  if (choice)
+    WriteIniValue(document, kSettingsSection, key, *choice ? "1" : "0");
 }
 
 std::string ReadText(const std::string& path) {

@@ -152,8 +152,8 @@ std::optional<QString> ScoreEngraver::MoveIntoPlace() {
   if (!QFile::exists(pdf))
     return QStringLiteral("LilyPond ended without writing a PDF");
   // rename() replaces the old file in one step, never leaving half of one.
-  for (const auto& [from, to] : {std::pair(pdf, result_.Pdf),
-                                 std::pair(midi, result_.Midi)}) {
+  for (const auto& [from, to] :
+       {std::pair(pdf, result_.Pdf), std::pair(midi, result_.Midi)}) {
     if (!QFile::exists(from)) continue;
     if (std::rename(QFile::encodeName(from).constData(),
                     QFile::encodeName(to).constData()) != 0)

@@ -104,8 +104,8 @@ void ScorePreview::closeEvent(QCloseEvent* event) {
 
 void ScorePreview::BuildControls() {
   auto* pages = new QHBoxLayout;
-  previousButton_ = AddButton(pages, "PreviousPageButton",
-                              QStringLiteral("< Previous"));
+  previousButton_ =
+      AddButton(pages, "PreviousPageButton", QStringLiteral("< Previous"));
   nextButton_ = AddButton(pages, "NextPageButton", QStringLiteral("Next >"));
   pageLabel_ = new QLabel;
   pageLabel_->setObjectName(QStringLiteral("PageLabel"));
@@ -160,12 +160,10 @@ void ScorePreview::BuildControls() {
   cancelButton_->hide();
   showLogButton_->hide();
 
-  connect(previousButton_, &QPushButton::clicked, this, [this] {
-    ShowPage(view_->pageNavigator()->currentPage() - 1);
-  });
-  connect(nextButton_, &QPushButton::clicked, this, [this] {
-    ShowPage(view_->pageNavigator()->currentPage() + 1);
-  });
+  connect(previousButton_, &QPushButton::clicked, this,
+          [this] { ShowPage(view_->pageNavigator()->currentPage() - 1); });
+  connect(nextButton_, &QPushButton::clicked, this,
+          [this] { ShowPage(view_->pageNavigator()->currentPage() + 1); });
   connect(zoomButton_, &QPushButton::toggled, this, [this](bool toWidth) {
     view_->setZoomMode(toWidth ? QPdfView::ZoomMode::FitToWidth
                                : QPdfView::ZoomMode::FitInView);
@@ -241,10 +239,9 @@ void ScorePreview::ShowPage(int page) {
 void ScorePreview::UpdatePageControls() {
   const int count = document_->pageCount();
   const int current = view_->pageNavigator()->currentPage();
-  pageLabel_->setText(count > 0 ? QStringLiteral("Page %1 of %2")
-                                      .arg(current + 1)
-                                      .arg(count)
-                                : QString());
+  pageLabel_->setText(
+      count > 0 ? QStringLiteral("Page %1 of %2").arg(current + 1).arg(count)
+                : QString());
   previousButton_->setEnabled(count > 0 && current > 0);
   nextButton_->setEnabled(current + 1 < count);
   zoomButton_->setEnabled(count > 0);

@@ -38,8 +38,8 @@ TEST_P(CorpusSong, ConvertsAndEngraves) {
   ASSERT_EQ(0, result.ExitCode) << result.Output;
   EXPECT_EQ(0u, result.Output.rfind("Conversion finished!\n", 0));
   for (const auto& item : fs::directory_iterator(workDir.Path()))
-    EXPECT_FALSE(EqualsIgnoreCase(item.path().filename().string(),
-                                  kSongDocumentName))
+    EXPECT_FALSE(
+        EqualsIgnoreCase(item.path().filename().string(), kSongDocumentName))
         << item.path() << " left behind";
   if (!test::LilyPondAvailable()) GTEST_SKIP() << "LilyPond is not installed";
   const test::EngraveResult engraved = test::Engrave(score, workDir.Path());
@@ -53,14 +53,14 @@ std::vector<fs::path> Songs() {
   return songs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, CorpusSong, ::testing::ValuesIn(Songs()),
-    [](const ::testing::TestParamInfo<fs::path>& info) {
-      std::string name = info.param.stem().string();
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name.empty() ? std::string("NoCorpus") : name;
-    });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSong, ::testing::ValuesIn(Songs()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return name.empty() ? std::string("NoCorpus") : name;
+                         });
 
 }  // namespace
 }  // namespace morvel

@@ -58,8 +58,7 @@ TEST(DefaultScores, StayByteForByteAsTheTableHoldsThem) {
   ASSERT_FALSE(rows.empty()) << MORVEL_DEFAULT_SCORES_TABLE;
   size_t compared = 0;
   for (const Row& row : rows) {
-    const fs::path song =
-        fs::path(MORVEL_CORPUS_DIR) / (row.Song + ".xrns");
+    const fs::path song = fs::path(MORVEL_CORPUS_DIR) / (row.Song + ".xrns");
     if (!fs::exists(song)) continue;
     EXPECT_EQ(row.Sum, Sum(row, song)) << row.Song << " with " << row.Options;
     ++compared;

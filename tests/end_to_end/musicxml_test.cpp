@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FixtureTrack;
-using test::SongWithHead;
 using test::SchemaProblems;
+using test::SongWithHead;
 
 // The document's text with the indentation and line ends taken out, so
 // that expectations read as one line.
@@ -73,7 +73,8 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
   const Case cases[] = {
       {"chord",
        SongWithHead({}, {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}}}}}),
-       {}, false,
+       {},
+       false,
        {"<pitch><step>C</step><octave>4</octave></pitch><duration>16</duration>"
         "<voice>1</voice><type>whole</type>",
         "<chord/><pitch><step>E</step><octave>4</octave></pitch>",
@@ -85,7 +86,8 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<part-name print-object=\"no\">StimmeA</part-name>"}},
       {"tie over the bar line",
        SongWithHead({}, {FixtureTrack{{{12, {"D-4"}}, {20, {"OFF"}}}}}, 32),
-       {}, false,
+       {},
+       false,
        {"<step>D</step><octave>4</octave></pitch><duration>4</duration>" + tie +
             "<voice>1</voice><type>quarter</type><notations><tied "
             "type=\"start\"/></notations></note></measure><measure "
@@ -94,62 +96,76 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<tied type=\"stop\"/>"}},
       {"rest",
        SongWithHead({}, {FixtureTrack{{{4, {"A-4"}}}}}),
-       {}, false,
+       {},
+       false,
        {"<note><rest/><duration>4</duration><voice>1</voice><type>quarter"
         "</type></note>",
         // The relative start places an a below its c.
         "<step>A</step><octave>3</octave>"}},
       {"flats",
-       SongWithHead({}, {FixtureTrack{
-                    {{0, {"C#4"}}, {4, {"E#4"}}, {8, {"B#4"}}, {12, {"F-4"}}}}}),
-       flats, false,
+       SongWithHead(
+           {}, {FixtureTrack{
+                   {{0, {"C#4"}}, {4, {"E#4"}}, {8, {"B#4"}}, {12, {"F-4"}}}}}),
+       flats,
+       false,
        {"<step>D</step><alter>-1</alter><octave>4</octave>",
         "<step>F</step><octave>4</octave>",
         "<step>C</step><octave>5</octave>"}},
       {"sharps",
        SongWithHead({}, {FixtureTrack{{{0, {"C#4"}}, {4, {"B#4"}}}}}),
-       {}, false,
+       {},
+       false,
        {"<step>C</step><alter>1</alter><octave>4</octave>",
         "<step>B</step><alter>1</alter><octave>4</octave>"}},
       {"dotted",
        SongWithHead({}, {FixtureTrack{{{0, {"C-4"}}, {3, {"E-4"}}}}}),
-       {}, false,
+       {},
+       false,
        {"<duration>3</duration><voice>1</voice><type>eighth</type><dot/>",
         "<duration>12</duration>" + tie +
             "<voice>1</voice><type>half</type><dot/>"}},
       {"a 3/4 meter",
        SongWithHead({}, {FixtureTrack{{{0, {"G-4"}}, {12, {"OFF"}}}}}),
-       waltz, false,
+       waltz,
+       false,
        {"<beats>3</beats><beat-type>4</beat-type>",
         "<measure number=\"2\"><note><rest/>"}},
       {"a minor key",
        SongWithHead({}, {FixtureTrack{{{0, {"F#4"}}}}}),
-       minor, false,
+       minor,
+       false,
        {"<key><fifths>3</fifths><mode>minor</mode></key>"}},
       {"half-note lines",
        SongWithHead({}, {FixtureTrack{{{0, {"C-4"}}, {1, {"E-4"}}}}}, 4),
-       halves, false,
+       halves,
+       false,
        {"<divisions>1</divisions>", "<duration>2</duration>",
         "<beats>2</beats><beat-type>2</beat-type>"}},
       {"readable names with markup and UTF-8",
        SongWithHead(rock,
-            {FixtureTrack{{{0, {"C-2"}}, {8, {"G-1"}}, {16, {"OFF"}}}}}, 32),
-       {}, true,
+                    {FixtureTrack{{{0, {"C-2"}}, {8, {"G-1"}}, {16, {"OFF"}}}}},
+                    32),
+       {},
+       true,
        {"<work><work-title>Rock &amp; &lt;Roll&gt; Caf\xC3\xA9</work-title>"
         "</work>",
         "<creator type=\"composer\">Zenon</creator>",
         "<part-name>Bass &amp; &lt;Low&gt;</part-name>",
         // True octaves: C-2 stands on a bass clef an octave down.
-        "<sign>F</sign><line>4</line><clef-octave-change>-1</clef-octave-change>",
+        "<sign>F</sign><line>4</line><clef-octave-change>-1</"
+        "clef-octave-change>",
         "<step>C</step><octave>2</octave>",
         "<per-minute>120</per-minute></metronome></direction-type><sound "
         "tempo=\"120\"/>",
         "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},
       {"readable: rhythm by the beat, a far note under an 8va bracket",
-       SongWithHead(up,
-            {FixtureTrack{{{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}},
-                           {8, {"G-4"}}, {12, {"C-7"}}}}}),
-       {}, true,
+       SongWithHead(up, {FixtureTrack{{{0, {"C-4"}},
+                                       {1, {"OFF"}},
+                                       {6, {"E-4"}},
+                                       {8, {"G-4"}},
+                                       {12, {"C-7"}}}}}),
+       {},
+       true,
        // The rest from the second line fills to the beat, then a beat's
        // half, instead of a quarter and a sixteenth.
        {"<note><rest/><duration>3</duration><voice>1</voice><type>eighth"
@@ -160,9 +176,9 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<octave-shift type=\"stop\" size=\"8\"/></direction-type>"
         "</direction><barline"}},
       {"readable drums",
-       SongWithHead(beat,
-            {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
-       {}, true,
+       SongWithHead(beat, {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
+       {},
+       true,
        {"<score-instrument id=\"P1-bd\"><instrument-name>bd</instrument-name>",
         "<midi-instrument id=\"P1-bd\"><midi-channel>10</midi-channel>"
         "<midi-unpitched>37</midi-unpitched>",
@@ -190,9 +206,9 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
     ASSERT_EQ("", opened.Problem) << c.name;
     opened.Choices.Format = ScoreFormat::MusicXml;
     std::ostringstream out;
-    const ConversionResult result = ConvertDocument(
-        document, opened.Choices, {2026, "x"},
-        {"memory", [&out]() -> std::ostream& { return out; }});
+    const ConversionResult result =
+        ConvertDocument(document, opened.Choices, {2026, "x"},
+                        {"memory", [&out]() -> std::ostream& { return out; }});
     ASSERT_TRUE(result.HasScore) << c.name;
     const fs::path score = dir.Path() / "score.musicxml";
     test::WriteFile(score, out.str());
@@ -208,8 +224,9 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
 // The MusicXML form counts as the LilyPond one does.
 TEST(MusicXmlScore, CountsAsTheLilyPondScoreDoes) {
   const std::string document = SongWithHead(
-      {}, {FixtureTrack{{{0, {"C-4", "E-4"}}, {12, {"D-4"}}, {20, {"OFF"}}}},
-           FixtureTrack{{{2, {"G-3"}}}}},
+      {},
+      {FixtureTrack{{{0, {"C-4", "E-4"}}, {12, {"D-4"}}, {20, {"OFF"}}}},
+       FixtureTrack{{{2, {"G-3"}}}}},
       32);
   for (const bool readable : {false, true}) {
     ReadableRequest request;
@@ -242,11 +259,11 @@ TEST_P(CorpusMusicXml, ValidatesEngravesAndSoundsTheSong) {
   REQUIRE_TOOLS("xmllint", "musicxml2ly", "lilypond", "mscore3");
   test::TempDir dir;
   const fs::path score = dir.Path() / "score.musicxml";
-  const std::string command =
-      std::string(MORVEL_CONVERT_PATH) + " --verify --format musicxml" +
-      (readable ? " --readable" : "") + " -o " +
-      test::ShellQuote(score.string()) + " " + test::ShellQuote(song.string()) +
-      " 2>&1";
+  const std::string command = std::string(MORVEL_CONVERT_PATH) +
+                              " --verify --format musicxml" +
+                              (readable ? " --readable" : "") + " -o " +
+                              test::ShellQuote(score.string()) + " " +
+                              test::ShellQuote(song.string()) + " 2>&1";
   const test::CommandResult converted = test::RunCommand(command);
   if (!fs::exists(score)) {
     EXPECT_NE(std::string::npos, converted.Output.find("No notes to convert"))
@@ -256,9 +273,9 @@ TEST_P(CorpusMusicXml, ValidatesEngravesAndSoundsTheSong) {
   EXPECT_EQ(0, converted.ExitCode) << converted.Output;
   EXPECT_EQ("", SchemaProblems(score));
   const fs::path ly = dir.Path() / "score.ly";
-  const test::CommandResult read = test::RunCommand(
-      "musicxml2ly --output=" + test::ShellQuote(ly.string()) + " " +
-      test::ShellQuote(score.string()) + " 2>&1");
+  const test::CommandResult read =
+      test::RunCommand("musicxml2ly --output=" + test::ShellQuote(ly.string()) +
+                       " " + test::ShellQuote(score.string()) + " 2>&1");
   ASSERT_EQ(0, read.ExitCode) << read.Output;
   const test::EngraveResult engraved = test::Engrave(ly, dir.Path());
   EXPECT_EQ(0, engraved.ExitCode) << engraved.Log;
@@ -292,23 +309,22 @@ TEST(CorpusMxl, MuseScoreOpensAndVerifiesTheContainer) {
                  (readable ? " readable" : " default"));
     test::TempDir dir;
     const fs::path score = dir.Path() / "score.mxl";
-    const test::CommandResult converted = test::RunCommand(
-        std::string(MORVEL_CONVERT_PATH) + " --verify" +
-        (readable ? " --readable" : "") + " -o " +
-        test::ShellQuote(score.string()) + " " +
-        test::ShellQuote(songs[i].string()) + " 2>&1");
+    const test::CommandResult converted =
+        test::RunCommand(std::string(MORVEL_CONVERT_PATH) + " --verify" +
+                         (readable ? " --readable" : "") + " -o " +
+                         test::ShellQuote(score.string()) + " " +
+                         test::ShellQuote(songs[i].string()) + " 2>&1");
     if (!fs::exists(score)) {
-      EXPECT_NE(std::string::npos,
-                converted.Output.find("No notes to convert"))
+      EXPECT_NE(std::string::npos, converted.Output.find("No notes to convert"))
           << converted.Output;
       continue;
     }
     EXPECT_EQ(0, converted.ExitCode) << converted.Output;
     const fs::path midi = dir.Path() / "score.mid";
-    const test::CommandResult played = test::RunCommand(
-        "env QT_QPA_PLATFORM=offscreen mscore3 -o " +
-        test::ShellQuote(midi.string()) + " " +
-        test::ShellQuote(score.string()) + " 2>&1");
+    const test::CommandResult played =
+        test::RunCommand("env QT_QPA_PLATFORM=offscreen mscore3 -o " +
+                         test::ShellQuote(midi.string()) + " " +
+                         test::ShellQuote(score.string()) + " 2>&1");
     EXPECT_EQ(0, played.ExitCode) << played.Output;
     // MuseScore reports success with an empty MIDI for a container it
     // cannot open: a track of tempo only.

@@ -332,8 +332,8 @@ std::vector<BadInput> Cases() {
       {"file_size_limit_while_unpacking",
        [](const World& world) {
          WriteEarlierScore(world);
-         WriteSong(world.Song(), OneNote() + "<!--" +
-                                     std::string(256 << 10, '-') + "-->\n");
+         WriteSong(world.Song(),
+                   OneNote() + "<!--" + std::string(256 << 10, '-') + "-->\n");
        },
        {kNoScore, kUnzip + kNoNotes},
        {},
@@ -641,10 +641,8 @@ TEST_P(BadInputTest, AnswersAsDesignedAndTouchesNothingOutside) {
   const CommandResult result = RunCommand(command);
   const std::string errorText = ReadFile(errors);
   fs::remove(errors);
-  fs::permissions(world.Root(), fs::perms::owner_all,
-                  fs::perm_options::add);
-  fs::permissions(world.Target(), fs::perms::owner_all,
-                  fs::perm_options::add);
+  fs::permissions(world.Root(), fs::perms::owner_all, fs::perm_options::add);
+  fs::permissions(world.Target(), fs::perms::owner_all, fs::perm_options::add);
 
   Outcome expected = input.Expected;
   expected.Output = WithSong(expected.Output, world);

@@ -27,9 +27,9 @@ std::string SchemaProblems(const std::filesystem::path& document,
 }  // namespace morvel::test
 
 /// Skips the test (or, under CI, fails it) when a real consumer is missing.
-#define REQUIRE_TOOLS(...)                                                   \
+#define REQUIRE_TOOLS(...)                                                    \
   if (const std::string missing = ::morvel::test::MissingTool({__VA_ARGS__}); \
-      !missing.empty()) {                                                    \
-    if (::morvel::test::CorpusRequired()) FAIL() << missing << " (CI=true)"; \
-    GTEST_SKIP() << missing;                                                 \
+      !missing.empty()) {                                                     \
+    if (::morvel::test::CorpusRequired()) FAIL() << missing << " (CI=true)";  \
+    GTEST_SKIP() << missing;                                                  \
   }

@@ -62,14 +62,16 @@ std::string SongWithHead(const SongHead& head,
       << "</Artist>\n  </GlobalSongData>\n  <Instruments>\n";
   for (const std::string& name : head.Instruments)
     out << "    <Instrument>\n      <Name>" << name
-        << "</Name>\n      <Samples>\n        <Sample>\n          <Name>x</Name>"
+        << "</Name>\n      <Samples>\n        <Sample>\n          "
+           "<Name>x</Name>"
            "\n        </Sample>\n      </Samples>\n    </Instrument>\n";
   out << "  </Instruments>\n  <Tracks>\n";
   for (const std::string& name : head.Tracks)
     out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>" << name
         << "</Name>\n    </SequencerTrack>\n";
   out << "    <SequencerMasterTrack type=\"SequencerMasterTrack\">\n"
-         "      <Name>Master</Name>\n    </SequencerMasterTrack>\n  </Tracks>\n";
+         "      <Name>Master</Name>\n    </SequencerMasterTrack>\n  "
+         "</Tracks>\n";
   std::string document = MakeSongDocument({{lines, tracks}}, {0});
   const std::string root = "<RenoiseSong doc_version=\"63\">\n";
   document.insert(document.find(root) + root.size(), out.str());
@@ -79,8 +81,7 @@ std::string SongWithHead(const SongHead& head,
 void WriteZip(const std::filesystem::path& path,
               const std::vector<ZipEntry>& entries) {
   int error = 0;
-  zip_t* archive =
-      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr)
     throw std::runtime_error("cannot create " + path.string());
   for (const ZipEntry& entry : entries) {
@@ -135,8 +136,8 @@ std::vector<ZipEntry> ReadZip(const std::string& bytes) {
       const std::string reason = zip_strerror(archive);
       if (file != nullptr) zip_fclose(file);
       zip_discard(archive);
-      throw std::runtime_error("cannot read entry " + std::to_string(i) +
-                               ": " + reason);
+      throw std::runtime_error("cannot read entry " + std::to_string(i) + ": " +
+                               reason);
     }
     ZipEntry entry{stat.name, std::string(stat.size, '\0'),
                    stat.comp_method != ZIP_CM_STORE};
