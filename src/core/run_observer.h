@@ -22,6 +22,9 @@ class RunObserver {
   virtual void Repaint() = 0;
   /// A modal message; each LF starts a new line. Returns when closed.
   virtual void ShowMessage(std::string_view text) = 0;
+  /// The run's score (and its MusicXML) are in place; the final message
+  /// follows. A face may start work on the score while that is shown.
+  virtual void ScoreInPlace() = 0;
 };
 
 }  // namespace morvel

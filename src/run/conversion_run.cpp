@@ -169,6 +169,7 @@ RunOutcome RunConversion(ConversionSettings& settings,
 
   ReportProgress(observer, 4);
   ReportStatus(observer, "");
+  if (result.HasScore) observer.ScoreInPlace();
   observer.ShowMessage(result.Message);
   observer.SetStartEnabled(true);
   observer.SetProgressVisible(false);

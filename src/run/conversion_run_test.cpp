@@ -94,7 +94,7 @@ TEST_F(RunFixture, RunWithVoicesMakesTheCallsInOrderAndLeavesSamples) {
                    {"SetProgressPosition(3)", "Repaint",
                     "SetStatusText(Konviertieren...)", "Repaint",
                     "SetProgressPosition(4)", "Repaint", "SetStatusText()",
-                    "Repaint", "ShowMessage(" + message + ")",
+                    "Repaint", "ScoreInPlace", "ShowMessage(" + message + ")",
                     "SetStartEnabled(true)", "SetProgressVisible(false)"}),
             observer.Calls);
   EXPECT_NE(std::string::npos,

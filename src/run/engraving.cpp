@@ -72,6 +72,19 @@ std::vector<std::string> EngravingArguments(const std::string& score,
   return arguments;
 }
 
+std::string FirstPageScore(std::string_view scoreFileName, int wholeNotes) {
+  std::string name;
+  for (const char c : scoreFileName) {
+    if (c == '"' || c == '\\') name += '\\';
+    name += c;
+  }
+  // The version keeps LilyPond from warning, which would count as a problem
+  // of the engraving.
+  return "\\version \"2.24.0\"\n"
+         "showFirstLength = R1*" +
+         std::to_string(wholeNotes) + "\n\\include \"" + name + "\"\n";
+}
+
 std::vector<std::string> EngravingProblems(int exitStatus,
                                            std::string_view log) {
   // LilyPond logs errors only, and may still exit with 0 after one.

@@ -27,6 +27,15 @@ std::vector<std::string> EngravingArguments(const std::string& score,
                                             const std::string& outputBase,
                                             bool midiOnly);
 
+/// Whole notes of music engraved for a first page shown early.
+inline constexpr int kFirstPageWholeNotes = 8;
+
+/// A LilyPond file that engraves the first `wholeNotes` whole notes of the
+/// score named `scoreFileName` in the same folder, and nothing after them:
+/// LilyPond stops reading the music there, so a first page is ready long
+/// before the whole score.
+std::string FirstPageScore(std::string_view scoreFileName, int wholeNotes);
+
 /// Why an engraving failed, from LilyPond's exit status and its log; empty
 /// when it succeeded. The log's lines are the reasons, or the status when
 /// the log is empty.

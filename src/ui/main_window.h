@@ -12,7 +12,6 @@
 #include <string>
 
 #include "core/settings.h"
-#include "notation/conversion_state.h"
 #include "run/conversion_run.h"
 #include "ui/menu_choices.h"
 #include "ui/score_preview.h"
@@ -42,6 +41,12 @@ struct WindowDialogs {
 /// QDesktopServices.
 WindowDialogs StandardDialogs();
 
+/// The user's choices the window holds and hands to each run.
+struct WindowState {
+  ConversionSettings Settings;
+  TrackSettings Tracks;
+};
+
 /// The file dialog's filter for song archives.
 inline constexpr char kSongFileFilter[] = "Renoise File (*.xrns)";
 
@@ -56,7 +61,7 @@ class MainWindow : public QWidget, public RunObserver {
   ~MainWindow() override;
 
   /// The records the window shares with the conversion run.
-  const ConversionState& State() const { return state_; }
+  const WindowState& State() const { return state_; }
   /// The menu items as the user left them (unset: never touched).
   const MenuChoices& Menu() const { return menu_; }
   /// The window with the engraved score; null until it first opened.
@@ -70,6 +75,9 @@ class MainWindow : public QWidget, public RunObserver {
   void SetStartEnabled(bool enabled) override;
   void Repaint() override;
   void ShowMessage(std::string_view text) override;
+  /// Starts engraving at once when the score is to be shown, so that
+  /// LilyPond works while the final message is open.
+  void ScoreInPlace() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -101,6 +109,8 @@ class MainWindow : public QWidget, public RunObserver {
   void InitialiseControls();
   void ConnectHandlers();
   void ShowSongFile();
+  /// Puts the chosen song's track names beside the track numbers.
+  void ShowTrackNames();
   void ShowTrack(int track);
   void EnableTrackControls(bool enabled);
   void StoreClef(int clef, bool checked);
@@ -113,7 +123,7 @@ class MainWindow : public QWidget, public RunObserver {
   std::unique_ptr<Ui::MainWindow> ui_;
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4
   WindowDialogs dialogs_;
-  ConversionState state_;
+  WindowState state_;
   QMenuBar* menuBar_ = nullptr;
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;

@@ -38,6 +38,12 @@ QString ScoreBase(const QString& score) {
   return info.dir().filePath(info.completeBaseName());
 }
 
+// The opening bars' score and output, under the engraving's temporary name
+// so that they go with the rest of its files.
+QString FirstPageBase(const QString& temporaryBase) {
+  return temporaryBase + QStringLiteral(".first");
+}
+
 }  // namespace
 
 ScoreEngraver::ScoreEngraver(QObject* parent)
@@ -82,14 +88,49 @@ void ScoreEngraver::Start(const QString& score) {
   }
   temporaryBase_ = placeholder.fileName();
   placeholder.close();
+  lilypond_ = QFile::decodeName(QByteArray::fromStdString(*lilypond));
+  process_->setWorkingDirectory(folder);
+  StartFirstPage();
+}
 
+void ScoreEngraver::StartFirstPage() {
+  const QString score = FirstPageBase(temporaryBase_) + QStringLiteral(".ly");
+  const std::string text = FirstPageScore(
+      ToPath(QFileInfo(result_.Score).fileName()), kFirstPageWholeNotes);
+  QFile file(score);
+  const auto size = static_cast<qint64>(text.size());
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), size) != size || !file.flush()) {
+    // The whole score still comes, only later.
+    StartAllPages();
+    return;
+  }
+  file.close();
+  stage_ = EngravingStage::FirstPage;
+  emit StageStarted(stage_);
+  RunLilyPond(score, FirstPageBase(temporaryBase_));
+}
+
+void ScoreEngraver::StartAllPages() {
+  stage_ = EngravingStage::AllPages;
+  emit StageStarted(stage_);
+  RunLilyPond(result_.Score, temporaryBase_);
+}
+
+void ScoreEngraver::RunLilyPond(const QString& score,
+                                const QString& outputBase) {
   QStringList arguments;
   for (const std::string& argument : EngravingArguments(
-           ToPath(score), ToPath(temporaryBase_), /*midiOnly=*/false))
+           ToPath(score), ToPath(outputBase), /*midiOnly=*/false))
     arguments << QFile::decodeName(QByteArray::fromStdString(argument));
-  process_->setWorkingDirectory(folder);
-  process_->start(QFile::decodeName(QByteArray::fromStdString(*lilypond)),
-                  arguments);
+  process_->start(lilypond_, arguments);
+}
+
+void ScoreEngraver::FirstPageFinished(bool succeeded) {
+  const QString pdf = FirstPageBase(temporaryBase_) + QStringLiteral(".pdf");
+  // A failure here shows again, with the whole log, in the whole score's run.
+  StartAllPages();
+  if (succeeded && QFile::exists(pdf)) emit FirstPageReady(pdf);
 }
 
 void ScoreEngraver::Cancel() {
@@ -105,6 +146,11 @@ void ScoreEngraver::ProcessFinished(int exitCode,
                                     QProcess::ExitStatus exitStatus) {
   if (!IsRunning()) return;
   const QByteArray log = process_->readAllStandardError();
+  if (stage_ == EngravingStage::FirstPage) {
+    FirstPageFinished(exitStatus == QProcess::NormalExit &&
+                      EngravingProblems(exitCode, log.toStdString()).empty());
+    return;
+  }
   result_.Log = QString::fromLocal8Bit(log);
   const std::string logText = log.toStdString();
   const std::vector<std::string> problems = EngravingProblems(

@@ -1,8 +1,10 @@
 // Engraves a score with LilyPond in the background: a QProcess the event
-// loop watches, so the window keeps answering while LilyPond works. The PDF
-// and MIDI reach their places beside the score only whole: LilyPond writes
-// under a temporary name in the same folder, renamed into place on success
-// and removed on failure or cancel.
+// loop watches, so the window keeps answering while LilyPond works. It runs
+// twice: first on the score's opening bars alone, whose PDF is handed over
+// as soon as it is there, then on the whole score. The PDF and MIDI reach
+// their places beside the score only whole: LilyPond writes under a
+// temporary name in the same folder, renamed into place on success and
+// removed on failure or cancel.
 #pragma once
 
 #include <QObject>
@@ -16,6 +18,12 @@ namespace morvel {
 
 /// Prefix of the temporary names LilyPond writes under.
 inline constexpr char kEngravingTemporaryPrefix[] = ".morvel-engrave-";
+
+/// What LilyPond engraves while an engraving runs.
+enum class EngravingStage {
+  FirstPage,  ///< the opening bars, for a first page soon
+  AllPages,   ///< the whole score
+};
 
 enum class EngravingOutcome {
   Engraved,         ///< the PDF (and MIDI) are in place
@@ -42,9 +50,9 @@ class ScoreEngraver : public QObject {
   /// Stops a LilyPond still running and removes what it wrote.
   ~ScoreEngraver() override;
 
-  /// Starts engraving `score` (a .ly file) and returns at once; Ended
-  /// follows, at once when LilyPond is missing. A running engraving is
-  /// cancelled first.
+  /// Starts engraving `score` (a .ly file) and returns at once; StageStarted
+  /// and FirstPageReady follow while it runs, Ended when it ends (at once
+  /// when LilyPond is missing). A running engraving is cancelled first.
   void Start(const QString& score);
   /// Stops LilyPond with everything it started, removes its output and
   /// reports Cancelled; nothing when no engraving runs.
@@ -52,9 +60,18 @@ class ScoreEngraver : public QObject {
   bool IsRunning() const;
 
  signals:
+  void StageStarted(morvel::EngravingStage stage);
+  /// The opening bars' PDF, a temporary file kept until Ended.
+  void FirstPageReady(const QString& pdf);
   void Ended(const morvel::EngravingResult& result);
 
  private:
+  /// Runs LilyPond on the opening bars; the whole score when their file
+  /// cannot be written.
+  void StartFirstPage();
+  void StartAllPages();
+  void RunLilyPond(const QString& score, const QString& outputBase);
+  void FirstPageFinished(bool succeeded);
   void ProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
   void ProcessFailedToStart(QProcess::ProcessError error);
   /// Kills LilyPond's process group and waits for LilyPond to end.
@@ -66,8 +83,10 @@ class ScoreEngraver : public QObject {
               std::optional<LilyPondError> firstError = std::nullopt);
 
   QProcess* process_ = nullptr;
+  QString lilypond_;  ///< the program found on PATH
   EngravingResult result_;
   QString temporaryBase_;  ///< empty when no engraving runs
+  EngravingStage stage_ = EngravingStage::FirstPage;
 };
 
 }  // namespace morvel

@@ -37,4 +37,6 @@ void RecordingObserver::ShowMessage(std::string_view text) {
   Messages.emplace_back(text);
 }
 
+void RecordingObserver::ScoreInPlace() { Calls.push_back("ScoreInPlace"); }
+
 }  // namespace morvel::test

@@ -23,6 +23,7 @@ class RecordingObserver : public RunObserver {
   void SetStartEnabled(bool enabled) override;
   void Repaint() override;
   void ShowMessage(std::string_view text) override;
+  void ScoreInPlace() override;
 };
 
 }  // namespace morvel::test
