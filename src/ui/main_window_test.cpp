@@ -28,6 +28,7 @@
 #include "run/engraving.h"
 #include "support/song_builder.h"
 #include "ui/score_preview.h"
+#include "ui/track_name_delegate.h"
 
 namespace morvel {
 namespace {
@@ -329,6 +330,8 @@ class MainWindowTest : public QObject {
   void closingRemembersTheSong_data();
   void closingRemembersTheSong();
   void cancellingTheFileDialogKeepsTheSong();
+  void trackNamesShowBesideTheNumbers_data();
+  void trackNamesShowBesideTheNumbers();
   void selectingATrackShowsItsClefAndOctave();
   void clefBelongsToTheSelectedTrackOnly();
   void uncheckingATrackGreysItsSettings();
@@ -682,6 +685,75 @@ void MainWindowTest::cancellingTheFileDialogKeepsTheSong() {
   QCOMPARE(harness.Control<QLabel>("Label2")->text(),
            QStringLiteral("first.xrns"));
   QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+}
+
+// A song whose tracks carry the names given, one note on each.
+void WriteNamedSong(const QString& path,
+                    const std::vector<std::string>& names) {
+  test::SongHead head;
+  head.Tracks = names;
+  std::vector<test::FixtureTrack> tracks(names.size());
+  for (test::FixtureTrack& track : tracks) track.Rows.push_back({0, {"C-4"}});
+  test::WriteSong(path.toStdString(), test::SongWithHead(head, tracks));
+}
+
+// What the track list shows for each track, and each item's own text.
+QStringList ShownTracks(WindowHarness& harness) {
+  QStringList shown;
+  auto* list = harness.Control<QListWidget>("CheckListBox1");
+  for (int row = 0; row < list->count(); ++row)
+    shown << TrackNameDelegate::ShownText(list->model()->index(row, 0)) +
+                 QStringLiteral(" | ") + list->item(row)->text() +
+                 QStringLiteral(" | ") + list->item(row)->toolTip();
+  return shown;
+}
+
+void MainWindowTest::trackNamesShowBesideTheNumbers_data() {
+  QTest::addColumn<bool>("remembered");  // from the settings file at start
+  QTest::newRow("chosen") << false;
+  QTest::newRow("remembered") << true;
+}
+
+void MainWindowTest::trackNamesShowBesideTheNumbers() {
+  QFETCH(bool, remembered);
+  WindowHarness harness;
+  const QString named = harness.Directory() + "named.xrns";
+  const QString unnamed = harness.Directory() + "unnamed.xrns";
+  const QString lead = "Lead synthesizer with a name longer than the list";
+  WriteNamedSong(
+      named, {"Bass", "Track 02", "Drums &amp; Perc", "", lead.toStdString()});
+  WriteNamedSong(unnamed, {"Track 01", "Track 02"});
+  if (remembered)
+    harness.WriteSettings("[INIFile]\nRNSFile=" + named.toUtf8() + "\n");
+  harness.Open();
+  QVERIFY(qobject_cast<TrackNameDelegate*>(
+      harness.Control<QListWidget>("CheckListBox1")->itemDelegate()));
+  if (!remembered) harness.ChooseSong(named);
+
+  // The items keep the form's texts; the names are drawn beside them and
+  // are whole in the tool tips. Renoise's own "Track 02" says nothing.
+  QStringList expected = {
+      "Track 1: Bass | Track 1 | Bass", "Track 2 | Track 2 | ",
+      "Track 3: Drums & Perc | Track 3 | Drums & Perc", "Track 4 | Track 4 | ",
+      "Track 5: " + lead + " | Track 5 | " + lead};
+  for (int track = 6; track <= kMaxTracks; ++track)
+    expected << QStringLiteral("Track %1 | Track %1 | ").arg(track);
+  QCOMPARE(ShownTracks(harness), expected);
+
+  // The next song's tracks show no name of the last one's.
+  harness.ChooseSong(unnamed);
+  for (int track = 1; track <= kMaxTracks; ++track)
+    expected[track - 1] = QStringLiteral("Track %1 | Track %1 | ").arg(track);
+  QCOMPARE(ShownTracks(harness), expected);
+  // Names never touch the choices: every track still converted, none
+  // selected.
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    QVERIFY(harness.State().Tracks[track].Used);
+    QCOMPARE(harness.Track(track)->checkState(), Qt::Checked);
+  }
+  QVERIFY(
+      harness.Control<QListWidget>("CheckListBox1")->selectedItems().isEmpty());
+  QVERIFY(harness.Messages.isEmpty());
 }
 
 void MainWindowTest::selectingATrackShowsItsClefAndOctave() {
