@@ -22,7 +22,7 @@ class TerminalObserver : public RunObserver {
   void SetStartEnabled(bool) override {}
   void Repaint() override {}
   void ShowMessage(std::string_view text) override;
-  void ScoreInPlace() override {}
+  void ScoreInPlace(std::string_view) override {}
 
  private:
   const ConversionSettings& choices_;

@@ -23,8 +23,10 @@ class RunObserver {
   /// A modal message; each LF starts a new line. Returns when closed.
   virtual void ShowMessage(std::string_view text) = 0;
   /// The run's score (and its MusicXML) are in place; the final message
-  /// follows. A face may start work on the score while that is shown.
-  virtual void ScoreInPlace() = 0;
+  /// follows. A face may start work on the score while that is shown:
+  /// `openingBars` is a LilyPond score of its first bars alone, quick to
+  /// engrave.
+  virtual void ScoreInPlace(std::string_view openingBars) = 0;
 };
 
 }  // namespace morvel

@@ -99,6 +99,8 @@ TEST_F(RunFixture, RunWithVoicesMakesTheCallsInOrderAndLeavesSamples) {
             observer.Calls);
   EXPECT_NE(std::string::npos,
             test::ReadFile(ScorePath()).find("\"12/16/26\""));
+  // A song of one pattern opens with all of it.
+  EXPECT_EQ(test::ReadFile(ScorePath()), observer.OpeningBars);
   EXPECT_EQ(
       "SampleData SampleData/Instrument00 SampleData/Instrument00/a.flac "
       "morvel_converted_song.ly ",

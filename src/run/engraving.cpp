@@ -72,17 +72,10 @@ std::vector<std::string> EngravingArguments(const std::string& score,
   return arguments;
 }
 
-std::string FirstPageScore(std::string_view scoreFileName, int wholeNotes) {
-  std::string name;
-  for (const char c : scoreFileName) {
-    if (c == '"' || c == '\\') name += '\\';
-    name += c;
-  }
-  // The version keeps LilyPond from warning, which would count as a problem
-  // of the engraving.
-  return "\\version \"2.24.0\"\n"
-         "showFirstLength = R1*" +
-         std::to_string(wholeNotes) + "\n\\include \"" + name + "\"\n";
+std::string FirstPageScore(std::string_view openingBars, int wholeNotes) {
+  // LilyPond reads the length before the score it cuts.
+  return "\\version \"2.24.0\"\nshowFirstLength = R1*" +
+         std::to_string(wholeNotes) + "\n" + std::string(openingBars);
 }
 
 std::vector<std::string> EngravingProblems(int exitStatus,

@@ -27,14 +27,13 @@ std::vector<std::string> EngravingArguments(const std::string& score,
                                             const std::string& outputBase,
                                             bool midiOnly);
 
-/// Whole notes of music engraved for a first page shown early.
-inline constexpr int kFirstPageWholeNotes = 8;
+/// Whole notes of music engraved at most for a first page shown early.
+inline constexpr int kFirstPageWholeNotes = 16;
 
-/// A LilyPond file that engraves the first `wholeNotes` whole notes of the
-/// score named `scoreFileName` in the same folder, and nothing after them:
-/// LilyPond stops reading the music there, so a first page is ready long
-/// before the whole score.
-std::string FirstPageScore(std::string_view scoreFileName, int wholeNotes);
+/// The LilyPond score `openingBars` (a score's first bars alone) made to
+/// engrave no more than its first `wholeNotes` whole notes, for a first page
+/// long before the whole score: a song's first pattern may be long.
+std::string FirstPageScore(std::string_view openingBars, int wholeNotes);
 
 /// Why an engraving failed, from LilyPond's exit status and its log; empty
 /// when it succeeded. The log's lines are the reasons, or the status when

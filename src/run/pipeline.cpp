@@ -1,6 +1,8 @@
 #include "run/pipeline.h"
 
+#include <algorithm>
 #include <optional>
+#include <sstream>
 
 #include "core/messages.h"
 #include "notation/conversion_state.h"
@@ -102,6 +104,26 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   if (container) container->Finish();
   notes.insert(notes.end(), moved.begin(), moved.end());
   return state.Statistics;
+}
+
+std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
+                             const ConversionSettings& settings,
+                             const ReadableScore& plan, const ScoreDate& date,
+                             int32_t bars) {
+  const int64_t wanted =
+      static_cast<int64_t>(bars) * std::max(1, ComputeLinesPerBar(settings));
+  std::vector<int32_t>& sequence = model.Index.SequencePatterns;
+  size_t kept = 0;
+  for (int64_t lines = 0;
+       kept < sequence.size() && (kept == 0 || lines < wanted); ++kept)
+    lines += PatternOfEntry(model.Index, kept).LineCount;
+  sequence.resize(kept);
+  std::ostringstream out;
+  if (choices.Readable.Enabled)
+    WriteReadable(model, settings, plan, out, "the opening bars");
+  else
+    WriteDefaultScore(model, choices, date, out, "the opening bars");
+  return out.str();
 }
 
 ConversionResult ConvertDocument(

@@ -73,6 +73,18 @@ ConversionResult ConvertDocument(
     const ScoreTarget& target,
     const std::function<void(PipelineStep)>& onStep = {});
 
+/// Bars of a score's opening, engraved first so that a page shows soon.
+inline constexpr int32_t kOpeningBars = 8;
+
+/// The LilyPond score of the opening of `model` alone: the sequence entries
+/// that hold its first `bars` bars (one at least), in the form the run wrote
+/// (readable with `plan` and `settings`, else the default score), with
+/// every voice of the whole score. Takes the model, which it cuts.
+std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
+                             const ConversionSettings& settings,
+                             const ReadableScore& plan, const ScoreDate& date,
+                             int32_t bars);
+
 /// The score model alone: index and voices, nothing written.
 ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks);
 

@@ -120,5 +120,55 @@ TEST(ConvertDocument, BeatRhythmAloneKeepsTheDefaultScoresPitches) {
   EXPECT_NE(std::string::npos, out.str().find("\\relative c'"));
 }
 
+// The full conversion of `document` with `readable` asked or not.
+Converted ConvertAs(const std::string& document, bool readable) {
+  Converted converted;
+  std::ostringstream out;
+  ReadableRequest request;
+  request.Enabled = readable;
+  request.FileTitle = "song";
+  converted.Result =
+      ConvertDocument(document, OpenRun({}, {}, request).Choices, kDate,
+                      {"memory", [&out]() -> std::ostream& { return out; }});
+  converted.Score = out.str();
+  return converted;
+}
+
+TEST(OpeningBarsScore, IsTheScoreOfTheFirstEntriesThatHoldTheBars) {
+  // Two one-bar patterns and a four-bar one.
+  const std::vector<test::FixturePattern> patterns = {
+      {16,
+       {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}},
+        FixtureTrack{{{4, {"C-3"}}}}}},
+      {16, {FixtureTrack{{{0, {"G-4"}}}}, FixtureTrack{}}},
+      {64, {FixtureTrack{{{0, {"C-5"}}}}, FixtureTrack{{{4, {"C-3"}}}}}}};
+  const std::vector<int> sequence = {0, 1, 2, 0, 1};
+  struct Case {
+    int32_t Bars;
+    size_t Entries;  // of the sequence the opening holds
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3},
+                        {6, 3}, {7, 4}, {8, 5}, {99, 5}};
+  for (const bool readable : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.Bars) + " bars" +
+                   (readable ? ", readable" : ""));
+      Converted full =
+          ConvertAs(test::MakeSongDocument(patterns, sequence), readable);
+      const Converted cut = ConvertAs(
+          test::MakeSongDocument(
+              patterns,
+              std::vector<int>(sequence.begin(), sequence.begin() + c.Entries)),
+          readable);
+      const RunChoices choices =
+          OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+      EXPECT_EQ(cut.Score,
+                OpeningBarsScore(std::move(full.Result.Model), choices,
+                                 full.Result.Settings, full.Result.Readable,
+                                 kDate, c.Bars));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvel

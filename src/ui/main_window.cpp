@@ -126,8 +126,8 @@ void MainWindow::ShowMessage(std::string_view text) {
   dialogs_.ShowMessage(this, ToQString(text));
 }
 
-void MainWindow::ScoreInPlace() {
-  if (showScoreAction_->isChecked()) EngraveScore();
+void MainWindow::ScoreInPlace(std::string_view openingBars) {
+  if (showScoreAction_->isChecked()) EngraveScore(openingBars);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -367,13 +367,15 @@ void MainWindow::ShowScoreToggled(bool checked) { menu_.ShowScore = checked; }
 
 void MainWindow::MusicXmlToggled(bool checked) { menu_.MusicXml = checked; }
 
-void MainWindow::EngraveScore() {
+void MainWindow::EngraveScore(std::string_view openingBars) {
   if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
   const std::string score =
       state_.Settings.ApplicationDirectory + std::string(kScoreFileName);
   const std::string& song = state_.Settings.SongFilePath;
   preview_->Engrave(ToQString(score),
-                    ToQString(song.substr(song.rfind('/') + 1)));
+                    ToQString(song.substr(song.rfind('/') + 1)),
+                    QByteArray(openingBars.data(),
+                               static_cast<qsizetype>(openingBars.size())));
 }
 
 void MainWindow::ConnectHandlers() {

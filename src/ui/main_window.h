@@ -77,7 +77,7 @@ class MainWindow : public QWidget, public RunObserver {
   void ShowMessage(std::string_view text) override;
   /// Starts engraving at once when the score is to be shown, so that
   /// LilyPond works while the final message is open.
-  void ScoreInPlace() override;
+  void ScoreInPlace(std::string_view openingBars) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -117,8 +117,9 @@ class MainWindow : public QWidget, public RunObserver {
   /// Track number of the first selected list item.
   std::optional<int> SelectedTrack() const;
   bool IsTrackChecked(int track) const;
-  /// Opens the preview and engraves the score the run just wrote.
-  void EngraveScore();
+  /// Opens the preview and engraves the score the run just wrote, its
+  /// opening bars first.
+  void EngraveScore(std::string_view openingBars);
 
   std::unique_ptr<Ui::MainWindow> ui_;
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4

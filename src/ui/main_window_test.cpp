@@ -46,6 +46,7 @@ struct ShownMessage {
   bool StartEnabled = false;
   bool ProgressVisible = false;
   int Progress = 0;
+  bool PreviewEngraving = false;  ///< LilyPond already at work
 };
 
 // Counts the paint events of one widget.
@@ -85,9 +86,11 @@ class WindowHarness {
     WindowDialogs dialogs;
     dialogs.ShowMessage = [this](QWidget* window, const QString& text) {
       const auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
+      const auto* preview = window->findChild<ScorePreview*>();
       Messages.push_back(
           {text, window->findChild<QPushButton*>("Button1")->isEnabled(),
-           progress->isVisible(), progress->value()});
+           progress->isVisible(), progress->value(),
+           preview != nullptr && preview->IsEngraving()});
     };
     dialogs.ChooseFile = [this](QWidget*, const QString& filter) {
       FiltersAsked << filter;
@@ -291,6 +294,20 @@ void WriteFourStaffSong(const QString& path, int patterns) {
       test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
 }
 
+// Sixteen staves of four bars per pattern, `patterns` times over: the
+// opening bars alone fill more than one page.
+void WriteSixteenStaffSong(const QString& path, int patterns) {
+  const char* cells[] = {"C-5", "E-4", "G-3", "B-2"};
+  std::vector<test::FixtureTrack> tracks(kMaxTracks);
+  for (size_t t = 0; t < tracks.size(); ++t)
+    for (int line = 0; line < 64; line += 4)
+      tracks[t].Rows.push_back(
+          {line, {cells[(t + static_cast<size_t>(line)) % 4]}});
+  test::WriteSong(
+      path.toStdString(),
+      test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
+}
+
 // The temporary names LilyPond writes under, left in `directory`.
 QStringList EngravingLeftovers(const QString& directory) {
   return QDir(directory).entryList(
@@ -350,6 +367,9 @@ class MainWindowTest : public QObject {
   void showScoreItemIsRememberedOnlyOnceTouched();
   void musicXmlItemWritesTheScoreBesideTheLilyPondOne();
   void previewShowsTheEngravedPages();
+  void firstPageShowsWhileAllPagesEngrave();
+  void runWithoutANewScoreMarksThePreviewAsThePrevious_data();
+  void runWithoutANewScoreMarksThePreviewAsThePrevious();
   void windowAnswersWhileLilyPondRuns();
   void startingAgainWhileEngravingStartsAfresh();
   void cancelEndsLilyPondWithoutLeavingFiles();
@@ -1267,6 +1287,116 @@ void MainWindowTest::previewShowsTheEngravedPages() {
            (QList<QUrl>{
                QUrl::fromLocalFile(pdf),
                QUrl::fromLocalFile(QDir(harness.Directory()).absolutePath())}));
+}
+
+void MainWindowTest::firstPageShowsWhileAllPagesEngrave() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteSixteenStaffSong(harness.Directory() + "sixteen.xrns", kPatternsOfPages);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "sixteen.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  // LilyPond started before the final message, not after it was closed.
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY(harness.Messages[0].PreviewEngraving);
+
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  auto* status = preview->findChild<QLabel*>("EngravingLabel");
+  auto* busy = preview->findChild<QProgressBar*>("EngravingProgress");
+  auto* pageLabel = preview->findChild<QLabel*>("PageLabel");
+  auto* next = preview->findChild<QPushButton*>("NextPageButton");
+  QCOMPARE(status->text(),
+           QStringLiteral("Engraving the score with LilyPond: first page..."));
+  QSignalSpy firstPage(preview, &ScorePreview::FirstPageShown);
+  QSignalSpy ended(preview, &ScorePreview::EngravingEnded);
+  QVERIFY(firstPage.wait(kEngravingTimeoutMs));
+  QVERIFY2(ended.isEmpty(), "all pages came before the first");
+
+  QVERIFY(preview->ShowsFirstPages());
+  QVERIFY(preview->IsEngraving());
+  QVERIFY(busy->isVisible());
+  QVERIFY2(status->text().contains("all pages"), qPrintable(status->text()));
+  const int firstPages = preview->Document().pageCount();
+  QVERIFY2(firstPages >= 2, qPrintable(QString::number(firstPages)));
+  QCOMPARE(pageLabel->text(),
+           QStringLiteral("Page 1 of %1 so far").arg(firstPages));
+  QVERIFY(!preview->findChild<QPushButton*>("OpenPdfButton")->isEnabled());
+  // The PDF in place is not touched before all pages are there.
+  QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.pdf"));
+  QTest::mouseClick(next, Qt::LeftButton);
+  QCOMPARE(pageLabel->text(),
+           QStringLiteral("Page 2 of %1 so far").arg(firstPages));
+
+  // All pages replace the first ones on the page the reader is on.
+  QVERIFY(ended.wait(kEngravingTimeoutMs));
+  QVERIFY2(preview->LastResult().Outcome == EngravingOutcome::Engraved,
+           qPrintable(preview->LastResult().Log));
+  QVERIFY(!preview->ShowsFirstPages());
+  const int pages = preview->Document().pageCount();
+  QVERIFY2(pages > firstPages, qPrintable(QString::number(pages)));
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 2 of %1").arg(pages));
+  QVERIFY(!busy->isVisible());
+  QVERIFY(!status->isVisible());
+  QVERIFY(preview->findChild<QPushButton*>("OpenPdfButton")->isEnabled());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+}
+
+void MainWindowTest::runWithoutANewScoreMarksThePreviewAsThePrevious_data() {
+  QTest::addColumn<QString>("song");
+  QTest::addColumn<bool>("showScore");  // the item ticked for the next run
+  QTest::newRow("malformed song") << "broken.xrns" << true;
+  QTest::newRow("missing song") << "missing.xrns" << true;
+  QTest::newRow("song without notes") << "silent.xrns" << true;
+  QTest::newRow("new score, not shown") << "small.xrns" << false;
+}
+
+void MainWindowTest::runWithoutANewScoreMarksThePreviewAsThePrevious() {
+  QFETCH(QString, song);
+  QFETCH(bool, showScore);
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteSmallSong(harness.Directory() + "small.xrns");
+  WriteBrokenSong(harness.Directory() + "broken.xrns");
+  test::WriteSong((harness.Directory() + "silent.xrns").toStdString(),
+                  test::MakeSongDocument({{16, {test::FixtureTrack{}}}}, {0}));
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "small.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QVERIFY(preview->LastResult().Outcome == EngravingOutcome::Engraved);
+  auto* previous = preview->findChild<QLabel*>("PreviousScoreLabel");
+  QVERIFY(!previous->isVisible());
+  QCOMPARE(preview->windowTitle(),
+           QStringLiteral("MORVEL-Converter: score of small.xrns"));
+  const int pages = preview->Document().pageCount();
+
+  if (!showScore) harness.ShowScoreItem()->trigger();
+  harness.ChooseSong(harness.Directory() + song);
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  // Still there, and plainly not the last run's.
+  QVERIFY(preview->isVisible());
+  QVERIFY(previous->isVisible());
+  QCOMPARE(previous->text(), QStringLiteral("Previous song's score "
+                                            "(small.xrns), not the last "
+                                            "run's."));
+  QCOMPARE(preview->windowTitle(),
+           QStringLiteral("MORVEL-Converter: score of small.xrns (previous)"));
+  QCOMPARE(preview->Document().pageCount(), pages);
+
+  // A score shown again is the current one.
+  if (!showScore) harness.ShowScoreItem()->trigger();
+  harness.ChooseSong(harness.Directory() + "small.xrns");
+  harness.Click("Button1");
+  QVERIFY(!previous->isVisible());
+  QCOMPARE(preview->windowTitle(),
+           QStringLiteral("MORVEL-Converter: score of small.xrns"));
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
 }
 
 void MainWindowTest::windowAnswersWhileLilyPondRuns() {

@@ -63,7 +63,7 @@ ScoreEngraver::~ScoreEngraver() {
   RemoveTemporaries();
 }
 
-void ScoreEngraver::Start(const QString& score) {
+void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
   Cancel();
   result_ = EngravingResult{};
   result_.Score = score;
@@ -90,16 +90,16 @@ void ScoreEngraver::Start(const QString& score) {
   placeholder.close();
   lilypond_ = QFile::decodeName(QByteArray::fromStdString(*lilypond));
   process_->setWorkingDirectory(folder);
-  StartFirstPage();
+  StartFirstPage(openingBars);
 }
 
-void ScoreEngraver::StartFirstPage() {
+void ScoreEngraver::StartFirstPage(const QByteArray& openingBars) {
   const QString score = FirstPageBase(temporaryBase_) + QStringLiteral(".ly");
-  const std::string text = FirstPageScore(
-      ToPath(QFileInfo(result_.Score).fileName()), kFirstPageWholeNotes);
+  const std::string text =
+      FirstPageScore(openingBars.toStdString(), kFirstPageWholeNotes);
   QFile file(score);
   const auto size = static_cast<qint64>(text.size());
-  if (!file.open(QIODevice::WriteOnly) ||
+  if (openingBars.isEmpty() || !file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), size) != size || !file.flush()) {
     // The whole score still comes, only later.
     StartAllPages();
@@ -147,8 +147,9 @@ void ScoreEngraver::ProcessFinished(int exitCode,
   if (!IsRunning()) return;
   const QByteArray log = process_->readAllStandardError();
   if (stage_ == EngravingStage::FirstPage) {
-    FirstPageFinished(exitStatus == QProcess::NormalExit &&
-                      EngravingProblems(exitCode, log.toStdString()).empty());
+    // Its log is no measure: LilyPond's MIDI performers complain of a score
+    // cut short, while the PDF is fine.
+    FirstPageFinished(exitStatus == QProcess::NormalExit && exitCode == 0);
     return;
   }
   result_.Log = QString::fromLocal8Bit(log);

@@ -50,10 +50,12 @@ class ScoreEngraver : public QObject {
   /// Stops a LilyPond still running and removes what it wrote.
   ~ScoreEngraver() override;
 
-  /// Starts engraving `score` (a .ly file) and returns at once; StageStarted
-  /// and FirstPageReady follow while it runs, Ended when it ends (at once
-  /// when LilyPond is missing). A running engraving is cancelled first.
-  void Start(const QString& score);
+  /// Starts engraving `score` (a .ly file), `openingBars` (a LilyPond score
+  /// of its first bars) first unless empty, and returns at once;
+  /// StageStarted and FirstPageReady follow while it runs, Ended when it ends
+  /// (at once when LilyPond is missing). A running engraving is cancelled
+  /// first.
+  void Start(const QString& score, const QByteArray& openingBars = {});
   /// Stops LilyPond with everything it started, removes its output and
   /// reports Cancelled; nothing when no engraving runs.
   void Cancel();
@@ -66,9 +68,9 @@ class ScoreEngraver : public QObject {
   void Ended(const morvel::EngravingResult& result);
 
  private:
-  /// Runs LilyPond on the opening bars; the whole score when their file
-  /// cannot be written.
-  void StartFirstPage();
+  /// Runs LilyPond on the opening bars; on the whole score when there are
+  /// none or their file cannot be written.
+  void StartFirstPage(const QByteArray& openingBars);
   void StartAllPages();
   void RunLilyPond(const QString& score, const QString& outputBase);
   void FirstPageFinished(bool succeeded);

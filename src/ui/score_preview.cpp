@@ -77,7 +77,8 @@ ScorePreview::~ScorePreview() {
   view_->setDocument(nullptr);
 }
 
-void ScorePreview::Engrave(const QString& score, const QString& songName) {
+void ScorePreview::Engrave(const QString& score, const QString& songName,
+                           const QByteArray& openingBars) {
   // Stopped before the busy state is shown, which its Cancelled would undo.
   engraver_->Cancel();
   // The old pages would pass for the new score's while LilyPond works.
@@ -102,7 +103,7 @@ void ScorePreview::Engrave(const QString& score, const QString& songName) {
   show();
   raise();
   activateWindow();
-  engraver_->Start(score);
+  engraver_->Start(score, openingBars);
 }
 
 void ScorePreview::MarkAsPrevious() {

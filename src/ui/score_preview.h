@@ -34,7 +34,10 @@ class ScorePreview : public QWidget {
 
   /// Shows the window and starts engraving `score` (a .ly file) of the song
   /// `songName`; the PDF and MIDI go beside it. Returns at once.
-  void Engrave(const QString& score, const QString& songName = QString());
+  /// `openingBars`, a LilyPond score of the first bars alone, is engraved
+  /// first and shown until all pages are ready; none: all pages at once.
+  void Engrave(const QString& score, const QString& songName = QString(),
+               const QByteArray& openingBars = QByteArray());
   /// Says plainly that the pages shown are an earlier run's score, until
   /// the next Engrave.
   void MarkAsPrevious();
