@@ -1,8 +1,11 @@
 // Time to the first page of the window's preview, per song: the real window
-// offscreen, driven as a user drives it (choose the song, tick "Show the
-// score after conversion", Start), timed from the click to the first page
-// shown and to all pages shown. Songs are read in place.
-//   morvel-first-page-bench [FOLDER_OR_SONG.xrns]...   (default: the corpus)
+// offscreen, driven as a user drives it (tick "Show the score after
+// conversion", choose the song, Start), timed from the click to the first
+// page shown and to all pages shown. Songs are read in place.
+//   morvel-first-page-bench [--cold] [FOLDER_OR_SONG.xrns]...
+// (default: the corpus). Between choosing and Start the user takes a few
+// seconds, in which the LilyPond started ahead gets ready; --cold clicks
+// Start at once, as on a first Start right after ticking the item.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -14,7 +17,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <optional>
 
 #include "ui/main_window.h"
 
@@ -22,16 +24,27 @@ namespace {
 
 // A song LilyPond cannot finish in this long counts as failed.
 constexpr int kEngravingTimeoutMs = 600000;
+// The user's pause between choosing a song and Start.
+constexpr int kChoosingMs = 4000;
+
+void RunEventsFor(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+enum class Outcome { Engraved, NoScore, Failed };
 
 struct Timing {
+  Outcome Result = Outcome::Failed;
   qint64 MessageMs = 0;    ///< Start to the final message
   qint64 FirstPageMs = 0;  ///< Start to the first page shown
   qint64 AllPagesMs = 0;   ///< Start to all pages shown
 };
 
-std::optional<Timing> TimeSong(const QString& song) {
+Timing TimeSong(const QString& song, bool cold) {
   QTemporaryDir directory;
-  if (!directory.isValid()) return std::nullopt;
+  if (!directory.isValid()) return {};
   QElapsedTimer clock;
   Timing timing;
   morvel::WindowDialogs dialogs;
@@ -44,14 +57,18 @@ std::optional<Timing> TimeSong(const QString& song) {
       (directory.path() + QLatin1Char('/')).toUtf8().toStdString(),
       std::move(dialogs));
   window.show();
-  window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
   window.findChild<QAction*>(QStringLiteral("ShowScoreAction"))->trigger();
+  window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+  if (!cold) RunEventsFor(kChoosingMs);
   QEventLoop loop;
   QTimer::singleShot(kEngravingTimeoutMs, &loop, &QEventLoop::quit);
   clock.start();
   window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   morvel::ScorePreview* preview = window.Preview();
-  if (preview == nullptr) return std::nullopt;
+  if (preview == nullptr || !preview->isVisible()) {
+    timing.Result = Outcome::NoScore;
+    return timing;
+  }
   QObject::connect(preview, &morvel::ScorePreview::FirstPageShown,
                    [&] { timing.FirstPageMs = clock.elapsed(); });
   QObject::connect(preview, &morvel::ScorePreview::EngravingEnded, &loop,
@@ -59,18 +76,18 @@ std::optional<Timing> TimeSong(const QString& song) {
   if (preview->IsEngraving()) loop.exec();
   timing.AllPagesMs = clock.elapsed();
   if (preview->LastResult().Outcome != morvel::EngravingOutcome::Engraved)
-    return std::nullopt;
+    return timing;
+  timing.Result = Outcome::Engraved;
   // Without a first page of their own the pages come all at once.
   if (timing.FirstPageMs == 0) timing.FirstPageMs = timing.AllPagesMs;
   return timing;
 }
 
-QStringList Songs(int argc, char* argv[]) {
-  QStringList given;
-  for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
-  if (given.isEmpty()) given << QStringLiteral(MORVEL_CORPUS_DIR);
+QStringList Songs(const QStringList& given) {
   QStringList songs;
-  for (const QString& path : given) {
+  for (const QString& path :
+       given.isEmpty() ? QStringList{QStringLiteral(MORVEL_CORPUS_DIR)}
+                       : given) {
     const QDir folder(path);
     if (!folder.exists()) {
       songs << path;
@@ -91,25 +108,29 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
 
+  QStringList given = application.arguments().mid(1);
+  const bool cold = given.removeAll(QStringLiteral("--cold")) > 0;
   std::printf("%-70s %9s %11s %10s\n", "song", "message", "first page",
               "all pages");
   qint64 worst = 0;
   QString worstSong;
   int failed = 0;
-  for (const QString& song : Songs(argc, argv)) {
+  for (const QString& song : Songs(given)) {
     const QString name = QFileInfo(song).completeBaseName();
-    const std::optional<Timing> timing = TimeSong(song);
-    if (!timing) {
-      std::printf("%-70s  no score or no PDF\n", qPrintable(name));
-      ++failed;
+    const Timing timing = TimeSong(song, cold);
+    if (timing.Result != Outcome::Engraved) {
+      const bool noScore = timing.Result == Outcome::NoScore;
+      std::printf("%-70s  %s\n", qPrintable(name),
+                  noScore ? "no score (no notes)" : "LilyPond failed");
+      if (!noScore) ++failed;
       continue;
     }
     std::printf("%-70s %7.2f s %9.2f s %8.2f s\n", qPrintable(name),
-                timing->MessageMs / 1000.0, timing->FirstPageMs / 1000.0,
-                timing->AllPagesMs / 1000.0);
+                timing.MessageMs / 1000.0, timing.FirstPageMs / 1000.0,
+                timing.AllPagesMs / 1000.0);
     std::fflush(stdout);
-    if (timing->FirstPageMs > worst) {
-      worst = timing->FirstPageMs;
+    if (timing.FirstPageMs > worst) {
+      worst = timing.FirstPageMs;
       worstSong = name;
     }
   }

@@ -215,6 +215,7 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
   if (!state_.Settings.SongFilePath.empty()) ShowSongFile();
+  PrepareEngraving();
 }
 
 void MainWindow::FormClose() {
@@ -363,19 +364,30 @@ void MainWindow::ReadableScoreToggled(bool checked) {
   menu_.Readable = checked;
 }
 
-void MainWindow::ShowScoreToggled(bool checked) { menu_.ShowScore = checked; }
+void MainWindow::ShowScoreToggled(bool checked) {
+  menu_.ShowScore = checked;
+  PrepareEngraving();
+}
 
 void MainWindow::MusicXmlToggled(bool checked) { menu_.MusicXml = checked; }
 
-void MainWindow::EngraveScore(std::string_view openingBars) {
+ScorePreview& MainWindow::PreviewWindow() {
   if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
+  return *preview_;
+}
+
+void MainWindow::PrepareEngraving() {
+  if (showScoreAction_->isChecked()) PreviewWindow().Prepare();
+}
+
+void MainWindow::EngraveScore(std::string_view openingBars) {
   const std::string score =
       state_.Settings.ApplicationDirectory + std::string(kScoreFileName);
   const std::string& song = state_.Settings.SongFilePath;
-  preview_->Engrave(ToQString(score),
-                    ToQString(song.substr(song.rfind('/') + 1)),
-                    QByteArray(openingBars.data(),
-                               static_cast<qsizetype>(openingBars.size())));
+  PreviewWindow().Engrave(
+      ToQString(score), ToQString(song.substr(song.rfind('/') + 1)),
+      QByteArray(openingBars.data(),
+                 static_cast<qsizetype>(openingBars.size())));
 }
 
 void MainWindow::ConnectHandlers() {

@@ -120,6 +120,11 @@ class MainWindow : public QWidget, public RunObserver {
   /// Opens the preview and engraves the score the run just wrote, its
   /// opening bars first.
   void EngraveScore(std::string_view openingBars);
+  /// The preview, made hidden when there is none yet.
+  ScorePreview& PreviewWindow();
+  /// With the preview asked for, a LilyPond starts ahead so that the next
+  /// Start's first page comes sooner.
+  void PrepareEngraving();
 
   std::unique_ptr<Ui::MainWindow> ui_;
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4

@@ -315,6 +315,25 @@ QStringList EngravingLeftovers(const QString& directory) {
       QDir::Files | QDir::Hidden);
 }
 
+// The LilyPond processes this test program started, by process id.
+QStringList OwnLilyPonds() {
+  QStringList found;
+  const QString parent = QString::number(QCoreApplication::applicationPid());
+  for (const QString& pid :
+       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (comm) state ppid ...": the name may hold blanks, not ')'.
+    const QString text = QString::fromLocal8Bit(stat.readAll());
+    const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+    const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
+    if (text.contains(QStringLiteral("(lilypond)")) && rest.size() > 1 &&
+        rest[1] == parent)
+      found << pid;
+  }
+  return found;
+}
+
 // PATH pointed at an empty folder for one scope.
 class PathWithoutPrograms {
  public:
@@ -370,6 +389,7 @@ class MainWindowTest : public QObject {
   void firstPageShowsWhileAllPagesEngrave();
   void runWithoutANewScoreMarksThePreviewAsThePrevious_data();
   void runWithoutANewScoreMarksThePreviewAsThePrevious();
+  void lilyPondStartedAheadEndsWithTheWindow();
   void windowAnswersWhileLilyPondRuns();
   void startingAgainWhileEngravingStartsAfresh();
   void cancelEndsLilyPondWithoutLeavingFiles();
@@ -1397,6 +1417,23 @@ void MainWindowTest::runWithoutANewScoreMarksThePreviewAsThePrevious() {
   QCOMPARE(preview->windowTitle(),
            QStringLiteral("MORVEL-Converter: score of small.xrns"));
   QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+}
+
+void MainWindowTest::lilyPondStartedAheadEndsWithTheWindow() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  QCOMPARE(OwnLilyPonds(), QStringList());
+  {
+    WindowHarness harness;
+    // Remembered from the last session: LilyPond starts with the window.
+    harness.WriteSettings("[INIFile]\nShowScore=1\n");
+    harness.Open();
+    QVERIFY(harness.ShowScoreItem()->isChecked());
+    QCOMPARE(OwnLilyPonds().size(), 1);
+    // Unused, it waits without writing anything beside the score.
+    QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+    harness.Window().close();
+  }
+  QCOMPARE(OwnLilyPonds(), QStringList());
 }
 
 void MainWindowTest::windowAnswersWhileLilyPondRuns() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -44,23 +45,66 @@ QString FirstPageBase(const QString& temporaryBase) {
   return temporaryBase + QStringLiteral(".first");
 }
 
+// Kills LilyPond with everything it started and waits for it to end.
+void StopProcess(QProcess* process) {
+  if (process->state() == QProcess::NotRunning) return;
+  // A LilyPond killed on purpose is no failure to report.
+  const QSignalBlocker quiet(process);
+  const auto pid = static_cast<pid_t>(process->processId());
+  if (pid > 0) {
+    ::kill(-pid, SIGKILL);
+    // Before its setpgid the child is in our group, not in one of its own.
+    ::kill(pid, SIGKILL);
+  } else {
+    process->kill();
+  }
+  process->waitForFinished(kStopWaitMilliseconds);
+}
+
 }  // namespace
 
 ScoreEngraver::ScoreEngraver(QObject* parent)
-    : QObject(parent), process_(new QProcess(this)) {
-  // LilyPond runs Ghostscript as a child of its own; a group of their own
-  // lets Cancel stop both.
-  process_->setChildProcessModifier([] { ::setpgid(0, 0); });
-  process_->setStandardOutputFile(QProcess::nullDevice());
-  connect(process_, &QProcess::finished, this, &ScoreEngraver::ProcessFinished);
-  connect(process_, &QProcess::errorOccurred, this,
-          &ScoreEngraver::ProcessFailedToStart);
-}
+    : QObject(parent), process_(NewProcess()), waiting_(NewProcess()) {}
 
 ScoreEngraver::~ScoreEngraver() {
+  StopProcess(waiting_);
   if (!IsRunning()) return;
   Stop();
   RemoveTemporaries();
+}
+
+QProcess* ScoreEngraver::NewProcess() {
+  auto* process = new QProcess(this);
+  // LilyPond runs Ghostscript as a child of its own; a group of their own
+  // lets Cancel stop both.
+  process->setChildProcessModifier([] { ::setpgid(0, 0); });
+  process->setStandardOutputFile(QProcess::nullDevice());
+  // The two processes trade places; only the running one reports.
+  connect(process, &QProcess::finished, this,
+          [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
+            if (process == process_) ProcessFinished(exitCode, exitStatus);
+          });
+  connect(process, &QProcess::errorOccurred, this,
+          [this, process](QProcess::ProcessError error) {
+            if (process == process_) ProcessFailedToStart(error);
+          });
+  return process;
+}
+
+void ScoreEngraver::Prepare() {
+  if (waiting_->state() != QProcess::NotRunning) return;
+  const auto lilypond = FindProgramOnPath(std::string(kLilyPondProgram));
+  if (!lilypond) return;
+  auto folder = std::make_unique<QTemporaryDir>();
+  if (!folder->isValid()) return;
+  QStringList arguments;
+  for (const std::string& argument : EngravingArguments(
+           "-", ToPath(folder->filePath(QStringLiteral("first"))),
+           /*midiOnly=*/false))
+    arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+  waitingFolder_ = std::move(folder);
+  waiting_->start(QFile::decodeName(QByteArray::fromStdString(*lilypond)),
+                  arguments);
 }
 
 void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
@@ -89,24 +133,37 @@ void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
   temporaryBase_ = placeholder.fileName();
   placeholder.close();
   lilypond_ = QFile::decodeName(QByteArray::fromStdString(*lilypond));
-  process_->setWorkingDirectory(folder);
   StartFirstPage(openingBars);
 }
 
 void ScoreEngraver::StartFirstPage(const QByteArray& openingBars) {
-  const QString score = FirstPageBase(temporaryBase_) + QStringLiteral(".ly");
+  if (openingBars.isEmpty()) {
+    StartAllPages();
+    return;
+  }
   const std::string text =
       FirstPageScore(openingBars.toStdString(), kFirstPageWholeNotes);
-  QFile file(score);
   const auto size = static_cast<qint64>(text.size());
-  if (openingBars.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+  stage_ = EngravingStage::FirstPage;
+  if (waiting_->state() == QProcess::Running && waitingFolder_) {
+    std::swap(process_, waiting_);
+    firstPageFolder_ = std::move(waitingFolder_);
+    firstPagePdf_ = firstPageFolder_->filePath(QStringLiteral("first.pdf"));
+    emit StageStarted(stage_);
+    process_->write(text.data(), size);
+    process_->closeWriteChannel();
+    return;
+  }
+  const QString score = FirstPageBase(temporaryBase_) + QStringLiteral(".ly");
+  QFile file(score);
+  if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), size) != size || !file.flush()) {
     // The whole score still comes, only later.
     StartAllPages();
     return;
   }
   file.close();
-  stage_ = EngravingStage::FirstPage;
+  firstPagePdf_ = FirstPageBase(temporaryBase_) + QStringLiteral(".pdf");
   emit StageStarted(stage_);
   RunLilyPond(score, FirstPageBase(temporaryBase_));
 }
@@ -123,11 +180,12 @@ void ScoreEngraver::RunLilyPond(const QString& score,
   for (const std::string& argument : EngravingArguments(
            ToPath(score), ToPath(outputBase), /*midiOnly=*/false))
     arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+  process_->setWorkingDirectory(QFileInfo(result_.Score).absolutePath());
   process_->start(lilypond_, arguments);
 }
 
 void ScoreEngraver::FirstPageFinished(bool succeeded) {
-  const QString pdf = FirstPageBase(temporaryBase_) + QStringLiteral(".pdf");
+  const QString pdf = firstPagePdf_;
   // A failure here shows again, with the whole log, in the whole score's run.
   StartAllPages();
   if (succeeded && QFile::exists(pdf)) emit FirstPageReady(pdf);
@@ -178,20 +236,7 @@ void ScoreEngraver::ProcessFailedToStart(QProcess::ProcessError error) {
   Finish(EngravingOutcome::Failed, OwnError(why));
 }
 
-void ScoreEngraver::Stop() {
-  if (process_->state() == QProcess::NotRunning) return;
-  // A LilyPond killed on purpose is no failure to report.
-  const QSignalBlocker quiet(process_);
-  const auto pid = static_cast<pid_t>(process_->processId());
-  if (pid > 0) {
-    ::kill(-pid, SIGKILL);
-    // Before its setpgid the child is in our group, not in one of its own.
-    ::kill(pid, SIGKILL);
-  } else {
-    process_->kill();
-  }
-  process_->waitForFinished(kStopWaitMilliseconds);
-}
+void ScoreEngraver::Stop() { StopProcess(process_); }
 
 std::optional<QString> ScoreEngraver::MoveIntoPlace() {
   const QString pdf = temporaryBase_ + QStringLiteral(".pdf");
@@ -211,6 +256,7 @@ std::optional<QString> ScoreEngraver::MoveIntoPlace() {
 }
 
 void ScoreEngraver::RemoveTemporaries() {
+  firstPageFolder_.reset();
   if (temporaryBase_.isEmpty()) return;
   const QFileInfo base(temporaryBase_);
   QDir folder = base.dir();
@@ -225,6 +271,10 @@ void ScoreEngraver::Finish(EngravingOutcome outcome,
   temporaryBase_.clear();
   result_.Outcome = outcome;
   result_.FirstError = std::move(firstError);
+  // A user who has just seen a score is likely to convert again soon.
+  if (outcome == EngravingOutcome::Engraved ||
+      outcome == EngravingOutcome::Failed)
+    Prepare();
   emit Ended(result_);
 }
 

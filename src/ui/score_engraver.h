@@ -1,15 +1,19 @@
 // Engraves a score with LilyPond in the background: a QProcess the event
 // loop watches, so the window keeps answering while LilyPond works. It runs
 // twice: first on the score's opening bars alone, whose PDF is handed over
-// as soon as it is there, then on the whole score. The PDF and MIDI reach
-// their places beside the score only whole: LilyPond writes under a
-// temporary name in the same folder, renamed into place on success and
+// as soon as it is there, then on the whole score. A LilyPond started ahead
+// (Prepare) waits for the opening bars on its standard input with its
+// start-up, the larger part of a short engraving, already behind it. The PDF
+// and MIDI reach their places beside the score only whole: LilyPond writes
+// under a temporary name in the same folder, renamed into place on success and
 // removed on failure or cancel.
 #pragma once
 
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 #include "run/engraving.h"
@@ -60,6 +64,10 @@ class ScoreEngraver : public QObject {
   /// reports Cancelled; nothing when no engraving runs.
   void Cancel();
   bool IsRunning() const;
+  /// Starts a LilyPond ahead for the next Start's opening bars, unless one
+  /// waits already or there is no LilyPond; it writes into a temporary
+  /// folder of its own. Each engraving that ends prepares the next.
+  void Prepare();
 
  signals:
   void StageStarted(morvel::EngravingStage stage);
@@ -76,6 +84,8 @@ class ScoreEngraver : public QObject {
   void FirstPageFinished(bool succeeded);
   void ProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
   void ProcessFailedToStart(QProcess::ProcessError error);
+  /// A LilyPond process whose signals count while it is the running one.
+  QProcess* NewProcess();
   /// Kills LilyPond's process group and waits for LilyPond to end.
   void Stop();
   /// Moves the PDF and MIDI into place; a reason when that failed.
@@ -84,7 +94,12 @@ class ScoreEngraver : public QObject {
   void Finish(EngravingOutcome outcome,
               std::optional<LilyPondError> firstError = std::nullopt);
 
-  QProcess* process_ = nullptr;
+  QProcess* process_ = nullptr;  ///< the running LilyPond
+  QProcess* waiting_ = nullptr;  ///< started ahead by Prepare, or idle
+  std::unique_ptr<QTemporaryDir> waitingFolder_;  ///< where it writes
+  /// The opening bars' output when the waiting LilyPond took them.
+  std::unique_ptr<QTemporaryDir> firstPageFolder_;
+  QString firstPagePdf_;
   QString lilypond_;  ///< the program found on PATH
   EngravingResult result_;
   QString temporaryBase_;  ///< empty when no engraving runs

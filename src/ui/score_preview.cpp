@@ -107,6 +107,7 @@ void ScorePreview::Engrave(const QString& score, const QString& songName,
 }
 
 void ScorePreview::MarkAsPrevious() {
+  if (result_.Score.isEmpty()) return;  // nothing engraved yet
   previousLabel_->setText(
       songName_.isEmpty()
           ? QStringLiteral("Previous score, not the last run's.")
@@ -121,6 +122,8 @@ void ScorePreview::MarkAsPrevious() {
 void ScorePreview::CancelEngraving() { engraver_->Cancel(); }
 
 bool ScorePreview::IsEngraving() const { return engraver_->IsRunning(); }
+
+void ScorePreview::Prepare() { engraver_->Prepare(); }
 
 void ScorePreview::closeEvent(QCloseEvent* event) {
   CancelEngraving();

@@ -43,6 +43,8 @@ class ScorePreview : public QWidget {
   void MarkAsPrevious();
   void CancelEngraving();
   bool IsEngraving() const;
+  /// Starts a LilyPond ahead for the next score's first page.
+  void Prepare();
   /// Whether the pages shown are the opening bars' while all pages engrave.
   bool ShowsFirstPages() const { return showsFirstPages_; }
   const QPdfDocument& Document() const { return *document_; }
