@@ -2,6 +2,7 @@
 // settings records the window fills.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace morvel::cli {
 
 /// Songs converted at once unless --jobs says: one per core, at least one.
 unsigned DefaultJobCount();
+
+/// The most songs --jobs converts at once.
+inline constexpr unsigned kMaxJobs = 256;
 
 struct CliOptions {
   ConversionSettings Settings;  ///< the song-wide choices, window defaults
@@ -33,6 +37,9 @@ struct CliOptions {
   ScoreFormat Format = ScoreFormat::LilyPond;
   /// --jobs: songs converted at once, each on its own thread.
   unsigned Jobs = DefaultJobCount();
+  /// --timeout: how long LilyPond or MuseScore may run on one score (0: no
+  /// limit); unset, the limit grows with the score's size.
+  std::optional<std::chrono::seconds> Timeout;
 
   bool operator==(const CliOptions&) const = default;
 };

@@ -122,8 +122,8 @@ ConversionResult ConvertDocument(
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
-    result.Readable =
-        PlanReadableScore(song, result.Model, choices.Tracks, choices.Readable);
+    result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
+                                        choices.Readable, result.Notes);
   }
   if (IsMusicXml(choices.Format)) {
     result.Statistics = WriteMusicXmlScore(
