@@ -24,4 +24,8 @@ void TerminalObserver::ShowMessage(std::string_view text) {
   messages_ << std::flush;
 }
 
+void TerminalObserver::ReportProblem(std::string_view text) {
+  status_ << "morvel-convert: " << ShownText(text) << '\n' << std::flush;
+}
+
 }  // namespace morvel::cli

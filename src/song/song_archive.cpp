@@ -317,6 +317,8 @@ std::optional<fs::path> ExtractSongArchive(const std::string& archivePath,
                                            const std::string& targetDirectory,
                                            RunObserver& observer) {
   Extraction extraction = ExtractEntries(archivePath, targetDirectory);
+  for (const std::string& problem : extraction.Problems)
+    observer.ReportProblem(problem);
   if (!extraction.Problems.empty()) observer.ShowMessage(kUnzipFailedMessage);
   return std::move(extraction.SongDocument);
 }
