@@ -148,12 +148,17 @@ std::string EmptyNameProblem(const CLI::App& app, const CliOptions& options) {
   return {};
 }
 
+// The names --format takes, from the format table.
+std::vector<std::string> FormatNames() {
+  std::vector<std::string> names;
+  for (const FormatRow& row : kScoreFormats) names.emplace_back(row.Name);
+  return names;
+}
+
 // --format wins; else the -o name's ending chooses.
 void ApplyFormat(CliOptions& options, const std::string& format) {
   if (!format.empty()) {
-    options.Format = format == "musicxml" ? ScoreFormat::MusicXml
-                     : format == "mxl"    ? ScoreFormat::Mxl
-                                          : ScoreFormat::LilyPond;
+    options.Format = FormatNamed(format).value_or(ScoreFormat::LilyPond);
     return;
   }
   if (options.OutputFile.empty() || options.OutputFile == "-") return;
@@ -226,16 +231,6 @@ unsigned DefaultJobCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::optional<ScoreFormat> FormatOfName(const std::string& path) {
-  std::string ending = std::filesystem::path(path).extension().string();
-  std::transform(ending.begin(), ending.end(), ending.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  if (ending == ".musicxml" || ending == ".xml") return ScoreFormat::MusicXml;
-  if (ending == ".mxl") return ScoreFormat::Mxl;
-  if (ending == ".ly") return ScoreFormat::LilyPond;
-  return std::nullopt;
-}
-
 ParseResult ParseCommandLine(int argc, const char* const* argv,
                              std::ostream& out, std::ostream& errors) {
   CliOptions options;
@@ -271,7 +266,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                  "Score format: lilypond (default), musicxml, or mxl"
                  " (compressed MusicXML); an -o name ending in .musicxml or"
                  " .xml chooses musicxml, one ending in .mxl chooses mxl")
-      ->check(CLI::IsMember({"lilypond", "musicxml", "mxl"}))
+      ->check(CLI::IsMember(FormatNames()))
       ->type_name("FORMAT");
   app.add_flag(
       "--json", options.Json,

@@ -51,10 +51,6 @@ struct ParseResult {
   int ExitCode = 0;
 };
 
-/// The format an -o name asks for by its ending (".ly"; ".musicxml", ".xml";
-/// ".mxl"), or nothing.
-std::optional<ScoreFormat> FormatOfName(const std::string& path);
-
 /// Help goes to `out`, usage errors to `errors`; nothing else is printed.
 ParseResult ParseCommandLine(int argc, const char* const* argv,
                              std::ostream& out, std::ostream& errors);

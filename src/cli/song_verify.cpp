@@ -140,8 +140,7 @@ VerifyResult VerifyMusicXml(const std::string& score,
   ScratchDirectory scratch("morvel-verify-");
   // MuseScore tells the container from the text by the file's ending.
   const fs::path file =
-      scratch.Path() /
-      (format == ScoreFormat::Mxl ? "score.mxl" : "score.musicxml");
+      scratch.Path() / ("score" + std::string(FormatOf(format).Ending));
   const fs::path midi = scratch.Path() / "score.mid";
   WriteFileAtomically(file.string(), score);
   // MuseScore needs no screen for this, but Qt asks for one unless told.

@@ -61,7 +61,7 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          std::optional<std::chrono::seconds> timeLimit = {});
 
 /// The MuseScore program that plays a MusicXML score into MIDI.
-inline constexpr const char* kMuseScore = "mscore3";
+inline const std::string kMuseScore(FormatOf(ScoreFormat::MusicXml).Player);
 
 /// Plays the MusicXML `score` into MIDI with `museScore` and compares it
 /// with `voices`: the score's text, or the bytes of its compressed

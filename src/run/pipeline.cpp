@@ -93,7 +93,7 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
   state.BeatRhythm = choices.Readable.BeatRhythm;
   std::optional<MxlWriter> container;
-  if (choices.Format == ScoreFormat::Mxl) container.emplace(out, outName);
+  if (FormatOf(choices.Format).Container) container.emplace(out, outName);
   std::ostream& text = container ? container->Score() : out;
   const std::vector<std::string> moved =
       choices.Readable.Enabled
