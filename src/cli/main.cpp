@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/terminal_observer.h"
 #include "core/temporary_files.h"
+#include "core/text.h"
 #include "run/conversion_run.h"
 
 namespace {
@@ -47,7 +48,7 @@ int Run(const morvel::cli::CliOptions& options) {
         options, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
                   ::isatty(STDOUT_FILENO) == 1});
   } catch (const std::exception& error) {
-    std::cerr << "morvel-convert: " << error.what() << '\n';
+    std::cerr << "morvel-convert: " << morvel::ShownText(error.what()) << '\n';
     return 3;
   }
 }

@@ -22,6 +22,9 @@ class RunObserver {
   virtual void Repaint() = 0;
   /// A modal message; each LF starts a new line. Returns when closed.
   virtual void ShowMessage(std::string_view text) = 0;
+  /// Why a step failed, beside the fixed message that step shows (which
+  /// the window keeps as it is); a face may show it or not.
+  virtual void ReportProblem(std::string_view) {}
 };
 
 }  // namespace morvel

@@ -2,8 +2,7 @@
 // the counters, and where the voice being written stands (cursor, pitch
 // mode, ottava bracket, current event). The default and readable LilyPond
 // writers and the MusicXML writer each take it by reference and set the
-// fields their form needs; the window keeps its choices in one. Tests build
-// their own.
+// fields their form needs. Tests build their own.
 #pragma once
 
 #include <cstdint>

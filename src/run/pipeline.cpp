@@ -87,7 +87,7 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
   state.BeatRhythm = choices.Readable.BeatRhythm;
   std::optional<MxlWriter> container;
-  if (choices.Format == ScoreFormat::Mxl) container.emplace(out, outName);
+  if (FormatOf(choices.Format).Container) container.emplace(out, outName);
   std::ostream& text = container ? container->Score() : out;
   const std::vector<std::string> moved =
       choices.Readable.Enabled
@@ -116,8 +116,8 @@ ConversionResult ConvertDocument(
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
-    result.Readable =
-        PlanReadableScore(song, result.Model, choices.Tracks, choices.Readable);
+    result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
+                                        choices.Readable, result.Notes);
   }
   if (IsMusicXml(choices.Format)) {
     result.Statistics = WriteMusicXmlScore(

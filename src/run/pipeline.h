@@ -16,17 +16,9 @@
 #include "notation/score_document.h"
 #include "notation/score_model.h"
 #include "run/readable_plan.h"
+#include "run/score_format.h"
 
 namespace morvel {
-
-/// The kind of score a run writes: MusicXML as text or in its compressed
-/// container (.mxl).
-enum class ScoreFormat { LilyPond, MusicXml, Mxl };
-
-/// Whether `format` is MusicXML, in either form.
-constexpr bool IsMusicXml(ScoreFormat format) {
-  return format != ScoreFormat::LilyPond;
-}
 
 /// The user's choices, checked and completed for a run.
 struct RunChoices {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "core/settings.h"
-#include "notation/conversion_state.h"
 #include "run/conversion_run.h"
 #include "ui/menu_choices.h"
 #include "ui/score_preview.h"
@@ -27,6 +26,12 @@ class MainWindow;
 }
 
 namespace morvel {
+
+/// The choices the window holds and hands to each run.
+struct WindowState {
+  ConversionSettings Settings;
+  TrackSettings Tracks;
+};
 
 /// The modal dialogs the window opens; tests put their own in.
 struct WindowDialogs {
@@ -56,7 +61,7 @@ class MainWindow : public QWidget, public RunObserver {
   ~MainWindow() override;
 
   /// The records the window shares with the conversion run.
-  const ConversionState& State() const { return state_; }
+  const WindowState& State() const { return state_; }
   /// The window with the engraved score; null until it first opened.
   ScorePreview* Preview() const { return preview_; }
 
@@ -111,7 +116,7 @@ class MainWindow : public QWidget, public RunObserver {
   std::unique_ptr<Ui::MainWindow> ui_;
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4
   WindowDialogs dialogs_;
-  ConversionState state_;
+  WindowState state_;
   QMenuBar* menuBar_ = nullptr;
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;

@@ -115,7 +115,7 @@ class WindowHarness {
   QAction* MusicXmlItem() {
     return window_->findChild<QAction*>("MusicXmlAction");
   }
-  const ConversionState& State() { return window_->State(); }
+  const WindowState& State() { return window_->State(); }
 
   template <typename T>
   T* Control(const char* name) {

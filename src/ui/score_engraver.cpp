@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
-#include <QTemporaryFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/temporary_files.h"
 
 namespace morvel {
 namespace {
@@ -18,17 +20,13 @@ namespace {
 // Killing LilyPond must not take long; SIGKILL ends it within this.
 constexpr int kStopWaitMilliseconds = 10000;
 
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string ToPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-LilyPondError OwnError(const QString& text) {
+LilyPondError OwnError(const std::string& text) {
   LilyPondError error;
-  error.Text = error.Message = text.toUtf8().toStdString();
+  error.Text = error.Message = text;
   return error;
 }
 
@@ -40,15 +38,25 @@ QString ScoreBase(const QString& score) {
 
 }  // namespace
 
-ScoreEngraver::ScoreEngraver(QObject* parent)
-    : QObject(parent), process_(new QProcess(this)) {
+ScoreEngraver::ScoreEngraver(QObject* parent,
+                             std::optional<std::chrono::milliseconds> timeLimit)
+    : QObject(parent),
+      process_(new QProcess(this)),
+      timer_(new QTimer(this)),
+      timeLimit_(timeLimit) {
   // LilyPond runs Ghostscript as a child of its own; a group of their own
-  // lets Cancel stop both.
+  // lets Cancel, a time limit and our own end stop both.
   process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+  process_->setStandardInputFile(QProcess::nullDevice());
   process_->setStandardOutputFile(QProcess::nullDevice());
+  timer_->setSingleShot(true);
+  connect(process_, &QProcess::started, this, &ScoreEngraver::ProcessStarted);
   connect(process_, &QProcess::finished, this, &ScoreEngraver::ProcessFinished);
   connect(process_, &QProcess::errorOccurred, this,
           &ScoreEngraver::ProcessFailedToStart);
+  connect(process_, &QProcess::readyReadStandardError, this,
+          &ScoreEngraver::ReadErrors);
+  connect(timer_, &QTimer::timeout, this, &ScoreEngraver::TimeRanOut);
 }
 
 ScoreEngraver::~ScoreEngraver() {
@@ -63,33 +71,35 @@ void ScoreEngraver::Start(const QString& score) {
   result_.Score = score;
   result_.Pdf = ScoreBase(score) + QStringLiteral(".pdf");
   result_.Midi = ScoreBase(score) + QStringLiteral(".midi");
+  errors_.clear();
+  errorsCut_ = false;
   const auto lilypond = FindProgramOnPath(std::string(kLilyPondProgram));
   if (!lilypond) {
     Finish(EngravingOutcome::LilyPondMissing,
-           OwnError(ToQString(std::string(kLilyPondMissingMessage))));
+           OwnError(std::string(kLilyPondMissingMessage)));
     return;
   }
-  // The empty file holds the name while LilyPond writes beside it.
-  const QString folder = QFileInfo(score).absolutePath();
-  QTemporaryFile placeholder(QDir(folder).filePath(
-      QLatin1String(kEngravingTemporaryPrefix) + QStringLiteral("XXXXXX")));
-  placeholder.setAutoRemove(false);
-  if (!placeholder.open()) {
-    Finish(EngravingOutcome::Failed,
-           OwnError(QStringLiteral("cannot write in %1: %2")
-                        .arg(folder, placeholder.errorString())));
+  try {
+    place_ = PrepareEngraving(ToPath(score));
+  } catch (const std::runtime_error& error) {
+    Finish(EngravingOutcome::Failed, OwnError(error.what()));
     return;
   }
-  temporaryBase_ = placeholder.fileName();
-  placeholder.close();
-
+  std::error_code unknown;
+  const uintmax_t bytes = std::filesystem::file_size(ToPath(score), unknown);
+  limits_ = ProgramLimits{};
+  limits_.TimeLimit =
+      timeLimit_ ? *timeLimit_ : DefaultTimeLimit(unknown ? 0 : bytes);
   QStringList arguments;
-  for (const std::string& argument : EngravingArguments(
-           ToPath(score), ToPath(temporaryBase_), /*midiOnly=*/false))
+  for (const std::string& argument : EngravingArguments(*place_, false))
     arguments << QFile::decodeName(QByteArray::fromStdString(argument));
-  process_->setWorkingDirectory(folder);
+  process_->setWorkingDirectory(
+      QFile::decodeName(QByteArray::fromStdString(place_->Folder)));
   process_->start(QFile::decodeName(QByteArray::fromStdString(*lilypond)),
                   arguments);
+  if (limits_.TimeLimit.count() > 0)
+    timer_->start(static_cast<int>(
+        std::min<int64_t>(limits_.TimeLimit.count(), INT32_MAX)));
 }
 
 void ScoreEngraver::Cancel() {
@@ -99,21 +109,65 @@ void ScoreEngraver::Cancel() {
   Finish(EngravingOutcome::Cancelled);
 }
 
-bool ScoreEngraver::IsRunning() const { return !temporaryBase_.isEmpty(); }
+bool ScoreEngraver::IsRunning() const { return place_.has_value(); }
+
+void ScoreEngraver::ProcessStarted() {
+  // From here a SIGINT or SIGTERM of ours ends LilyPond too.
+  const auto pid = static_cast<pid_t>(process_->processId());
+  if (pid > 0) group_ = StartChildProcess([pid] { return pid; });
+}
+
+void ScoreEngraver::ReadErrors() {
+  const QByteArray chunk = process_->readAllStandardError();
+  errors_.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+  // Trimmed in large steps: one copy per kept length, not one per read.
+  if (errors_.size() > 2 * limits_.KeptErrorBytes) {
+    errors_.erase(0, errors_.size() - limits_.KeptErrorBytes);
+    errorsCut_ = true;
+  }
+}
 
 void ScoreEngraver::ProcessFinished(int exitCode,
                                     QProcess::ExitStatus exitStatus) {
   if (!IsRunning()) return;
-  const QByteArray log = process_->readAllStandardError();
-  result_.Log = QString::fromLocal8Bit(log);
-  const std::string logText = log.toStdString();
-  const std::vector<std::string> problems = EngravingProblems(
-      exitStatus == QProcess::NormalExit ? exitCode : -1, logText);
+  ReadErrors();
+  ProgramOutcome ended;
+  ended.Started = true;
+  // Qt gives the signal's number as the exit code of a crash.
+  if (exitStatus == QProcess::NormalExit)
+    ended.ExitStatus = exitCode;
+  else
+    ended.Signal = exitCode;
+  Conclude(ended);
+}
+
+void ScoreEngraver::TimeRanOut() {
+  if (!IsRunning()) return;
+  Stop();
+  ReadErrors();
+  ProgramOutcome ended;
+  ended.Started = true;
+  ended.TimedOut = true;
+  Conclude(ended);
+}
+
+void ScoreEngraver::Conclude(ProgramOutcome& ended) {
+  timer_->stop();
+  if (errorsCut_) {
+    const size_t newline = errors_.find('\n');
+    if (newline != std::string::npos) errors_.erase(0, newline + 1);
+  }
+  const std::string log = WithScoreName(errors_, *place_);
+  result_.Log =
+      QString::fromLocal8Bit(log.data(), static_cast<qsizetype>(log.size()));
+  const std::vector<std::string> problems =
+      EngravingProblems(ProgramFailure("lilypond", ended, limits_),
+                        ended.TimedOut || ended.Signal != 0, log);
   std::optional<LilyPondError> failure;
   if (!problems.empty()) {
-    failure = FirstLilyPondError(logText);
-    if (!failure) failure = OwnError(ToQString(problems.front()));
-  } else if (const auto why = MoveIntoPlace()) {
+    if (!ended.TimedOut && ended.Signal == 0) failure = FirstLilyPondError(log);
+    if (!failure) failure = OwnError(problems.front());
+  } else if (const auto why = MoveEngravingIntoPlace(*place_, false)) {
     failure = OwnError(*why);
   }
   RemoveTemporaries();
@@ -124,14 +178,16 @@ void ScoreEngraver::ProcessFinished(int exitCode,
 void ScoreEngraver::ProcessFailedToStart(QProcess::ProcessError error) {
   // Other errors are followed by finished().
   if (error != QProcess::FailedToStart || !IsRunning()) return;
+  timer_->stop();
   const QString why = QStringLiteral("cannot run %1: %2")
                           .arg(process_->program(), process_->errorString());
   result_.Log = why;
   RemoveTemporaries();
-  Finish(EngravingOutcome::Failed, OwnError(why));
+  Finish(EngravingOutcome::Failed, OwnError(why.toUtf8().toStdString()));
 }
 
 void ScoreEngraver::Stop() {
+  timer_->stop();
   if (process_->state() == QProcess::NotRunning) return;
   // A LilyPond killed on purpose is no failure to report.
   const QSignalBlocker quiet(process_);
@@ -146,36 +202,15 @@ void ScoreEngraver::Stop() {
   process_->waitForFinished(kStopWaitMilliseconds);
 }
 
-std::optional<QString> ScoreEngraver::MoveIntoPlace() {
-  const QString pdf = temporaryBase_ + QStringLiteral(".pdf");
-  const QString midi = temporaryBase_ + QStringLiteral(".midi");
-  if (!QFile::exists(pdf))
-    return QStringLiteral("LilyPond ended without writing a PDF");
-  // rename() replaces the old file in one step, never leaving half of one.
-  for (const auto& [from, to] :
-       {std::pair(pdf, result_.Pdf), std::pair(midi, result_.Midi)}) {
-    if (!QFile::exists(from)) continue;
-    if (std::rename(QFile::encodeName(from).constData(),
-                    QFile::encodeName(to).constData()) != 0)
-      return QStringLiteral("cannot write %1: %2")
-          .arg(to, QString::fromLocal8Bit(std::strerror(errno)));
-  }
-  return std::nullopt;
-}
-
 void ScoreEngraver::RemoveTemporaries() {
-  if (temporaryBase_.isEmpty()) return;
-  const QFileInfo base(temporaryBase_);
-  QDir folder = base.dir();
-  const QStringList leftovers =
-      folder.entryList({base.fileName() + QLatin1Char('*')},
-                       QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : leftovers) folder.remove(name);
+  if (group_ > 0) ForgetChildProcess(group_);
+  group_ = 0;
+  if (place_) RemoveEngravingTemporaries(*place_);
 }
 
 void ScoreEngraver::Finish(EngravingOutcome outcome,
                            std::optional<LilyPondError> firstError) {
-  temporaryBase_.clear();
+  place_.reset();
   result_.Outcome = outcome;
   result_.FirstError = std::move(firstError);
   emit Ended(result_);
