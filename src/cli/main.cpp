@@ -17,6 +17,8 @@
 
 namespace {
 
+// The window's run with the window's choices: the readable score, and
+// MusicXML beside the LilyPond score as "Also write MusicXML" puts it.
 // Exit status: 0 score written, 1 no score, 2 usage error, 3 unexpected error.
 int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
   namespace fs = std::filesystem;
@@ -34,7 +36,8 @@ int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
   morvel::cli::TerminalObserver observer(options.Settings, std::cout,
                                          std::cerr);
   const morvel::RunOutcome outcome = morvel::RunConversion(
-      settings, options.Tracks, observer, morvel::LocalScoreDate());
+      settings, options.Tracks, observer, morvel::LocalScoreDate(),
+      options.Readable, options.Format == morvel::ScoreFormat::MusicXml);
   return outcome == morvel::RunOutcome::ScoreWritten ? 0 : 1;
 }
 

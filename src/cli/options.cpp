@@ -175,9 +175,10 @@ std::string ModeProblem(const CliOptions& options) {
         options.Json || options.Render || options.Verify)
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render and --verify belong to the direct form";
-    if (options.Format != ScoreFormat::LilyPond)
-      return "--workdir writes a LilyPond score; MusicXML (--format musicxml"
-             " or mxl) belongs to the direct form";
+    if (options.Format == ScoreFormat::Mxl)
+      return "--workdir writes what the window writes: the LilyPond score,"
+             " with --format musicxml MusicXML beside it; mxl belongs to the"
+             " direct form";
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -250,7 +251,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->type_name("SONG.xrns")
       ->required();
   app.add_option("--workdir", options.WorkDirectory,
-                 "Unpack into DIR and write DIR/morvel_converted_song.ly")
+                 "Unpack into DIR and write DIR/morvel_converted_song.ly, with"
+                 " --format musicxml also its .musicxml, as the window does")
       ->type_name("DIR");
   auto* output =
       app.add_option("-o,--output", options.OutputFile,

@@ -133,6 +133,12 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--render"}, [](CliOptions& o) { o.Render = true; }},
       {{"--verify"}, [](CliOptions& o) { o.Verify = true; }},
       {{"--workdir", "work"}, [](CliOptions& o) { o.WorkDirectory = "work"; }},
+      // The window's "Also write MusicXML".
+      {{"--workdir", "work", "--format", "musicxml"},
+       [](CliOptions& o) {
+         o.WorkDirectory = "work";
+         o.Format = ScoreFormat::MusicXml;
+       }},
       {{"--format", "musicxml"},
        [](CliOptions& o) { o.Format = ScoreFormat::MusicXml; }},
       {{"--format", "lilypond"}, [](CliOptions&) {}},
@@ -234,10 +240,8 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
        "--render engraves LilyPond scores"},
       {{"-o", "x.mxl", "--render", "a.xrns"},
        "--render engraves LilyPond scores"},
-      {{"--workdir", "w", "--format", "musicxml", "a.xrns"},
-       "--workdir writes a LilyPond score"},
       {{"--workdir", "w", "--format", "mxl", "a.xrns"},
-       "--workdir writes a LilyPond score"},
+       "mxl belongs to the direct form"},
       {{"--format", "musicxml", "--output-dir", "s", "one/a.xrns",
         "two/a.xrns"},
        "would both be written to s/a.musicxml"},

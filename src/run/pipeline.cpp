@@ -45,12 +45,6 @@ void FindVoices(ScoreModel& model, const TrackSettings& tracks) {
 
 }  // namespace
 
-ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks) {
-  ScoreModel model = IndexDocument(std::move(document));
-  FindVoices(model, tracks);
-  return model;
-}
-
 ConversionStatistics WriteDefaultScore(const ScoreModel& model,
                                        const RunChoices& choices,
                                        const ScoreDate& date, std::ostream& out,

@@ -1,6 +1,10 @@
 // The one conversion pipeline every face calls: a song document already in
 // memory plus the user's choices become the score model and, when it has
-// voices, the default LilyPond score with its statistics.
+// voices, one score with its statistics: the default or the readable form,
+// as LilyPond, MusicXML or its compressed container. A readable score first
+// takes the song's meter and the readable plan. The writers are open to
+// callers that render the same conversion again in another form (the
+// window's MusicXML beside its score, --verify).
 #pragma once
 
 #include <functional>
@@ -64,9 +68,6 @@ ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target,
     const std::function<void(PipelineStep)>& onStep = {});
-
-/// The score model alone: index and voices, nothing written.
-ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks);
 
 /// Writes the readable score of `model` to `out` with `settings` (the song's
 /// meter already applied) and `plan`; returns its counters.

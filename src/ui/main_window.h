@@ -62,8 +62,6 @@ class MainWindow : public QWidget, public RunObserver {
 
   /// The records the window shares with the conversion run.
   const WindowState& State() const { return state_; }
-  /// The menu items as the user left them (unset: never touched).
-  const MenuChoices& Menu() const { return menu_; }
   /// The window with the engraved score; null until it first opened.
   ScorePreview* Preview() const { return preview_; }
 
