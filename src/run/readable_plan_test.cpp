@@ -88,6 +88,16 @@ TEST(ReadSongData, TakesOnlyAnInstrumentsOwnName) {
       "</RenoiseSong>\n";
   EXPECT_EQ((std::vector<std::string>{"", "Bass"}),
             ReadSongData(SongLines(document)).InstrumentNames);
+  // Found by fuzzing: an instrument left waiting for its name once took a
+  // name in the tracks for its own, before any track was there to hold it.
+  const std::string nameless =
+      "<RenoiseSong>\n<Instruments>\n<Instrument>\n</Instrument>\n"
+      "</Instruments>\n<Tracks>\n<Name>Stray</Name>\n"
+      "<SequencerTrack type=\"SequencerTrack\">\n<Name>Bass</Name>\n"
+      "</SequencerTrack>\n</Tracks>\n</RenoiseSong>\n";
+  const SongData data = ReadSongData(SongLines(nameless));
+  EXPECT_EQ(std::vector<std::string>{""}, data.InstrumentNames);
+  EXPECT_EQ(std::vector<std::string>{"Bass"}, data.TrackNames);
 }
 
 // Tempos Renoise does not play are reported and replaced, never written.

@@ -108,6 +108,7 @@ SongData ReadSongData(const SongLines& lines) {
     Instruments,
     Tracks
   } section = Section::None;
+  Section previous = section;
   bool nameExpected = false;
   int depth = 0;  // elements open inside the current instrument
   // Everything wanted stands before the pattern pool; a document without one
@@ -132,6 +133,10 @@ SongData ReadSongData(const SongLines& lines) {
     else if (line == "</GlobalSongData>" || line == "</Instruments>" ||
              line == "</Tracks>")
       section = Section::None;
+    // A name awaited in one section is never taken from the next: an
+    // instrument without one must not claim a track's, nor the reverse.
+    if (section != previous) nameExpected = false;
+    previous = section;
 
     if (section == Section::Global) {
       if (auto t = ElementText(line, "SongName")) data.Name = DecodeXmlText(*t);
