@@ -1,11 +1,19 @@
 #include "fuzz/fuzz_settings.h"
 
-#include <array>
+#include <set>
 
 namespace morvel::fuzz {
 namespace {
 
 bool Bit(uint8_t byte, int bit) { return ((byte >> bit) & 1) != 0; }
+
+std::set<int> Tracks(const uint8_t* mask) {
+  const unsigned bits = mask[0] | (unsigned{mask[1]} << 8);
+  std::set<int> tracks;
+  for (int track = 1; track <= kMaxTracks; ++track)
+    if (((bits >> (track - 1)) & 1) != 0) tracks.insert(track);
+  return tracks;
+}
 
 }  // namespace
 
@@ -35,11 +43,32 @@ void TakeSettings(const uint8_t* bytes, ConversionSettings& settings,
   }
 }
 
-std::string DefaultSettingsBytes() {
+void TakeScoreChoices(const uint8_t* bytes, ReadableRequest& readable,
+                      ScoreFormat& format) {
+  const uint8_t choices = bytes[0];
+  static constexpr ScoreFormat kFormats[] = {
+      ScoreFormat::LilyPond, ScoreFormat::MusicXml, ScoreFormat::Mxl,
+      ScoreFormat::LilyPond};
+  format = kFormats[(choices >> 1) & 3];
+  readable = {};
+  readable.Enabled = (choices & kReadable) != 0;
+  readable.BeatRhythm = (choices & kBeatRhythm) != 0;
+  readable.ForceDrums = Tracks(bytes + 1);
+  readable.NoDrums = Tracks(bytes + 3);
+  if (!readable.Enabled) return;
+  readable.UserMeter = (choices & kUserMeter) != 0;
+  readable.UserLineValue = (choices & kUserLineValue) != 0;
+  readable.UserClefs = Tracks(bytes + 5);
+  readable.UserOctaves = readable.UserClefs;
+}
+
+std::string HeadBytes(uint8_t choices) {
   // 4/4, 1/16, dots, ties, sharps, indent, major, key C, all converted,
   // treble clef and octave shift 1.
   std::string bytes = {2, 1 | (3 << 2), 0x4F, 0, '\xFF', '\xFF'};
   bytes.append(kMaxTracks, static_cast<char>(4 << 2));
+  bytes += static_cast<char>(choices);
+  bytes.append(kScoreChoiceBytes - 1, '\0');
   return bytes;
 }
 

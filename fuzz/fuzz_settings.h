@@ -1,5 +1,7 @@
 // Conversion choices taken from the first bytes of a fuzz input, limited to
-// what the window and morvel-convert offer.
+// what the window and morvel-convert offer: the settings, then the kind of
+// score (readable or default, LilyPond, MusicXML or .mxl, beat rhythm, drum
+// staves forced either way).
 #pragma once
 
 #include <cstddef>
@@ -7,18 +9,43 @@
 #include <string>
 
 #include "core/settings.h"
+#include "run/pipeline.h"
+#include "run/readable_plan.h"
 
 namespace morvel::fuzz {
 
 /// Bytes at the start of an input that choose the settings.
 inline constexpr size_t kSettingsBytes = 22;
+/// Bytes after them that choose the kind of score.
+inline constexpr size_t kScoreChoiceBytes = 7;
+/// Bytes in front of the song document.
+inline constexpr size_t kHeadBytes = kSettingsBytes + kScoreChoiceBytes;
+
+/// Bits of the first score choice byte; bits 1 and 2 together give the
+/// format (neither, or both: LilyPond).
+enum ScoreChoiceBit : uint8_t {
+  kReadable = 1,
+  kMusicXml = 2,
+  kMxl = 4,
+  kBeatRhythm = 8,
+  kUserMeter = 16,      ///< as if the user chose the meter
+  kUserLineValue = 32,  ///< as if the user chose the line value
+};
 
 /// Fills `settings` and `tracks` from `bytes` (kSettingsBytes of them);
 /// every byte value maps to a choice the window offers.
 void TakeSettings(const uint8_t* bytes, ConversionSettings& settings,
                   TrackSettings& tracks);
 
-/// The kSettingsBytes that give the window's defaults, for seed inputs.
-std::string DefaultSettingsBytes();
+/// Fills `readable` and `format` from `bytes` (kScoreChoiceBytes of them):
+/// the choice bits, then three masks of tracks (bit 0 is track 1): forced
+/// onto a drum staff, kept pitched, clef and octave chosen by the user.
+/// As the faces do, the user's own choices count only in a readable score.
+void TakeScoreChoices(const uint8_t* bytes, ReadableRequest& readable,
+                      ScoreFormat& format);
+
+/// The kHeadBytes of the window's defaults with the score choice bits
+/// `choices`, for seed inputs.
+std::string HeadBytes(uint8_t choices = 0);
 
 }  // namespace morvel::fuzz

@@ -1,6 +1,8 @@
 // Writes small seed inputs for the fuzz targets into a folder: song
-// documents (with the settings bytes in front), song archives and settings
-// files, made with the same builder the tests use.
+// documents (with the settings and score choice bytes in front), song
+// archives and settings files, made with the same builder the tests use.
+// With --head N it prints the bytes in front of a document instead, with
+// the score choice bits N, for fuzz/make-seeds.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -35,6 +37,15 @@ std::vector<SeedSong> SeedSongs() {
   };
 }
 
+// Each small song once for every kind of score: the defaults, the readable
+// MusicXML, the container with beat rhythm, the readable container.
+constexpr std::pair<const char*, uint8_t> kSeedChoices[] = {
+    {"", 0},
+    {"-readable-musicxml", morvel::fuzz::kReadable | morvel::fuzz::kMusicXml},
+    {"-beat-mxl", morvel::fuzz::kBeatRhythm | morvel::fuzz::kMxl},
+    {"-readable-mxl", morvel::fuzz::kReadable | morvel::fuzz::kMxl},
+};
+
 void Write(const fs::path& path, const std::string& bytes) {
   morvel::test::WriteFile(path, bytes);
 }
@@ -42,22 +53,37 @@ void Write(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--head") {
+    std::cout << morvel::fuzz::HeadBytes(
+        static_cast<uint8_t>(std::stoi(argv[2])));
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "usage: morvel_fuzz_seeds FOLDER\n";
+    std::cerr << "usage: morvel_fuzz_seeds FOLDER | --head CHOICES\n";
     return 2;
   }
   const fs::path folder = argv[1];
   for (const char* target : {"song_document", "archive", "settings_file"})
     fs::create_directories(folder / target);
-  const std::string settings = morvel::fuzz::DefaultSettingsBytes();
   for (const SeedSong& song : SeedSongs()) {
     const std::string document =
         morvel::test::MakeSongDocument(song.Patterns, song.Sequence);
-    Write(folder / "song_document" / (song.Name + ".seed"),
-          settings + document);
+    for (const auto& [suffix, choices] : kSeedChoices)
+      Write(folder / "song_document" / (song.Name + suffix + ".seed"),
+            morvel::fuzz::HeadBytes(choices) + document);
     morvel::test::WriteSong(folder / "archive" / (song.Name + ".xrns"),
                             document);
   }
+  // Names that make drum staves and a song head for the readable score.
+  morvel::test::SongHead head;
+  head.Name = "Seed &amp; Song";
+  head.Tracks = {"Drums", "Lead"};
+  head.Instruments = {"Kick", "Snare"};
+  const std::string band = morvel::test::SongWithHead(
+      head, {{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}, {{{0, {"E-5"}}}}});
+  for (const auto& [suffix, choices] : kSeedChoices)
+    Write(folder / "song_document" / (std::string("band") + suffix + ".seed"),
+          morvel::fuzz::HeadBytes(choices) + band);
   morvel::test::WriteZip(folder / "archive" / "folders.xrns",
                          {{"Song.xml", "<x/>", false},
                           {"SampleData/", "", false},

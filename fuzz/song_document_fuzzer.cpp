@@ -1,12 +1,17 @@
 // Fuzzes a song document through the conversion pipeline (index, track usage
-// analysis, whole score writing), with settings taken from the input's first
-// bytes. Exceptions that name a bad value are the designed answer to a bad
-// song; crashes, hangs, leaks, undefined behaviour and broken invariants are
-// not.
+// analysis, whole score writing), with settings and the kind of score (the
+// default or readable form; LilyPond, MusicXML or its container; beat rhythm;
+// drum staves) taken from the input's first bytes. Exceptions that name a bad
+// value are the designed answer to a bad song; crashes, hangs, leaks,
+// undefined behaviour and broken invariants are not.
+#include <zip.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +19,7 @@
 #include "fuzz/bounded_sink.h"
 #include "fuzz/fuzz_settings.h"
 #include "fuzz/literal_track_usage.h"
+#include "run/musicxml_container.h"
 #include "run/pipeline.h"
 #include "song/song_index.h"
 #include "song/track_usage.h"
@@ -69,27 +75,19 @@ void CompareUsage(const std::string& document,
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < morvel::fuzz::kSettingsBytes) return 0;
-  morvel::ConversionSettings settings;
-  morvel::TrackSettings tracks;
-  morvel::fuzz::TakeSettings(data, settings, tracks);
-  const morvel::OpenedRun opened = morvel::OpenRun(settings, tracks);
-  // The run refuses these settings before it reads anything.
-  if (!opened.Problem.empty()) return -1;
-  const char* text = reinterpret_cast<const char*>(data);
-  std::string document(text + morvel::fuzz::kSettingsBytes,
-                       size - morvel::fuzz::kSettingsBytes);
-  CompareUsage(document, tracks);
-  morvel::fuzz::BoundedSink sink(kScoreLimit);
+// Converts into a sink of kScoreLimit bytes. Gives the score (empty unless
+// `keep`) when the conversion ended without an error.
+std::optional<std::string> Convert(std::string document,
+                                   const morvel::RunChoices& choices,
+                                   bool keep) {
+  std::string kept;
+  morvel::fuzz::BoundedSink sink(kScoreLimit, keep ? &kept : nullptr);
   std::ostream out(&sink);
   try {
     morvel::ConvertDocument(
-        std::move(document), opened.Choices,
-        morvel::ScoreDate{2024, "01/02/24"},
+        std::move(document), choices, morvel::ScoreDate{2024, "01/02/24"},
         {"memory", [&out]() -> std::ostream& { return out; }});
+    return kept;
   } catch (const morvel::SongDocumentError& error) {  // the designed answer
     if (*error.what() == '\0') Finding("empty error text", "");
   } catch (const std::logic_error& error) {  // an invariant of the writers
@@ -97,5 +95,82 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::runtime_error& error) {  // the bounded score is full
     if (*error.what() == '\0') Finding("empty error text", "");
   }
+  return std::nullopt;
+}
+
+// The score entry of the container `archive`.
+std::string ContainerScore(const std::string& archive) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source =
+      zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  zip_t* zip = source == nullptr
+                   ? nullptr
+                   : zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (zip == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    Finding("the container does not open", zip_error_strerror(&error));
+  }
+  const std::string name(morvel::kMxlRootfile);
+  zip_file_t* file = zip_fopen(zip, name.c_str(), 0);
+  if (file == nullptr) Finding("the container holds no score", name);
+  std::string score;
+  char buffer[65536];
+  zip_int64_t got = 0;
+  while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
+    score.append(buffer, static_cast<size_t>(got));
+  if (got < 0) Finding("the container's score does not inflate", name);
+  zip_fclose(file);
+  zip_discard(zip);
+  return score;
+}
+
+// A container is written only for a score whose text fits the limit: a
+// few bytes of song can ask for gigabytes of text, which deflate to little.
+// It must hold exactly that text.
+void ConvertMxl(const std::string& document, morvel::RunChoices choices) {
+  choices.Format = morvel::ScoreFormat::MusicXml;
+  const std::optional<std::string> text = Convert(document, choices, true);
+  if (!text) return;
+  choices.Format = morvel::ScoreFormat::Mxl;
+  std::ostringstream archive;
+  try {
+    morvel::ConvertDocument(
+        document, choices, morvel::ScoreDate{2024, "01/02/24"},
+        {"memory", [&archive]() -> std::ostream& { return archive; }});
+  } catch (const std::exception& error) {
+    Finding("the container failed where the text did not", error.what());
+  }
+  // A song without notes writes neither.
+  if (text->empty() && archive.str().empty()) return;
+  if (ContainerScore(archive.str()) != *text)
+    Finding("the container's score differs from the MusicXML text", "");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < morvel::fuzz::kHeadBytes) return 0;
+  morvel::ConversionSettings settings;
+  morvel::TrackSettings tracks;
+  morvel::fuzz::TakeSettings(data, settings, tracks);
+  morvel::ReadableRequest readable;
+  morvel::ScoreFormat format = morvel::ScoreFormat::LilyPond;
+  morvel::fuzz::TakeScoreChoices(data + morvel::fuzz::kSettingsBytes, readable,
+                                 format);
+  // Every face names the score after the song file when the song has none.
+  readable.FileTitle = "fuzz";
+  morvel::OpenedRun opened = morvel::OpenRun(settings, tracks, readable);
+  // The run refuses these settings before it reads anything.
+  if (!opened.Problem.empty()) return -1;
+  opened.Choices.Format = format;
+  const char* text = reinterpret_cast<const char*>(data);
+  std::string document(text + morvel::fuzz::kHeadBytes,
+                       size - morvel::fuzz::kHeadBytes);
+  CompareUsage(document, tracks);
+  if (format == morvel::ScoreFormat::Mxl)
+    ConvertMxl(document, opened.Choices);
+  else
+    Convert(std::move(document), opened.Choices, false);
   return 0;
 }

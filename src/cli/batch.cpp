@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "cli/direct_mode.h"
@@ -12,6 +13,9 @@
 #include "cli/song_pool.h"
 #include "cli/song_verify.h"
 #include "cli/text_report.h"
+#include "core/temporary_files.h"
+#include "core/text.h"
+#include "run/engraving.h"
 
 namespace morvel::cli {
 namespace {
@@ -24,13 +28,25 @@ void ShowProgress(const BatchStreams& streams, size_t index, size_t finished,
                   size_t count, const std::string& song) {
   if (!streams.Progress) return;
   streams.Errors << "\r\033[Ksong " << index + 1 << " of " << count << ": "
-                 << fs::path(song).filename().string();
+                 << ShownText(fs::path(song).filename().string());
   if (finished > index) streams.Errors << " (" << finished << " done)";
   streams.Errors << std::flush;
 }
 
 void ClearProgress(const BatchStreams& streams) {
   if (streams.Progress) streams.Errors << "\r\033[K" << std::flush;
+}
+
+// Hands the file on in pieces, so that no score is ever held whole.
+void CopyFileTo(const std::string& path, std::ostream& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read back " + path);
+  std::vector<char> buffer(size_t{1} << 16);
+  while (in && out) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.write(buffer.data(), in.gcount());
+  }
+  if (in.bad()) throw std::runtime_error("cannot read back " + path);
 }
 
 void CheckScore(SongReport& report, const CliOptions& options,
@@ -40,7 +56,7 @@ void CheckScore(SongReport& report, const CliOptions& options,
   if (options.Render) {
     const std::string base =
         fs::path(report.Score).replace_extension().string();
-    report.Render = Engrave(lilypond, report.Score, base, false);
+    report.Render = Engrave(lilypond, report.Score, false, options.Timeout);
     report.Pdf = base + ".pdf";
     report.Midi = base + ".midi";
     if (report.Render->Succeeded)
@@ -49,8 +65,9 @@ void CheckScore(SongReport& report, const CliOptions& options,
       report.Status = SongStatus::CheckFailed;
   }
   if (options.Verify) {
-    report.Verify = VerifySong(song, options.Settings, options.Tracks,
-                               conversion, lilypond, renderedMidi);
+    report.Verify =
+        VerifySong(song, options.Settings, options.Tracks, conversion, lilypond,
+                   renderedMidi, options.Timeout);
     if (!report.Verify->Passed) report.Status = SongStatus::CheckFailed;
   }
 }
@@ -65,10 +82,15 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
   report.Numerator = options.Settings.TimeSignatureNumerator;
   try {
     const bool toOut = report.Score == "-";
+    // A score for standard output is written to a file of its own first:
+    // memory stays bounded, and a run that fails prints none of it.
+    std::optional<ScratchDirectory> staging;
+    if (toOut) staging.emplace("morvel-out-");
+    const std::string scorePath =
+        toOut ? (staging->Path() / "score").string() : report.Score;
     const SongConversion conversion =
-        ConvertSong(song, options.Settings, options.Tracks,
-                    toOut ? std::string() : report.Score, options.Verify,
-                    options.Readable, options.Format);
+        ConvertSong(song, options.Settings, options.Tracks, scorePath,
+                    options.Verify, options.Readable, options.Format);
     report.Message = conversion.Message;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;
@@ -81,7 +103,8 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
       report.Staves.push_back({voice.Track, voice.Name});
     if (toOut) {
       errno = 0;
-      scoreOut << conversion.Score << std::flush;
+      CopyFileTo(scorePath, scoreOut);
+      scoreOut << std::flush;
       if (!scoreOut)
         throw std::runtime_error(
             "cannot write the score to standard output" +

@@ -115,6 +115,58 @@ TEST(DirectMode, ReadsTheSameDocumentAsTheWorkDirectoryRun) {
             ReadFile(dir.Path() / "work" / std::string(kScoreFileName)));
 }
 
+// The window's run takes the score choices the direct form takes: the
+// readable score with its drum and rhythm switches, and MusicXML beside the
+// LilyPond score as the window's "Also write MusicXML" writes it. It once
+// wrote the default score whatever was asked.
+TEST(DirectMode, TheWorkDirectoryRunHonoursTheScoreChoices) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  SongHead head;
+  head.Tracks = {"Drums", "Lead"};
+  // A sixteenth, then a note across the first beat: spelled against the beat
+  // only with --beat-rhythm.
+  WriteSong(
+      song,
+      SongWithHead(head,
+                   {FixtureTrack{{{0, {"C-4"}}}},
+                    FixtureTrack{{{0, {"C-4"}}, {1, {"D-4"}}, {8, {"E-4"}}}}}));
+  struct Case {
+    std::string Choices;
+    const char* Shows;      // in the LilyPond score, proof the choice took hold
+    bool MusicXml = false;  // --format musicxml: the window's MusicXML too
+  };
+  const Case cases[] = {
+      {"", "   c16 d4.. e2 |\n"},
+      {"--beat-rhythm", "   c16 d8.~d4 e2 |\n"},
+      {"--readable", "\\new DrumStaff \\with { instrumentName = \"Drums\""},
+      {"--readable --no-drums 1",
+       "\\new Staff \\with { instrumentName = \"Drums\""},
+      {"--readable --drums 2",
+       "\\new DrumStaff \\with { instrumentName = \"Lead\""},
+      {"", "   c16 d4.. e2 |\n", true},
+      {"--readable", "\\new DrumStaff", true},
+  };
+  for (const Case& c : cases) {
+    const std::string format = c.MusicXml ? " --format musicxml" : "";
+    SCOPED_TRACE(c.Choices + format);
+    const fs::path work = dir.Path() / "work";
+    fs::remove_all(work);
+    const ProgramRun run = RunConvert(c.Choices + format + " --workdir " +
+                                      Quoted(work) + " " + Quoted(song));
+    ASSERT_EQ(0, run.ExitCode) << run.Errors;
+    const std::string score = ReadFile(work / std::string(kScoreFileName));
+    EXPECT_EQ(RunConvert(c.Choices + " -o - " + Quoted(song)).Out, score);
+    EXPECT_THAT(score, HasSubstr(c.Shows));
+    const fs::path musicXml = work / std::string(kMusicXmlFileName);
+    ASSERT_EQ(c.MusicXml, fs::exists(musicXml));
+    if (c.MusicXml) {
+      EXPECT_EQ(RunConvert(c.Choices + format + " -o - " + Quoted(song)).Out,
+                ReadFile(musicXml));
+    }
+  }
+}
+
 TEST(DirectMode, AFailedRunKeepsTheEarlierScoreInEveryMode) {
   TempDir dir;
   const fs::path song = dir.Path() / "tune.xrns";

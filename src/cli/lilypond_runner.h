@@ -1,19 +1,13 @@
-// Running LilyPond on a score and waiting for it; the command line and the
-// reading of its log are the shared ones of run/engraving.h.
+// Running LilyPond on a score and waiting for it, within a time limit; the
+// names it works under and the reading of its log are run/engraving.h's.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "run/engraving.h"
-
 namespace morvel::cli {
-
-/// Runs `arguments` (the program's full path first) with standard output
-/// discarded; returns the exit status (-1 when it did not end normally) and
-/// puts standard error into `errors`.
-int RunCapturingErrors(const std::vector<std::string>& arguments,
-                       std::string& errors);
 
 struct EngraveOutcome {
   bool Succeeded = false;
@@ -21,10 +15,12 @@ struct EngraveOutcome {
       Errors;  ///< LilyPond's error lines, or why it did not run
 };
 
-/// Runs `lilypond` on `score`, writing `outputBase`.pdf and `outputBase`.midi
-/// (MIDI alone when `midiOnly`). Succeeds when LilyPond exits with 0 and
-/// reports no error.
+/// Runs `lilypond` on `score`, writing the score's name with .pdf and .midi
+/// (MIDI alone when `midiOnly`) beside it. Succeeds when LilyPond exits with
+/// 0, reports no error and wrote what it had to. `timeLimit` replaces the
+/// limit that grows with the score's size.
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
-                       const std::string& outputBase, bool midiOnly);
+                       bool midiOnly,
+                       std::optional<std::chrono::seconds> timeLimit);
 
 }  // namespace morvel::cli

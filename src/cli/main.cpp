@@ -12,10 +12,13 @@
 #include "cli/options.h"
 #include "cli/terminal_observer.h"
 #include "core/temporary_files.h"
+#include "core/text.h"
 #include "run/conversion_run.h"
 
 namespace {
 
+// The window's run with the window's choices: the readable score, and
+// MusicXML beside the LilyPond score as "Also write MusicXML" puts it.
 // Exit status: 0 score written, 1 no score, 2 usage error, 3 unexpected error.
 int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
   namespace fs = std::filesystem;
@@ -33,7 +36,8 @@ int RunInWorkDirectory(const morvel::cli::CliOptions& options) {
   morvel::cli::TerminalObserver observer(options.Settings, std::cout,
                                          std::cerr);
   const morvel::RunOutcome outcome = morvel::RunConversion(
-      settings, options.Tracks, observer, morvel::LocalScoreDate());
+      settings, options.Tracks, observer, morvel::LocalScoreDate(),
+      options.Readable, options.Format == morvel::ScoreFormat::MusicXml);
   return outcome == morvel::RunOutcome::ScoreWritten ? 0 : 1;
 }
 
@@ -44,7 +48,7 @@ int Run(const morvel::cli::CliOptions& options) {
         options, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
                   ::isatty(STDOUT_FILENO) == 1});
   } catch (const std::exception& error) {
-    std::cerr << "morvel-convert: " << error.what() << '\n';
+    std::cerr << "morvel-convert: " << morvel::ShownText(error.what()) << '\n';
     return 3;
   }
 }

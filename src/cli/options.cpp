@@ -40,7 +40,8 @@ constexpr const char* kDescription =
 Each song is read straight out of its archive. Its score goes beside it as
 SONG.ly unless -o or --output-dir say where; an -o name ending in .musicxml,
 .xml or .mxl asks for MusicXML. Tracks N count from 1 to 16, and each option
-of a track may be given for several tracks.
+of a track may be given for several tracks. LilyPond and MuseScore get 120
+seconds and one more for each kilobyte of a score unless --timeout says.
 )";
 
 constexpr const char* kFooter = R"(
@@ -161,22 +162,56 @@ void ApplyTrackOptions(CliOptions& options, const std::vector<int>& skipped,
   }
 }
 
-// --jobs takes a whole number of threads, at least one.
+// --jobs takes a whole number of threads, at least one; each song at work
+// holds a few temporary files, and there is room to clean up a bounded
+// number of them on a signal.
 std::string JobCountProblem(const std::string& text) {
   unsigned jobs = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (error == std::errc() && end == text.data() + text.size() && jobs >= 1)
+  if (error == std::errc() && end == text.data() + text.size() && jobs >= 1 &&
+      jobs <= kMaxJobs)
     return {};
-  return "N must be a whole number of 1 or more, got \"" + text + "\"";
+  return "N must be a whole number from 1 to " + std::to_string(kMaxJobs) +
+         ", got \"" + text + "\"";
+}
+
+// --timeout takes whole seconds; 0 lifts the limit.
+std::string TimeoutProblem(const std::string& text) {
+  unsigned seconds = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error == std::errc() && end == text.data() + text.size() &&
+      seconds <= 86400 * 7)
+    return {};
+  return "SECONDS must be a whole number from 0 (no limit) to 604800, got \"" +
+         text + "\"";
+}
+
+// An empty name would silently mean "beside the song" or "here".
+std::string EmptyNameProblem(const CLI::App& app, const CliOptions& options) {
+  const std::pair<const char*, const std::string*> named[] = {
+      {"--output", &options.OutputFile},
+      {"--output-dir", &options.OutputDirectory},
+      {"--workdir", &options.WorkDirectory}};
+  for (const auto& [option, value] : named)
+    if (app.count(option) > 0 && value->empty())
+      return std::string(option == std::string("--output") ? "-o" : option) +
+             " needs a name, got an empty one";
+  return {};
+}
+
+// The names --format takes, from the format table.
+std::vector<std::string> FormatNames() {
+  std::vector<std::string> names;
+  for (const FormatRow& row : kScoreFormats) names.emplace_back(row.Name);
+  return names;
 }
 
 // --format wins; else the -o name's ending chooses.
 void ApplyFormat(CliOptions& options, const std::string& format) {
   if (!format.empty()) {
-    options.Format = format == "musicxml" ? ScoreFormat::MusicXml
-                     : format == "mxl"    ? ScoreFormat::Mxl
-                                          : ScoreFormat::LilyPond;
+    options.Format = FormatNamed(format).value_or(ScoreFormat::LilyPond);
     return;
   }
   if (options.OutputFile.empty() || options.OutputFile == "-") return;
@@ -193,9 +228,10 @@ std::string ModeProblem(const CliOptions& options) {
         options.Json || options.Render || options.Verify)
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render and --verify belong to the direct form";
-    if (options.Format != ScoreFormat::LilyPond)
-      return "--workdir writes a LilyPond score; MusicXML (--format musicxml"
-             " or mxl) belongs to the direct form";
+    if (options.Format == ScoreFormat::Mxl)
+      return "--workdir writes what the window writes: the LilyPond score,"
+             " with --format musicxml MusicXML beside it; mxl belongs to the"
+             " direct form";
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -249,16 +285,6 @@ unsigned DefaultJobCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::optional<ScoreFormat> FormatOfName(const std::string& path) {
-  std::string ending = std::filesystem::path(path).extension().string();
-  std::transform(ending.begin(), ending.end(), ending.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  if (ending == ".musicxml" || ending == ".xml") return ScoreFormat::MusicXml;
-  if (ending == ".mxl") return ScoreFormat::Mxl;
-  if (ending == ".ly") return ScoreFormat::LilyPond;
-  return std::nullopt;
-}
-
 ParseResult ParseCommandLine(int argc, const char* const* argv,
                              std::ostream& out, std::ostream& errors) {
   CliOptions options;
@@ -302,7 +328,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   std::string format;
   app.add_option("--format", format,
                  "lilypond (default), musicxml or mxl (compressed)")
-      ->check(CLI::IsMember({"lilypond", "musicxml", "mxl"}))
+      ->check(CLI::IsMember(FormatNames()))
       ->type_name("FORMAT")
       ->group(kOutputGroup);
   app.add_flag("--json", options.Json,
@@ -320,6 +346,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->check(CLI::Validator(JobCountProblem, ""))
       ->default_str("")
       ->group(kOtherGroup);
+  std::string timeout;
+  app.add_option("--timeout", timeout,
+                 "stop LilyPond or MuseScore after SECONDS (0: never)")
+      ->type_name("SECONDS")
+      ->check(CLI::Validator(TimeoutProblem, ""))
+      ->group(kChecksGroup);
   app.add_option(
          "--numerator", s.TimeSignatureNumerator,
          "time signature, top number: " +
@@ -401,6 +433,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     app.parse(argc, argv);
     ApplyTrackOptions(options, skipped, clefs, octaves);
     ApplyFormat(options, format);
+    if (!timeout.empty())
+      options.Timeout = std::chrono::seconds(std::stoul(timeout));
+    if (std::string problem = EmptyNameProblem(app, options); !problem.empty())
+      throw CLI::ValidationError(problem);
     if (const std::string problem = ModeProblem(options); !problem.empty())
       throw CLI::ValidationError(problem);
   } catch (const CLI::ExtrasError& error) {

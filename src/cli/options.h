@@ -2,6 +2,7 @@
 // settings records the window fills.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace morvel::cli {
 
 /// Songs converted at once unless --jobs says: one per core, at least one.
 unsigned DefaultJobCount();
+
+/// The most songs --jobs converts at once.
+inline constexpr unsigned kMaxJobs = 256;
 
 struct CliOptions {
   ConversionSettings Settings;  ///< the song-wide choices, window defaults
@@ -33,6 +37,9 @@ struct CliOptions {
   ScoreFormat Format = ScoreFormat::LilyPond;
   /// --jobs: songs converted at once, each on its own thread.
   unsigned Jobs = DefaultJobCount();
+  /// --timeout: how long LilyPond or MuseScore may run on one score (0: no
+  /// limit); unset, the limit grows with the score's size.
+  std::optional<std::chrono::seconds> Timeout;
 
   bool operator==(const CliOptions&) const = default;
 };
@@ -43,10 +50,6 @@ struct ParseResult {
   std::optional<CliOptions> Options;
   int ExitCode = 0;
 };
-
-/// The format an -o name asks for by its ending (".ly"; ".musicxml", ".xml";
-/// ".mxl"), or nothing.
-std::optional<ScoreFormat> FormatOfName(const std::string& path);
 
 /// Help goes to `out`, usage errors to `errors`; nothing else is printed.
 ParseResult ParseCommandLine(int argc, const char* const* argv,

@@ -9,9 +9,7 @@ namespace fs = std::filesystem;
 
 std::string ScoreTargetFor(const CliOptions& options, const std::string& song) {
   if (!options.OutputFile.empty()) return options.OutputFile;
-  const char* ending = options.Format == ScoreFormat::MusicXml ? ".musicxml"
-                       : options.Format == ScoreFormat::Mxl    ? ".mxl"
-                                                               : ".ly";
+  const std::string ending(FormatOf(options.Format).Ending);
   const fs::path name = fs::path(song).filename().replace_extension(ending);
   if (!options.OutputDirectory.empty())
     return (fs::path(options.OutputDirectory) / name).string();

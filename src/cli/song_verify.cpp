@@ -12,9 +12,12 @@
 #include "cli/midi_notes.h"
 #include "cli/midi_verify.h"
 #include "core/atomic_file.h"
+#include "core/temporary_files.h"
 #include "notation/drum_names.h"
 #include "notation/note_cell.h"
 #include "notation/score_document.h"
+#include "run/child_process.h"
+#include "run/engraving.h"
 #include "run/pipeline.h"
 
 namespace morvel::cli {
@@ -23,30 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kHighestKey = 127;
-
-// A fresh directory under the system's temporary folder, removed with all
-// it holds at the end of the scope.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern =
-        (fs::temp_directory_path() / "morvel-verify-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot create a temporary directory in " +
-                               fs::temp_directory_path().string());
-    path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::optional<int> FittingShift(int low, int high, int shift) {
   if (high - low > kHighestKey) return std::nullopt;
@@ -115,18 +94,19 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          const ConversionSettings& settings,
                          const std::string& lilypond,
                          const std::optional<std::string>& midi,
-                         std::optional<double> quarterTempo) {
+                         std::optional<double> quarterTempo,
+                         std::optional<std::chrono::seconds> timeLimit) {
   VerifyResult result;
   std::optional<ScratchDirectory> scratch;
   std::string midiPath;
   if (midi) {
     midiPath = *midi;
   } else {
-    scratch.emplace();
+    scratch.emplace("morvel-verify-");
     const fs::path score = scratch->Path() / "score.ly";
     WriteFileAtomically(score.string(), scoreText);
-    const EngraveOutcome engraved = Engrave(
-        lilypond, score.string(), (scratch->Path() / "score").string(), true);
+    const EngraveOutcome engraved =
+        Engrave(lilypond, score.string(), true, timeLimit);
     if (!engraved.Succeeded) {
       result.Problems = engraved.Errors;
       return result;
@@ -153,30 +133,35 @@ VerifyResult VerifyScore(const std::string& scoreText,
 VerifyResult VerifyMusicXml(const std::string& score,
                             const std::vector<VoiceNotes>& voices,
                             const ConversionSettings& settings,
-                            const std::string& museScore, ScoreFormat format) {
+                            const std::string& museScore, ScoreFormat format,
+                            std::optional<std::chrono::seconds> timeLimit) {
   VerifyResult result;
   result.Player = "MuseScore";
-  ScratchDirectory scratch;
+  ScratchDirectory scratch("morvel-verify-");
   // MuseScore tells the container from the text by the file's ending.
   const fs::path file =
-      scratch.Path() /
-      (format == ScoreFormat::Mxl ? "score.mxl" : "score.musicxml");
+      scratch.Path() / ("score" + std::string(FormatOf(format).Ending));
   const fs::path midi = scratch.Path() / "score.mid";
   WriteFileAtomically(file.string(), score);
   // MuseScore needs no screen for this, but Qt asks for one unless told.
   const std::string env = FindProgramOnPath("env").value_or("/usr/bin/env");
-  std::string log;
-  const int status =
-      RunCapturingErrors({env, "QT_QPA_PLATFORM=offscreen", museScore, "-o",
-                          midi.string(), file.string()},
-                         log);
+  ProgramLimits limits;
+  limits.TimeLimit = timeLimit ? *timeLimit : DefaultTimeLimit(score.size());
+  // The scratch paths are absolute, so no argument can read as an option.
+  const ProgramOutcome ran =
+      RunProgram({env, "QT_QPA_PLATFORM=offscreen", museScore, "-o",
+                  midi.string(), file.string()},
+                 limits);
   std::error_code ignored;
-  if (status != 0 || !fs::is_regular_file(midi, ignored)) {
+  std::string failure = ProgramFailure(museScore, ran, limits);
+  if (failure.empty() && !fs::is_regular_file(midi, ignored))
+    failure = museScore + " ended without writing a MIDI file";
+  if (!failure.empty()) {
     result.Problems.push_back(museScore +
                               " could not play the MusicXML score"
-                              " into MIDI (status " +
-                              std::to_string(status) + ")");
-    std::istringstream lines(log);
+                              " into MIDI: " +
+                              failure);
+    std::istringstream lines(ran.Errors);
     for (std::string line; std::getline(lines, line);)
       if (line.find_first_not_of(" \t\r") != std::string::npos)
         result.Problems.push_back(line);
@@ -252,12 +237,13 @@ std::string ScoreText(const std::string& songPath,
 VerifyResult Hear(const SongConversion& conversion,
                   const std::string& scoreText,
                   const std::vector<VoiceNotes>& voices,
-                  const ConversionSettings& settings,
-                  const std::string& player) {
+                  const ConversionSettings& settings, const std::string& player,
+                  std::optional<std::chrono::seconds> timeLimit) {
   if (IsMusicXml(conversion.Choices.Format))
     return VerifyMusicXml(scoreText, voices, settings, player,
-                          conversion.Choices.Format);
-  return VerifyScore(scoreText, voices, settings, player, std::nullopt);
+                          conversion.Choices.Format, timeLimit);
+  return VerifyScore(scoreText, voices, settings, player, std::nullopt,
+                     std::nullopt, timeLimit);
 }
 
 // MuseScore plays MusicXML's octaves 0 to 9 within MIDI's keys: C0 (key
@@ -293,7 +279,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
                             const SongConversion& conversion,
                             std::vector<VoiceNotes>& voices,
                             const std::string& lilypond,
-                            const std::optional<std::string>& renderedMidi) {
+                            const std::optional<std::string>& renderedMidi,
+                            std::optional<std::chrono::seconds> timeLimit) {
   const ConversionSettings& settings = conversion.Settings;
   for (VoiceNotes& voice : voices) {
     for (const ReadableVoice& planned : conversion.Readable.Voices) {
@@ -325,10 +312,10 @@ VerifyResult VerifyReadable(const std::string& songPath,
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
     if (IsMusicXml(conversion.Choices.Format))
       result = VerifyMusicXml(score, voices, settings, lilypond,
-                              conversion.Choices.Format);
+                              conversion.Choices.Format, timeLimit);
     else
       result = VerifyScore(score, voices, settings, lilypond, std::nullopt,
-                           quarterTempo);
+                           quarterTempo, timeLimit);
     result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
   }
   return result;
@@ -341,7 +328,8 @@ VerifyResult VerifySong(const std::string& songPath,
                         const TrackSettings& tracks,
                         const SongConversion& conversion,
                         const std::string& lilypond,
-                        const std::optional<std::string>& renderedMidi) {
+                        const std::optional<std::string>& renderedMidi,
+                        std::optional<std::chrono::seconds> timeLimit) {
   const bool readable = conversion.Choices.Readable.Enabled;
   const ConversionSettings& written = readable ? conversion.Settings : settings;
   std::vector<VoiceNotes> voices =
@@ -357,19 +345,21 @@ VerifyResult VerifySong(const std::string& songPath,
   std::vector<std::string> notes;
   if (IsMusicXml(conversion.Choices.Format)) notes = LeaveOutWideVoices(voices);
   if (readable) {
-    VerifyResult result =
-        VerifyReadable(songPath, conversion, voices, lilypond, renderedMidi);
+    VerifyResult result = VerifyReadable(songPath, conversion, voices, lilypond,
+                                         renderedMidi, timeLimit);
     result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
     return result;
   }
   const std::vector<RangeShift> shifts =
       OutOfRangeVoices(voices, tracks, settings.SharpAccidentals);
   if (shifts.empty() && renderedMidi)
-    return VerifyScore({}, voices, settings, lilypond, renderedMidi);
+    return VerifyScore({}, voices, settings, lilypond, renderedMidi,
+                       std::nullopt, timeLimit);
   if (shifts.empty()) {
     std::vector<std::string> moved;
     const std::string score = ScoreText(songPath, conversion, tracks, moved);
-    VerifyResult result = Hear(conversion, score, voices, settings, lilypond);
+    VerifyResult result =
+        Hear(conversion, score, voices, settings, lilypond, timeLimit);
     result.Notes = notes;
     result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
     return result;
@@ -390,7 +380,8 @@ VerifyResult VerifySong(const std::string& songPath,
   }
   std::vector<std::string> moved;
   const std::string score = ScoreText(songPath, conversion, shifted, moved);
-  VerifyResult result = Hear(conversion, score, voices, settings, lilypond);
+  VerifyResult result =
+      Hear(conversion, score, voices, settings, lilypond, timeLimit);
   result.Shifts = shifts;
   result.Notes = notes;
   result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());

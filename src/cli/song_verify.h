@@ -3,6 +3,7 @@
 // converter read from the song.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,20 +46,22 @@ VerifyResult VerifySong(const std::string& songPath,
                         const TrackSettings& tracks,
                         const SongConversion& conversion,
                         const std::string& lilypond,
-                        const std::optional<std::string>& renderedMidi);
+                        const std::optional<std::string>& renderedMidi,
+                        std::optional<std::chrono::seconds> timeLimit = {});
 
 /// Engraves `scoreText` (unless `midi` is given) and compares its MIDI with
 /// `voices`, and its tempo with `quarterTempo` (quarter notes a minute)
-/// when given.
+/// when given. `timeLimit` replaces the one that grows with the score.
 VerifyResult VerifyScore(const std::string& scoreText,
                          const std::vector<VoiceNotes>& voices,
                          const ConversionSettings& settings,
                          const std::string& lilypond,
                          const std::optional<std::string>& midi,
-                         std::optional<double> quarterTempo = std::nullopt);
+                         std::optional<double> quarterTempo = std::nullopt,
+                         std::optional<std::chrono::seconds> timeLimit = {});
 
 /// The MuseScore program that plays a MusicXML score into MIDI.
-inline constexpr const char* kMuseScore = "mscore3";
+inline const std::string kMuseScore(FormatOf(ScoreFormat::MusicXml).Player);
 
 /// Plays the MusicXML `score` into MIDI with `museScore` and compares it
 /// with `voices`: the score's text, or the bytes of its compressed
@@ -67,7 +70,8 @@ VerifyResult VerifyMusicXml(const std::string& score,
                             const std::vector<VoiceNotes>& voices,
                             const ConversionSettings& settings,
                             const std::string& museScore,
-                            ScoreFormat format = ScoreFormat::MusicXml);
+                            ScoreFormat format = ScoreFormat::MusicXml,
+                            std::optional<std::chrono::seconds> timeLimit = {});
 
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);

@@ -13,6 +13,7 @@
 #include "cli/lilypond_runner.h"
 #include "cli/midi_notes.h"
 #include "core/messages.h"
+#include "run/engraving.h"
 
 namespace morvel::cli {
 namespace {
@@ -275,8 +276,8 @@ TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {
       staves[track].OctaveShift = track % 7 - 3;
     ConvertSong((dir.Path() / "starts.xrns").string(), settings, staves,
                 (dir.Path() / "starts.ly").string(), false);
-    ASSERT_TRUE(Engrave(lilypond, (dir.Path() / "starts.ly").string(),
-                        (dir.Path() / "starts").string(), true)
+    ASSERT_TRUE(Engrave(lilypond, (dir.Path() / "starts.ly").string(), true,
+                        std::nullopt)
                     .Succeeded);
     const auto midi = ReadMidiTracks((dir.Path() / "starts.midi").string());
     ASSERT_EQ(firstCells.size() + 1, midi.size());

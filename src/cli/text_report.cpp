@@ -1,6 +1,7 @@
 #include "cli/text_report.h"
 
 #include "core/statistics.h"
+#include "core/text.h"
 
 namespace morvel::cli {
 namespace {
@@ -13,8 +14,11 @@ std::string Counters(const ConversionStatistics& s, int32_t numerator) {
          n(NoteDensity(s, numerator)) + "%";
 }
 
+// Names, messages and other programs' output reach the terminal with their
+// control characters escaped: a song must not forge a line or clear the
+// screen.
 void WriteIndented(std::ostream& out, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) out << "  " << line << '\n';
+  for (const std::string& line : lines) out << "  " << ShownText(line) << '\n';
 }
 
 void WriteVerifyText(const SongReport& song, std::ostream& report,
@@ -44,7 +48,8 @@ void WriteVerifyText(const SongReport& song, std::ostream& report,
              << " " << verify.Player << "'s MIDI\n";
     return;
   }
-  errors << "morvel-convert: " << song.Song << ": verify found differences:\n";
+  errors << "morvel-convert: " << ShownText(song.Song)
+         << ": verify found differences:\n";
   WriteIndented(errors, verify.Problems);
 }
 
@@ -54,19 +59,20 @@ void WriteSongText(const SongReport& song, std::ostream& report,
                    std::ostream& errors) {
   switch (song.Status) {
     case SongStatus::NoScore:
-      errors << "morvel-convert: " << song.Song
-             << ": no score: " << song.Message << '\n';
+      errors << "morvel-convert: " << ShownText(song.Song)
+             << ": no score: " << ShownText(song.Message) << '\n';
       return;
     case SongStatus::Error:
-      errors << "morvel-convert: " << song.Song << ": error: " << song.Message
-             << '\n';
+      errors << "morvel-convert: " << ShownText(song.Song)
+             << ": error: " << ShownText(song.Message) << '\n';
       return;
     case SongStatus::Converted:
     case SongStatus::CheckFailed:
       break;
   }
-  report << song.Song << " -> "
-         << (song.Score == "-" ? std::string("standard output") : song.Score);
+  report << ShownText(song.Song) << " -> "
+         << (song.Score == "-" ? std::string("standard output")
+                               : ShownText(song.Score));
   if (song.Statistics)
     report << ": " << Counters(*song.Statistics, song.Numerator);
   report << '\n';
@@ -74,17 +80,18 @@ void WriteSongText(const SongReport& song, std::ostream& report,
     report << "  staves:";
     for (size_t i = 0; i < song.Staves.size(); ++i)
       report << (i > 0 ? "," : "") << ' ' << song.Staves[i].first << ' '
-             << song.Staves[i].second;
+             << ShownText(song.Staves[i].second);
     report << '\n';
   }
   for (const std::string& note : song.Notes)
-    report << "  note: " << note << '\n';
+    report << "  note: " << ShownText(note) << '\n';
   if (song.Render) {
     if (song.Render->Succeeded) {
-      report << "  engraved: " << song.Pdf << ", " << song.Midi << '\n';
+      report << "  engraved: " << ShownText(song.Pdf) << ", "
+             << ShownText(song.Midi) << '\n';
     } else {
-      errors << "morvel-convert: " << song.Song << ": LilyPond failed on "
-             << song.Score << ":\n";
+      errors << "morvel-convert: " << ShownText(song.Song)
+             << ": LilyPond failed on " << ShownText(song.Score) << ":\n";
       WriteIndented(errors, song.Render->Errors);
     }
   }

@@ -88,9 +88,15 @@ AtomicFile::AtomicFile(std::string target, const std::string& source)
   const TemporaryFile created = CreateTemporaryFile(directory, target_);
   const int fd = created.Fd;
   temporary_ = created.Path;
-  // mkstemp makes the file private; the result is as readable as a new file.
-  const mode_t mask = CurrentUmask();
-  const bool modeSet = ::fchmod(fd, 0666 & ~mask) == 0;
+  // mkstemp makes the file private; the result keeps the mode of the file
+  // it replaces (a private score stays private), or is as readable as a new
+  // file.
+  struct stat earlier {};
+  const mode_t mode =
+      ::lstat(target_.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)
+          ? earlier.st_mode & 0777
+          : 0666 & ~CurrentUmask();
+  const bool modeSet = ::fchmod(fd, mode) == 0;
   const int modeError = errno;
   ::close(fd);
   if (!modeSet) {

@@ -53,6 +53,19 @@ TEST(AtomicFile, GivesTheModeOfANewFileUnderTheUmask) {
   }
 }
 
+TEST(AtomicFile, KeepsTheModeOfTheFileItReplaces) {
+  TempDir dir;
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+    const fs::path target = dir.Path() / ("score" + std::to_string(mode));
+    WriteFile(target, "earlier");
+    fs::permissions(target, fs::perms(mode));
+    WriteFileAtomically(target.string(), "score");
+    EXPECT_EQ(fs::perms(mode),
+              fs::status(target).permissions() & fs::perms::all)
+        << std::oct << mode;
+  }
+}
+
 TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   TempDir dir;
   const fs::path victim = dir.Path() / "victim.txt";

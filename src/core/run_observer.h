@@ -27,6 +27,9 @@ class RunObserver {
   /// `openingBars` is a LilyPond score of its first bars alone, quick to
   /// engrave.
   virtual void ScoreInPlace(std::string_view openingBars) = 0;
+  /// Why a step failed, beside the fixed message that step shows (which
+  /// the window keeps as it is); a face may show it or not.
+  virtual void ReportProblem(std::string_view) {}
 };
 
 }  // namespace morvel

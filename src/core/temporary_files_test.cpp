@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/song_builder.h"
 
@@ -51,6 +53,33 @@ TEST(CreateTemporaryFile, NamesItsOwnerAndStaysShort) {
   const std::string name = fs::path(file.Path).filename().string();
   EXPECT_EQ(name.rfind(".morvel-" + std::to_string(getpid()) + "-", 0), 0u);
   EXPECT_LT(name.size(), 32u);
+  ::unlink(file.Path.c_str());
+  ForgetTemporaryPath(file.Path);
+}
+
+// Many songs at once once left a file behind on SIGTERM: registration fell
+// silently through when every place was taken. Now it says so instead, and
+// the file is never made.
+TEST(RegisterTemporaryPath, RefusesRatherThanForgetsWhenFull) {
+  const test::TempDir dir;
+  std::vector<std::string> registered;
+  bool refused = false;
+  for (int i = 0; i < 5000 && !refused; ++i) {
+    const std::string path = (dir.Path() / std::to_string(i)).string();
+    try {
+      RegisterTemporaryPath(path);
+      registered.push_back(path);
+    } catch (const std::runtime_error& error) {
+      refused = true;
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_THROW(CreateTemporaryFile(dir.Path(), "score.ly"), std::runtime_error);
+  EXPECT_TRUE(fs::is_empty(dir.Path())) << "a file was made unregistered";
+  for (const std::string& path : registered) ForgetTemporaryPath(path);
+  const TemporaryFile file = CreateTemporaryFile(dir.Path(), "score.ly");
+  ::close(file.Fd);
   ::unlink(file.Path.c_str());
   ForgetTemporaryPath(file.Path);
 }

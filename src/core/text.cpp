@@ -75,4 +75,99 @@ bool ParsePlainInteger(std::string_view text, int32_t& value) {
   return !digits.empty() && ec == std::errc() && ptr == end && !signTwice;
 }
 
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[at + i]);
+  };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  uint32_t point = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    point = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    point = (point << 6) | (byte(i) & 0x3Fu);
+  }
+  if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000) ||
+      (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF ||
+      point == 0xFFFE || point == 0xFFFF)
+    return 0;
+  return length;
+}
+
+std::string CleanText(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string clean;
+  clean.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8SequenceLength(text, at);
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (length == 0 ||
+        (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')) {
+      clean += kReplacement;
+      ++at;
+      continue;
+    }
+    clean += text.substr(at, length);
+    at += length;
+  }
+  return clean;
+}
+
+std::string ShownText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto escape = [](std::string& out, unsigned char byte) {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  };
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8SequenceLength(text, at);
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (length == 0) {
+      escape(shown, lead);
+      ++at;
+    } else if (length == 1 && (lead < 0x20 || lead == 0x7F)) {
+      switch (lead) {
+        case '\n':
+          shown += "\\n";
+          break;
+        case '\r':
+          shown += "\\r";
+          break;
+        case '\t':
+          shown += "\\t";
+          break;
+        default:
+          escape(shown, lead);
+      }
+      ++at;
+    } else if (length == 2 && lead == 0xC2 &&
+               static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+      // C1 controls (U+0080 to U+009F): some terminals obey them too.
+      escape(shown, lead);
+      escape(shown, static_cast<unsigned char>(text[at + 1]));
+      at += 2;
+    } else {
+      shown += text.substr(at, length);
+      at += length;
+    }
+  }
+  return shown;
+}
+
 }  // namespace morvel

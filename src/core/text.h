@@ -27,6 +27,21 @@ std::string_view MiddlePart(std::string_view text, int64_t position,
 /// `count` copies of `text`; empty when `count` is 0 or negative.
 std::string RepeatText(int64_t count, std::string_view text);
 
+/// Length of the UTF-8 sequence at byte `at` of `text` (1 for ASCII), or 0
+/// when the bytes there are none: a stray or overlong byte, a surrogate, a
+/// code point beyond U+10FFFF, U+FFFE or U+FFFF, or a sequence cut short.
+size_t Utf8SequenceLength(std::string_view text, size_t at);
+
+/// `text` as every writer may take it: each byte that starts no UTF-8
+/// sequence, and each control character but tab, line feed and carriage
+/// return, becomes U+FFFD.
+std::string CleanText(std::string_view text);
+
+/// `text` as a terminal may show it: control characters (C0, DEL, C1) and
+/// bytes that start no UTF-8 sequence written as escapes ("\n", "\x1B",
+/// "\xFF"); a backslash stays as it is.
+std::string ShownText(std::string_view text);
+
 /// The whole of `text` as a 32-bit decimal integer with an optional sign;
 /// false when it is not one.
 bool ParsePlainInteger(std::string_view text, int32_t& value);

@@ -44,5 +44,35 @@ TEST(TextParts, CountFromOne) {
   EXPECT_EQ("cis \xC3\x96", LowerCase("CIS \xC3\x96"));
 }
 
+TEST(CleanText, KeepsTextAndReplacesWhatNoWriterTakes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Lift Off \xC3\xA9 \xE2\x99\xAA", "Lift Off \xC3\xA9 \xE2\x99\xAA"},
+      {"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
+      {std::string("nul\0x", 5), "nul\xEF\xBF\xBDx"},
+      {"esc\x1B[2J", "esc\xEF\xBF\xBD[2J"},
+      {"bad\xFF", "bad\xEF\xBF\xBD"},
+      {"cut\xC3", "cut\xEF\xBF\xBD"},
+      {"overlong\xC0\xAF", "overlong\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // A lone surrogate, as a decoded "&#xD800;" leaves it.
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(expected, CleanText(text)) << ShownText(text);
+}
+
+TEST(ShownText, EscapesWhatATerminalWouldObey) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Bass \xC3\xA9", "Bass \xC3\xA9"},
+      {"x\nmorvel-convert: fake error\x1B[2J",
+       "x\\nmorvel-convert: fake error\\x1B[2J"},
+      {"\r\t\x7F", "\\r\\t\\x7F"},
+      {"bad\xFF", "bad\\xFF"},
+      {"c1 \xC2\x9B", "c1 \\xC2\\x9B"},
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(expected, ShownText(text)) << expected;
+}
+
 }  // namespace
 }  // namespace morvel

@@ -1,6 +1,8 @@
-// What the LilyPond writers read and change while they write one score: the
-// choices, the counters, the voice being written and its current event.
-// Each writing phase takes it by reference; tests build their own.
+// What a writer reads and changes while it writes one score: the choices,
+// the counters, and where the voice being written stands (cursor, pitch
+// mode, ottava bracket, current event). The default and readable LilyPond
+// writers and the MusicXML writer each take it by reference and set the
+// fields their form needs. Tests build their own.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@
 
 namespace morvel {
 
-/// How the writers spell the pitches of a voice.
+/// How the LilyPond writers spell the pitches of a voice.
 enum class PitchMode {
   Relative,  ///< "\relative c" text, each pitch near the one before
   Absolute,  ///< every pitch with its own octave marks: "C-4" is c'

@@ -699,7 +699,6 @@ std::vector<std::string> WriteDefaultMusicXml(ConversionState& state,
     part.Octaves = 3 + staff.OctaveShift;
     parts.push_back(std::move(part));
   }
-  state.Pitches = PitchMode::Relative;
   state.WholeBarRests = false;
   return WriteDocument(state, model, parts, layout, out, outName);
 }

@@ -1,5 +1,6 @@
 #include "notation/readable_score.h"
 
+#include "core/text.h"
 #include "notation/measure_writer.h"
 #include "notation/note_cell.h"
 #include "notation/ottava.h"
@@ -91,7 +92,8 @@ void WriteVoice(ConversionState& state, const ScoreModel& model,
 
 std::string LilyPondString(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  // LilyPond refuses a score that is not UTF-8, and a NUL ends its string.
+  for (const char c : CleanText(text)) {
     if (c == '"' || c == '\\') quoted += '\\';
     // A line break would end the string in the middle of the score.
     quoted += (c == '\n' || c == '\r') ? ' ' : c;

@@ -5,63 +5,15 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/text.h"
+
 namespace morvel {
-namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the UTF-8 sequence starting at `at`, or 0 when it is none (an
-// overlong form, a surrogate or a code point beyond U+10FFFF included).
-size_t SequenceLength(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) {
-    return static_cast<unsigned char>(text[at + i]);
-  };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned long point = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    point = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    point = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) return 0;
-    point = (point << 6) | (byte(i) & 0x3Fu);
-  }
-  if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000) ||
-      (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF ||
-      point == 0xFFFE || point == 0xFFFF)
-    return 0;
-  return length;
-}
-
-}  // namespace
 
 std::string XmlEscape(std::string_view text) {
+  const std::string clean = CleanText(text);
   std::string escaped;
-  escaped.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    const size_t length = SequenceLength(text, at);
-    if (length == 0) {
-      escaped += kReplacement;
-      ++at;
-      continue;
-    }
-    if (length > 1) {
-      escaped += text.substr(at, length);
-      at += length;
-      continue;
-    }
-    const char c = text[at++];
+  escaped.reserve(clean.size());
+  for (const char c : clean) {
     switch (c) {
       case '&':
         escaped += "&amp;";
@@ -78,16 +30,8 @@ std::string XmlEscape(std::string_view text) {
       case '\'':
         escaped += "&apos;";
         break;
-      case '\t':
-      case '\n':
-      case '\r':
-        escaped += c;
-        break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          escaped += kReplacement;
-        else
-          escaped += c;
+        escaped += c;
     }
   }
   return escaped;

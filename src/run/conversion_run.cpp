@@ -1,7 +1,5 @@
 #include "run/conversion_run.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +14,7 @@
 #include "core/messages.h"
 #include "core/song_file.h"
 #include "core/temporary_files.h"
+#include "run/directory_lock.h"
 #include "run/pipeline.h"
 #include "song/song_archive.h"
 #include "song/song_index.h"
@@ -56,37 +55,6 @@ class UnpackedDocument {
 
  private:
   std::optional<fs::path> path_;
-};
-
-// An exclusive lock on the directory itself for the whole run, so that two
-// runs into one directory take turns instead of mixing their files. A lock on
-// the directory leaves no file behind, and the system drops it when the
-// process ends, however it ends, so it can never be stale.
-class DirectoryLock {
- public:
-  DirectoryLock(const std::string& directory, RunObserver& observer)
-      : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0)
-      throw std::runtime_error("cannot open the directory " + directory + ": " +
-                               std::strerror(errno));
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    // Another run is busy there: wait for it, saying so.
-    observer.SetStatusText("Warte auf anderen Lauf in " + directory + "...");
-    observer.Repaint();
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd_);
-      throw std::runtime_error("cannot lock the directory " + directory + ": " +
-                               std::strerror(error));
-    }
-  }
-  ~DirectoryLock() { ::close(fd_); }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
- private:
-  int fd_;
 };
 
 }  // namespace

@@ -2,13 +2,21 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
+
+#include "core/temporary_files.h"
 
 namespace morvel {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> NonEmptyLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -63,12 +71,35 @@ std::optional<std::string> FindProgramOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-std::vector<std::string> EngravingArguments(const std::string& score,
-                                            const std::string& outputBase,
+EngravingPlace PrepareEngraving(const std::string& score) {
+  EngravingPlace place;
+  place.Score = score;
+  const fs::path scorePath(score);
+  place.Folder = scorePath.has_parent_path() ? scorePath.parent_path().string()
+                                             : std::string(".");
+  const TemporaryFile base = CreateTemporaryFile(place.Folder, score);
+  ::close(base.Fd);
+  place.Base = base.Path;
+  try {
+    RegisterTemporaryPrefix(place.Base);
+    // Relative, so that the link holds however the folder is named.
+    const std::string link = place.Base + ".ly";
+    if (::symlink(scorePath.filename().c_str(), link.c_str()) != 0)
+      throw std::runtime_error("cannot write in " + place.Folder + ": " +
+                               std::strerror(errno));
+  } catch (...) {
+    RemoveEngravingTemporaries(place);
+    throw;
+  }
+  return place;
+}
+
+std::vector<std::string> EngravingArguments(const EngravingPlace& place,
                                             bool midiOnly) {
+  const std::string base = "./" + fs::path(place.Base).filename().string();
   std::vector<std::string> arguments = {"--loglevel=ERROR"};
   if (midiOnly) arguments.push_back("-dno-print-pages");
-  arguments.insert(arguments.end(), {"-o", outputBase, score});
+  arguments.insert(arguments.end(), {"-o", base, base + ".ly"});
   return arguments;
 }
 
@@ -78,13 +109,56 @@ std::string FirstPageScore(std::string_view openingBars, int wholeNotes) {
          std::to_string(wholeNotes) + "\n" + std::string(openingBars);
 }
 
-std::vector<std::string> EngravingProblems(int exitStatus,
-                                           std::string_view log) {
+std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
+                                                  bool midiOnly) {
+  const std::string target = fs::path(place.Score).replace_extension().string();
+  const std::string pdf = place.Base + ".pdf";
+  const std::string midi = place.Base + ".midi";
+  std::error_code ignored;
+  if (!midiOnly && !fs::is_regular_file(pdf, ignored))
+    return std::string("LilyPond ended without writing a PDF");
+  if (midiOnly && !fs::is_regular_file(midi, ignored))
+    return std::string("LilyPond ended without writing a MIDI file");
+  // rename() replaces the old file in one step, never leaving half of one.
+  for (const auto& [from, to] :
+       {std::pair(pdf, target + ".pdf"), std::pair(midi, target + ".midi")}) {
+    if (!fs::is_regular_file(from, ignored)) continue;
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+      return "cannot write " + to + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+void RemoveEngravingTemporaries(const EngravingPlace& place) {
+  if (place.Base.empty()) return;
+  const std::string prefix = fs::path(place.Base).filename().string();
+  std::error_code error;
+  for (fs::directory_iterator entry(place.Folder, error), end;
+       !error && entry != end; entry.increment(error)) {
+    if (entry->path().filename().string().rfind(prefix, 0) == 0) {
+      std::error_code ignored;
+      fs::remove(entry->path(), ignored);
+    }
+  }
+  ForgetTemporaryPath(place.Base);
+}
+
+std::string WithScoreName(std::string_view log, const EngravingPlace& place) {
+  const std::string link =
+      "./" + fs::path(place.Base).filename().string() + ".ly";
+  std::string named(log);
+  for (size_t at = named.find(link); at != std::string::npos;
+       at = named.find(link, at + place.Score.size()))
+    named.replace(at, link.size(), place.Score);
+  return named;
+}
+
+std::vector<std::string> EngravingProblems(const std::string& failure,
+                                           bool killed, std::string_view log) {
   // LilyPond logs errors only, and may still exit with 0 after one.
   std::vector<std::string> problems = NonEmptyLines(log);
-  if (exitStatus != 0 && problems.empty())
-    problems.push_back("lilypond ended with status " +
-                       std::to_string(exitStatus));
+  if (!failure.empty() && (killed || problems.empty()))
+    problems.insert(problems.begin(), failure);
   return problems;
 }
 

@@ -20,11 +20,26 @@ inline constexpr std::string_view kLilyPondMissingMessage =
 /// The full path of `program` found on PATH, or nothing.
 std::optional<std::string> FindProgramOnPath(const std::string& program);
 
-/// LilyPond's arguments after the program name: engraves `score` into
-/// `outputBase`.pdf and `outputBase`.midi (MIDI alone when `midiOnly`),
+/// Where LilyPond works while it engraves a score: in the score's folder,
+/// reading a link to the score and writing under a base name of our own,
+/// both named "./.morvel-<pid>-XXXXXX...". No byte of the user's path
+/// reaches LilyPond's command line, where a name like "-e(...)" would be
+/// read as an option, and LilyPond need not open a name that is not UTF-8.
+struct EngravingPlace {
+  std::string Score;   ///< the score as the caller named it
+  std::string Folder;  ///< the score's folder, LilyPond's working directory
+  std::string Base;    ///< the folder's path of our base name
+};
+
+/// Makes the base name and the link to `score`, registered for removal on
+/// SIGINT and SIGTERM with all LilyPond writes under the base name. Throws
+/// naming the folder when it cannot write there.
+EngravingPlace PrepareEngraving(const std::string& score);
+
+/// LilyPond's arguments after the program name: engraves the place's link
+/// into its base name's .pdf and .midi (MIDI alone when `midiOnly`),
 /// logging errors only.
-std::vector<std::string> EngravingArguments(const std::string& score,
-                                            const std::string& outputBase,
+std::vector<std::string> EngravingArguments(const EngravingPlace& place,
                                             bool midiOnly);
 
 /// Whole notes of music engraved at most for a first page shown early.
@@ -35,11 +50,24 @@ inline constexpr int kFirstPageWholeNotes = 16;
 /// long before the whole score: a song's first pattern may be long.
 std::string FirstPageScore(std::string_view openingBars, int wholeNotes);
 
-/// Why an engraving failed, from LilyPond's exit status and its log; empty
-/// when it succeeded. The log's lines are the reasons, or the status when
+/// Moves what LilyPond wrote to the score's own name with .pdf and .midi;
+/// why not, when the file it had to make (the PDF, or the MIDI when
+/// `midiOnly`) is missing or cannot be moved.
+std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
+                                                  bool midiOnly);
+
+/// Removes the link, the base name and every file LilyPond left under it.
+void RemoveEngravingTemporaries(const EngravingPlace& place);
+
+/// LilyPond's log with the link's name replaced by the score's.
+std::string WithScoreName(std::string_view log, const EngravingPlace& place);
+
+/// Why an engraving failed, from how LilyPond ended (`failure`, empty when
+/// it exited with 0) and its log; empty when it succeeded. A time limit or a
+/// signal comes first; the log's lines are the reasons, or the failure when
 /// the log is empty.
-std::vector<std::string> EngravingProblems(int exitStatus,
-                                           std::string_view log);
+std::vector<std::string> EngravingProblems(const std::string& failure,
+                                           bool killed, std::string_view log);
 
 /// One error LilyPond reported.
 struct LilyPondError {

@@ -55,21 +55,63 @@ TEST(FirstLilyPondError, FindsTheFirstErrorAndItsPlace) {
   }
 }
 
-TEST(EngravingProblems, AreTheLogLinesOrTheStatus) {
-  EXPECT_TRUE(EngravingProblems(0, "\n  \n").empty());
+TEST(EngravingProblems, AreTheLogLinesOrHowLilyPondEnded) {
+  EXPECT_TRUE(EngravingProblems("", false, "\n  \n").empty());
   EXPECT_EQ(std::vector<std::string>{"x.ly:1:1: error: bad"},
-            EngravingProblems(0, "x.ly:1:1: error: bad\n\n"));
+            EngravingProblems("", false, "x.ly:1:1: error: bad\n\n"));
   EXPECT_EQ(std::vector<std::string>{"lilypond ended with status 1"},
-            EngravingProblems(1, ""));
+            EngravingProblems("lilypond ended with status 1", false, ""));
+  // A crash or a time limit is named even when LilyPond logged something.
+  EXPECT_EQ((std::vector<std::string>{"lilypond was killed by signal 8",
+                                      "Floating point exception"}),
+            EngravingProblems("lilypond was killed by signal 8", true,
+                              "Floating point exception\n"));
 }
 
-TEST(EngravingArguments, WriteBesideTheBaseAndLogErrorsOnly) {
-  EXPECT_EQ((std::vector<std::string>{"--loglevel=ERROR", "-o", "/d/.base",
-                                      "/d/song.ly"}),
-            EngravingArguments("/d/song.ly", "/d/.base", false));
-  EXPECT_EQ((std::vector<std::string>{"--loglevel=ERROR", "-dno-print-pages",
-                                      "-o", "/d/.base", "/d/song.ly"}),
-            EngravingArguments("/d/song.ly", "/d/.base", true));
+TEST(EngravingPlace, HandsLilyPondOnlyNamesOfOurOwn) {
+  test::TempDir dir;
+  const std::string hostile[] = {"-e(system \"touch PWNED\").ly",
+                                 "--output=x.ly", "with space.ly",
+                                 "new\nline.ly", "bad\xFFname.ly"};
+  for (const std::string& name : hostile) {
+    SCOPED_TRACE(name);
+    const std::string score = (dir.Path() / name).string();
+    test::WriteFile(score, "{ c4 }\n");
+    const EngravingPlace place = PrepareEngraving(score);
+    const std::vector<std::string> arguments = EngravingArguments(place, false);
+    ASSERT_EQ(4u, arguments.size());
+    EXPECT_EQ("--loglevel=ERROR", arguments[0]);
+    EXPECT_EQ("-o", arguments[1]);
+    EXPECT_EQ(0u, arguments[2].rfind("./.morvel-", 0)) << arguments[2];
+    EXPECT_EQ(arguments[2] + ".ly", arguments[3]);
+    EXPECT_EQ("{ c4 }\n", test::ReadFile(std::filesystem::path(place.Folder) /
+                                         arguments[3]));
+    EXPECT_EQ(score + ":2:1: error: x",
+              WithScoreName(arguments[3] + ":2:1: error: x", place));
+    // What LilyPond writes moves to the score's own names.
+    test::WriteFile(place.Base + ".pdf", "%PDF");
+    test::WriteFile(place.Base + ".midi.123", "half");
+    EXPECT_EQ(std::nullopt, MoveEngravingIntoPlace(place, false));
+    RemoveEngravingTemporaries(place);
+    const std::string base = score.substr(0, score.size() - 3);
+    EXPECT_EQ("%PDF", test::ReadFile(base + ".pdf"));
+    std::filesystem::remove(base + ".pdf");
+    std::filesystem::remove(score);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(MoveEngravingIntoPlace, NamesTheFileLilyPondDidNotWrite) {
+  test::TempDir dir;
+  const std::string score = (dir.Path() / "song.ly").string();
+  test::WriteFile(score, "{ c4 }\n");
+  const EngravingPlace place = PrepareEngraving(score);
+  EXPECT_EQ("LilyPond ended without writing a PDF",
+            MoveEngravingIntoPlace(place, false).value_or(""));
+  EXPECT_EQ("LilyPond ended without writing a MIDI file",
+            MoveEngravingIntoPlace(place, true).value_or(""));
+  RemoveEngravingTemporaries(place);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "song.pdf"));
 }
 
 TEST(FirstPageScore, PutsTheLengthBeforeTheScore) {

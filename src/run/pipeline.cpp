@@ -47,12 +47,6 @@ void FindVoices(ScoreModel& model, const TrackSettings& tracks) {
 
 }  // namespace
 
-ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks) {
-  ScoreModel model = IndexDocument(std::move(document));
-  FindVoices(model, tracks);
-  return model;
-}
-
 ConversionStatistics WriteDefaultScore(const ScoreModel& model,
                                        const RunChoices& choices,
                                        const ScoreDate& date, std::ostream& out,
@@ -95,7 +89,7 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
   state.BeatRhythm = choices.Readable.BeatRhythm;
   std::optional<MxlWriter> container;
-  if (choices.Format == ScoreFormat::Mxl) container.emplace(out, outName);
+  if (FormatOf(choices.Format).Container) container.emplace(out, outName);
   std::ostream& text = container ? container->Score() : out;
   const std::vector<std::string> moved =
       choices.Readable.Enabled
@@ -144,8 +138,8 @@ ConversionResult ConvertDocument(
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
-    result.Readable =
-        PlanReadableScore(song, result.Model, choices.Tracks, choices.Readable);
+    result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
+                                        choices.Readable, result.Notes);
   }
   if (IsMusicXml(choices.Format)) {
     result.Statistics = WriteMusicXmlScore(

@@ -1,6 +1,10 @@
 // The one conversion pipeline every face calls: a song document already in
 // memory plus the user's choices become the score model and, when it has
-// voices, the default LilyPond score with its statistics.
+// voices, one score with its statistics: the default or the readable form,
+// as LilyPond, MusicXML or its compressed container. A readable score first
+// takes the song's meter and the readable plan. The writers are open to
+// callers that render the same conversion again in another form (the
+// window's MusicXML beside its score, --verify).
 #pragma once
 
 #include <functional>
@@ -12,17 +16,9 @@
 #include "notation/score_document.h"
 #include "notation/score_model.h"
 #include "run/readable_plan.h"
+#include "run/score_format.h"
 
 namespace morvel {
-
-/// The kind of score a run writes: MusicXML as text or in its compressed
-/// container (.mxl).
-enum class ScoreFormat { LilyPond, MusicXml, Mxl };
-
-/// Whether `format` is MusicXML, in either form.
-constexpr bool IsMusicXml(ScoreFormat format) {
-  return format != ScoreFormat::LilyPond;
-}
 
 /// The user's choices, checked and completed for a run.
 struct RunChoices {
@@ -84,9 +80,6 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
                              const ConversionSettings& settings,
                              const ReadableScore& plan, const ScoreDate& date,
                              int32_t bars);
-
-/// The score model alone: index and voices, nothing written.
-ScoreModel BuildScoreModel(std::string document, const TrackSettings& tracks);
 
 /// Writes the readable score of `model` to `out` with `settings` (the song's
 /// meter already applied) and `plan`; returns its counters.

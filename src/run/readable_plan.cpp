@@ -84,9 +84,10 @@ void PlanDrums(const SongData& song, const std::string& trackName,
   for (const auto& [negativeNotes, instrument] : byUse) {
     std::string drum = DrumNameFor(InstrumentName(song, instrument));
     if (drum.empty() || taken.count(drum)) drum = trackDrum;
-    while (drum.empty() || taken.count(drum))
-      drum = nextNeutral < neutral.size() ? neutral[nextNeutral++]
-                                          : "wbh";  // more than any kit holds
+    while ((drum.empty() || taken.count(drum)) && nextNeutral < neutral.size())
+      drum = neutral[nextNeutral++];
+    // More instruments than any kit holds: the least played share a line.
+    if (drum.empty() || taken.count(drum)) drum = neutral.back();
     trackDrum.clear();
     taken.insert(drum);
     voice.DrumOfInstrument[instrument] = drum;
@@ -159,9 +160,24 @@ std::vector<std::string> ApplySongMeter(const SongData& song,
   return notes;
 }
 
+std::optional<int32_t> SongTempo(const SongData& song,
+                                 std::vector<std::string>& notes) {
+  if (!song.BeatsPerMinute) return std::nullopt;
+  const double tempo = *song.BeatsPerMinute;
+  // Written so that NaN fails it too.
+  if (tempo >= kMinSongTempo && tempo <= kMaxSongTempo)
+    return static_cast<int32_t>(std::lround(tempo));
+  notes.push_back("the song's tempo " + std::string(song.BeatsPerMinuteText) +
+                  " is outside the 32 to 999 beats a minute Renoise plays;"
+                  " written as " +
+                  std::to_string(kDefaultSongTempo));
+  return kDefaultSongTempo;
+}
+
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const TrackSettings& tracks,
-                                const ReadableRequest& request) {
+                                const ReadableRequest& request,
+                                std::vector<std::string>& notes) {
   ReadableScore score;
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
                     ? request.FileTitle
@@ -170,9 +186,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (artist.size() > 3 && EqualsIgnoreCase(artist.substr(0, 3), "by "))
     artist = Trim(artist.substr(3));
   if (artist != "Somebody") score.Composer = std::string(artist);
-  if (song.BeatsPerMinute)
-    score.BeatsPerMinute =
-        static_cast<int32_t>(std::lround(*song.BeatsPerMinute));
+  score.BeatsPerMinute = SongTempo(song, notes);
 
   for (const VoiceModel& modelVoice : model.Voices) {
     const int track = modelVoice.Track;

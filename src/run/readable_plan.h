@@ -3,6 +3,7 @@
 // drum staff. An explicit user choice always wins over the song.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,10 +38,24 @@ std::vector<std::string> ApplySongMeter(const SongData& song,
                                         const ReadableRequest& request,
                                         ConversionSettings& settings);
 
-/// Title, composer, tempo and each voice's name, clef and drums.
+/// Title, composer, tempo and each voice's name, clef and drums; adds a
+/// note to `notes` for each value of the song that could not be used.
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const TrackSettings& tracks,
-                                const ReadableRequest& request);
+                                const ReadableRequest& request,
+                                std::vector<std::string>& notes);
+
+/// The tempos Renoise accepts, in beats a minute, and the one a new song
+/// of Renoise's has.
+inline constexpr double kMinSongTempo = 32;
+inline constexpr double kMaxSongTempo = 999;
+inline constexpr int32_t kDefaultSongTempo = 125;
+
+/// The song's tempo in whole beats a minute, none when it names none; a
+/// value Renoise does not accept (not a number, out of range) is replaced
+/// by Renoise's default, with a note saying so.
+std::optional<int32_t> SongTempo(const SongData& song,
+                                 std::vector<std::string>& notes);
 
 /// The clef that keeps most notes (MIDI keys) within two ledger lines.
 std::string ClefForKeys(const std::vector<int>& keys);

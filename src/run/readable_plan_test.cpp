@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "notation/drum_names.h"
@@ -52,6 +53,88 @@ TEST(ReadSongData, TakesWhatStandsBeforeThePatterns) {
   EXPECT_EQ((std::vector<std::string>{"Kick", "Piano"}), data.InstrumentNames);
   EXPECT_EQ("<a> \"b\" \xC3\xA9 &x;",
             DecodeXmlText("&lt;a&gt; &quot;b&quot; &#233; &x;"));
+}
+
+// A macro knob's name is not its instrument's: only a <Name> that is a
+// child of <Instrument> names it, and an instrument may have none.
+TEST(ReadSongData, TakesOnlyAnInstrumentsOwnName) {
+  const std::string document =
+      "<RenoiseSong doc_version=\"63\">\n"
+      "  <Instruments>\n"
+      "    <Instrument>\n"
+      "      <GlobalProperties>\n"
+      "        <Macro0>\n"
+      "          <Value>50</Value>\n"
+      "          <Name>Macro 1</Name>\n"
+      "        </Macro0>\n"
+      "      </GlobalProperties>\n"
+      "    </Instrument>\n"
+      "    <Instrument>\n"
+      "      <GlobalProperties>\n"
+      "        <Macro0>\n"
+      "          <Name>Macro 1</Name>\n"
+      "        </Macro0>\n"
+      "      </GlobalProperties>\n"
+      "      <Name>Bass</Name>\n"
+      "      <SampleGenerator>\n"
+      "        <Samples>\n"
+      "          <Sample>\n"
+      "            <Name>bass.wav</Name>\n"
+      "          </Sample>\n"
+      "        </Samples>\n"
+      "      </SampleGenerator>\n"
+      "    </Instrument>\n"
+      "  </Instruments>\n"
+      "</RenoiseSong>\n";
+  EXPECT_EQ((std::vector<std::string>{"", "Bass"}),
+            ReadSongData(SongLines(document)).InstrumentNames);
+  // Found by fuzzing: an instrument left waiting for its name once took a
+  // name in the tracks for its own, before any track was there to hold it.
+  const std::string nameless =
+      "<RenoiseSong>\n<Instruments>\n<Instrument>\n</Instrument>\n"
+      "</Instruments>\n<Tracks>\n<Name>Stray</Name>\n"
+      "<SequencerTrack type=\"SequencerTrack\">\n<Name>Bass</Name>\n"
+      "</SequencerTrack>\n</Tracks>\n</RenoiseSong>\n";
+  const SongData data = ReadSongData(SongLines(nameless));
+  EXPECT_EQ(std::vector<std::string>{""}, data.InstrumentNames);
+  EXPECT_EQ(std::vector<std::string>{"Bass"}, data.TrackNames);
+}
+
+// Tempos Renoise does not play are reported and replaced, never written.
+TEST(SongTempo, TakesWhatRenoisePlaysAndReplacesTheRest) {
+  struct Case {
+    const char* written;
+    std::optional<int32_t> tempo;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"125", 125, false},       {"32", 32, false},   {"999", 999, false},
+      {"140.6", 141, false},     {"nan", 125, true},  {"inf", 125, true},
+      {"0.4", 125, true},        {"-5", 125, true},   {"1e300", 125, true},
+      {"2147483649", 125, true}, {"fast", 125, true}, {"1e999", 125, true},
+  };
+  for (const Case& c : cases) {
+    const std::string document = SongWithHead({}, {});
+    std::string withTempo = document;
+    const size_t at = withTempo.find("<BeatsPerMin>");
+    ASSERT_NE(std::string::npos, at);
+    withTempo.replace(at, withTempo.find("</BeatsPerMin>") - at,
+                      std::string("<BeatsPerMin>") + c.written);
+    std::vector<std::string> notes;
+    const SongData song = ReadSongData(SongLines(withTempo));
+    EXPECT_EQ(c.tempo, SongTempo(song, notes)) << c.written;
+    EXPECT_EQ(c.noted, !notes.empty()) << c.written;
+    if (c.noted) {
+      EXPECT_NE(std::string::npos, notes.front().find(c.written))
+          << notes.front();
+    }
+  }
+  // A tempo that is none never reaches the score as one.
+  std::string document = SongWithHead({}, {{{{0, {"C-4"}}}}});
+  const size_t at = document.find("<BeatsPerMin>");
+  document.replace(at, document.find("</BeatsPerMin>") - at,
+                   "<BeatsPerMin>2147483649");
+  EXPECT_NE(std::string::npos, Readable(document).find("\\tempo 4 = 125\n"));
 }
 
 TEST(ReadableScore, CarriesTheSongsOwnData) {
@@ -146,6 +229,30 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   const std::string swapped = Readable(document, choices);
   EXPECT_NE(std::string::npos, swapped.find("StimmeA = {"));
   EXPECT_NE(std::string::npos, swapped.find("StimmeB = \\drummode {"));
+}
+
+// Each neutral drum name goes to one instrument; once they are all taken,
+// the instruments left over must still find a line instead of searching
+// for a free one for ever.
+TEST(ReadableScore, MoreUnnamedDrumsThanNeutralNamesStillFinish) {
+  constexpr int kInstruments = 20;
+  FixtureTrack kit;
+  SongHead head;
+  head.Tracks = {"Drums"};
+  for (int i = 0; i < kInstruments; ++i) {
+    kit.Rows.push_back({i, {"C-4"}});
+    head.Instruments.push_back("");
+  }
+  std::string document = SongWithHead(head, {kit}, 32);
+  for (int i = kInstruments - 1; i > 0; --i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", i);
+    SetInstrument(document, i, hex);
+  }
+  const std::string score = Readable(document);
+  EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
+  for (const std::string& drum : NeutralDrumNames())
+    EXPECT_NE(std::string::npos, score.find(" " + drum)) << drum << score;
 }
 
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {

@@ -219,7 +219,15 @@ void ExtractFile(zip_t* archive, zip_uint64_t index,
     throw;
   }
   // Registered before it appears, so that a signal never leaves it behind.
-  if (isSongDocument) RegisterTemporaryPath(destination.string());
+  if (isSongDocument) {
+    try {
+      RegisterTemporaryPath(destination.string());
+    } catch (...) {
+      ::unlink(temporary.c_str());
+      ForgetTemporaryPath(temporary);
+      throw;
+    }
+  }
   if (::rename(temporary.c_str(), destination.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -309,6 +317,8 @@ std::optional<fs::path> ExtractSongArchive(const std::string& archivePath,
                                            const std::string& targetDirectory,
                                            RunObserver& observer) {
   Extraction extraction = ExtractEntries(archivePath, targetDirectory);
+  for (const std::string& problem : extraction.Problems)
+    observer.ReportProblem(problem);
   if (!extraction.Problems.empty()) observer.ShowMessage(kUnzipFailedMessage);
   return std::move(extraction.SongDocument);
 }

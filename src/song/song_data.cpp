@@ -1,6 +1,7 @@
 #include "song/song_data.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "core/text.h"
@@ -30,12 +31,15 @@ std::optional<int32_t> Integer(std::string_view text) {
   return value;
 }
 
-std::optional<double> Number(std::string_view text) {
+// A number as the document writes it; what is none (a word, a number
+// beyond a double's range) reads as NaN, so that whoever uses it sees a
+// value that is not one rather than none at all.
+double Number(std::string_view text) {
   double value = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value <= 0)
-    return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size())
+    return std::numeric_limits<double>::quiet_NaN();
   return value;
 }
 
@@ -104,7 +108,9 @@ SongData ReadSongData(const SongLines& lines) {
     Instruments,
     Tracks
   } section = Section::None;
+  Section previous = section;
   bool nameExpected = false;
+  int depth = 0;  // elements open inside the current instrument
   // Everything wanted stands before the pattern pool; a document without one
   // is read to its end. Lines are cut here in one pass: looking each one up
   // by number would cost the lines before it every time.
@@ -127,12 +133,18 @@ SongData ReadSongData(const SongLines& lines) {
     else if (line == "</GlobalSongData>" || line == "</Instruments>" ||
              line == "</Tracks>")
       section = Section::None;
+    // A name awaited in one section is never taken from the next: an
+    // instrument without one must not claim a track's, nor the reverse.
+    if (section != previous) nameExpected = false;
+    previous = section;
 
     if (section == Section::Global) {
       if (auto t = ElementText(line, "SongName")) data.Name = DecodeXmlText(*t);
       if (auto t = ElementText(line, "Artist")) data.Artist = DecodeXmlText(*t);
-      if (auto t = ElementText(line, "BeatsPerMin"))
+      if (auto t = ElementText(line, "BeatsPerMin")) {
         data.BeatsPerMinute = Number(*t);
+        data.BeatsPerMinuteText = std::string(t->substr(0, 64));
+      }
       if (auto t = ElementText(line, "LinesPerBeat"))
         data.LinesPerBeat = Integer(*t);
       if (auto t = ElementText(line, "SignatureNumerator"))
@@ -140,14 +152,23 @@ SongData ReadSongData(const SongLines& lines) {
       if (auto t = ElementText(line, "SignatureDenominator"))
         data.SignatureDenominator = Integer(*t);
     } else if (section == Section::Instruments) {
-      // The first name inside each instrument is its own; samples and
-      // plugins inside it have names too.
+      // An instrument's own name is a child of <Instrument>; its macros,
+      // samples and plugins have names too, deeper down, and a song may
+      // leave the instrument's own out.
       if (line == "<Instrument>" || line.starts_with("<Instrument ")) {
         data.InstrumentNames.emplace_back();
         nameExpected = true;
-      } else if (auto t = ElementText(line, "Name"); t && nameExpected) {
+        depth = 0;
+      } else if (auto t = ElementText(line, "Name");
+                 t && nameExpected && depth == 0) {
         data.InstrumentNames.back() = DecodeXmlText(*t);
         nameExpected = false;
+      } else if (line.starts_with("</")) {
+        --depth;
+      } else if (line.find("</") == std::string_view::npos &&
+                 !line.ends_with("/>") && !line.starts_with("<?") &&
+                 !line.starts_with("<!")) {
+        ++depth;
       }
     } else if (section == Section::Tracks) {
       if (line.starts_with("<SequencerTrack type=\"SequencerTrack\"")) {

@@ -16,7 +16,9 @@ namespace morvel {
 struct SongData {
   std::string Name;    ///< SongName, XML entities decoded
   std::string Artist;  ///< Artist
+  /// BeatsPerMin: NaN when it holds no number; Renoise writes 32 to 999.
   std::optional<double> BeatsPerMinute;
+  std::string BeatsPerMinuteText;  ///< as written, cut to 64 bytes
   std::optional<int32_t> LinesPerBeat;
   std::optional<int32_t> SignatureNumerator;
   std::optional<int32_t> SignatureDenominator;

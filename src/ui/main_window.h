@@ -27,6 +27,12 @@ class MainWindow;
 
 namespace morvel {
 
+/// The choices the window holds and hands to each run.
+struct WindowState {
+  ConversionSettings Settings;
+  TrackSettings Tracks;
+};
+
 /// The modal dialogs the window opens; tests put their own in.
 struct WindowDialogs {
   /// A modal box with `text` and an OK button; returns when it is closed.
@@ -40,12 +46,6 @@ struct WindowDialogs {
 /// The desktop's own dialogs: QMessageBox, QFileDialog and
 /// QDesktopServices.
 WindowDialogs StandardDialogs();
-
-/// The user's choices the window holds and hands to each run.
-struct WindowState {
-  ConversionSettings Settings;
-  TrackSettings Tracks;
-};
 
 /// The file dialog's filter for song archives.
 inline constexpr char kSongFileFilter[] = "Renoise File (*.xrns)";
@@ -62,8 +62,6 @@ class MainWindow : public QWidget, public RunObserver {
 
   /// The records the window shares with the conversion run.
   const WindowState& State() const { return state_; }
-  /// The menu items as the user left them (unset: never touched).
-  const MenuChoices& Menu() const { return menu_; }
   /// The window with the engraved score; null until it first opened.
   ScorePreview* Preview() const { return preview_; }
 

@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "core/temporary_files.h"
 
 namespace morvel {
 namespace {
@@ -19,17 +22,13 @@ namespace {
 // Killing LilyPond must not take long; SIGKILL ends it within this.
 constexpr int kStopWaitMilliseconds = 10000;
 
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string ToPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-LilyPondError OwnError(const QString& text) {
+LilyPondError OwnError(const std::string& text) {
   LilyPondError error;
-  error.Text = error.Message = text.toUtf8().toStdString();
+  error.Text = error.Message = text;
   return error;
 }
 
@@ -39,14 +38,18 @@ QString ScoreBase(const QString& score) {
   return info.dir().filePath(info.completeBaseName());
 }
 
-// The opening bars' score and output, under the engraving's temporary name
-// so that they go with the rest of its files.
-QString FirstPageBase(const QString& temporaryBase) {
-  return temporaryBase + QStringLiteral(".first");
+QString FromPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// Kills LilyPond with everything it started and waits for it to end.
-void StopProcess(QProcess* process) {
+// From here a SIGINT or SIGTERM of ours ends LilyPond too; its group, or 0.
+pid_t KilledWithUs(const QProcess* process) {
+  const auto pid = static_cast<pid_t>(process->processId());
+  return pid > 0 ? StartChildProcess([pid] { return pid; }) : 0;
+}
+
+// Kills LilyPond's process group and waits for LilyPond to end.
+void Kill(QProcess* process) {
   if (process->state() == QProcess::NotRunning) return;
   // A LilyPond killed on purpose is no failure to report.
   const QSignalBlocker quiet(process);
@@ -63,48 +66,69 @@ void StopProcess(QProcess* process) {
 
 }  // namespace
 
-ScoreEngraver::ScoreEngraver(QObject* parent)
-    : QObject(parent), process_(NewProcess()), waiting_(NewProcess()) {}
+ScoreEngraver::ScoreEngraver(QObject* parent,
+                             std::optional<std::chrono::milliseconds> timeLimit)
+    : QObject(parent),
+      process_(NewProcess()),
+      waiting_(NewProcess()),
+      timer_(new QTimer(this)),
+      timeLimit_(timeLimit) {
+  process_->setStandardInputFile(QProcess::nullDevice());
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, &ScoreEngraver::TimeRanOut);
+}
 
 ScoreEngraver::~ScoreEngraver() {
-  StopProcess(waiting_);
-  if (!IsRunning()) return;
-  Stop();
-  RemoveTemporaries();
+  if (IsRunning()) {
+    Stop();
+    RemoveTemporaries();
+  }
+  Kill(waiting_);
+  if (waitingGroup_ > 0) ForgetChildProcess(waitingGroup_);
 }
 
 QProcess* ScoreEngraver::NewProcess() {
   auto* process = new QProcess(this);
   // LilyPond runs Ghostscript as a child of its own; a group of their own
-  // lets Cancel stop both.
+  // lets Cancel, a time limit and our own end stop both.
   process->setChildProcessModifier([] { ::setpgid(0, 0); });
   process->setStandardOutputFile(QProcess::nullDevice());
-  // The two processes trade places; only the running one reports.
+  // Only the running one is heard; the one started ahead waits unheard.
+  connect(process, &QProcess::started, this, [this, process] {
+    if (process == running_)
+      ProcessStarted();
+    else if (process == waiting_)
+      waitingGroup_ = KilledWithUs(process);
+  });
   connect(process, &QProcess::finished, this,
           [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
-            if (process == process_) ProcessFinished(exitCode, exitStatus);
+            if (process == running_) ProcessFinished(exitCode, exitStatus);
           });
   connect(process, &QProcess::errorOccurred, this,
           [this, process](QProcess::ProcessError error) {
-            if (process == process_) ProcessFailedToStart(error);
+            if (process == running_) ProcessFailedToStart(error);
           });
+  connect(process, &QProcess::readyReadStandardError, this, [this, process] {
+    if (process == running_) ReadErrors();
+  });
   return process;
 }
 
 void ScoreEngraver::Prepare() {
-  if (waiting_->state() != QProcess::NotRunning) return;
+  if (waiting_->state() != QProcess::NotRunning || running_ == waiting_) return;
+  // One that ended by itself leaves its registration behind.
+  if (waitingGroup_ > 0) ForgetChildProcess(waitingGroup_);
+  waitingGroup_ = 0;
   const auto lilypond = FindProgramOnPath(std::string(kLilyPondProgram));
   if (!lilypond) return;
   auto folder = std::make_unique<QTemporaryDir>();
   if (!folder->isValid()) return;
-  QStringList arguments;
-  for (const std::string& argument : EngravingArguments(
-           "-", ToPath(folder->filePath(QStringLiteral("first"))),
-           /*midiOnly=*/false))
-    arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+  waiting_->setWorkingDirectory(folder->path());
   waitingFolder_ = std::move(folder);
-  waiting_->start(QFile::decodeName(QByteArray::fromStdString(*lilypond)),
-                  arguments);
+  // "-": the score comes on standard input; LilyPond starts up meanwhile.
+  waiting_->start(FromPath(*lilypond),
+                  {QStringLiteral("--loglevel=ERROR"), QStringLiteral("-o"),
+                   QStringLiteral("first"), QStringLiteral("-")});
 }
 
 void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
@@ -113,26 +137,26 @@ void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
   result_.Score = score;
   result_.Pdf = ScoreBase(score) + QStringLiteral(".pdf");
   result_.Midi = ScoreBase(score) + QStringLiteral(".midi");
+  errors_.clear();
+  errorsCut_ = false;
   const auto lilypond = FindProgramOnPath(std::string(kLilyPondProgram));
   if (!lilypond) {
     Finish(EngravingOutcome::LilyPondMissing,
-           OwnError(ToQString(std::string(kLilyPondMissingMessage))));
+           OwnError(std::string(kLilyPondMissingMessage)));
     return;
   }
-  // The empty file holds the name while LilyPond writes beside it.
-  const QString folder = QFileInfo(score).absolutePath();
-  QTemporaryFile placeholder(QDir(folder).filePath(
-      QLatin1String(kEngravingTemporaryPrefix) + QStringLiteral("XXXXXX")));
-  placeholder.setAutoRemove(false);
-  if (!placeholder.open()) {
-    Finish(EngravingOutcome::Failed,
-           OwnError(QStringLiteral("cannot write in %1: %2")
-                        .arg(folder, placeholder.errorString())));
+  try {
+    place_ = PrepareEngraving(ToPath(score));
+  } catch (const std::runtime_error& error) {
+    Finish(EngravingOutcome::Failed, OwnError(error.what()));
     return;
   }
-  temporaryBase_ = placeholder.fileName();
-  placeholder.close();
-  lilypond_ = QFile::decodeName(QByteArray::fromStdString(*lilypond));
+  std::error_code unknown;
+  const uintmax_t bytes = std::filesystem::file_size(ToPath(score), unknown);
+  limits_ = ProgramLimits{};
+  limits_.TimeLimit =
+      timeLimit_ ? *timeLimit_ : DefaultTimeLimit(unknown ? 0 : bytes);
+  lilypond_ = FromPath(*lilypond);
   StartFirstPage(openingBars);
 }
 
@@ -145,46 +169,63 @@ void ScoreEngraver::StartFirstPage(const QByteArray& openingBars) {
       FirstPageScore(openingBars.toStdString(), kFirstPageWholeNotes);
   const auto size = static_cast<qint64>(text.size());
   stage_ = EngravingStage::FirstPage;
-  if (waiting_->state() == QProcess::Running && waitingFolder_) {
-    std::swap(process_, waiting_);
+  // One still starting takes its score once it runs: starting anew would
+  // only add a second start-up beside its own.
+  if (waiting_->state() != QProcess::NotRunning && waitingFolder_) {
     firstPageFolder_ = std::move(waitingFolder_);
     firstPagePdf_ = firstPageFolder_->filePath(QStringLiteral("first.pdf"));
     emit StageStarted(stage_);
-    process_->write(text.data(), size);
-    process_->closeWriteChannel();
+    Run(waiting_);
+    // Its group is ours to forget now; one still starting is registered
+    // when it starts.
+    group_ = std::exchange(waitingGroup_, 0);
+    waiting_->write(text.data(), size);
+    waiting_->closeWriteChannel();
     return;
   }
-  const QString score = FirstPageBase(temporaryBase_) + QStringLiteral(".ly");
-  QFile file(score);
+  // The opening bars under the engraving's base name go with its files.
+  EngravingPlace first = *place_;
+  first.Base += ".first";
+  QFile file(FromPath(first.Base + ".ly"));
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(text.data(), size) != size || !file.flush()) {
-    // The whole score still comes, only later.
-    StartAllPages();
+    StartAllPages();  // the whole score still comes, only later
     return;
   }
   file.close();
-  firstPagePdf_ = FirstPageBase(temporaryBase_) + QStringLiteral(".pdf");
+  firstPagePdf_ = FromPath(first.Base + ".pdf");
   emit StageStarted(stage_);
-  RunLilyPond(score, FirstPageBase(temporaryBase_));
+  StartOwnProcess(first);
 }
 
 void ScoreEngraver::StartAllPages() {
   stage_ = EngravingStage::AllPages;
   emit StageStarted(stage_);
-  RunLilyPond(result_.Score, temporaryBase_);
+  StartOwnProcess(*place_);
 }
 
-void ScoreEngraver::RunLilyPond(const QString& score,
-                                const QString& outputBase) {
+void ScoreEngraver::StartOwnProcess(const EngravingPlace& place) {
   QStringList arguments;
-  for (const std::string& argument : EngravingArguments(
-           ToPath(score), ToPath(outputBase), /*midiOnly=*/false))
-    arguments << QFile::decodeName(QByteArray::fromStdString(argument));
-  process_->setWorkingDirectory(QFileInfo(result_.Score).absolutePath());
+  for (const std::string& argument : EngravingArguments(place, false))
+    arguments << FromPath(argument);
+  process_->setWorkingDirectory(FromPath(place.Folder));
+  Run(process_);
   process_->start(lilypond_, arguments);
 }
 
+void ScoreEngraver::Run(QProcess* process) {
+  running_ = process;
+  errors_.clear();
+  errorsCut_ = false;
+  if (limits_.TimeLimit.count() > 0)
+    timer_->start(static_cast<int>(
+        std::min<int64_t>(limits_.TimeLimit.count(), INT32_MAX)));
+}
+
 void ScoreEngraver::FirstPageFinished(bool succeeded) {
+  timer_->stop();
+  if (group_ > 0) ForgetChildProcess(group_);
+  group_ = 0;
   const QString pdf = firstPagePdf_;
   // A failure here shows again, with the whole log, in the whole score's run.
   StartAllPages();
@@ -198,27 +239,71 @@ void ScoreEngraver::Cancel() {
   Finish(EngravingOutcome::Cancelled);
 }
 
-bool ScoreEngraver::IsRunning() const { return !temporaryBase_.isEmpty(); }
+bool ScoreEngraver::IsRunning() const { return place_.has_value(); }
+
+void ScoreEngraver::ProcessStarted() { group_ = KilledWithUs(running_); }
+
+void ScoreEngraver::ReadErrors() {
+  const QByteArray chunk = running_->readAllStandardError();
+  errors_.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+  // Trimmed in large steps: one copy per kept length, not one per read.
+  if (errors_.size() > 2 * limits_.KeptErrorBytes) {
+    errors_.erase(0, errors_.size() - limits_.KeptErrorBytes);
+    errorsCut_ = true;
+  }
+}
 
 void ScoreEngraver::ProcessFinished(int exitCode,
                                     QProcess::ExitStatus exitStatus) {
   if (!IsRunning()) return;
-  const QByteArray log = process_->readAllStandardError();
+  ReadErrors();
   if (stage_ == EngravingStage::FirstPage) {
     // Its log is no measure: LilyPond's MIDI performers complain of a score
     // cut short, while the PDF is fine.
     FirstPageFinished(exitStatus == QProcess::NormalExit && exitCode == 0);
     return;
   }
-  result_.Log = QString::fromLocal8Bit(log);
-  const std::string logText = log.toStdString();
-  const std::vector<std::string> problems = EngravingProblems(
-      exitStatus == QProcess::NormalExit ? exitCode : -1, logText);
+  ProgramOutcome ended;
+  ended.Started = true;
+  // Qt gives the signal's number as the exit code of a crash.
+  if (exitStatus == QProcess::NormalExit)
+    ended.ExitStatus = exitCode;
+  else
+    ended.Signal = exitCode;
+  Conclude(ended);
+}
+
+void ScoreEngraver::TimeRanOut() {
+  if (!IsRunning()) return;
+  Stop();
+  if (stage_ == EngravingStage::FirstPage) {
+    FirstPageFinished(false);
+    return;
+  }
+  ReadErrors();
+  ProgramOutcome ended;
+  ended.Started = true;
+  ended.TimedOut = true;
+  Conclude(ended);
+}
+
+void ScoreEngraver::Conclude(ProgramOutcome& ended) {
+  timer_->stop();
+  if (errorsCut_) {
+    const size_t newline = errors_.find('\n');
+    if (newline != std::string::npos) errors_.erase(0, newline + 1);
+  }
+  const std::string log = WithScoreName(errors_, *place_);
+  result_.Log =
+      QString::fromLocal8Bit(log.data(), static_cast<qsizetype>(log.size()));
+  const std::vector<std::string> problems =
+      EngravingProblems(ProgramFailure("lilypond", ended, limits_),
+                        ended.TimedOut || ended.Signal != 0, log);
   std::optional<LilyPondError> failure;
   if (!problems.empty()) {
-    failure = FirstLilyPondError(logText);
-    if (!failure) failure = OwnError(ToQString(problems.front()));
-  } else if (const auto why = MoveIntoPlace()) {
+    if (!ended.TimedOut && ended.Signal == 0) failure = FirstLilyPondError(log);
+    if (!failure) failure = OwnError(problems.front());
+  } else if (const auto why = MoveEngravingIntoPlace(*place_, false)) {
     failure = OwnError(*why);
   }
   RemoveTemporaries();
@@ -229,46 +314,30 @@ void ScoreEngraver::ProcessFinished(int exitCode,
 void ScoreEngraver::ProcessFailedToStart(QProcess::ProcessError error) {
   // Other errors are followed by finished().
   if (error != QProcess::FailedToStart || !IsRunning()) return;
+  timer_->stop();
   const QString why = QStringLiteral("cannot run %1: %2")
-                          .arg(process_->program(), process_->errorString());
+                          .arg(running_->program(), running_->errorString());
   result_.Log = why;
   RemoveTemporaries();
-  Finish(EngravingOutcome::Failed, OwnError(why));
+  Finish(EngravingOutcome::Failed, OwnError(why.toUtf8().toStdString()));
 }
 
-void ScoreEngraver::Stop() { StopProcess(process_); }
-
-std::optional<QString> ScoreEngraver::MoveIntoPlace() {
-  const QString pdf = temporaryBase_ + QStringLiteral(".pdf");
-  const QString midi = temporaryBase_ + QStringLiteral(".midi");
-  if (!QFile::exists(pdf))
-    return QStringLiteral("LilyPond ended without writing a PDF");
-  // rename() replaces the old file in one step, never leaving half of one.
-  for (const auto& [from, to] :
-       {std::pair(pdf, result_.Pdf), std::pair(midi, result_.Midi)}) {
-    if (!QFile::exists(from)) continue;
-    if (std::rename(QFile::encodeName(from).constData(),
-                    QFile::encodeName(to).constData()) != 0)
-      return QStringLiteral("cannot write %1: %2")
-          .arg(to, QString::fromLocal8Bit(std::strerror(errno)));
-  }
-  return std::nullopt;
+void ScoreEngraver::Stop() {
+  timer_->stop();
+  if (running_ != nullptr) Kill(running_);
 }
 
 void ScoreEngraver::RemoveTemporaries() {
   firstPageFolder_.reset();
-  if (temporaryBase_.isEmpty()) return;
-  const QFileInfo base(temporaryBase_);
-  QDir folder = base.dir();
-  const QStringList leftovers =
-      folder.entryList({base.fileName() + QLatin1Char('*')},
-                       QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : leftovers) folder.remove(name);
+  if (group_ > 0) ForgetChildProcess(group_);
+  group_ = 0;
+  if (place_) RemoveEngravingTemporaries(*place_);
 }
 
 void ScoreEngraver::Finish(EngravingOutcome outcome,
                            std::optional<LilyPondError> firstError) {
-  temporaryBase_.clear();
+  place_.reset();
+  running_ = nullptr;
   result_.Outcome = outcome;
   result_.FirstError = std::move(firstError);
   // A user who has just seen a score is likely to convert again soon.

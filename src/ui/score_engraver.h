@@ -5,23 +5,28 @@
 // (Prepare) waits for the opening bars on its standard input with its
 // start-up, the larger part of a short engraving, already behind it. The PDF
 // and MIDI reach their places beside the score only whole: LilyPond writes
-// under a temporary name in the same folder, renamed into place on success and
-// removed on failure or cancel.
+// under a temporary name in the same folder, renamed into place on success
+// and removed on failure or cancel. LilyPond gets a time limit that grows
+// with the score, and only the end of its error output is kept.
 #pragma once
 
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 
+#include "run/child_process.h"
 #include "run/engraving.h"
 
 namespace morvel {
 
-/// Prefix of the temporary names LilyPond writes under.
-inline constexpr char kEngravingTemporaryPrefix[] = ".morvel-engrave-";
+/// Prefix of the temporary names LilyPond writes under (those of every
+/// temporary file of ours).
+inline constexpr char kEngravingTemporaryPrefix[] = ".morvel-";
 
 /// What LilyPond engraves while an engraving runs.
 enum class EngravingStage {
@@ -31,7 +36,8 @@ enum class EngravingStage {
 
 enum class EngravingOutcome {
   Engraved,         ///< the PDF (and MIDI) are in place
-  Failed,           ///< LilyPond reported errors or could not run
+  Failed,           ///< LilyPond reported errors, could not run or ran
+                    ///< out of time
   Cancelled,        ///< stopped by Cancel; nothing written
   LilyPondMissing,  ///< no `lilypond` on PATH
 };
@@ -41,7 +47,7 @@ struct EngravingResult {
   QString Score;
   QString Pdf;   ///< the score's name with .pdf
   QString Midi;  ///< the score's name with .midi
-  QString Log;   ///< what LilyPond wrote to standard error
+  QString Log;   ///< the end of what LilyPond wrote to standard error
   /// Why it failed: LilyPond's first error, or a line of our own.
   std::optional<LilyPondError> FirstError;
 };
@@ -50,7 +56,10 @@ class ScoreEngraver : public QObject {
   Q_OBJECT
 
  public:
-  explicit ScoreEngraver(QObject* parent = nullptr);
+  /// `timeLimit` replaces the limit that grows with the score's size.
+  explicit ScoreEngraver(
+      QObject* parent = nullptr,
+      std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
   /// Stops a LilyPond still running and removes what it wrote.
   ~ScoreEngraver() override;
 
@@ -76,34 +85,51 @@ class ScoreEngraver : public QObject {
   void Ended(const morvel::EngravingResult& result);
 
  private:
-  /// Runs LilyPond on the opening bars; on the whole score when there are
-  /// none or their file cannot be written.
-  void StartFirstPage(const QByteArray& openingBars);
-  void StartAllPages();
-  void RunLilyPond(const QString& score, const QString& outputBase);
-  void FirstPageFinished(bool succeeded);
-  void ProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
-  void ProcessFailedToStart(QProcess::ProcessError error);
   /// A LilyPond process whose signals count while it is the running one.
   QProcess* NewProcess();
+  /// Runs LilyPond on the opening bars: the one started ahead when it
+  /// waits, else one of its own; on the whole score when there are none or
+  /// their file cannot be written.
+  void StartFirstPage(const QByteArray& openingBars);
+  void StartAllPages();
+  /// Runs our own LilyPond on the place's score.
+  void StartOwnProcess(const EngravingPlace& place);
+  /// Makes `process` the running one and starts its time limit.
+  void Run(QProcess* process);
+  void FirstPageFinished(bool succeeded);
+  void ProcessStarted();
+  void ProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
+  void ProcessFailedToStart(QProcess::ProcessError error);
+  /// Keeps the end of LilyPond's error output as it comes.
+  void ReadErrors();
+  /// Stops a LilyPond that ran out of time and reports why.
+  void TimeRanOut();
+  /// Reads how LilyPond ended, moves its files into place and reports.
+  void Conclude(ProgramOutcome& ended);
   /// Kills LilyPond's process group and waits for LilyPond to end.
   void Stop();
-  /// Moves the PDF and MIDI into place; a reason when that failed.
-  std::optional<QString> MoveIntoPlace();
   void RemoveTemporaries();
   void Finish(EngravingOutcome outcome,
               std::optional<LilyPondError> firstError = std::nullopt);
 
-  QProcess* process_ = nullptr;  ///< the running LilyPond
-  QProcess* waiting_ = nullptr;  ///< started ahead by Prepare, or idle
+  QProcess* process_ = nullptr;  ///< LilyPond on a file of ours
+  QProcess* waiting_ = nullptr;  ///< started ahead, reading standard input
+  QProcess* running_ = nullptr;  ///< one of the two, or none
   std::unique_ptr<QTemporaryDir> waitingFolder_;  ///< where it writes
+  pid_t waitingGroup_ = 0;  ///< its process group once it started
   /// The opening bars' output when the waiting LilyPond took them.
   std::unique_ptr<QTemporaryDir> firstPageFolder_;
   QString firstPagePdf_;
   QString lilypond_;  ///< the program found on PATH
-  EngravingResult result_;
-  QString temporaryBase_;  ///< empty when no engraving runs
   EngravingStage stage_ = EngravingStage::FirstPage;
+  QTimer* timer_ = nullptr;
+  std::optional<std::chrono::milliseconds> timeLimit_;
+  ProgramLimits limits_;  ///< of the engraving that runs
+  EngravingResult result_;
+  std::string errors_;  ///< the end of LilyPond's error output
+  bool errorsCut_ = false;
+  std::optional<EngravingPlace> place_;  ///< none when no engraving runs
+  pid_t group_ = 0;  ///< LilyPond's process group once it started
 };
 
 }  // namespace morvel

@@ -155,12 +155,12 @@ std::vector<BadInput> Cases() {
       // Archives that cannot be read.
       {"not_a_zip",
        Bytes([] { return std::string("RIFF, not a ZIP\n"); }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes, "song.xrns: Not a zip archive"},
        {},
        TargetEmpty},
       {"empty_file",
        Bytes([] { return std::string(); }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes, "song.xrns: Not a zip archive"},
        {},
        TargetEmpty},
       {"truncated_archive",
@@ -168,7 +168,7 @@ std::vector<BadInput> Cases() {
          const std::string bytes = ZipBytes({{"Song.xml", OneNote()}});
          return bytes.substr(0, bytes.size() / 2);
        }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes, "song.xrns: Not a zip archive"},
        {},
        TargetEmpty},
       {"damaged_central_directory",
@@ -177,7 +177,7 @@ std::vector<BadInput> Cases() {
          DamageCentralDirectory(bytes);
          return bytes;
        }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes, "song.xrns: Not a zip archive"},
        {},
        TargetEmpty},
       {"crc_mismatch",
@@ -186,7 +186,7 @@ std::vector<BadInput> Cases() {
          DamageData(bytes, "Song.xml");
          return bytes;
        }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes, "morvel-convert: Song.xml: CRC error"},
        {},
        TargetEmpty},
       {"bzip2_entry",
@@ -198,7 +198,8 @@ std::vector<BadInput> Cases() {
          }
          return bytes;
        }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes,
+        "Song.xml: compression method 12 is not supported"},
        {},
        TargetEmpty},
       {"lzma_entry",
@@ -207,7 +208,8 @@ std::vector<BadInput> Cases() {
          SetMethod(bytes, "Song.xml", 14);
          return bytes;
        }),
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes,
+        "Song.xml: compression method 14 is not supported"},
        {},
        TargetEmpty},
 
@@ -216,18 +218,22 @@ std::vector<BadInput> Cases() {
        Archive({{"Song.xml", OneNote()},
                 {"../outside/victim.txt", "replaced"},
                 {"Samples/../../escaped.txt", "escaped"}}),
-       {kScore, kUnzip + kFinished}},
+       {kScore, kUnzip + kFinished,
+        "morvel-convert: ../outside/victim.txt: the path leads outside the "
+        "target directory"}},
       {"absolute_path_entry",
        [](const World& world) {
          WriteZip(world.Song(),
                   {{"Song.xml", OneNote()},
                    {(world.Outside() / "absolute.txt").string(), "escaped"}});
        },
-       {kScore, kUnzip + kFinished}},
+       {kScore, kUnzip + kFinished,
+        "absolute.txt: the path leads outside the target directory"}},
       {"backslash_escape_entry",
        Archive(
            {{"Song.xml", OneNote()}, {"..\\outside\\victim.txt", "replaced"}}),
-       {kScore, kUnzip + kFinished}},
+       {kScore, kUnzip + kFinished,
+        "morvel-convert: ..\\outside\\victim.txt: the path leads outside"}},
       {"backslash_folders_stay_inside",
        Archive({{"Song.xml", OneNote()}, {"Samples\\kick.wav", "RIFF"}}),
        {kScore, kFinished},
@@ -238,7 +244,9 @@ std::vector<BadInput> Cases() {
       {"entry_named_like_the_program",
        Archive({{"Song.xml", OneNote()},
                 {"morvel-convert", "#!/bin/sh\necho replaced\n"}}),
-       {kScore, kUnzip + kFinished},
+       {kScore, kUnzip + kFinished,
+        "morvel-convert: cannot replace {target}/morvel-convert: it is the "
+        "running program"},
        {},
        [](const World& world) {
          EXPECT_EQ(ReadFile(world.Target() / "morvel-convert"),
@@ -252,7 +260,8 @@ std::vector<BadInput> Cases() {
          WriteZip(world.Song(), {{"Song.xml", OneNote()},
                                  {"Samples/victim.txt", "replaced"}});
        },
-       {kScore, kUnzip + kFinished}},
+       {kScore, kUnzip + kFinished,
+        "Samples/victim.txt: leads through the symbolic link"}},
       {"song_document_is_a_symbolic_link",
        [](const World& world) {
          fs::create_symlink("../outside/victim.txt",
@@ -274,7 +283,8 @@ std::vector<BadInput> Cases() {
          fs::create_directory(world.Target() / "Song.xml");
          WriteSong(world.Song(), OneNote());
        },
-       {kNoScore, kUnzip + kNoNotes}},
+       {kNoScore, kUnzip + kNoNotes,
+        "Song.xml: cannot replace {target}/Song.xml: it is a directory"}},
       {"score_place_taken",
        [](const World& world) {
          fs::create_directory(world.Target() / std::string(kScoreFileName));
@@ -323,7 +333,9 @@ std::vector<BadInput> Cases() {
          WriteSong(world.Song(), OneNote());
          fs::permissions(world.Target(), fs::perms(0555));
        },
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes,
+        "Song.xml: cannot create a temporary file for {target}/Song.xml in "
+        "{target}: Permission denied"},
        {},
        EarlierScoreKept,
        false,
@@ -335,7 +347,8 @@ std::vector<BadInput> Cases() {
          WriteSong(world.Song(),
                    OneNote() + "<!--" + std::string(256 << 10, '-') + "-->\n");
        },
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes,
+        "Song.xml: cannot write {target}/Song.xml: File too large"},
        {},
        EarlierScoreKept,
        false,
@@ -359,7 +372,7 @@ std::vector<BadInput> Cases() {
          WriteFile(world.Target() / "Song.xml", OneNote());
          WriteFile(world.Song(), "RIFF, not a ZIP\n");
        },
-       {kNoScore, kUnzip + kNoNotes},
+       {kNoScore, kUnzip + kNoNotes, "song.xrns: Not a zip archive"},
        {},
        NoScore},
 

@@ -1,0 +1,674 @@
+#include "notation/musicxml_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "notation/drum_names.h"
+#include "support/score_model_fixture.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixtureRow;
+using test::FixtureTrack;
+
+// One track of one pattern.
+std::string Song(const std::vector<FixtureRow>& rows, int lines = 16) {
+  return test::MakeSongDocument({{lines, {FixtureTrack{rows}}}}, {0});
+}
+
+// The document's text with the indentation and line ends taken out, so
+// that expectations read as one line.
+std::string Flat(const std::string& xml) {
+  std::string flat;
+  bool lineStart = true;
+  for (const char c : xml) {
+    if (c == '\n') {
+      lineStart = true;
+      continue;
+    }
+    if (lineStart && c == ' ') continue;
+    lineStart = false;
+    flat += c;
+  }
+  return flat;
+}
+
+// From the part list to the end of the flattened document.
+std::string PartsOf(const std::string& xml) {
+  const std::string flat = Flat(xml);
+  const size_t start = flat.find("<part-list>");
+  return start == std::string::npos ? flat : flat.substr(start);
+}
+
+// The first part of the flattened document.
+std::string FirstPart(const std::string& xml) {
+  const std::string flat = Flat(xml);
+  const size_t start = flat.find("<part id=");
+  const size_t end = flat.find("</part>", start);
+  if (start == std::string::npos || end == std::string::npos) return flat;
+  return flat.substr(start, end + 7 - start);
+}
+
+struct Written {
+  std::string Text;
+  std::vector<std::string> Notes;  ///< voices moved into MusicXML's octaves
+};
+
+Written WriteDefault(const std::string& document,
+                     const ConversionSettings& settings = {},
+                     const TrackSettings& tracks = {}) {
+  const ScoreModel model = test::ModelOf(document);
+  ConversionState state = test::StateFor(settings);
+  state.Tracks = tracks;
+  state.UsedTrackCount = model.UsedTrackCount;
+  std::ostringstream out;
+  std::vector<std::string> notes =
+      WriteDefaultMusicXml(state, model, out, "memory");
+  return {out.str(), std::move(notes)};
+}
+
+Written WriteReadable(const std::string& document, const ReadableScore& plan,
+                      const ConversionSettings& settings = {}) {
+  const ScoreModel model = test::ModelOf(document);
+  ConversionState state = test::StateFor(settings);
+  state.UsedTrackCount = model.UsedTrackCount;
+  std::ostringstream out;
+  std::vector<std::string> notes =
+      WriteReadableMusicXml(state, model, plan, out, "memory");
+  return {out.str(), std::move(notes)};
+}
+
+ReadableVoice Voice(std::string clef) {
+  ReadableVoice voice;
+  voice.Track = 1;
+  voice.Name = "Lead";
+  voice.ShortName = "Ld.";
+  voice.Clef = std::move(clef);
+  return voice;
+}
+
+ReadableScore PlanOf(const ReadableVoice& voice) {
+  ReadableScore plan;
+  plan.Title = "Tune";
+  plan.Voices = {voice};
+  return plan;
+}
+
+TEST(KeyFifths, CountsTheSharpsAndFlatsOfEachKey) {
+  struct Case {
+    const char* key;
+    bool major;
+    int fifths;
+  };
+  const Case cases[] = {
+      {"C", true, 0},    {"G", true, 1},    {"B", true, 5},
+      {"Fis", true, 6},  {"Cis", true, 7},  {"F", true, -1},
+      {"Bes", true, -2}, {"As", true, -4},  {"Ces", true, -7},
+      {"A", false, 0},   {"E", false, 1},   {"Fis", false, 3},
+      {"D", false, -1},  {"Es", false, -6},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.fifths, KeyFifths(c.key, c.major))
+        << c.key << (c.major ? " major" : " minor");
+  for (const char* bad : {"", "H", "Cx", "cis"})
+    EXPECT_THROW(KeyFifths(bad, true), std::invalid_argument) << bad;
+}
+
+TEST(WriteDefaultMusicXml, WritesTheWholeDocument) {
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 "
+      "Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+      "<score-partwise version=\"4.0\">\n"
+      "  <identification>\n"
+      "    <encoding>\n"
+      "      <software>MORvel-Converter</software>\n"
+      "    </encoding>\n"
+      "  </identification>\n"
+      "  <part-list>\n"
+      "    <score-part id=\"P1\">\n"
+      "      <part-name print-object=\"no\">StimmeA</part-name>\n"
+      "      <score-instrument id=\"P1-I1\">\n"
+      "        <instrument-name>Piano</instrument-name>\n"
+      "      </score-instrument>\n"
+      "      <midi-instrument id=\"P1-I1\">\n"
+      "        <midi-program>1</midi-program>\n"
+      "      </midi-instrument>\n"
+      "    </score-part>\n"
+      "  </part-list>\n"
+      "  <part id=\"P1\">\n"
+      "    <measure number=\"1\">\n"
+      "      <attributes>\n"
+      "        <divisions>4</divisions>\n"
+      "        <key>\n"
+      "          <fifths>0</fifths>\n"
+      "          <mode>major</mode>\n"
+      "        </key>\n"
+      "        <time>\n"
+      "          <beats>4</beats>\n"
+      "          <beat-type>4</beat-type>\n"
+      "        </time>\n"
+      "        <clef>\n"
+      "          <sign>G</sign>\n"
+      "          <line>2</line>\n"
+      "        </clef>\n"
+      "      </attributes>\n"
+      "      <sound tempo=\"160\"/>\n"
+      "      <note>\n"
+      "        <pitch>\n"
+      "          <step>C</step>\n"
+      "          <octave>4</octave>\n"
+      "        </pitch>\n"
+      "        <duration>8</duration>\n"
+      "        <voice>1</voice>\n"
+      "        <type>half</type>\n"
+      "      </note>\n"
+      "      <note>\n"
+      "        <pitch>\n"
+      "          <step>E</step>\n"
+      "          <octave>4</octave>\n"
+      "        </pitch>\n"
+      "        <duration>8</duration>\n"
+      "        <voice>1</voice>\n"
+      "        <type>half</type>\n"
+      "      </note>\n"
+      "    </measure>\n"
+      "  </part>\n"
+      "</score-partwise>\n",
+      WriteDefault(Song({{0, {"C-4"}}, {8, {"E-4"}}})).Text);
+}
+
+TEST(WriteDefaultMusicXml, SoundsEachVoiceAsTheDefaultScoreDoes) {
+  ConversionSettings flats, noTies, noDots, waltz, halves;
+  flats.SharpAccidentals = false;
+  noTies.TieNotes = false;
+  noDots.DottedNotes = false;
+  waltz.TimeSignatureNumerator = 3;
+  waltz.KeyName = "Fis";
+  waltz.MajorMode = false;
+  halves.LineNoteValue = 2;
+  halves.TimeSignatureNumerator = 2;
+  halves.TimeSignatureDenominator = 2;
+  TrackSettings bass, twoUp;
+  bass[1].Clef = 4;
+  bass[1].OctaveShift = 0;
+  twoUp[1].OctaveShift = 2;
+  const std::string treble =
+      "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>4"
+      "</divisions><key><fifths>0</fifths><mode>major</mode></key><time>"
+      "<beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign>"
+      "<line>2</line></clef></attributes><sound tempo=\"160\"/>";
+  const std::string end = "</measure></part>";
+  const auto pitch = [](const char* step, int octave, int duration,
+                        const char* type, const std::string& more = "") {
+    return std::string("<note><pitch><step>") + step + "</step><octave>" +
+           std::to_string(octave) + "</octave></pitch><duration>" +
+           std::to_string(duration) + "</duration>" + more +
+           "<voice>1</voice><type>" + type + "</type>";
+  };
+  const std::string tieStart = "<tie type=\"start\"/>";
+  const std::string tieStop = "<tie type=\"stop\"/>";
+  const std::string tiedStart =
+      "<notations><tied type=\"start\"/></notations></note>";
+  const std::string tiedStop =
+      "<notations><tied type=\"stop\"/></notations></note>";
+  struct Case {
+    const char* name;
+    std::string document;
+    ConversionSettings settings;
+    TrackSettings tracks;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"tied over the bar line",
+       Song({{12, {"D-4"}}, {20, {"OFF"}}}, 32),
+       {},
+       {},
+       treble +
+           "<note><rest/><duration>12</duration><voice>1</voice><type>half"
+           "</type><dot/></note>" +
+           pitch("D", 4, 4, "quarter", tieStart) + tiedStart +
+           "</measure><measure number=\"2\">" +
+           pitch("D", 4, 4, "quarter", tieStop) + tiedStop +
+           "<note><rest/><duration>12</duration><voice>1</voice><type>half"
+           "</type><dot/></note>" +
+           end},
+      {"without ties the note goes on as a rest",
+       Song({{12, {"D-4"}}, {20, {"OFF"}}}, 32),
+       noTies,
+       {},
+       treble +
+           "<note><rest/><duration>12</duration><voice>1</voice><type>half"
+           "</type><dot/></note>" +
+           pitch("D", 4, 4, "quarter") +
+           "</note></measure><measure number=\"2\"><note><rest/><duration>4"
+           "</duration><voice>1</voice><type>quarter</type></note><note>"
+           "<rest/><duration>12</duration><voice>1</voice><type>half</type>"
+           "<dot/></note>" +
+           end},
+      // "\relative c'" puts an a below its c and the next c above it.
+      {"the relative start's octaves",
+       Song({{0, {"A-4"}}, {4, {"C-5"}}}, 8),
+       {},
+       {},
+       treble + pitch("A", 3, 4, "quarter") + "</note>" +
+           pitch("C", 4, 4, "quarter") + "</note>" + end},
+      {"the track's octave shift",
+       Song({{0, {"A-4"}}}, 4),
+       {},
+       twoUp,
+       treble + pitch("A", 4, 4, "quarter") + "</note>" + end},
+      {"the track's clef",
+       Song({{0, {"C-3"}}}, 4),
+       {},
+       bass,
+       "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>4"
+       "</divisions><key><fifths>0</fifths><mode>major</mode></key><time>"
+       "<beats>4</beats><beat-type>4</beat-type></time><clef><sign>F</sign>"
+       "<line>4</line></clef></attributes><sound tempo=\"160\"/>" +
+           pitch("C", 3, 4, "quarter") + "</note>" + end},
+      {"a chord",
+       Song({{0, {"C-4", "E-4", "G-4"}}}, 4),
+       {},
+       {},
+       treble + pitch("C", 4, 4, "quarter") +
+           "</note><note><chord/><pitch><step>E</step><octave>4</octave>"
+           "</pitch><duration>4</duration><voice>1</voice><type>quarter"
+           "</type></note><note><chord/><pitch><step>G</step><octave>4"
+           "</octave></pitch><duration>4</duration><voice>1</voice><type>"
+           "quarter</type></note>" +
+           end},
+      {"sharps",
+       Song({{0, {"C#4"}}, {1, {"E#4"}}, {2, {"B#4"}}}, 3),
+       {},
+       {},
+       treble +
+           "<note><pitch><step>C</step><alter>1</alter><octave>4</octave>"
+           "</pitch><duration>1</duration><voice>1</voice><type>16th</type>"
+           "</note><note><pitch><step>E</step><alter>1</alter><octave>4"
+           "</octave></pitch><duration>1</duration><voice>1</voice><type>"
+           "16th</type></note><note><pitch><step>B</step><alter>1</alter>"
+           "<octave>4</octave></pitch><duration>1</duration><voice>1</voice>"
+           "<type>16th</type></note>" +
+           end},
+      // Flats name a sharp by the letter above: E# is F, B# the next C.
+      {"flats",
+       Song({{0, {"C#4"}}, {1, {"E#4"}}, {2, {"B#4"}}}, 3),
+       flats,
+       {},
+       treble +
+           "<note><pitch><step>D</step><alter>-1</alter><octave>4</octave>"
+           "</pitch><duration>1</duration><voice>1</voice><type>16th</type>"
+           "</note>" +
+           pitch("F", 4, 1, "16th") + "</note>" + pitch("C", 5, 1, "16th") +
+           "</note>" + end},
+      {"dotted",
+       Song({{0, {"C-4"}}, {3, {"E-4"}}}, 6),
+       {},
+       {},
+       treble + pitch("C", 4, 3, "eighth") + "<dot/></note>" +
+           pitch("E", 4, 3, "eighth") + "<dot/></note>" + end},
+      {"without dots, tied",
+       Song({{0, {"C-4"}}, {3, {"E-4"}}}, 6),
+       noDots,
+       {},
+       treble + pitch("C", 4, 2, "eighth", tieStart) + tiedStart +
+           pitch("C", 4, 1, "16th", tieStop) + tiedStop +
+           pitch("E", 4, 2, "eighth", tieStart) + tiedStart +
+           pitch("E", 4, 1, "16th", tieStop) + tiedStop + end},
+      {"meter and minor key",
+       Song({{0, {"F#4"}}}, 12),
+       waltz,
+       {},
+       "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>4"
+       "</divisions><key><fifths>3</fifths><mode>minor</mode></key><time>"
+       "<beats>3</beats><beat-type>4</beat-type></time><clef><sign>G</sign>"
+       "<line>2</line></clef></attributes><sound tempo=\"160\"/><note><pitch>"
+       "<step>F</step><alter>1</alter><octave>4</octave></pitch><duration>12"
+       "</duration><voice>1</voice><type>half</type><dot/></note>" +
+           end},
+      // A line of 1/2 is two quarters: one division a quarter.
+      {"half-note lines",
+       Song({{0, {"C-4"}}, {1, {"E-4"}}}, 3),
+       halves,
+       {},
+       "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1"
+       "</divisions><key><fifths>0</fifths><mode>major</mode></key><time>"
+       "<beats>2</beats><beat-type>2</beat-type></time><clef><sign>G</sign>"
+       "<line>2</line></clef></attributes><sound tempo=\"160\"/>" +
+           pitch("C", 4, 2, "half") + "</note>" +
+           pitch("E", 4, 2, "half", tieStart) + tiedStart +
+           "</measure><measure number=\"2\">" +
+           pitch("E", 4, 2, "half", tieStop) + tiedStop + end},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected,
+              FirstPart(WriteDefault(c.document, c.settings, c.tracks).Text))
+        << c.name;
+}
+
+TEST(WriteReadableMusicXml, WritesTheWholeDocument) {
+  ReadableScore plan = PlanOf(Voice("treble"));
+  plan.Composer = "Zenon";
+  plan.BeatsPerMinute = 120;
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 "
+      "Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+      "<score-partwise version=\"4.0\">\n"
+      "  <work>\n"
+      "    <work-title>Tune</work-title>\n"
+      "  </work>\n"
+      "  <identification>\n"
+      "    <creator type=\"composer\">Zenon</creator>\n"
+      "    <encoding>\n"
+      "      <software>MORvel-Converter</software>\n"
+      "    </encoding>\n"
+      "  </identification>\n"
+      "  <part-list>\n"
+      "    <score-part id=\"P1\">\n"
+      "      <part-name>Lead</part-name>\n"
+      "      <part-abbreviation>Ld.</part-abbreviation>\n"
+      "      <score-instrument id=\"P1-I1\">\n"
+      "        <instrument-name>Piano</instrument-name>\n"
+      "      </score-instrument>\n"
+      "      <midi-instrument id=\"P1-I1\">\n"
+      "        <midi-program>1</midi-program>\n"
+      "      </midi-instrument>\n"
+      "    </score-part>\n"
+      "  </part-list>\n"
+      "  <part id=\"P1\">\n"
+      "    <measure number=\"1\">\n"
+      "      <attributes>\n"
+      "        <divisions>4</divisions>\n"
+      "        <key>\n"
+      "          <fifths>0</fifths>\n"
+      "          <mode>major</mode>\n"
+      "        </key>\n"
+      "        <time>\n"
+      "          <beats>4</beats>\n"
+      "          <beat-type>4</beat-type>\n"
+      "        </time>\n"
+      "        <clef>\n"
+      "          <sign>G</sign>\n"
+      "          <line>2</line>\n"
+      "        </clef>\n"
+      "      </attributes>\n"
+      "      <direction placement=\"above\">\n"
+      "        <direction-type>\n"
+      "          <metronome>\n"
+      "            <beat-unit>quarter</beat-unit>\n"
+      "            <per-minute>120</per-minute>\n"
+      "          </metronome>\n"
+      "        </direction-type>\n"
+      "        <sound tempo=\"120\"/>\n"
+      "      </direction>\n"
+      "      <note>\n"
+      "        <pitch>\n"
+      "          <step>C</step>\n"
+      "          <octave>4</octave>\n"
+      "        </pitch>\n"
+      "        <duration>8</duration>\n"
+      "        <voice>1</voice>\n"
+      "        <type>half</type>\n"
+      "      </note>\n"
+      "      <direction placement=\"above\">\n"
+      "        <direction-type>\n"
+      "          <octave-shift type=\"down\" size=\"8\"/>\n"
+      "        </direction-type>\n"
+      "      </direction>\n"
+      "      <note>\n"
+      "        <pitch>\n"
+      "          <step>C</step>\n"
+      "          <octave>7</octave>\n"
+      "        </pitch>\n"
+      "        <duration>8</duration>\n"
+      "        <tie type=\"start\"/>\n"
+      "        <voice>1</voice>\n"
+      "        <type>half</type>\n"
+      "        <notations>\n"
+      "          <tied type=\"start\"/>\n"
+      "        </notations>\n"
+      "      </note>\n"
+      "    </measure>\n"
+      "    <measure number=\"2\">\n"
+      "      <note>\n"
+      "        <pitch>\n"
+      "          <step>C</step>\n"
+      "          <octave>7</octave>\n"
+      "        </pitch>\n"
+      "        <duration>16</duration>\n"
+      "        <tie type=\"stop\"/>\n"
+      "        <voice>1</voice>\n"
+      "        <type>whole</type>\n"
+      "        <notations>\n"
+      "          <tied type=\"stop\"/>\n"
+      "        </notations>\n"
+      "      </note>\n"
+      "      <direction placement=\"above\">\n"
+      "        <direction-type>\n"
+      "          <octave-shift type=\"stop\" size=\"8\"/>\n"
+      "        </direction-type>\n"
+      "      </direction>\n"
+      "      <barline location=\"right\">\n"
+      "        <bar-style>light-heavy</bar-style>\n"
+      "      </barline>\n"
+      "    </measure>\n"
+      "  </part>\n"
+      "</score-partwise>\n",
+      WriteReadable(Song({{0, {"C-4"}}, {8, {"C-7"}}}, 32), plan).Text);
+}
+
+TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
+  ReadableVoice bassOctaveDown = Voice("bass_8");
+  ReadableVoice movedUp = Voice("treble");
+  movedUp.OctaveOffset = 1;
+  ReadableVoice drums = Voice("treble");
+  drums.Drums = true;
+  drums.DrumOfInstrument = {{"00", "hhc"}, {"01", "sn"}};
+  ConversionSettings cut, sixEight;
+  cut.TimeSignatureNumerator = 2;
+  cut.TimeSignatureDenominator = 2;
+  sixEight.TimeSignatureNumerator = 6;
+  sixEight.TimeSignatureDenominator = 8;
+  // The chord's second cell plays instrument 01, the last note one the plan
+  // gives no drum.
+  const std::string drumSong = test::WithInstrument(
+      test::WithInstrument(
+          Song({{0, {"C-4"}}, {4, {"C-4", "D-4"}}, {8, {"E-4"}}}), 2, "01"),
+      3, "02");
+  struct Case {
+    const char* name;
+    std::string document;
+    ReadableVoice voice;
+    ConversionSettings settings;
+    std::optional<int32_t> beatsPerMinute;
+    std::string expected;  // in the flattened document from the part list
+  };
+  const Case cases[] = {
+      {"true octaves on an octave clef",
+       Song({{0, {"C-2"}}}, 4),
+       bassOctaveDown,
+       {},
+       {},
+       "<clef><sign>F</sign><line>4</line><clef-octave-change>-1"
+       "</clef-octave-change></clef></attributes><note><pitch><step>C</step>"
+       "<octave>2</octave></pitch>"},
+      {"the user's octave",
+       Song({{0, {"C-4"}}}, 4),
+       movedUp,
+       {},
+       {},
+       "<step>C</step><octave>5</octave>"},
+      {"a bar of rest as a measure rest",
+       Song({{0, {"C-4"}}, {16, {"OFF"}}}, 32),
+       Voice("treble"),
+       {},
+       {},
+       "<measure number=\"2\"><note><rest measure=\"yes\"/><duration>16"
+       "</duration><voice>1</voice></note><barline location=\"right\">"
+       "<bar-style>light-heavy</bar-style></barline></measure>"},
+      {"rests and notes spelled against the beat",
+       Song({{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}}}),
+       Voice("treble"),
+       {},
+       {},
+       "<type>16th</type></note><note><rest/><duration>3</duration><voice>1"
+       "</voice><type>eighth</type><dot/></note><note><rest/><duration>2"
+       "</duration><voice>1</voice><type>eighth</type></note><note><pitch>"
+       "<step>E</step><octave>4</octave></pitch><duration>2</duration>"},
+      {"8va, then 15ma, then none",
+       Song({{0, {"C-4"}}, {4, {"C-7"}}, {8, {"D-7"}}, {12, {"C-4"}}}),
+       Voice("treble"),
+       {},
+       {},
+       "<octave-shift type=\"down\" size=\"8\"/></direction-type></direction>"
+       "<note><pitch><step>C</step><octave>7</octave></pitch><duration>4"
+       "</duration><voice>1</voice><type>quarter</type></note><direction "
+       "placement=\"above\"><direction-type><octave-shift type=\"stop\" "
+       "size=\"8\"/></direction-type></direction><direction placement="
+       "\"above\"><direction-type><octave-shift type=\"down\" size=\"15\"/>"
+       "</direction-type></direction><note><pitch><step>D</step><octave>7"
+       "</octave></pitch><duration>4</duration><voice>1</voice><type>quarter"
+       "</type></note><direction placement=\"above\"><direction-type>"
+       "<octave-shift type=\"stop\" size=\"15\"/></direction-type>"
+       "</direction><note><pitch><step>C</step><octave>4</octave>"},
+      // General MIDI keys count from 1 in MusicXML: bd 36 is 37.
+      {"drums: instruments by name and key",
+       drumSong,
+       drums,
+       {},
+       {},
+       "<score-instrument id=\"P1-bd\"><instrument-name>bd</instrument-name>"
+       "</score-instrument><score-instrument id=\"P1-hhc\"><instrument-name>"
+       "hhc</instrument-name></score-instrument><score-instrument "
+       "id=\"P1-sn\"><instrument-name>sn</instrument-name></score-instrument>"
+       "<midi-instrument id=\"P1-bd\"><midi-channel>10</midi-channel>"
+       "<midi-unpitched>37</midi-unpitched></midi-instrument>"
+       "<midi-instrument id=\"P1-hhc\"><midi-channel>10</midi-channel>"
+       "<midi-unpitched>43</midi-unpitched></midi-instrument>"
+       "<midi-instrument id=\"P1-sn\"><midi-channel>10</midi-channel>"
+       "<midi-unpitched>39</midi-unpitched></midi-instrument>"},
+      {"drums: notes on the percussion staff, bd where the plan names none",
+       drumSong,
+       drums,
+       {},
+       {},
+       "<attributes><divisions>4</divisions><time><beats>4</beats><beat-type>"
+       "4</beat-type></time><clef><sign>percussion</sign></clef></attributes>"
+       "<note><unpitched><display-step>G</display-step><display-octave>5"
+       "</display-octave></unpitched><duration>4</duration><instrument "
+       "id=\"P1-hhc\"/><voice>1</voice><type>quarter</type><notehead>x"
+       "</notehead></note><note><unpitched><display-step>G</display-step>"
+       "<display-octave>5</display-octave></unpitched><duration>4</duration>"
+       "<instrument id=\"P1-hhc\"/><voice>1</voice><type>quarter</type>"
+       "<notehead>x</notehead></note><note><chord/><unpitched><display-step>"
+       "C</display-step><display-octave>5</display-octave></unpitched>"
+       "<duration>4</duration><instrument id=\"P1-sn\"/><voice>1</voice>"
+       "<type>quarter</type></note><note><unpitched><display-step>F"
+       "</display-step><display-octave>4</display-octave></unpitched>"
+       "<duration>8</duration><instrument id=\"P1-bd\"/>"},
+      // MusicXML's tempo counts quarter notes, the metronome the beat.
+      {"a tempo in half notes", Song({{0, {"C-4"}}}), Voice("treble"), cut, 90,
+       "<direction placement=\"above\"><direction-type><metronome><beat-unit>"
+       "half</beat-unit><per-minute>90</per-minute></metronome>"
+       "</direction-type><sound tempo=\"180\"/></direction>"},
+      {"a tempo in eighth notes", Song({{0, {"C-4"}}}, 12), Voice("treble"),
+       sixEight, 125,
+       "<metronome><beat-unit>eighth</beat-unit><per-minute>125</per-minute>"
+       "</metronome></direction-type><sound tempo=\"62.50\"/></direction>"},
+  };
+  for (const Case& c : cases) {
+    ReadableScore plan = PlanOf(c.voice);
+    plan.BeatsPerMinute = c.beatsPerMinute;
+    const std::string parts =
+        PartsOf(WriteReadable(c.document, plan, c.settings).Text);
+    EXPECT_NE(std::string::npos, parts.find(c.expected))
+        << c.name << ": no\n"
+        << c.expected << "\nin\n"
+        << parts;
+  }
+}
+
+TEST(MusicXmlWriters, MoveAVoiceIntoMusicXmlsOctavesAndSaySo) {
+  TrackSettings lowest;
+  lowest[1].OctaveShift = -3;
+  ReadableVoice movedUp = Voice("treble");
+  movedUp.OctaveOffset = 1;
+  struct Case {
+    const char* name;
+    Written written;
+    const char* pitch;  // in the flattened document
+    std::vector<std::string> notes;
+  };
+  // "\relative c,," puts B-0 below its c: in octave -1.
+  const Case cases[] = {
+      {"fits",
+       WriteDefault(Song({{0, {"C-0"}}}, 4), {}, lowest),
+       "<step>C</step><octave>0</octave>",
+       {}},
+      {"below octave 0",
+       WriteDefault(Song({{0, {"B-0"}}}, 4), {}, lowest),
+       "<step>B</step><octave>0</octave>",
+       {"StimmeA (track 1) is written 1 octave higher: MusicXML holds "
+        "octaves 0 to 9 only"}},
+      {"above octave 9",
+       WriteReadable(Song({{0, {"C-9"}}, {1, {"C-8"}}}, 4), PlanOf(movedUp)),
+       "<step>C</step><octave>9</octave>",
+       {"StimmeA (track 1) is written 1 octave lower: MusicXML holds "
+        "octaves 0 to 9 only"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(std::string::npos, Flat(c.written.Text).find(c.pitch))
+        << c.name << "\n"
+        << c.written.Text;
+    EXPECT_EQ(c.notes, c.written.Notes) << c.name;
+  }
+  try {
+    // With flats B#9 is spelled as the C above it, in octave 10.
+    ConversionSettings flats;
+    flats.SharpAccidentals = false;
+    WriteDefault(Song({{0, {"C-0"}}, {1, {"B#9"}}}, 4), flats, lowest);
+    ADD_FAILURE() << "eleven octaves were written";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(
+        "StimmeA (track 1) spans 11 octaves, more than MusicXML's octaves 0 "
+        "to 9 hold",
+        std::string(error.what()));
+  }
+}
+
+// Every drum the readable plan may give has a place and a key on the
+// percussion staff, the key LilyPond plays for it: a drum unknown here
+// would stop the writer.
+TEST(WriteReadableMusicXml, PlacesEveryDrumTheNamesGive) {
+  std::vector<std::string> drums = NeutralDrumNames();
+  for (const char* name :
+       {"Kick", "Snare", "Clap", "Rim", "Hihat", "Open Hihat", "Crash", "Ride",
+        "China", "Splash", "Tom", "Tom Hi", "Tom Low", "Shaker", "Tambourine",
+        "Cowbell", "Conga", "Bongo"})
+    drums.push_back(DrumNameFor(name));
+  ReadableVoice voice = Voice("treble");
+  voice.Drums = true;
+  for (size_t i = 0; i < drums.size(); ++i) {
+    const char instrument[3] = {"0123456789ABCDEF"[i / 16],
+                                "0123456789ABCDEF"[i % 16], '\0'};
+    voice.DrumOfInstrument[instrument] = drums[i];
+  }
+  const std::string parts =
+      PartsOf(WriteReadable(Song({{0, {"C-4"}}}, 4), PlanOf(voice)).Text);
+  for (const std::string& drum : drums)
+    EXPECT_NE(
+        std::string::npos,
+        parts.find("<midi-instrument id=\"P1-" + drum +
+                   "\"><midi-channel>10</midi-channel><midi-unpitched>" +
+                   std::to_string(DrumMidiKey(drum) + 1) + "</midi-unpitched>"))
+        << drum;
+}
+
+}  // namespace
+}  // namespace morvel

@@ -1,0 +1,288 @@
+#include "notation/readable_score.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "notation/score_file.h"
+#include "support/score_model_fixture.h"
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixtureRow;
+using test::FixtureTrack;
+
+struct Written {
+  std::string Text;
+  ConversionStatistics Statistics;
+};
+
+Written WriteReadable(const std::string& document, const ReadableScore& plan,
+                      const ConversionSettings& settings = {}) {
+  const ScoreModel model = test::ModelOf(document);
+  ConversionState state = test::StateFor(settings);
+  state.UsedTrackCount = model.UsedTrackCount;
+  std::ostringstream out;
+  ScoreFile file(out, "memory");
+  WriteReadableScore(state, model, plan, file);
+  return {out.str(), state.Statistics};
+}
+
+// One track of one pattern.
+std::string Song(const std::vector<FixtureRow>& rows, int lines = 16) {
+  return test::MakeSongDocument({{lines, {FixtureTrack{rows}}}}, {0});
+}
+
+ReadableVoice Voice(std::string clef, int track = 1) {
+  ReadableVoice voice;
+  voice.Track = track;
+  voice.Name = "Lead";
+  voice.ShortName = "Ld.";
+  voice.Clef = std::move(clef);
+  return voice;
+}
+
+TEST(WriteReadableScore, WritesTheWholeScore) {
+  ReadableScore plan;
+  plan.Title = "Tune";
+  plan.Composer = "Zenon";
+  plan.BeatsPerMinute = 120;
+  plan.Voices = {Voice("treble"), Voice("bass", 2)};
+  plan.Voices[1].Name = "Bass";
+  plan.Voices[1].ShortName = "B.";
+  const Written written = WriteReadable(
+      test::MakeSongDocument(
+          {{32,
+            {FixtureTrack{{{0, {"C-4"}}, {12, {"E-4", "G-4"}}, {20, {"OFF"}}}},
+             FixtureTrack{{{0, {"C-3"}}}}}}},
+          {0}),
+      plan);
+  EXPECT_EQ(
+      "\\version \"2.24.0\"\n"
+      "\n"
+      "\\header {\n"
+      "  title = \"Tune\"\n"
+      "  composer = \"Zenon\"\n"
+      "}\n"
+      "\n"
+      "\\layout {\n"
+      "  short-indent = 10\\mm\n"
+      "  \\context { \\Staff \\RemoveEmptyStaves }\n"
+      "  \\context { \\DrumStaff \\RemoveEmptyStaves }\n"
+      "}\n"
+      "\n"
+      "StimmeA = {\n"
+      "   \\compressEmptyMeasures\n"
+      "   \\clef \"treble\"\n"
+      "   \\time 4/4\n"
+      "   \\key c \\major\n"
+      "   \\tempo 4 = 120\n"
+      "   c'2. <e' g'>4~ |\n"
+      "   <e' g'>4 r4 r2 |\n"
+      "   \\bar \"|.\"\n"
+      "}\n"
+      "\n"
+      "StimmeB = {\n"
+      "   \\compressEmptyMeasures\n"
+      "   \\clef \"bass\"\n"
+      "   \\time 4/4\n"
+      "   \\key c \\major\n"
+      "   c1~ |\n"
+      "   c1 |\n"
+      "   \\bar \"|.\"\n"
+      "}\n"
+      "\n"
+      "\\score {\n"
+      "  <<\n"
+      "    \\new Staff \\with { instrumentName = \"Lead\" shortInstrumentName "
+      "= "
+      "\"Ld.\" } \\StimmeA\n"
+      "    \\new Staff \\with { instrumentName = \"Bass\" shortInstrumentName "
+      "= "
+      "\"B.\" } \\StimmeB\n"
+      "  >>\n"
+      "  \\layout { }\n"
+      "  \\midi { }\n"
+      "}\n",
+      written.Text);
+  // Counted as the default score counts: the tied chord and note are two
+  // pieces each, bars in the first voice only.
+  EXPECT_EQ(2, written.Statistics.Bars);
+  EXPECT_EQ(1, written.Statistics.Rests);
+  EXPECT_EQ(2, written.Statistics.ChordEvents);
+  EXPECT_EQ(1, written.Statistics.NoteTies);
+  EXPECT_EQ(1, written.Statistics.ChordTies);
+}
+
+// The block of the first voice, from its name to its closing brace.
+std::string FirstVoice(const std::string& score) {
+  const size_t start = score.find("StimmeA = ");
+  const size_t end = score.find("\n}\n", start);
+  if (start == std::string::npos || end == std::string::npos) return score;
+  return score.substr(start, end + 3 - start);
+}
+
+TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
+  ReadableVoice bassOctaveDown = Voice("bass_8");
+  ReadableVoice movedUp = Voice("treble");
+  movedUp.OctaveOffset = 1;
+  ReadableVoice drums = Voice("treble");
+  drums.Drums = true;
+  drums.DrumOfInstrument = {{"00", "hhc"}, {"01", "sn"}};
+  ConversionSettings waltz;
+  waltz.TimeSignatureNumerator = 3;
+  waltz.KeyName = "Fis";
+  waltz.MajorMode = false;
+  ConversionSettings flats;
+  flats.SharpAccidentals = false;
+  // The chord's second cell plays instrument 01, the last note one the plan
+  // gives no drum.
+  const std::string drumSong = test::WithInstrument(
+      test::WithInstrument(
+          Song({{0, {"C-4"}}, {4, {"C-4", "D-4"}}, {8, {"E-4"}}}), 2, "01"),
+      3, "02");
+  const std::string opening =
+      "StimmeA = {\n"
+      "   \\compressEmptyMeasures\n"
+      "   \\clef \"treble\"\n"
+      "   \\time 4/4\n"
+      "   \\key c \\major\n";
+  struct Case {
+    const char* name;
+    std::string document;
+    ReadableVoice voice;
+    ConversionSettings settings;
+    bool beatRhythm;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"true octaves: C-2 is c,",
+       Song({{0, {"C-2"}}, {8, {"G-1"}}}),
+       bassOctaveDown,
+       {},
+       true,
+       "StimmeA = {\n"
+       "   \\compressEmptyMeasures\n"
+       "   \\clef \"bass_8\"\n"
+       "   \\time 4/4\n"
+       "   \\key c \\major\n"
+       "   c,2 g,, |\n"
+       "   \\bar \"|.\"\n"
+       "}\n"},
+      {"the user's octave moves every note",
+       Song({{0, {"C-4"}}, {8, {"G-4"}}}),
+       movedUp,
+       {},
+       true,
+       opening + "   c''2 g'' |\n   \\bar \"|.\"\n}\n"},
+      {"far notes under 8va and 15ma brackets, ended on the staff",
+       Song({{0, {"C-4"}}, {4, {"C-7"}}, {8, {"D-7"}}, {12, {"C-4"}}}),
+       Voice("treble"),
+       {},
+       true,
+       opening + "   c'4 \\ottava #1 c'''' \\ottava #2 d'''' \\ottava #0 c' |\n"
+                 "   \\bar \"|.\"\n}\n"},
+      {"a bracket still open at the end is closed",
+       Song({{0, {"C-4"}}, {8, {"C-7"}}}),
+       Voice("treble"),
+       {},
+       true,
+       opening +
+           "   c'2 \\ottava #1 c'''' |\n   \\ottava #0\n   \\bar \"|.\"\n}\n"},
+      {"rests and notes spelled against the beat",
+       Song({{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}}}),
+       Voice("treble"),
+       {},
+       true,
+       opening + "   c'16 r8. r8 e'8~e'2 |\n   \\bar \"|.\"\n}\n"},
+      {"or against the bar alone",
+       Song({{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}}}),
+       Voice("treble"),
+       {},
+       false,
+       opening + "   c'16 r4 r16 e'2~e'8 |\n   \\bar \"|.\"\n}\n"},
+      {"bars of rest as whole-bar rests",
+       Song({{0, {"C-4"}}, {16, {"OFF"}}}, 64),
+       Voice("treble"),
+       {},
+       true,
+       opening + "   c'1 |\n   R1 |\n   R1 |\n   R1 |\n   \\bar \"|.\"\n}\n"},
+      {"drums by instrument, bd where the plan names none",
+       drumSong,
+       drums,
+       {},
+       true,
+       "StimmeA = \\drummode {\n"
+       "   \\compressEmptyMeasures\n"
+       "   \\time 4/4\n"
+       "   hhc4 <hhc sn> bd2 |\n"
+       "   \\bar \"|.\"\n"
+       "}\n"},
+      {"meter and minor key", Song({{0, {"F#4"}}, {12, {"A#4"}}}),
+       Voice("treble"), waltz, true,
+       "StimmeA = {\n"
+       "   \\compressEmptyMeasures\n"
+       "   \\clef \"treble\"\n"
+       "   \\time 3/4\n"
+       "   \\key fis \\minor\n"
+       "   fis'2. |\n"
+       "   ais'4 |\n"
+       "   \\bar \"|.\"\n"
+       "}\n"},
+      {"flats", Song({{0, {"F#4"}}, {8, {"A#4"}}}), Voice("treble"), flats,
+       true, opening + "   ges'2 bes' |\n   \\bar \"|.\"\n}\n"},
+  };
+  for (const Case& c : cases) {
+    ReadableScore plan;
+    plan.Title = "Tune";
+    plan.Voices = {c.voice};
+    plan.BeatRhythm = c.beatRhythm;
+    EXPECT_EQ(c.expected,
+              FirstVoice(WriteReadable(c.document, plan, c.settings).Text))
+        << c.name;
+  }
+}
+
+TEST(WriteReadableScore, GroupsAndIndentsTheStavesAsChosen) {
+  ConversionSettings brace, bracket, flush;
+  brace.BraceGroup = true;
+  bracket.BracketGroup = true;
+  flush.IndentFirstBar = false;
+  struct Case {
+    const char* name;
+    ConversionSettings settings;
+    const char* expected;  // a whole line of the score
+  };
+  const Case cases[] = {
+      {"no group", {}, "\n  <<\n"},
+      {"brace", brace, "\n  \\new PianoStaff <<\n"},
+      {"bracket", bracket, "\n  \\new StaffGroup <<\n"},
+      {"first bar not indented", flush, "\n  indent = 0\\mm\n"},
+  };
+  ReadableScore plan;
+  plan.Title = "Tune";
+  plan.Voices = {Voice("treble")};
+  for (const Case& c : cases) {
+    const std::string score =
+        WriteReadable(Song({{0, {"C-4"}}}), plan, c.settings).Text;
+    EXPECT_NE(std::string::npos, score.find(c.expected)) << c.name << score;
+  }
+}
+
+TEST(LilyPondString, QuotesAndKeepsTheStringOnOneLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Tune", "\"Tune\""},
+      {"", "\"\""},
+      {"Say \"hi\"", "\"Say \\\"hi\\\"\""},
+      {"C:\\songs", "\"C:\\\\songs\""},
+      {"two\nlines\r\n", "\"two lines  \""},
+      {"Caf\xC3\xA9", "\"Caf\xC3\xA9\""},
+  };
+  for (const auto& [text, quoted] : cases)
+    EXPECT_EQ(quoted, LilyPondString(text)) << text;
+}
+
+}  // namespace
+}  // namespace morvel

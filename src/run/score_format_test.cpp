@@ -1,0 +1,39 @@
+// The format table answers every question about a format the same way:
+// by name, by the ending of a file name, and back.
+#include "run/score_format.h"
+
+#include <gtest/gtest.h>
+
+namespace morvel {
+namespace {
+
+TEST(ScoreFormat, NamesAndEndingsLeadToTheirRow) {
+  struct Case {
+    const char* fileName;
+    std::optional<ScoreFormat> format;
+  };
+  const Case cases[] = {
+      {"a.ly", ScoreFormat::LilyPond},
+      {"a.LY", ScoreFormat::LilyPond},
+      {"a.musicxml", ScoreFormat::MusicXml},
+      {"dir.x/a.XML", ScoreFormat::MusicXml},
+      {"a.mxl", ScoreFormat::Mxl},
+      {"a.pdf", std::nullopt},
+      {"a", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.format, FormatOfName(c.fileName)) << c.fileName;
+  for (const FormatRow& row : kScoreFormats) {
+    EXPECT_EQ(row.Format, FormatNamed(row.Name));
+    EXPECT_EQ(row.Format, FormatOfName("song" + std::string(row.Ending)));
+    EXPECT_EQ(&row, &FormatOf(row.Format));
+  }
+  EXPECT_EQ(std::nullopt, FormatNamed("pdf"));
+  EXPECT_FALSE(IsMusicXml(ScoreFormat::LilyPond));
+  EXPECT_TRUE(IsMusicXml(ScoreFormat::MusicXml));
+  EXPECT_TRUE(IsMusicXml(ScoreFormat::Mxl));
+}
+
+}  // namespace
+}  // namespace morvel

@@ -1,0 +1,41 @@
+#include "support/score_model_fixture.h"
+
+#include <stdexcept>
+
+#include "song/song_index.h"
+#include "song/track_usage.h"
+
+namespace morvel::test {
+
+ScoreModel ModelOf(const std::string& document) {
+  ScoreModel model;
+  model.Lines = SongLines(document);
+  IndexSongLines(model.Lines, model.Index);
+  model.UsedTrackCount =
+      AnalyseTrackUsage(model.Lines, model.Index, {}).UsedTrackCount;
+  for (int track = 1; track <= model.UsedTrackCount; ++track)
+    model.Voices.push_back({track, {}});
+  return model;
+}
+
+ConversionState StateFor(const ConversionSettings& settings) {
+  ConversionState state;
+  state.Settings = settings;
+  state.Settings.KeySignatureText =
+      BuildKeySignatureText(settings.KeyName, settings.MajorMode);
+  return state;
+}
+
+std::string WithInstrument(std::string document, int cell,
+                           const std::string& instrument) {
+  const std::string tag = "<Instrument>";
+  size_t at = document.find(tag);
+  for (int i = 0; i < cell && at != std::string::npos; ++i)
+    at = document.find(tag, at + 1);
+  if (at == std::string::npos)
+    throw std::invalid_argument("no note cell " + std::to_string(cell));
+  document.replace(at + tag.size(), 2, instrument);
+  return document;
+}
+
+}  // namespace morvel::test

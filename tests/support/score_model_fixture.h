@@ -1,0 +1,25 @@
+// Score models of small song documents, for the writers' unit tests: the
+// song read as the pipeline reads it, without the pipeline.
+#pragma once
+
+#include <string>
+
+#include "core/settings.h"
+#include "notation/conversion_state.h"
+#include "notation/score_model.h"
+
+namespace morvel::test {
+
+/// `document` indexed, with a voice for every track up to the last one
+/// that holds a note.
+ScoreModel ModelOf(const std::string& document);
+
+/// A writer's state for `settings`, the key text built as a run builds it.
+ConversionState StateFor(const ConversionSettings& settings);
+
+/// `document` with the instrument of its `cell`-th note cell (counted from
+/// 0 over the whole document) set to `instrument`, e.g. "01".
+std::string WithInstrument(std::string document, int cell,
+                           const std::string& instrument);
+
+}  // namespace morvel::test
