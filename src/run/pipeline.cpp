@@ -100,18 +100,45 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   return state.Statistics;
 }
 
+namespace {
+
+// Cuts the model's sequence after the entries that hold `lines` lines, one
+// entry at least.
+void KeepOpening(ScoreModel& model, int64_t lines) {
+  std::vector<int32_t>& sequence = model.Index.SequencePatterns;
+  size_t kept = 0;
+  for (int64_t held = 0; kept < sequence.size() && (kept == 0 || held < lines);
+       ++kept)
+    held += PatternOfEntry(model.Index, kept).LineCount;
+  sequence.resize(kept);
+}
+
+// The line of the first row of `voice`'s track, or nothing when it has none.
+std::optional<int64_t> FirstRowLine(const ScoreModel& model,
+                                    const VoiceModel& voice) {
+  std::optional<int64_t> first;
+  WalkVoice(model, voice, [&first](std::string_view text, int64_t lines) {
+    // A leading rest lasts until the first row.
+    if (!first) first = text == kRestMarker ? lines : 0;
+  });
+  return first;
+}
+
+}  // namespace
+
 std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
                              const ConversionSettings& settings,
                              const ReadableScore& plan, const ScoreDate& date,
                              int32_t bars) {
-  const int64_t wanted =
-      static_cast<int64_t>(bars) * std::max(1, ComputeLinesPerBar(settings));
-  std::vector<int32_t>& sequence = model.Index.SequencePatterns;
-  size_t kept = 0;
-  for (int64_t lines = 0;
-       kept < sequence.size() && (kept == 0 || lines < wanted); ++kept)
-    lines += PatternOfEntry(model.Index, kept).LineCount;
-  sequence.resize(kept);
+  const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
+  // A voice silent through the opening would have no bar at all, not even a
+  // rest: the opening reaches every voice's first row, up to a bound.
+  KeepOpening(model, kOpeningBarsBound * linesPerBar);
+  int64_t lines = static_cast<int64_t>(bars) * linesPerBar;
+  for (const VoiceModel& voice : model.Voices)
+    if (const auto first = FirstRowLine(model, voice))
+      lines = std::max(lines, *first + 1);
+  KeepOpening(model, lines);
   std::ostringstream out;
   if (choices.Readable.Enabled)
     WriteReadable(model, settings, plan, out, "the opening bars");

@@ -170,5 +170,25 @@ TEST(OpeningBarsScore, IsTheScoreOfTheFirstEntriesThatHoldTheBars) {
   }
 }
 
+TEST(OpeningBarsScore, ReachesTheFirstRowOfEveryVoice) {
+  // Track 2 starts in the third entry: an opening of one bar would leave its
+  // staff without a bar, not even a rest.
+  const std::vector<test::FixturePattern> patterns = {
+      {16, {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{}}},
+      {16, {FixtureTrack{{{0, {"E-4"}}}}, FixtureTrack{{{4, {"C-3"}}}}}}};
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    Converted full =
+        ConvertAs(test::MakeSongDocument(patterns, {0, 0, 1, 0, 1}), readable);
+    const Converted cut =
+        ConvertAs(test::MakeSongDocument(patterns, {0, 0, 1}), readable);
+    const RunChoices choices =
+        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    EXPECT_EQ(cut.Score, OpeningBarsScore(std::move(full.Result.Model), choices,
+                                          full.Result.Settings,
+                                          full.Result.Readable, kDate, 1));
+  }
+}
+
 }  // namespace
 }  // namespace morvel
