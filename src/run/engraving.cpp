@@ -103,12 +103,6 @@ std::vector<std::string> EngravingArguments(const EngravingPlace& place,
   return arguments;
 }
 
-std::string FirstPageScore(std::string_view openingBars, int wholeNotes) {
-  // LilyPond reads the length before the score it cuts.
-  return "\\version \"2.24.0\"\nshowFirstLength = R1*" +
-         std::to_string(wholeNotes) + "\n" + std::string(openingBars);
-}
-
 std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
                                                   bool midiOnly) {
   const std::string target = fs::path(place.Score).replace_extension().string();

@@ -42,14 +42,6 @@ EngravingPlace PrepareEngraving(const std::string& score);
 std::vector<std::string> EngravingArguments(const EngravingPlace& place,
                                             bool midiOnly);
 
-/// Whole notes of music engraved at most for a first page shown early.
-inline constexpr int kFirstPageWholeNotes = 16;
-
-/// The LilyPond score `openingBars` (a score's first bars alone) made to
-/// engrave no more than its first `wholeNotes` whole notes, for a first page
-/// long before the whole score: a song's first pattern may be long.
-std::string FirstPageScore(std::string_view openingBars, int wholeNotes);
-
 /// Moves what LilyPond wrote to the score's own name with .pdf and .midi;
 /// why not, when the file it had to make (the PDF, or the MIDI when
 /// `midiOnly`) is missing or cannot be moved.

@@ -4,11 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 
-#include "run/pipeline.h"
-#include "support/lilypond.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -112,42 +108,6 @@ TEST(MoveEngravingIntoPlace, NamesTheFileLilyPondDidNotWrite) {
             MoveEngravingIntoPlace(place, true).value_or(""));
   RemoveEngravingTemporaries(place);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "song.pdf"));
-}
-
-TEST(FirstPageScore, PutsTheLengthBeforeTheScore) {
-  EXPECT_EQ("\\version \"2.24.0\"\nshowFirstLength = R1*16\n\\score { c }\n",
-            FirstPageScore("\\score { c }\n", 16));
-}
-
-TEST(FirstPageScore, EngravesTheOpeningOfAWindowsScore) {
-  if (!test::LilyPondAvailable()) GTEST_SKIP() << "LilyPond is not installed";
-  // Forty bars of four staves, each bar its own sequence entry.
-  std::vector<test::FixtureTrack> tracks(4);
-  for (size_t t = 0; t < tracks.size(); ++t)
-    tracks[t].Rows = {{0, {"C-4"}}, {4, {"E-3"}}, {8, {"G-4"}}};
-  ReadableRequest readable;
-  for (const bool enabled : {false, true}) {
-    SCOPED_TRACE(enabled ? "readable" : "default");
-    readable.Enabled = enabled;
-    const RunChoices choices = OpenRun({}, {}, readable).Choices;
-    std::ostringstream ignored;
-    ConversionResult full = ConvertDocument(
-        test::MakeSongDocument({{16, tracks}}, std::vector<int>(40, 0)),
-        choices, {2026, "12/16/26"},
-        {"memory", [&ignored]() -> std::ostream& { return ignored; }});
-    test::TempDir dir;
-    test::WriteFile(
-        dir.Path() / "first.ly",
-        FirstPageScore(
-            OpeningBarsScore(std::move(full.Model), choices, full.Settings,
-                             full.Readable, {2026, "12/16/26"}, 8),
-            kFirstPageWholeNotes));
-    const test::EngraveResult engraved =
-        test::Engrave(dir.Path() / "first.ly", dir.Path());
-    EXPECT_EQ(0, engraved.ExitCode) << engraved.Log;
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "first.pdf"))
-        << engraved.Log;
-  }
 }
 
 TEST(FindProgramOnPath, TakesTheFirstRunnableOne) {

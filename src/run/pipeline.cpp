@@ -102,15 +102,29 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
 
 namespace {
 
-// Cuts the model's sequence after the entries that hold `lines` lines, one
-// entry at least.
-void KeepOpening(ScoreModel& model, int64_t lines) {
-  std::vector<int32_t>& sequence = model.Index.SequencePatterns;
-  size_t kept = 0;
-  for (int64_t held = 0; kept < sequence.size() && (kept == 0 || held < lines);
-       ++kept)
-    held += PatternOfEntry(model.Index, kept).LineCount;
-  sequence.resize(kept);
+// Cuts the model after its first `lines` lines, taken up to a whole bar of
+// `linesPerBar` (one bar at least): the sequence after the entry that
+// reaches them, and that entry's pattern after them, where no earlier kept
+// entry plays the pattern whole. Rows past a pattern's length are not read.
+void KeepOpening(ScoreModel& model, int64_t lines, int64_t linesPerBar) {
+  const int64_t wanted =
+      std::max<int64_t>(1, (lines + linesPerBar - 1) / linesPerBar) *
+      linesPerBar;
+  SongIndex& index = model.Index;
+  std::vector<int32_t>& sequence = index.SequencePatterns;
+  int64_t held = 0;
+  for (size_t entry = 0; entry < sequence.size(); ++entry) {
+    const PlayedPattern played = PatternOfEntry(index, entry);
+    if (held + played.LineCount < wanted) {
+      held += played.LineCount;
+      continue;
+    }
+    sequence.resize(entry + 1);
+    if (std::count(sequence.begin(), sequence.end() - 1, played.Pattern) == 0)
+      index.PatternLineCounts[static_cast<size_t>(played.Pattern)] =
+          static_cast<int32_t>(wanted - held);
+    return;
+  }
 }
 
 // The line of the first row of `voice`'s track, or nothing when it has none.
@@ -133,12 +147,12 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
   const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
   // A voice silent through the opening would have no bar at all, not even a
   // rest: the opening reaches every voice's first row, up to a bound.
-  KeepOpening(model, kOpeningBarsBound * linesPerBar);
+  KeepOpening(model, kOpeningBarsBound * linesPerBar, linesPerBar);
   int64_t lines = static_cast<int64_t>(bars) * linesPerBar;
   for (const VoiceModel& voice : model.Voices)
     if (const auto first = FirstRowLine(model, voice))
       lines = std::max(lines, *first + 1);
-  KeepOpening(model, lines);
+  KeepOpening(model, lines, linesPerBar);
   std::ostringstream out;
   if (choices.Readable.Enabled)
     WriteReadable(model, settings, plan, out, "the opening bars");

@@ -165,8 +165,7 @@ void ScoreEngraver::StartFirstPage(const QByteArray& openingBars) {
     StartAllPages();
     return;
   }
-  const std::string text =
-      FirstPageScore(openingBars.toStdString(), kFirstPageWholeNotes);
+  const QByteArray& text = openingBars;
   const auto size = static_cast<qint64>(text.size());
   stage_ = EngravingStage::FirstPage;
   // One still starting takes its score once it runs: starting anew would
