@@ -294,13 +294,13 @@ void WriteFourStaffSong(const QString& path, int patterns) {
       test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
 }
 
-// Sixteen staves of four bars per pattern, `patterns` times over: the
-// opening bars alone fill more than one page.
+// Sixteen staves of four bars of eighths per pattern, `patterns` times
+// over: the opening bars alone fill more than one page.
 void WriteSixteenStaffSong(const QString& path, int patterns) {
   const char* cells[] = {"C-5", "E-4", "G-3", "B-2"};
   std::vector<test::FixtureTrack> tracks(kMaxTracks);
   for (size_t t = 0; t < tracks.size(); ++t)
-    for (int line = 0; line < 64; line += 4)
+    for (int line = 0; line < 64; line += 2)
       tracks[t].Rows.push_back(
           {line, {cells[(t + static_cast<size_t>(line)) % 4]}});
   test::WriteSong(
@@ -1312,7 +1312,7 @@ void MainWindowTest::previewShowsTheEngravedPages() {
 void MainWindowTest::firstPageShowsWhileAllPagesEngrave() {
   if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
   WindowHarness harness;
-  WriteSixteenStaffSong(harness.Directory() + "sixteen.xrns", kPatternsOfPages);
+  WriteSixteenStaffSong(harness.Directory() + "sixteen.xrns", 6);
   harness.Open();
   harness.ChooseSong(harness.Directory() + "sixteen.xrns");
   harness.ShowScoreItem()->trigger();
