@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "core/messages.h"
@@ -145,19 +146,34 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
                              const ReadableScore& plan, const ScoreDate& date,
                              int32_t bars) {
   const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
-  // A voice silent through the opening would have no bar at all, not even a
-  // rest: the opening reaches every voice's first row, up to a bound.
+  // A voice silent through the opening would have a staff without a bar,
+  // not even a rest: the opening reaches every voice's first row up to a
+  // bound, and leaves out the voices silent through that.
   KeepOpening(model, kOpeningBarsBound * linesPerBar, linesPerBar);
   int64_t lines = static_cast<int64_t>(bars) * linesPerBar;
-  for (const VoiceModel& voice : model.Voices)
+  std::set<int> silent;
+  for (const VoiceModel& voice : model.Voices) {
     if (const auto first = FirstRowLine(model, voice))
       lines = std::max(lines, *first + 1);
+    else
+      silent.insert(voice.Track);
+  }
   KeepOpening(model, lines, linesPerBar);
+  RunChoices opening = choices;
+  ReadableScore openingPlan = plan;
+  if (silent.size() < model.Voices.size()) {
+    const auto isSilent = [&silent](const auto& voice) {
+      return silent.count(voice.Track) > 0;
+    };
+    std::erase_if(model.Voices, isSilent);
+    std::erase_if(openingPlan.Voices, isSilent);
+    for (const int track : silent) opening.Tracks[track].Used = false;
+  }
   std::ostringstream out;
   if (choices.Readable.Enabled)
-    WriteReadable(model, settings, plan, out, "the opening bars");
+    WriteReadable(model, settings, openingPlan, out, "the opening bars");
   else
-    WriteDefaultScore(model, choices, date, out, "the opening bars");
+    WriteDefaultScore(model, opening, date, out, "the opening bars");
   return out.str();
 }
 

@@ -226,5 +226,26 @@ TEST(OpeningBarsScore, ReachesTheFirstRowOfEveryVoice) {
   }
 }
 
+TEST(OpeningBarsScore, LeavesOutVoicesSilentThroughItsBound) {
+  const std::vector<test::FixturePattern> patterns = {
+      {16, {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{}}},
+      {16, {FixtureTrack{{{0, {"E-4"}}}}, FixtureTrack{{{4, {"C-3"}}}}}}};
+  std::vector<int> sequence(kOpeningBarsBound, 0);
+  sequence.push_back(1);
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    Converted full =
+        ConvertAs(test::MakeSongDocument(patterns, sequence), readable);
+    // A song of the opening alone has no track 2 at all.
+    const Converted cut =
+        ConvertAs(test::MakeSongDocument(patterns, {0, 0}), readable);
+    const RunChoices choices =
+        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    EXPECT_EQ(cut.Score, OpeningBarsScore(std::move(full.Result.Model), choices,
+                                          full.Result.Settings,
+                                          full.Result.Readable, kDate, 2));
+  }
+}
+
 }  // namespace
 }  // namespace morvel
