@@ -1,7 +1,14 @@
 // Saves pictures made by the program itself, for the README:
-//   morvel-screenshot <file.png>                       the window as it opens
-//   morvel-screenshot --preview <song.xrns> <file.png> the score preview after
-//                                                      converting the song
+//   morvel-screenshot <file.png>             the window as it opens
+//   morvel-screenshot --tracks <song.xrns> <file.png>
+//                                            the window with the song chosen:
+//                                            its track names in the list
+//   morvel-screenshot --first-page <song.xrns> <file.png>
+//                                            the score preview with the first
+//                                            page while all pages engrave
+//   morvel-screenshot --preview <song.xrns> <file.png>
+//                                            the score preview after
+//                                            converting the song
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -41,8 +48,9 @@ int SaveWindow(const std::string& directory, const char* fileName) {
   return Save(window, fileName) ? 0 : 1;
 }
 
-int SavePreview(const std::string& directory, const char* song,
-                const char* fileName) {
+// Dialogs for a window driven by this tool: the song is chosen, messages
+// go to standard error.
+morvel::WindowDialogs ToolDialogs(const char* song) {
   morvel::WindowDialogs dialogs;
   dialogs.ShowMessage = [](QWidget*, const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -51,23 +59,67 @@ int SavePreview(const std::string& directory, const char* song,
     return QString::fromLocal8Bit(song);
   };
   dialogs.OpenUrl = [](const QUrl&) { return false; };
-  morvel::MainWindow window(directory, std::move(dialogs));
-  window.show();
-  // Driven as a user drives it: choose the song, tick the item, Start.
+  return dialogs;
+}
+
+void ChooseSong(morvel::MainWindow& window) {
   window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+}
+
+int SaveTracks(const std::string& directory, const char* song,
+               const char* fileName) {
+  morvel::MainWindow window(directory, ToolDialogs(song));
+  window.show();
+  ChooseSong(window);
+  return Save(window, fileName) ? 0 : 1;
+}
+
+// Driven as a user drives it: choose the song, tick the item, Start.
+morvel::ScorePreview* StartPreview(morvel::MainWindow& window) {
+  ChooseSong(window);
   window.findChild<QAction*>(QStringLiteral("ShowScoreAction"))->trigger();
   window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   morvel::ScorePreview* preview = window.Preview();
-  if (preview == nullptr) {
+  if (preview == nullptr)
     std::fprintf(stderr, "the conversion wrote no score\n");
+  return preview;
+}
+
+void WaitFor(morvel::ScorePreview* preview,
+             void (morvel::ScorePreview::*signal)()) {
+  if (!preview->IsEngraving()) return;
+  QEventLoop loop;
+  QObject::connect(preview, signal, &loop, &QEventLoop::quit);
+  QObject::connect(preview, &morvel::ScorePreview::EngravingEnded, &loop,
+                   &QEventLoop::quit);
+  loop.exec();
+}
+
+int SaveFirstPage(const std::string& directory, const char* song,
+                  const char* fileName) {
+  morvel::MainWindow window(directory, ToolDialogs(song));
+  window.show();
+  morvel::ScorePreview* preview = StartPreview(window);
+  if (preview == nullptr) return 1;
+  WaitFor(preview, &morvel::ScorePreview::FirstPageShown);
+  preview->grab();
+  RunEventsFor(kPageRenderingMs);
+  if (!preview->ShowsFirstPages()) {
+    std::fprintf(stderr,
+                 "all pages were there before the picture: choose a longer "
+                 "song\n");
     return 1;
   }
-  if (preview->IsEngraving()) {
-    QEventLoop loop;
-    QObject::connect(preview, &morvel::ScorePreview::EngravingEnded, &loop,
-                     &QEventLoop::quit);
-    loop.exec();
-  }
+  return Save(*preview, fileName) ? 0 : 1;
+}
+
+int SavePreview(const std::string& directory, const char* song,
+                const char* fileName) {
+  morvel::MainWindow window(directory, ToolDialogs(song));
+  window.show();
+  morvel::ScorePreview* preview = StartPreview(window);
+  if (preview == nullptr) return 1;
+  WaitFor(preview, &morvel::ScorePreview::EngravingEnded);
   if (preview->LastResult().Outcome != morvel::EngravingOutcome::Engraved) {
     const auto* label =
         preview->findChild<QLabel*>(QStringLiteral("EngravingLabel"));
@@ -83,12 +135,15 @@ int SavePreview(const std::string& directory, const char* song,
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool preview = argc == 4 && std::string_view(argv[1]) == "--preview";
-  if (argc != 2 && !preview) {
+  const std::string_view mode = argc == 4 ? argv[1] : "";
+  if (argc != 2 && mode != "--preview" && mode != "--first-page" &&
+      mode != "--tracks") {
     std::fprintf(stderr,
                  "usage: %s <file.png>\n"
+                 "       %s --tracks <song.xrns> <file.png>\n"
+                 "       %s --first-page <song.xrns> <file.png>\n"
                  "       %s --preview <song.xrns> <file.png>\n",
-                 argv[0], argv[0]);
+                 argv[0], argv[0], argv[0], argv[0]);
     return 2;
   }
   // No display is needed; an explicit platform choice still wins.
@@ -107,6 +162,8 @@ int main(int argc, char* argv[]) {
   }
   const std::string path =
       (directory.path() + QLatin1Char('/')).toUtf8().toStdString();
-  return preview ? SavePreview(path, argv[2], argv[3])
-                 : SaveWindow(path, argv[1]);
+  if (mode == "--tracks") return SaveTracks(path, argv[2], argv[3]);
+  if (mode == "--first-page") return SaveFirstPage(path, argv[2], argv[3]);
+  if (mode == "--preview") return SavePreview(path, argv[2], argv[3]);
+  return SaveWindow(path, argv[1]);
 }

@@ -8,8 +8,10 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/help_text.h"
 #include "cli/option_suggestion.h"
 #include "cli/score_target.h"
+#include "cli/version.h"
 #include "core/choices.h"
 
 namespace morvel::cli {
@@ -30,30 +32,81 @@ std::string RangeText(int minimum, int maximum) {
   return std::to_string(minimum) + " to " + std::to_string(maximum);
 }
 
-constexpr const char* kExamples = R"(
-Examples:
-  morvel-convert song.xrns
-      writes song.ly beside the song
-  morvel-convert --output-dir scores --verify songs/*.xrns
-      converts every song into scores/ and checks each score against
-      the MIDI that LilyPond makes of it
-  morvel-convert --numerator 3 --line-value 8 --flats -o waltz.ly waltz.xrns
-  morvel-convert -o - song.xrns | less
-      the score on standard output
-  morvel-convert --json --render *.xrns > report.json
-      a machine-readable report; PDF and MIDI beside every score
-  morvel-convert -o song.musicxml song.xrns
-      a MusicXML 4.0 score (also --format musicxml)
-  morvel-convert --format mxl --output-dir scores songs/*.xrns
-      compressed MusicXML: scores/SONG.mxl (also -o song.mxl)
-  morvel-convert --workdir DIR song.xrns
-      unpacks the song into DIR and writes DIR/morvel_converted_song.ly,
-      exactly as the window does
+constexpr const char* kUsage = "Usage: morvel-convert [OPTION]... SONG.xrns...";
 
-Exit status: 0 every song converted (and rendered, verified when asked);
-1 a song ended without a score, or failed to render or verify;
-2 usage error; 3 unexpected error (malformed song document, unwritable file).
+constexpr const char* kDescription =
+    R"(Convert Renoise songs (.xrns) into LilyPond or MusicXML scores.
+
+Each song is read straight out of its archive. Its score goes beside it as
+SONG.ly unless -o or --output-dir say where; an -o name ending in .musicxml,
+.xml or .mxl asks for MusicXML. Tracks N count from 1 to 16, and each option
+of a track may be given for several tracks. LilyPond and MuseScore get 120
+seconds and one more for each kilobyte of a score unless --timeout says.
 )";
+
+constexpr const char* kFooter = R"(
+Examples:
+  Write song.ly beside the song:
+    $ morvel-convert song.xrns
+  A score to play from: title, tempo, track names, true octaves, drums:
+    $ morvel-convert --readable song.xrns
+  The same as MusicXML 4.0, for MuseScore, Dorico, Sibelius or Finale:
+    $ morvel-convert --readable -o song.musicxml song.xrns
+  Compressed MusicXML of every song, as scores/SONG.mxl:
+    $ morvel-convert --format mxl --output-dir scores songs/*.xrns
+  Check every score against the MIDI that LilyPond makes of it:
+    $ morvel-convert --output-dir scores --verify songs/*.xrns
+  A waltz with flats, one eighth note per pattern line:
+    $ morvel-convert --numerator 3 --line-value 8 --flats waltz.xrns
+  The score on standard output:
+    $ morvel-convert -o - song.xrns | less
+  Unpack the song into DIR and write DIR/morvel_converted_song.ly, as the
+  window does:
+    $ morvel-convert --workdir DIR song.xrns
+
+Exit status:
+  0  every song converted (and rendered or verified when asked)
+  1  a song ended without a score, or failed to render or verify
+  2  usage error
+  3  unexpected error (malformed song document, unwritable file)
+)";
+
+// The help page's headings, in its order.
+constexpr const char* kOutputGroup = "Output";
+constexpr const char* kScoreGroup = "Score";
+constexpr const char* kReadableGroup = "Readable score";
+constexpr const char* kTracksGroup = "Tracks";
+constexpr const char* kChecksGroup = "Checks";
+constexpr const char* kOtherGroup = "Other";
+
+std::string ValueText(int32_t value) { return std::to_string(value); }
+std::string ValueText(const char* value) { return value; }
+
+template <typename Values>
+std::string ValueList(const Values& values) {
+  std::string text;
+  for (const auto& value : values)
+    text += (text.empty() ? "" : ", ") + ValueText(value);
+  return text;
+}
+
+// "2, 4, ... 128": the first `head` values and the last, for lists too
+// long for a line of the help.
+template <typename Values>
+std::string ShortList(const Values& values, size_t head) {
+  std::string text;
+  for (size_t i = 0; i < head; ++i) text += ValueText(values[i]) + ", ";
+  return text + "... " + ValueText(values.back());
+}
+
+std::string DefaultText(const std::string& value) {
+  return " (default " + value + ")";
+}
+
+std::string VersionText() {
+  return std::string("morvel-convert (MORVEL-Converter) ") +
+         std::string(kVersion);
+}
 
 // "N=VALUE" with N a track number 1..kMaxTracks.
 std::pair<int, std::string> SplitTrackValue(const std::string& text) {
@@ -236,112 +289,145 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                              std::ostream& out, std::ostream& errors) {
   CliOptions options;
   ConversionSettings& s = options.Settings;
-  CLI::App app{
-      "Converts Renoise songs (.xrns) into LilyPond or MusicXML scores.\n"
-      "Each song's document is read straight out of its archive; the score\n"
-      "goes beside the song as SONG.ly (SONG.musicxml with --format musicxml,\n"
-      "SONG.mxl with --format mxl) unless -o or --output-dir say where.\n"
-      "With --workdir the song is unpacked into DIR and the score written to\n"
-      "DIR/morvel_converted_song.ly, exactly as the window does.",
-      "morvel-convert"};
+  const ConversionSettings defaults;
+  const TrackSetting trackDefaults;
+  CLI::App app{"", "morvel-convert"};
   app.option_defaults()->always_capture_default();
-  app.footer(kExamples);
+  app.get_help_ptr()
+      ->description("display this help and exit")
+      ->group(kOtherGroup);
+  app.set_version_flag("--version", VersionText(),
+                       "output version information and exit")
+      ->group(kOtherGroup);
+  app.formatter_fn(
+      [](const CLI::App* self, const std::string&, CLI::AppFormatMode) {
+        return HelpText(*self, {kUsage,
+                                kDescription,
+                                {kOutputGroup, kScoreGroup, kReadableGroup,
+                                 kTracksGroup, kChecksGroup, kOtherGroup},
+                                kFooter});
+      });
 
   app.add_option("songs", options.Songs, "The song archives")
       ->type_name("SONG.xrns")
       ->required();
   app.add_option("--workdir", options.WorkDirectory,
-                 "Unpack into DIR and write DIR/morvel_converted_song.ly, with"
-                 " --format musicxml also its .musicxml, as the window does")
-      ->type_name("DIR");
-  auto* output =
-      app.add_option("-o,--output", options.OutputFile,
-                     "Score of the one song (\"-\": standard output)")
-          ->type_name("FILE");
-  app.add_option("--output-dir", options.OutputDirectory,
-                 "Write every score here as SONG.ly, SONG.musicxml or "
-                 "SONG.mxl")
+                 "unpack into DIR, write DIR/morvel_converted_song.ly")
       ->type_name("DIR")
-      ->excludes(output);
+      ->group(kOutputGroup);
+  auto* output = app.add_option("-o,--output", options.OutputFile,
+                                "the score of the one song; - for standard "
+                                "output")
+                     ->type_name("FILE")
+                     ->group(kOutputGroup);
+  app.add_option("--output-dir", options.OutputDirectory,
+                 "the scores of all songs go into DIR")
+      ->type_name("DIR")
+      ->excludes(output)
+      ->group(kOutputGroup);
   std::string format;
   app.add_option("--format", format,
-                 "Score format: lilypond (default), musicxml, or mxl"
-                 " (compressed MusicXML); an -o name ending in .musicxml or"
-                 " .xml chooses musicxml, one ending in .mxl chooses mxl")
+                 "lilypond (default), musicxml or mxl (compressed)")
       ->check(CLI::IsMember(FormatNames()))
-      ->type_name("FORMAT");
-  app.add_flag(
-      "--json", options.Json,
-      "Report outcome and counters of every song as JSON on standard output");
+      ->type_name("FORMAT")
+      ->group(kOutputGroup);
+  app.add_flag("--json", options.Json,
+               "a report of every song as JSON on standard output")
+      ->group(kOutputGroup);
   app.add_flag("--render", options.Render,
-               "Engrave each score with LilyPond: PDF and MIDI beside it");
-  app.add_flag(
-      "--verify", options.Verify,
-      "Engrave each score (play MusicXML through MuseScore) and compare its "
-      "MIDI with the song's notes");
+               "also write SONG.pdf and SONG.midi through LilyPond")
+      ->group(kChecksGroup);
+  app.add_flag("--verify", options.Verify,
+               "compare each score's MIDI with the song's notes")
+      ->group(kChecksGroup);
   app.add_option("-j,--jobs", options.Jobs,
-                 "Convert (and render, verify) N songs at once, each on its"
-                 " own thread (default: one per processor core); up to N songs"
-                 " are held in memory at once, reports keep the songs' order")
+                 "convert N songs at once (default: one per core)")
       ->type_name("N")
       ->check(CLI::Validator(JobCountProblem, ""))
-      ->default_str("");
+      ->default_str("")
+      ->group(kOtherGroup);
   std::string timeout;
   app.add_option("--timeout", timeout,
-                 "Stop LilyPond or MuseScore after SECONDS on one score"
-                 " (default: 120 and one more a kilobyte of score; 0: no"
-                 " limit)")
+                 "stop LilyPond or MuseScore after SECONDS (0: never)")
       ->type_name("SECONDS")
-      ->check(CLI::Validator(TimeoutProblem, ""));
-  app.add_option("--numerator", s.TimeSignatureNumerator,
-                 "Upper number of the time signature")
-      ->check(CLI::Range(kMinNumerator, kMaxNumerator));
-  app.add_option("--denominator", s.TimeSignatureDenominator,
-                 "Lower number of the time signature")
-      ->check(CLI::IsMember(kDenominators));
+      ->check(CLI::Validator(TimeoutProblem, ""))
+      ->group(kChecksGroup);
+  app.add_option(
+         "--numerator", s.TimeSignatureNumerator,
+         "time signature, top number: " +
+             RangeText(kMinNumerator, kMaxNumerator) +
+             DefaultText(std::to_string(defaults.TimeSignatureNumerator)))
+      ->check(CLI::Range(kMinNumerator, kMaxNumerator))
+      ->type_name("N")
+      ->group(kScoreGroup);
+  app.add_option(
+         "--denominator", s.TimeSignatureDenominator,
+         "time signature, bottom number: " + ValueList(kDenominators) +
+             DefaultText(std::to_string(defaults.TimeSignatureDenominator)))
+      ->check(CLI::IsMember(kDenominators))
+      ->type_name("N")
+      ->group(kScoreGroup);
   app.add_option("--line-value", s.LineNoteValue,
-                 "Note value of one pattern line (1/N of a whole note)")
-      ->check(CLI::IsMember(kLineNoteValues));
+                 "1/N note per pattern line: " + ShortList(kLineNoteValues, 2) +
+                     DefaultText(std::to_string(defaults.LineNoteValue)))
+      ->check(CLI::IsMember(kLineNoteValues))
+      ->type_name("N")
+      ->group(kScoreGroup);
   std::vector<std::string> keys(kKeyNames.begin(), kKeyNames.end());
-  app.add_option("--key", s.KeyName, "Key of the song")
-      ->check(CLI::IsMember(keys));
+  app.add_option("--key", s.KeyName,
+                 "key of the song: " + ShortList(kKeyNames, 3) +
+                     DefaultText(defaults.KeyName))
+      ->check(CLI::IsMember(keys))
+      ->type_name("KEY")
+      ->group(kScoreGroup);
   bool minor = false, flats = false, noDots = false, noTies = false,
        noIndent = false;
-  app.add_flag("--minor", minor, "Minor mode (default major)");
-  app.add_flag("--flats", flats, "Write black keys as flats (default sharps)");
-  app.add_flag("--no-dots", noDots, "No dotted durations");
-  app.add_flag("--no-ties", noTies, "No ties over bar lines");
-  app.add_flag("--no-indent", noIndent, "Do not indent the first bar");
+  app.add_flag("--minor", minor, "minor mode (default major)")
+      ->group(kScoreGroup);
+  app.add_flag("--flats", flats, "black keys as flats (default sharps)")
+      ->group(kScoreGroup);
+  app.add_flag("--no-dots", noDots, "no dotted durations")->group(kScoreGroup);
+  app.add_flag("--no-ties", noTies, "no ties over bar lines")
+      ->group(kScoreGroup);
+  app.add_flag("--no-indent", noIndent, "no indent before the first bar")
+      ->group(kScoreGroup);
   auto* brace =
-      app.add_flag("--brace", s.BraceGroup, "Group staves with a brace");
-  app.add_flag("--bracket", s.BracketGroup, "Group staves with a bracket")
-      ->excludes(brace);
+      app.add_flag("--brace", s.BraceGroup, "group the staves with a brace")
+          ->group(kScoreGroup);
+  app.add_flag("--bracket", s.BracketGroup, "group the staves with a bracket")
+      ->excludes(brace)
+      ->group(kScoreGroup);
   app.add_flag("--readable", options.Readable.Enabled,
-               "A score to play from: the song's title, artist, tempo, meter "
-               "and track names, true octaves, clefs by range, drum staves");
+               "a score to play from: names, true octaves, drums")
+      ->group(kReadableGroup);
   app.add_flag("--beat-rhythm", options.Readable.BeatRhythm,
-               "Spell durations against the beat (always so with "
-               "--readable)");
+               "durations spelled by the beat (so with --readable)")
+      ->group(kReadableGroup);
   std::vector<int> drums, noDrums;
-  app.add_option("--drums", drums,
-                 "Readable score: write track N on a drum staff (repeatable)")
+  app.add_option("--drums", drums, "write track N on a drum staff")
       ->type_name("N")
-      ->check(CLI::Range(1, kMaxTracks));
-  app.add_option("--no-drums", noDrums,
-                 "Readable score: keep track N pitched (repeatable)")
+      ->check(CLI::Range(1, kMaxTracks))
+      ->group(kReadableGroup);
+  app.add_option("--no-drums", noDrums, "keep track N pitched")
       ->type_name("N")
-      ->check(CLI::Range(1, kMaxTracks));
+      ->check(CLI::Range(1, kMaxTracks))
+      ->group(kReadableGroup);
   std::vector<int> skipped;
   std::vector<std::string> clefs, octaves;
-  app.add_option("--skip-track", skipped, "Do not convert track N (repeatable)")
+  app.add_option("--skip-track", skipped, "do not convert track N")
       ->type_name("N")
-      ->check(CLI::Range(1, kMaxTracks));
-  app.add_option("--clef", clefs, "Clef of track N (repeatable)")
-      ->type_name("N=" + ClefNameList("|", "|"));
+      ->check(CLI::Range(1, kMaxTracks))
+      ->group(kTracksGroup);
+  app.add_option("--clef", clefs,
+                 "clef of track N: " + ClefNameList(", ", " or "))
+      ->type_name("N=CLEF")
+      ->group(kTracksGroup);
   app.add_option("--octave", octaves,
-                 "Octave shift of track N, " + std::to_string(kMinOctaveShift) +
-                     ".." + std::to_string(kMaxOctaveShift) + " (repeatable)")
-      ->type_name("N=SHIFT");
+                 "octave shift of track N: " +
+                     RangeText(kMinOctaveShift, kMaxOctaveShift) +
+                     DefaultText(std::to_string(trackDefaults.OctaveShift)))
+      ->type_name("N=SHIFT")
+      ->group(kTracksGroup);
 
   try {
     app.parse(argc, argv);

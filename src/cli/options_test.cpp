@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/version.h"
 
 namespace morvel::cli {
 namespace {
@@ -274,15 +277,89 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
 }
 
 TEST(ParseCommandLine, HelpGoesToTheOutputStreamWithExitCode0) {
-  const Parsed parsed = Parse({"--help"});
-  EXPECT_FALSE(parsed.Result.Options);
-  EXPECT_EQ(0, parsed.Result.ExitCode);
-  EXPECT_NE(std::string::npos, parsed.Out.find("--no-indent"));
-  EXPECT_NE(std::string::npos, parsed.Out.find("N=treble|alto|tenor|bass"));
-  EXPECT_NE(std::string::npos, parsed.Out.find("-j,--jobs N "));
-  EXPECT_NE(std::string::npos,
-            parsed.Out.find("up to N songs are held in memory at once"));
-  EXPECT_EQ("", parsed.Errors + parsed.PrintedDirectly);
+  // Help wins over songs missing or given, and over other options.
+  const std::vector<std::string> callsForHelp[] = {
+      {"--help"}, {"-h"}, {"--readable", "--help", "a.xrns"}};
+  for (const auto& arguments : callsForHelp) {
+    const std::string name = Joined(arguments);
+    const Parsed parsed = Parse(arguments);
+    EXPECT_FALSE(parsed.Result.Options) << name;
+    EXPECT_EQ(0, parsed.Result.ExitCode) << name;
+    EXPECT_TRUE(parsed.Out.starts_with(
+        "Usage: morvel-convert [OPTION]... SONG.xrns...\n"))
+        << name << " wrote: " << parsed.Out;
+    EXPECT_EQ("", parsed.Errors + parsed.PrintedDirectly) << name;
+  }
+}
+
+TEST(ParseCommandLine, HelpReadsAsTheGnuToolsDo) {
+  const std::string help = Parse({"--help"}).Out;
+  // Headings in this order, each option on one line: names, the value in
+  // capitals, the description in its column.
+  const char* inOrder[] = {
+      "\nOutput:\n",
+      "\n  -o, --output=FILE      the score of the one song;",
+      "\n      --json             a report of every song",
+      "\nScore:\n",
+      "\n      --numerator=N      time signature, top number: 2 to 16 "
+      "(default 4)\n",
+      "\n      --key=KEY          key of the song: C, Cis, Ces, ... Bes "
+      "(default C)\n",
+      "\nReadable score:\n",
+      "\n      --readable         ",
+      "\nTracks:\n",
+      "\n      --clef=N=CLEF      clef of track N: treble, alto, tenor or "
+      "bass\n",
+      "\n      --octave=N=SHIFT   octave shift of track N: -3 to 3 "
+      "(default 1)\n",
+      "\nChecks:\n",
+      "\n      --verify           ",
+      "\n      --timeout=SECONDS  stop LilyPond or MuseScore after SECONDS",
+      "\nOther:\n",
+      "\n  -j, --jobs=N           ",
+      "\n  -h, --help             display this help and exit\n",
+      "\n      --version          output version information and exit\n",
+      "\nExamples:\n",
+      "\n    $ morvel-convert --readable song.xrns\n",
+      "\n    $ morvel-convert --readable -o song.musicxml song.xrns\n",
+      "\n    $ morvel-convert --output-dir scores --verify songs/*.xrns\n",
+      "\nExit status:\n",
+  };
+  size_t from = 0;
+  for (const char* text : inOrder) {
+    const size_t at = help.find(text, from);
+    EXPECT_NE(std::string::npos, at) << "missing or out of order: " << text;
+    if (at != std::string::npos) from = at;
+  }
+  // What CLI11's own layout printed: defaults in brackets, validators,
+  // exclusions glued to names.
+  for (const char* noise : {"REQUIRED", "=[]", "Excludes", ":INT", "in [",
+                            "TEXT", "Option Group", "songs SONG.xrns"})
+    EXPECT_EQ(std::string::npos, help.find(noise)) << noise;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(ParseCommandLine, VersionGoesToTheOutputStreamWithExitCode0) {
+  ASSERT_TRUE(std::regex_match(std::string(kVersion),
+                               std::regex("[0-9]+\\.[0-9]+(\\.[0-9]+)?")))
+      << kVersion;
+  const std::vector<std::string> callsForVersion[] = {
+      {"--version"},
+      {"--version", "a.xrns"},
+      {"--numerator", "3", "--version"}};
+  for (const auto& arguments : callsForVersion) {
+    const std::string name = Joined(arguments);
+    const Parsed parsed = Parse(arguments);
+    EXPECT_FALSE(parsed.Result.Options) << name;
+    EXPECT_EQ(0, parsed.Result.ExitCode) << name;
+    EXPECT_EQ(
+        "morvel-convert (MORVEL-Converter) " + std::string(kVersion) + "\n",
+        parsed.Out)
+        << name;
+    EXPECT_EQ("", parsed.Errors + parsed.PrintedDirectly) << name;
+  }
 }
 
 }  // namespace

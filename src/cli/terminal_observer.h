@@ -22,6 +22,7 @@ class TerminalObserver : public RunObserver {
   void SetStartEnabled(bool) override {}
   void Repaint() override {}
   void ShowMessage(std::string_view text) override;
+  void ScoreInPlace(std::string_view) override {}
   /// On the status stream as "morvel-convert: PROBLEM".
   void ReportProblem(std::string_view text) override;
 

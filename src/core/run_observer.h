@@ -22,6 +22,11 @@ class RunObserver {
   virtual void Repaint() = 0;
   /// A modal message; each LF starts a new line. Returns when closed.
   virtual void ShowMessage(std::string_view text) = 0;
+  /// The run's score (and its MusicXML) are in place; the final message
+  /// follows. A face may start work on the score while that is shown:
+  /// `openingBars` is a LilyPond score of its first bars alone, quick to
+  /// engrave.
+  virtual void ScoreInPlace(std::string_view openingBars) = 0;
   /// Why a step failed, beside the fixed message that step shows (which
   /// the window keeps as it is); a face may show it or not.
   virtual void ReportProblem(std::string_view) {}

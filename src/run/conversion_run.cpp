@@ -131,12 +131,19 @@ RunOutcome RunConversion(ConversionSettings& settings,
   }
   if (score) score->Commit();
   if (musicXml) musicXml->Commit();
-  // The document's memory and file are not kept while the message is open.
+  // The document's memory and file are not kept while the message is open;
+  // the opening bars are all a face may still want of it.
+  std::string openingBars;
+  if (result.HasScore)
+    openingBars =
+        OpeningBarsScore(std::move(result.Model), opened.Choices,
+                         result.Settings, result.Readable, date, kOpeningBars);
   result.Model = ScoreModel{};
   unpacked.Remove();
 
   ReportProgress(observer, 4);
   ReportStatus(observer, "");
+  if (result.HasScore) observer.ScoreInPlace(openingBars);
   observer.ShowMessage(result.Message);
   observer.SetStartEnabled(true);
   observer.SetProgressVisible(false);

@@ -94,11 +94,13 @@ TEST_F(RunFixture, RunWithVoicesMakesTheCallsInOrderAndLeavesSamples) {
                    {"SetProgressPosition(3)", "Repaint",
                     "SetStatusText(Konviertieren...)", "Repaint",
                     "SetProgressPosition(4)", "Repaint", "SetStatusText()",
-                    "Repaint", "ShowMessage(" + message + ")",
+                    "Repaint", "ScoreInPlace", "ShowMessage(" + message + ")",
                     "SetStartEnabled(true)", "SetProgressVisible(false)"}),
             observer.Calls);
   EXPECT_NE(std::string::npos,
             test::ReadFile(ScorePath()).find("\"12/16/26\""));
+  // A song of one pattern opens with all of it.
+  EXPECT_EQ(test::ReadFile(ScorePath()), observer.OpeningBars);
   EXPECT_EQ(
       "SampleData SampleData/Instrument00 SampleData/Instrument00/a.flac "
       "morvel_converted_song.ly ",

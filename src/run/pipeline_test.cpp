@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "core/song_document_error.h"
+#include "support/lilypond.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -118,6 +120,131 @@ TEST(ConvertDocument, BeatRhythmAloneKeepsTheDefaultScoresPitches) {
   EXPECT_NE(std::string::npos, out.str().find("   c16 d8.~d4 e2 |\n"))
       << out.str();
   EXPECT_NE(std::string::npos, out.str().find("\\relative c'"));
+}
+
+// The full conversion of `document` with `readable` asked or not.
+Converted ConvertAs(const std::string& document, bool readable) {
+  Converted converted;
+  std::ostringstream out;
+  ReadableRequest request;
+  request.Enabled = readable;
+  request.FileTitle = "song";
+  converted.Result =
+      ConvertDocument(document, OpenRun({}, {}, request).Choices, kDate,
+                      {"memory", [&out]() -> std::ostream& { return out; }});
+  converted.Score = out.str();
+  return converted;
+}
+
+TEST(OpeningBarsScore, IsTheScoreOfTheFirstBarsAlone) {
+  // Two one-bar patterns and a four-bar one with a note tied over its
+  // first bar line.
+  const std::vector<test::FixturePattern> patterns = {
+      {16,
+       {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}},
+        FixtureTrack{{{4, {"C-3"}}}}}},
+      {16, {FixtureTrack{{{0, {"G-4"}}}}, FixtureTrack{}}},
+      {64,
+       {FixtureTrack{{{0, {"C-5"}}, {12, {"D-5"}}, {24, {"E-5"}}}},
+        FixtureTrack{{{4, {"C-3"}}}}}}};
+  const std::vector<int> sequence = {0, 1, 2, 0, 1};
+  struct Case {
+    int32_t Bars;
+    size_t Entries;        // of the sequence the opening holds
+    int LastPatternLines;  // of the four-bar pattern, cut after a bar
+  };
+  const Case cases[] = {{0, 1, 64}, {1, 1, 64}, {2, 2, 64},
+                        {3, 3, 16}, {4, 3, 32}, {6, 3, 64},
+                        {7, 4, 64}, {8, 5, 64}, {99, 5, 64}};
+  for (const bool readable : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.Bars) + " bars" +
+                   (readable ? ", readable" : ""));
+      Converted full =
+          ConvertAs(test::MakeSongDocument(patterns, sequence), readable);
+      std::vector<test::FixturePattern> cutPatterns = patterns;
+      cutPatterns[2].Lines = c.LastPatternLines;
+      const Converted cut = ConvertAs(
+          test::MakeSongDocument(
+              cutPatterns,
+              std::vector<int>(sequence.begin(), sequence.begin() + c.Entries)),
+          readable);
+      const RunChoices choices =
+          OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+      EXPECT_EQ(cut.Score,
+                OpeningBarsScore(std::move(full.Result.Model), choices,
+                                 full.Result.Settings, full.Result.Readable,
+                                 kDate, c.Bars));
+    }
+  }
+}
+
+TEST(OpeningBarsScore, EngravesWithLilyPond) {
+  if (!test::LilyPondAvailable()) GTEST_SKIP() << "LilyPond is not installed";
+  // Four staves, one pattern of sixteen bars: the opening ends inside it, a
+  // note tied over the bar line where it ends (LilyPond's own cut,
+  // showFirstLength, crashed on such scores).
+  std::vector<FixtureTrack> tracks(4);
+  for (FixtureTrack& track : tracks)
+    track.Rows = {{0, {"C-4"}}, {4, {"E-3"}}, {124, {"G-4"}}, {136, {"C-4"}}};
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    Converted full =
+        ConvertAs(test::MakeSongDocument({{256, tracks}}, {0, 0}), readable);
+    const RunChoices choices =
+        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    test::TempDir dir;
+    test::WriteFile(
+        dir.Path() / "opening.ly",
+        OpeningBarsScore(std::move(full.Result.Model), choices,
+                         full.Result.Settings, full.Result.Readable, kDate, 8));
+    const test::EngraveResult engraved =
+        test::Engrave(dir.Path() / "opening.ly", dir.Path());
+    EXPECT_EQ(0, engraved.ExitCode) << engraved.Log;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "opening.pdf"))
+        << engraved.Log;
+  }
+}
+
+TEST(OpeningBarsScore, ReachesTheFirstRowOfEveryVoice) {
+  // Track 2 starts in the third entry: an opening of one bar would leave its
+  // staff without a bar, not even a rest.
+  const std::vector<test::FixturePattern> patterns = {
+      {16, {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{}}},
+      {16, {FixtureTrack{{{0, {"E-4"}}}}, FixtureTrack{{{4, {"C-3"}}}}}}};
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    Converted full =
+        ConvertAs(test::MakeSongDocument(patterns, {0, 0, 1, 0, 1}), readable);
+    const Converted cut =
+        ConvertAs(test::MakeSongDocument(patterns, {0, 0, 1}), readable);
+    const RunChoices choices =
+        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    EXPECT_EQ(cut.Score, OpeningBarsScore(std::move(full.Result.Model), choices,
+                                          full.Result.Settings,
+                                          full.Result.Readable, kDate, 1));
+  }
+}
+
+TEST(OpeningBarsScore, LeavesOutVoicesSilentThroughItsBound) {
+  const std::vector<test::FixturePattern> patterns = {
+      {16, {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{}}},
+      {16, {FixtureTrack{{{0, {"E-4"}}}}, FixtureTrack{{{4, {"C-3"}}}}}}};
+  std::vector<int> sequence(kOpeningBarsBound, 0);
+  sequence.push_back(1);
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    Converted full =
+        ConvertAs(test::MakeSongDocument(patterns, sequence), readable);
+    // A song of the opening alone has no track 2 at all.
+    const Converted cut =
+        ConvertAs(test::MakeSongDocument(patterns, {0, 0}), readable);
+    const RunChoices choices =
+        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    EXPECT_EQ(cut.Score, OpeningBarsScore(std::move(full.Result.Model), choices,
+                                          full.Result.Settings,
+                                          full.Result.Readable, kDate, 2));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "notation/drum_names.h"
 #include "notation/note_cell.h"
+#include "run/song_tracks.h"
 
 namespace morvel {
 namespace {
@@ -20,13 +21,6 @@ bool IsPowerOfTwoLineValue(int32_t value) {
 bool IsDenominator(int32_t value) {
   return std::find(kDenominators.begin(), kDenominators.end(), value) !=
          kDenominators.end();
-}
-
-// Renoise names a new track "Track 01"; such a name says nothing.
-bool IsDefaultTrackName(std::string_view name) {
-  if (!name.starts_with("Track ") || name.size() == 6) return false;
-  return std::all_of(name.begin() + 6, name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string ShortName(const std::string& name) {

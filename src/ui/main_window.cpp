@@ -15,7 +15,9 @@
 #include "core/choices.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "run/song_tracks.h"
 #include "ui/settings_file.h"
+#include "ui/track_name_delegate.h"
 #include "ui_main_window.h"
 
 namespace morvel {
@@ -69,6 +71,8 @@ MainWindow::MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
       ui_(std::make_unique<Ui::MainWindow>()),
       dialogs_(std::move(dialogs)) {
   ui_->setupUi(this);
+  ui_->CheckListBox1->setItemDelegate(
+      new TrackNameDelegate(ui_->CheckListBox1));
   clefButtons_ = {ui_->RadioButton5, ui_->RadioButton6, ui_->RadioButton7,
                   ui_->RadioButton8};
   ShapeWindow();
@@ -122,6 +126,10 @@ void MainWindow::ShowMessage(std::string_view text) {
   dialogs_.ShowMessage(this, ToQString(text));
 }
 
+void MainWindow::ScoreInPlace(std::string_view openingBars) {
+  if (showScoreAction_->isChecked()) EngraveScore(openingBars);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (preview_ != nullptr) preview_->close();
   FormClose();
@@ -129,14 +137,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Button1Click() {
+  // Until this run's score replaces them, the pages shown are an earlier
+  // run's, whatever becomes of this one.
+  if (preview_ != nullptr) preview_->MarkAsPrevious();
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
-    const RunOutcome outcome =
-        RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
-                      ReadableChoices(), musicXmlAction_->isChecked());
-    if (outcome == RunOutcome::ScoreWritten && showScoreAction_->isChecked())
-      EngraveScore();
+    RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
+                  ReadableChoices(), musicXmlAction_->isChecked());
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }
@@ -207,6 +215,7 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
   if (!state_.Settings.SongFilePath.empty()) ShowSongFile();
+  PrepareEngraving();
 }
 
 void MainWindow::FormClose() {
@@ -355,15 +364,30 @@ void MainWindow::ReadableScoreToggled(bool checked) {
   menu_.Readable = checked;
 }
 
-void MainWindow::ShowScoreToggled(bool checked) { menu_.ShowScore = checked; }
+void MainWindow::ShowScoreToggled(bool checked) {
+  menu_.ShowScore = checked;
+  PrepareEngraving();
+}
 
 void MainWindow::MusicXmlToggled(bool checked) { menu_.MusicXml = checked; }
 
-void MainWindow::EngraveScore() {
+ScorePreview& MainWindow::PreviewWindow() {
   if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
+  return *preview_;
+}
+
+void MainWindow::PrepareEngraving() {
+  if (showScoreAction_->isChecked()) PreviewWindow().Prepare();
+}
+
+void MainWindow::EngraveScore(std::string_view openingBars) {
   const std::string score =
       state_.Settings.ApplicationDirectory + std::string(kScoreFileName);
-  preview_->Engrave(ToQString(score));
+  const std::string& song = state_.Settings.SongFilePath;
+  PreviewWindow().Engrave(
+      ToQString(score), ToQString(song.substr(song.rfind('/') + 1)),
+      QByteArray(openingBars.data(),
+                 static_cast<qsizetype>(openingBars.size())));
 }
 
 void MainWindow::ConnectHandlers() {
@@ -399,6 +423,27 @@ void MainWindow::ShowSongFile() {
   const std::string& path = state_.Settings.SongFilePath;
   ui_->Label2->setText(ToQString(path.substr(path.rfind('/') + 1)));
   ui_->Button1->setEnabled(true);
+  ShowTrackNames();
+}
+
+void MainWindow::ShowTrackNames() {
+  std::vector<std::string> names;
+  try {
+    names = ReadTrackNames(state_.Settings.SongFilePath);
+  } catch (const std::exception&) {
+    // Only numbers, then: Start reports what is wrong with the song.
+  }
+  // Item changes would reach CheckListBox1ClickCheck as check changes.
+  const QSignalBlocker quiet(ui_->CheckListBox1);
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    const auto slot = static_cast<size_t>(track - 1);
+    const QString name =
+        slot < names.size() ? ToQString(names[slot]) : QString();
+    QListWidgetItem* item = ui_->CheckListBox1->item(track - 1);
+    item->setData(kTrackNameRole, name);
+    // The list is narrow; a long name is cut there and whole here.
+    item->setToolTip(name);
+  }
 }
 
 void MainWindow::ShowTrack(int track) {

@@ -73,6 +73,9 @@ class MainWindow : public QWidget, public RunObserver {
   void SetStartEnabled(bool enabled) override;
   void Repaint() override;
   void ShowMessage(std::string_view text) override;
+  /// Starts engraving at once when the score is to be shown, so that
+  /// LilyPond works while the final message is open.
+  void ScoreInPlace(std::string_view openingBars) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -104,14 +107,22 @@ class MainWindow : public QWidget, public RunObserver {
   void InitialiseControls();
   void ConnectHandlers();
   void ShowSongFile();
+  /// Puts the chosen song's track names beside the track numbers.
+  void ShowTrackNames();
   void ShowTrack(int track);
   void EnableTrackControls(bool enabled);
   void StoreClef(int clef, bool checked);
   /// Track number of the first selected list item.
   std::optional<int> SelectedTrack() const;
   bool IsTrackChecked(int track) const;
-  /// Opens the preview and engraves the score the run just wrote.
-  void EngraveScore();
+  /// Opens the preview and engraves the score the run just wrote, its
+  /// opening bars first.
+  void EngraveScore(std::string_view openingBars);
+  /// The preview, made hidden when there is none yet.
+  ScorePreview& PreviewWindow();
+  /// With the preview asked for, a LilyPond starts ahead so that the next
+  /// Start's first page comes sooner.
+  void PrepareEngraving();
 
   std::unique_ptr<Ui::MainWindow> ui_;
   std::array<QRadioButton*, 4> clefButtons_{};  ///< clefs 1 to 4

@@ -28,6 +28,7 @@
 #include "run/engraving.h"
 #include "support/song_builder.h"
 #include "ui/score_preview.h"
+#include "ui/track_name_delegate.h"
 
 namespace morvel {
 namespace {
@@ -45,6 +46,7 @@ struct ShownMessage {
   bool StartEnabled = false;
   bool ProgressVisible = false;
   int Progress = 0;
+  bool PreviewEngraving = false;  ///< LilyPond already at work
 };
 
 // Counts the paint events of one widget.
@@ -84,9 +86,11 @@ class WindowHarness {
     WindowDialogs dialogs;
     dialogs.ShowMessage = [this](QWidget* window, const QString& text) {
       const auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
+      const auto* preview = window->findChild<ScorePreview*>();
       Messages.push_back(
           {text, window->findChild<QPushButton*>("Button1")->isEnabled(),
-           progress->isVisible(), progress->value()});
+           progress->isVisible(), progress->value(),
+           preview != nullptr && preview->IsEngraving()});
     };
     dialogs.ChooseFile = [this](QWidget*, const QString& filter) {
       FiltersAsked << filter;
@@ -290,11 +294,44 @@ void WriteFourStaffSong(const QString& path, int patterns) {
       test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
 }
 
+// Sixteen staves of four bars of eighths per pattern, `patterns` times
+// over: the opening bars alone fill more than one page.
+void WriteSixteenStaffSong(const QString& path, int patterns) {
+  const char* cells[] = {"C-5", "E-4", "G-3", "B-2"};
+  std::vector<test::FixtureTrack> tracks(kMaxTracks);
+  for (size_t t = 0; t < tracks.size(); ++t)
+    for (int line = 0; line < 64; line += 2)
+      tracks[t].Rows.push_back(
+          {line, {cells[(t + static_cast<size_t>(line)) % 4]}});
+  test::WriteSong(
+      path.toStdString(),
+      test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
+}
+
 // The temporary names LilyPond writes under, left in `directory`.
 QStringList EngravingLeftovers(const QString& directory) {
   return QDir(directory).entryList(
       {QLatin1String(kEngravingTemporaryPrefix) + QLatin1Char('*')},
       QDir::Files | QDir::Hidden);
+}
+
+// The LilyPond processes this test program started, by process id.
+QStringList OwnLilyPonds() {
+  QStringList found;
+  const QString parent = QString::number(QCoreApplication::applicationPid());
+  for (const QString& pid :
+       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (comm) state ppid ...": the name may hold blanks, not ')'.
+    const QString text = QString::fromLocal8Bit(stat.readAll());
+    const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+    const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
+    if (text.contains(QStringLiteral("(lilypond)")) && rest.size() > 1 &&
+        rest[1] == parent)
+      found << pid;
+  }
+  return found;
 }
 
 // PATH pointed at an empty folder for one scope.
@@ -329,6 +366,8 @@ class MainWindowTest : public QObject {
   void closingRemembersTheSong_data();
   void closingRemembersTheSong();
   void cancellingTheFileDialogKeepsTheSong();
+  void trackNamesShowBesideTheNumbers_data();
+  void trackNamesShowBesideTheNumbers();
   void selectingATrackShowsItsClefAndOctave();
   void clefBelongsToTheSelectedTrackOnly();
   void uncheckingATrackGreysItsSettings();
@@ -347,6 +386,10 @@ class MainWindowTest : public QObject {
   void showScoreItemIsRememberedOnlyOnceTouched();
   void musicXmlItemWritesTheScoreBesideTheLilyPondOne();
   void previewShowsTheEngravedPages();
+  void firstPageShowsWhileAllPagesEngrave();
+  void runWithoutANewScoreMarksThePreviewAsThePrevious_data();
+  void runWithoutANewScoreMarksThePreviewAsThePrevious();
+  void lilyPondStartedAheadEndsWithTheWindow();
   void windowAnswersWhileLilyPondRuns();
   void startingAgainWhileEngravingStartsAfresh();
   void cancelEndsLilyPondWithoutLeavingFiles();
@@ -682,6 +725,75 @@ void MainWindowTest::cancellingTheFileDialogKeepsTheSong() {
   QCOMPARE(harness.Control<QLabel>("Label2")->text(),
            QStringLiteral("first.xrns"));
   QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+}
+
+// A song whose tracks carry the names given, one note on each.
+void WriteNamedSong(const QString& path,
+                    const std::vector<std::string>& names) {
+  test::SongHead head;
+  head.Tracks = names;
+  std::vector<test::FixtureTrack> tracks(names.size());
+  for (test::FixtureTrack& track : tracks) track.Rows.push_back({0, {"C-4"}});
+  test::WriteSong(path.toStdString(), test::SongWithHead(head, tracks));
+}
+
+// What the track list shows for each track, and each item's own text.
+QStringList ShownTracks(WindowHarness& harness) {
+  QStringList shown;
+  auto* list = harness.Control<QListWidget>("CheckListBox1");
+  for (int row = 0; row < list->count(); ++row)
+    shown << TrackNameDelegate::ShownText(list->model()->index(row, 0)) +
+                 QStringLiteral(" | ") + list->item(row)->text() +
+                 QStringLiteral(" | ") + list->item(row)->toolTip();
+  return shown;
+}
+
+void MainWindowTest::trackNamesShowBesideTheNumbers_data() {
+  QTest::addColumn<bool>("remembered");  // from the settings file at start
+  QTest::newRow("chosen") << false;
+  QTest::newRow("remembered") << true;
+}
+
+void MainWindowTest::trackNamesShowBesideTheNumbers() {
+  QFETCH(bool, remembered);
+  WindowHarness harness;
+  const QString named = harness.Directory() + "named.xrns";
+  const QString unnamed = harness.Directory() + "unnamed.xrns";
+  const QString lead = "Lead synthesizer with a name longer than the list";
+  WriteNamedSong(
+      named, {"Bass", "Track 02", "Drums &amp; Perc", "", lead.toStdString()});
+  WriteNamedSong(unnamed, {"Track 01", "Track 02"});
+  if (remembered)
+    harness.WriteSettings("[INIFile]\nRNSFile=" + named.toUtf8() + "\n");
+  harness.Open();
+  QVERIFY(qobject_cast<TrackNameDelegate*>(
+      harness.Control<QListWidget>("CheckListBox1")->itemDelegate()));
+  if (!remembered) harness.ChooseSong(named);
+
+  // The items keep the form's texts; the names are drawn beside them and
+  // are whole in the tool tips. Renoise's own "Track 02" says nothing.
+  QStringList expected = {
+      "Track 1: Bass | Track 1 | Bass", "Track 2 | Track 2 | ",
+      "Track 3: Drums & Perc | Track 3 | Drums & Perc", "Track 4 | Track 4 | ",
+      "Track 5: " + lead + " | Track 5 | " + lead};
+  for (int track = 6; track <= kMaxTracks; ++track)
+    expected << QStringLiteral("Track %1 | Track %1 | ").arg(track);
+  QCOMPARE(ShownTracks(harness), expected);
+
+  // The next song's tracks show no name of the last one's.
+  harness.ChooseSong(unnamed);
+  for (int track = 1; track <= kMaxTracks; ++track)
+    expected[track - 1] = QStringLiteral("Track %1 | Track %1 | ").arg(track);
+  QCOMPARE(ShownTracks(harness), expected);
+  // Names never touch the choices: every track still converted, none
+  // selected.
+  for (int track = 1; track <= kMaxTracks; ++track) {
+    QVERIFY(harness.State().Tracks[track].Used);
+    QCOMPARE(harness.Track(track)->checkState(), Qt::Checked);
+  }
+  QVERIFY(
+      harness.Control<QListWidget>("CheckListBox1")->selectedItems().isEmpty());
+  QVERIFY(harness.Messages.isEmpty());
 }
 
 void MainWindowTest::selectingATrackShowsItsClefAndOctave() {
@@ -1195,6 +1307,133 @@ void MainWindowTest::previewShowsTheEngravedPages() {
            (QList<QUrl>{
                QUrl::fromLocalFile(pdf),
                QUrl::fromLocalFile(QDir(harness.Directory()).absolutePath())}));
+}
+
+void MainWindowTest::firstPageShowsWhileAllPagesEngrave() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteSixteenStaffSong(harness.Directory() + "sixteen.xrns", 6);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "sixteen.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  // LilyPond started before the final message, not after it was closed.
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY(harness.Messages[0].PreviewEngraving);
+
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  auto* status = preview->findChild<QLabel*>("EngravingLabel");
+  auto* busy = preview->findChild<QProgressBar*>("EngravingProgress");
+  auto* pageLabel = preview->findChild<QLabel*>("PageLabel");
+  auto* next = preview->findChild<QPushButton*>("NextPageButton");
+  QCOMPARE(status->text(),
+           QStringLiteral("Engraving the score with LilyPond: first page..."));
+  QSignalSpy firstPage(preview, &ScorePreview::FirstPageShown);
+  QSignalSpy ended(preview, &ScorePreview::EngravingEnded);
+  QVERIFY(firstPage.wait(kEngravingTimeoutMs));
+  QVERIFY2(ended.isEmpty(), "all pages came before the first");
+
+  QVERIFY(preview->ShowsFirstPages());
+  QVERIFY(preview->IsEngraving());
+  QVERIFY(busy->isVisible());
+  QVERIFY2(status->text().contains("all pages"), qPrintable(status->text()));
+  const int firstPages = preview->Document().pageCount();
+  QVERIFY2(firstPages >= 2, qPrintable(QString::number(firstPages)));
+  QCOMPARE(pageLabel->text(),
+           QStringLiteral("Page 1 of %1 so far").arg(firstPages));
+  QVERIFY(!preview->findChild<QPushButton*>("OpenPdfButton")->isEnabled());
+  // The PDF in place is not touched before all pages are there.
+  QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.pdf"));
+  QTest::mouseClick(next, Qt::LeftButton);
+  QCOMPARE(pageLabel->text(),
+           QStringLiteral("Page 2 of %1 so far").arg(firstPages));
+
+  // All pages replace the first ones on the page the reader is on.
+  QVERIFY(ended.wait(kEngravingTimeoutMs));
+  QVERIFY2(preview->LastResult().Outcome == EngravingOutcome::Engraved,
+           qPrintable(preview->LastResult().Log));
+  QVERIFY(!preview->ShowsFirstPages());
+  const int pages = preview->Document().pageCount();
+  QVERIFY2(pages > firstPages, qPrintable(QString::number(pages)));
+  QCOMPARE(pageLabel->text(), QStringLiteral("Page 2 of %1").arg(pages));
+  QVERIFY(!busy->isVisible());
+  QVERIFY(!status->isVisible());
+  QVERIFY(preview->findChild<QPushButton*>("OpenPdfButton")->isEnabled());
+  QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+}
+
+void MainWindowTest::runWithoutANewScoreMarksThePreviewAsThePrevious_data() {
+  QTest::addColumn<QString>("song");
+  QTest::addColumn<bool>("showScore");  // the item ticked for the next run
+  QTest::newRow("malformed song") << "broken.xrns" << true;
+  QTest::newRow("missing song") << "missing.xrns" << true;
+  QTest::newRow("song without notes") << "silent.xrns" << true;
+  QTest::newRow("new score, not shown") << "small.xrns" << false;
+}
+
+void MainWindowTest::runWithoutANewScoreMarksThePreviewAsThePrevious() {
+  QFETCH(QString, song);
+  QFETCH(bool, showScore);
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteSmallSong(harness.Directory() + "small.xrns");
+  WriteBrokenSong(harness.Directory() + "broken.xrns");
+  test::WriteSong((harness.Directory() + "silent.xrns").toStdString(),
+                  test::MakeSongDocument({{16, {test::FixtureTrack{}}}}, {0}));
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "small.xrns");
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QVERIFY(preview->LastResult().Outcome == EngravingOutcome::Engraved);
+  auto* previous = preview->findChild<QLabel*>("PreviousScoreLabel");
+  QVERIFY(!previous->isVisible());
+  QCOMPARE(preview->windowTitle(),
+           QStringLiteral("MORVEL-Converter: score of small.xrns"));
+  const int pages = preview->Document().pageCount();
+
+  if (!showScore) harness.ShowScoreItem()->trigger();
+  harness.ChooseSong(harness.Directory() + song);
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  // Still there, and plainly not the last run's.
+  QVERIFY(preview->isVisible());
+  QVERIFY(previous->isVisible());
+  QCOMPARE(previous->text(), QStringLiteral("Previous song's score "
+                                            "(small.xrns), not the last "
+                                            "run's."));
+  QCOMPARE(preview->windowTitle(),
+           QStringLiteral("MORVEL-Converter: score of small.xrns (previous)"));
+  QCOMPARE(preview->Document().pageCount(), pages);
+
+  // A score shown again is the current one.
+  if (!showScore) harness.ShowScoreItem()->trigger();
+  harness.ChooseSong(harness.Directory() + "small.xrns");
+  harness.Click("Button1");
+  QVERIFY(!previous->isVisible());
+  QCOMPARE(preview->windowTitle(),
+           QStringLiteral("MORVEL-Converter: score of small.xrns"));
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+}
+
+void MainWindowTest::lilyPondStartedAheadEndsWithTheWindow() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  QCOMPARE(OwnLilyPonds(), QStringList());
+  {
+    WindowHarness harness;
+    // Remembered from the last session: LilyPond starts with the window.
+    harness.WriteSettings("[INIFile]\nShowScore=1\n");
+    harness.Open();
+    QVERIFY(harness.ShowScoreItem()->isChecked());
+    QCOMPARE(OwnLilyPonds().size(), 1);
+    // Unused, it waits without writing anything beside the score.
+    QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+    harness.Window().close();
+  }
+  QCOMPARE(OwnLilyPonds(), QStringList());
 }
 
 void MainWindowTest::windowAnswersWhileLilyPondRuns() {

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "core/temporary_files.h"
 
@@ -36,36 +38,100 @@ QString ScoreBase(const QString& score) {
   return info.dir().filePath(info.completeBaseName());
 }
 
+QString FromPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// From here a SIGINT or SIGTERM of ours ends LilyPond too; its group, or 0.
+pid_t KilledWithUs(const QProcess* process) {
+  const auto pid = static_cast<pid_t>(process->processId());
+  return pid > 0 ? StartChildProcess([pid] { return pid; }) : 0;
+}
+
+// Kills LilyPond's process group and waits for LilyPond to end.
+void Kill(QProcess* process) {
+  if (process->state() == QProcess::NotRunning) return;
+  // A LilyPond killed on purpose is no failure to report.
+  const QSignalBlocker quiet(process);
+  const auto pid = static_cast<pid_t>(process->processId());
+  if (pid > 0) {
+    ::kill(-pid, SIGKILL);
+    // Before its setpgid the child is in our group, not in one of its own.
+    ::kill(pid, SIGKILL);
+  } else {
+    process->kill();
+  }
+  process->waitForFinished(kStopWaitMilliseconds);
+}
+
 }  // namespace
 
 ScoreEngraver::ScoreEngraver(QObject* parent,
                              std::optional<std::chrono::milliseconds> timeLimit)
     : QObject(parent),
-      process_(new QProcess(this)),
+      process_(NewProcess()),
+      waiting_(NewProcess()),
       timer_(new QTimer(this)),
       timeLimit_(timeLimit) {
-  // LilyPond runs Ghostscript as a child of its own; a group of their own
-  // lets Cancel, a time limit and our own end stop both.
-  process_->setChildProcessModifier([] { ::setpgid(0, 0); });
   process_->setStandardInputFile(QProcess::nullDevice());
-  process_->setStandardOutputFile(QProcess::nullDevice());
   timer_->setSingleShot(true);
-  connect(process_, &QProcess::started, this, &ScoreEngraver::ProcessStarted);
-  connect(process_, &QProcess::finished, this, &ScoreEngraver::ProcessFinished);
-  connect(process_, &QProcess::errorOccurred, this,
-          &ScoreEngraver::ProcessFailedToStart);
-  connect(process_, &QProcess::readyReadStandardError, this,
-          &ScoreEngraver::ReadErrors);
   connect(timer_, &QTimer::timeout, this, &ScoreEngraver::TimeRanOut);
 }
 
 ScoreEngraver::~ScoreEngraver() {
-  if (!IsRunning()) return;
-  Stop();
-  RemoveTemporaries();
+  if (IsRunning()) {
+    Stop();
+    RemoveTemporaries();
+  }
+  Kill(waiting_);
+  if (waitingGroup_ > 0) ForgetChildProcess(waitingGroup_);
 }
 
-void ScoreEngraver::Start(const QString& score) {
+QProcess* ScoreEngraver::NewProcess() {
+  auto* process = new QProcess(this);
+  // LilyPond runs Ghostscript as a child of its own; a group of their own
+  // lets Cancel, a time limit and our own end stop both.
+  process->setChildProcessModifier([] { ::setpgid(0, 0); });
+  process->setStandardOutputFile(QProcess::nullDevice());
+  // Only the running one is heard; the one started ahead waits unheard.
+  connect(process, &QProcess::started, this, [this, process] {
+    if (process == running_)
+      ProcessStarted();
+    else if (process == waiting_)
+      waitingGroup_ = KilledWithUs(process);
+  });
+  connect(process, &QProcess::finished, this,
+          [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
+            if (process == running_) ProcessFinished(exitCode, exitStatus);
+          });
+  connect(process, &QProcess::errorOccurred, this,
+          [this, process](QProcess::ProcessError error) {
+            if (process == running_) ProcessFailedToStart(error);
+          });
+  connect(process, &QProcess::readyReadStandardError, this, [this, process] {
+    if (process == running_) ReadErrors();
+  });
+  return process;
+}
+
+void ScoreEngraver::Prepare() {
+  if (waiting_->state() != QProcess::NotRunning || running_ == waiting_) return;
+  // One that ended by itself leaves its registration behind.
+  if (waitingGroup_ > 0) ForgetChildProcess(waitingGroup_);
+  waitingGroup_ = 0;
+  const auto lilypond = FindProgramOnPath(std::string(kLilyPondProgram));
+  if (!lilypond) return;
+  auto folder = std::make_unique<QTemporaryDir>();
+  if (!folder->isValid()) return;
+  waiting_->setWorkingDirectory(folder->path());
+  waitingFolder_ = std::move(folder);
+  // "-": the score comes on standard input; LilyPond starts up meanwhile.
+  waiting_->start(FromPath(*lilypond),
+                  {QStringLiteral("--loglevel=ERROR"), QStringLiteral("-o"),
+                   QStringLiteral("first"), QStringLiteral("-")});
+}
+
+void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
   Cancel();
   result_ = EngravingResult{};
   result_.Score = score;
@@ -90,16 +156,79 @@ void ScoreEngraver::Start(const QString& score) {
   limits_ = ProgramLimits{};
   limits_.TimeLimit =
       timeLimit_ ? *timeLimit_ : DefaultTimeLimit(unknown ? 0 : bytes);
+  lilypond_ = FromPath(*lilypond);
+  StartFirstPage(openingBars);
+}
+
+void ScoreEngraver::StartFirstPage(const QByteArray& openingBars) {
+  if (openingBars.isEmpty()) {
+    StartAllPages();
+    return;
+  }
+  const QByteArray& text = openingBars;
+  const auto size = static_cast<qint64>(text.size());
+  stage_ = EngravingStage::FirstPage;
+  // One still starting takes its score once it runs: starting anew would
+  // only add a second start-up beside its own.
+  if (waiting_->state() != QProcess::NotRunning && waitingFolder_) {
+    firstPageFolder_ = std::move(waitingFolder_);
+    firstPagePdf_ = firstPageFolder_->filePath(QStringLiteral("first.pdf"));
+    emit StageStarted(stage_);
+    Run(waiting_);
+    // Its group is ours to forget now; one still starting is registered
+    // when it starts.
+    group_ = std::exchange(waitingGroup_, 0);
+    waiting_->write(text.data(), size);
+    waiting_->closeWriteChannel();
+    return;
+  }
+  // The opening bars under the engraving's base name go with its files.
+  EngravingPlace first = *place_;
+  first.Base += ".first";
+  QFile file(FromPath(first.Base + ".ly"));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), size) != size || !file.flush()) {
+    StartAllPages();  // the whole score still comes, only later
+    return;
+  }
+  file.close();
+  firstPagePdf_ = FromPath(first.Base + ".pdf");
+  emit StageStarted(stage_);
+  StartOwnProcess(first);
+}
+
+void ScoreEngraver::StartAllPages() {
+  stage_ = EngravingStage::AllPages;
+  emit StageStarted(stage_);
+  StartOwnProcess(*place_);
+}
+
+void ScoreEngraver::StartOwnProcess(const EngravingPlace& place) {
   QStringList arguments;
-  for (const std::string& argument : EngravingArguments(*place_, false))
-    arguments << QFile::decodeName(QByteArray::fromStdString(argument));
-  process_->setWorkingDirectory(
-      QFile::decodeName(QByteArray::fromStdString(place_->Folder)));
-  process_->start(QFile::decodeName(QByteArray::fromStdString(*lilypond)),
-                  arguments);
+  for (const std::string& argument : EngravingArguments(place, false))
+    arguments << FromPath(argument);
+  process_->setWorkingDirectory(FromPath(place.Folder));
+  Run(process_);
+  process_->start(lilypond_, arguments);
+}
+
+void ScoreEngraver::Run(QProcess* process) {
+  running_ = process;
+  errors_.clear();
+  errorsCut_ = false;
   if (limits_.TimeLimit.count() > 0)
     timer_->start(static_cast<int>(
         std::min<int64_t>(limits_.TimeLimit.count(), INT32_MAX)));
+}
+
+void ScoreEngraver::FirstPageFinished(bool succeeded) {
+  timer_->stop();
+  if (group_ > 0) ForgetChildProcess(group_);
+  group_ = 0;
+  const QString pdf = firstPagePdf_;
+  // A failure here shows again, with the whole log, in the whole score's run.
+  StartAllPages();
+  if (succeeded && QFile::exists(pdf)) emit FirstPageReady(pdf);
 }
 
 void ScoreEngraver::Cancel() {
@@ -111,14 +240,10 @@ void ScoreEngraver::Cancel() {
 
 bool ScoreEngraver::IsRunning() const { return place_.has_value(); }
 
-void ScoreEngraver::ProcessStarted() {
-  // From here a SIGINT or SIGTERM of ours ends LilyPond too.
-  const auto pid = static_cast<pid_t>(process_->processId());
-  if (pid > 0) group_ = StartChildProcess([pid] { return pid; });
-}
+void ScoreEngraver::ProcessStarted() { group_ = KilledWithUs(running_); }
 
 void ScoreEngraver::ReadErrors() {
-  const QByteArray chunk = process_->readAllStandardError();
+  const QByteArray chunk = running_->readAllStandardError();
   errors_.append(chunk.constData(), static_cast<size_t>(chunk.size()));
   // Trimmed in large steps: one copy per kept length, not one per read.
   if (errors_.size() > 2 * limits_.KeptErrorBytes) {
@@ -131,6 +256,12 @@ void ScoreEngraver::ProcessFinished(int exitCode,
                                     QProcess::ExitStatus exitStatus) {
   if (!IsRunning()) return;
   ReadErrors();
+  if (stage_ == EngravingStage::FirstPage) {
+    // Its log is no measure: LilyPond's MIDI performers complain of a score
+    // cut short, while the PDF is fine.
+    FirstPageFinished(exitStatus == QProcess::NormalExit && exitCode == 0);
+    return;
+  }
   ProgramOutcome ended;
   ended.Started = true;
   // Qt gives the signal's number as the exit code of a crash.
@@ -144,6 +275,10 @@ void ScoreEngraver::ProcessFinished(int exitCode,
 void ScoreEngraver::TimeRanOut() {
   if (!IsRunning()) return;
   Stop();
+  if (stage_ == EngravingStage::FirstPage) {
+    FirstPageFinished(false);
+    return;
+  }
   ReadErrors();
   ProgramOutcome ended;
   ended.Started = true;
@@ -180,7 +315,7 @@ void ScoreEngraver::ProcessFailedToStart(QProcess::ProcessError error) {
   if (error != QProcess::FailedToStart || !IsRunning()) return;
   timer_->stop();
   const QString why = QStringLiteral("cannot run %1: %2")
-                          .arg(process_->program(), process_->errorString());
+                          .arg(running_->program(), running_->errorString());
   result_.Log = why;
   RemoveTemporaries();
   Finish(EngravingOutcome::Failed, OwnError(why.toUtf8().toStdString()));
@@ -188,21 +323,11 @@ void ScoreEngraver::ProcessFailedToStart(QProcess::ProcessError error) {
 
 void ScoreEngraver::Stop() {
   timer_->stop();
-  if (process_->state() == QProcess::NotRunning) return;
-  // A LilyPond killed on purpose is no failure to report.
-  const QSignalBlocker quiet(process_);
-  const auto pid = static_cast<pid_t>(process_->processId());
-  if (pid > 0) {
-    ::kill(-pid, SIGKILL);
-    // Before its setpgid the child is in our group, not in one of its own.
-    ::kill(pid, SIGKILL);
-  } else {
-    process_->kill();
-  }
-  process_->waitForFinished(kStopWaitMilliseconds);
+  if (running_ != nullptr) Kill(running_);
 }
 
 void ScoreEngraver::RemoveTemporaries() {
+  firstPageFolder_.reset();
   if (group_ > 0) ForgetChildProcess(group_);
   group_ = 0;
   if (place_) RemoveEngravingTemporaries(*place_);
@@ -211,8 +336,13 @@ void ScoreEngraver::RemoveTemporaries() {
 void ScoreEngraver::Finish(EngravingOutcome outcome,
                            std::optional<LilyPondError> firstError) {
   place_.reset();
+  running_ = nullptr;
   result_.Outcome = outcome;
   result_.FirstError = std::move(firstError);
+  // A user who has just seen a score is likely to convert again soon.
+  if (outcome == EngravingOutcome::Engraved ||
+      outcome == EngravingOutcome::Failed)
+    Prepare();
   emit Ended(result_);
 }
 

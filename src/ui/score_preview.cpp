@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace morvel {
 namespace {
@@ -54,6 +55,10 @@ ScorePreview::ScorePreview(UrlOpener openUrl, QWidget* parent)
   setObjectName(QStringLiteral("ScorePreview"));
   setWindowTitle(QStringLiteral("MORVEL-Converter: score"));
   BuildControls();
+  connect(engraver_, &ScoreEngraver::StageStarted, this,
+          &ScorePreview::ShowStage);
+  connect(engraver_, &ScoreEngraver::FirstPageReady, this,
+          &ScorePreview::ShowFirstPage);
   connect(engraver_, &ScoreEngraver::Ended, this, &ScorePreview::ShowOutcome);
   connect(document_, &QPdfDocument::pageCountChanged, this,
           &ScorePreview::UpdatePageControls);
@@ -72,13 +77,21 @@ ScorePreview::~ScorePreview() {
   view_->setDocument(nullptr);
 }
 
-void ScorePreview::Engrave(const QString& score) {
+void ScorePreview::Engrave(const QString& score, const QString& songName,
+                           const QByteArray& openingBars) {
   // Stopped before the busy state is shown, which its Cancelled would undo.
   engraver_->Cancel();
   // The old pages would pass for the new score's while LilyPond works.
   document_->close();
+  showsFirstPages_ = false;
   result_ = EngravingResult{};
   result_.Score = score;
+  songName_ = songName;
+  setWindowTitle(
+      songName.isEmpty()
+          ? QStringLiteral("MORVEL-Converter: score")
+          : QStringLiteral("MORVEL-Converter: score of %1").arg(songName));
+  previousLabel_->hide();
   statusLabel_->setText(QStringLiteral("Engraving the score with LilyPond..."));
   statusLabel_->show();
   busyBar_->show();
@@ -90,12 +103,27 @@ void ScorePreview::Engrave(const QString& score) {
   show();
   raise();
   activateWindow();
-  engraver_->Start(score);
+  engraver_->Start(score, openingBars);
+}
+
+void ScorePreview::MarkAsPrevious() {
+  if (result_.Score.isEmpty()) return;  // nothing engraved yet
+  previousLabel_->setText(
+      songName_.isEmpty()
+          ? QStringLiteral("Previous score, not the last run's.")
+          : QStringLiteral("Previous song's score (%1), not the last run's.")
+                .arg(songName_));
+  previousLabel_->show();
+  setWindowTitle(windowTitle().endsWith(QStringLiteral(" (previous)"))
+                     ? windowTitle()
+                     : windowTitle() + QStringLiteral(" (previous)"));
 }
 
 void ScorePreview::CancelEngraving() { engraver_->Cancel(); }
 
 bool ScorePreview::IsEngraving() const { return engraver_->IsRunning(); }
+
+void ScorePreview::Prepare() { engraver_->Prepare(); }
 
 void ScorePreview::closeEvent(QCloseEvent* event) {
   CancelEngraving();
@@ -122,6 +150,14 @@ void ScorePreview::BuildControls() {
   openFolderButton_ = AddButton(
       pages, "OpenFolderButton", QStringLiteral("Open folder"),
       QStringLiteral("Opens the folder with the score, its PDF and MIDI"));
+
+  previousLabel_ = new QLabel;
+  previousLabel_->setObjectName(QStringLiteral("PreviousScoreLabel"));
+  previousLabel_->setWordWrap(true);
+  // Set apart from the page controls: it must not be overlooked.
+  previousLabel_->setStyleSheet(QStringLiteral(
+      "QLabel { background: #fff1b8; color: #5a3d00; font-weight: bold;"
+      " padding: 4px; }"));
 
   auto* status = new QHBoxLayout;
   statusLabel_ = new QLabel;
@@ -151,11 +187,13 @@ void ScorePreview::BuildControls() {
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(previousLabel_);
   layout->addLayout(pages);
   layout->addLayout(status);
   layout->addWidget(logText_, 1);
   layout->addWidget(view_, 3);
   logText_->hide();
+  previousLabel_->hide();
   busyBar_->hide();
   cancelButton_->hide();
   showLogButton_->hide();
@@ -179,20 +217,35 @@ void ScorePreview::BuildControls() {
           &ScorePreview::ToggleLog);
 }
 
+void ScorePreview::ShowStage(EngravingStage stage) {
+  statusLabel_->setText(
+      stage == EngravingStage::FirstPage
+          ? QStringLiteral("Engraving the score with LilyPond: first page...")
+          : QStringLiteral("Engraving the score with LilyPond: all pages..."));
+}
+
+void ScorePreview::ShowFirstPage(const QString& pdf) {
+  if (document_->load(pdf) != QPdfDocument::Error::None) return;
+  showsFirstPages_ = true;
+  statusLabel_->setText(QStringLiteral(
+      "Engraving the score with LilyPond: all pages (the first is shown)..."));
+  ShowPage(0);
+  emit FirstPageShown();
+}
+
 void ScorePreview::ShowOutcome(const EngravingResult& result) {
   result_ = result;
   busyBar_->hide();
   cancelButton_->hide();
   logText_->setPlainText(result.Log);
+  // The opening bars' pages go with their file, which the engraving removed.
+  if (showsFirstPages_ && result.Outcome != EngravingOutcome::Engraved) {
+    document_->close();
+    showsFirstPages_ = false;
+  }
   switch (result.Outcome) {
     case EngravingOutcome::Engraved:
-      if (document_->load(result.Pdf) == QPdfDocument::Error::None) {
-        statusLabel_->hide();
-        ShowPage(0);
-      } else {
-        statusLabel_->setText(
-            QStringLiteral("The PDF %1 cannot be shown.").arg(result.Pdf));
-      }
+      ShowAllPages(result.Pdf);
       break;
     case EngravingOutcome::Failed:
       ShowFailure(result);
@@ -207,6 +260,18 @@ void ScorePreview::ShowOutcome(const EngravingResult& result) {
   }
   UpdatePageControls();
   emit EngravingEnded();
+}
+
+void ScorePreview::ShowAllPages(const QString& pdf) {
+  const int page = showsFirstPages_ ? view_->pageNavigator()->currentPage() : 0;
+  showsFirstPages_ = false;
+  if (document_->load(pdf) != QPdfDocument::Error::None) {
+    statusLabel_->setText(
+        QStringLiteral("The PDF %1 cannot be shown.").arg(pdf));
+    return;
+  }
+  statusLabel_->hide();
+  ShowPage(std::clamp(page, 0, document_->pageCount() - 1));
 }
 
 void ScorePreview::ShowFailure(const EngravingResult& result) {
@@ -239,9 +304,13 @@ void ScorePreview::ShowPage(int page) {
 void ScorePreview::UpdatePageControls() {
   const int count = document_->pageCount();
   const int current = view_->pageNavigator()->currentPage();
-  pageLabel_->setText(
-      count > 0 ? QStringLiteral("Page %1 of %2").arg(current + 1).arg(count)
-                : QString());
+  QString pages;
+  if (count > 0)
+    pages = (showsFirstPages_ ? QStringLiteral("Page %1 of %2 so far")
+                              : QStringLiteral("Page %1 of %2"))
+                .arg(current + 1)
+                .arg(count);
+  pageLabel_->setText(pages);
   previousButton_->setEnabled(count > 0 && current > 0);
   nextButton_->setEnabled(current + 1 < count);
   zoomButton_->setEnabled(count > 0);

@@ -1,7 +1,9 @@
 // The window that shows an engraved score: LilyPond runs in the background
-// behind a busy bar and a Cancel button, then the PDF's pages appear with
-// page navigation, zoom to width and hand-offs to the desktop's own viewer
-// and file manager. LilyPond's errors and a missing LilyPond are shown here.
+// behind a busy bar that names its stage and a Cancel button; the first page
+// appears as soon as the opening bars are engraved, all pages when the whole
+// score is, with page navigation, zoom to width and hand-offs to the
+// desktop's own viewer and file manager. LilyPond's errors and a missing
+// LilyPond are shown here.
 #pragma once
 
 #include <QUrl>
@@ -30,16 +32,28 @@ class ScorePreview : public QWidget {
   explicit ScorePreview(UrlOpener openUrl, QWidget* parent = nullptr);
   ~ScorePreview() override;
 
-  /// Shows the window and starts engraving `score` (a .ly file); the PDF
-  /// and MIDI go beside it. Returns at once.
-  void Engrave(const QString& score);
+  /// Shows the window and starts engraving `score` (a .ly file) of the song
+  /// `songName`; the PDF and MIDI go beside it. Returns at once.
+  /// `openingBars`, a LilyPond score of the first bars alone, is engraved
+  /// first and shown until all pages are ready; none: all pages at once.
+  void Engrave(const QString& score, const QString& songName = QString(),
+               const QByteArray& openingBars = QByteArray());
+  /// Says plainly that the pages shown are an earlier run's score, until
+  /// the next Engrave.
+  void MarkAsPrevious();
   void CancelEngraving();
   bool IsEngraving() const;
+  /// Starts a LilyPond ahead for the next score's first page.
+  void Prepare();
+  /// Whether the pages shown are the opening bars' while all pages engrave.
+  bool ShowsFirstPages() const { return showsFirstPages_; }
   const QPdfDocument& Document() const { return *document_; }
   /// How the last engraving ended; Failed before any.
   const EngravingResult& LastResult() const { return result_; }
 
  signals:
+  /// The opening bars' pages are shown; all pages are still engraving.
+  void FirstPageShown();
   /// The engraving ended, whichever way; the window shows the outcome.
   void EngravingEnded();
 
@@ -48,7 +62,11 @@ class ScorePreview : public QWidget {
 
  private:
   void BuildControls();
+  void ShowStage(EngravingStage stage);
+  void ShowFirstPage(const QString& pdf);
   void ShowOutcome(const EngravingResult& result);
+  /// Loads the whole score's PDF, on the page the user was on.
+  void ShowAllPages(const QString& pdf);
   void ShowFailure(const EngravingResult& result);
   void ShowPage(int page);
   void UpdatePageControls();
@@ -59,6 +77,7 @@ class ScorePreview : public QWidget {
   ScoreEngraver* engraver_ = nullptr;
   QPdfDocument* document_ = nullptr;
   QPdfView* view_ = nullptr;
+  QLabel* previousLabel_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QProgressBar* busyBar_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
@@ -71,6 +90,8 @@ class ScorePreview : public QWidget {
   QPushButton* openPdfButton_ = nullptr;
   QPushButton* openFolderButton_ = nullptr;
   EngravingResult result_;
+  QString songName_;
+  bool showsFirstPages_ = false;
 };
 
 }  // namespace morvel

@@ -37,4 +37,9 @@ void RecordingObserver::ShowMessage(std::string_view text) {
   Messages.emplace_back(text);
 }
 
+void RecordingObserver::ScoreInPlace(std::string_view openingBars) {
+  Calls.push_back("ScoreInPlace");
+  OpeningBars = openingBars;
+}
+
 }  // namespace morvel::test

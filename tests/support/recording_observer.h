@@ -23,6 +23,9 @@ class RecordingObserver : public RunObserver {
   void SetStartEnabled(bool enabled) override;
   void Repaint() override;
   void ShowMessage(std::string_view text) override;
+  /// Kept whole in OpeningBars; recorded as a call without it.
+  void ScoreInPlace(std::string_view openingBars) override;
+  std::string OpeningBars;
 };
 
 }  // namespace morvel::test

@@ -1,0 +1,25 @@
+#include "run/song_tracks.h"
+
+#include <algorithm>
+
+#include "song/song_archive.h"
+#include "song/song_data.h"
+#include "song/song_lines.h"
+
+namespace morvel {
+
+bool IsDefaultTrackName(std::string_view name) {
+  if (!name.starts_with("Track ") || name.size() == 6) return false;
+  return std::all_of(name.begin() + 6, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string> ReadTrackNames(const std::string& archivePath) {
+  std::vector<std::string> names =
+      ReadSongData(SongLines(ReadSongDocument(archivePath))).TrackNames;
+  for (std::string& name : names)
+    if (IsDefaultTrackName(name)) name.clear();
+  return names;
+}
+
+}  // namespace morvel
