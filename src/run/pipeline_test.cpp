@@ -122,16 +122,21 @@ TEST(ConvertDocument, BeatRhythmAloneKeepsTheDefaultScoresPitches) {
   EXPECT_NE(std::string::npos, out.str().find("\\relative c'"));
 }
 
+// A readable score asked for or not, of a song titled "song".
+ReadableRequest RequestAs(bool readable) {
+  ReadableRequest request;
+  request.Enabled = readable;
+  request.FileTitle = "song";
+  return request;
+}
+
 // The full conversion of `document` with `readable` asked or not.
 Converted ConvertAs(const std::string& document, bool readable) {
   Converted converted;
   std::ostringstream out;
-  ReadableRequest request;
-  request.Enabled = readable;
-  request.FileTitle = "song";
-  converted.Result =
-      ConvertDocument(document, OpenRun({}, {}, request).Choices, kDate,
-                      {"memory", [&out]() -> std::ostream& { return out; }});
+  converted.Result = ConvertDocument(
+      document, OpenRun({}, {}, RequestAs(readable)).Choices, kDate,
+      {"memory", [&out]() -> std::ostream& { return out; }});
   converted.Score = out.str();
   return converted;
 }
@@ -169,8 +174,7 @@ TEST(OpeningBarsScore, IsTheScoreOfTheFirstBarsAlone) {
               cutPatterns,
               std::vector<int>(sequence.begin(), sequence.begin() + c.Entries)),
           readable);
-      const RunChoices choices =
-          OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+      const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
       EXPECT_EQ(cut.Score,
                 OpeningBarsScore(std::move(full.Result.Model), choices,
                                  full.Result.Settings, full.Result.Readable,
@@ -191,8 +195,7 @@ TEST(OpeningBarsScore, EngravesWithLilyPond) {
     SCOPED_TRACE(readable ? "readable" : "default");
     Converted full =
         ConvertAs(test::MakeSongDocument({{256, tracks}}, {0, 0}), readable);
-    const RunChoices choices =
-        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
     test::TempDir dir;
     test::WriteFile(
         dir.Path() / "opening.ly",
@@ -218,8 +221,7 @@ TEST(OpeningBarsScore, ReachesTheFirstRowOfEveryVoice) {
         ConvertAs(test::MakeSongDocument(patterns, {0, 0, 1, 0, 1}), readable);
     const Converted cut =
         ConvertAs(test::MakeSongDocument(patterns, {0, 0, 1}), readable);
-    const RunChoices choices =
-        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
     EXPECT_EQ(cut.Score, OpeningBarsScore(std::move(full.Result.Model), choices,
                                           full.Result.Settings,
                                           full.Result.Readable, kDate, 1));
@@ -239,8 +241,7 @@ TEST(OpeningBarsScore, LeavesOutVoicesSilentThroughItsBound) {
     // A song of the opening alone has no track 2 at all.
     const Converted cut =
         ConvertAs(test::MakeSongDocument(patterns, {0, 0}), readable);
-    const RunChoices choices =
-        OpenRun({}, {}, {.Enabled = readable, .FileTitle = "song"}).Choices;
+    const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
     EXPECT_EQ(cut.Score, OpeningBarsScore(std::move(full.Result.Model), choices,
                                           full.Result.Settings,
                                           full.Result.Readable, kDate, 2));

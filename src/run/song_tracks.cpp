@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "song/song_archive.h"
 #include "song/song_data.h"
 #include "song/song_lines.h"
@@ -18,7 +19,7 @@ std::vector<std::string> ReadTrackNames(const std::string& archivePath) {
   std::vector<std::string> names =
       ReadSongData(SongLines(ReadSongDocument(archivePath))).TrackNames;
   for (std::string& name : names)
-    if (IsDefaultTrackName(name)) name.clear();
+    name = IsDefaultTrackName(name) ? std::string() : CleanText(name);
   return names;
 }
 

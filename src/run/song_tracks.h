@@ -13,7 +13,8 @@ namespace morvel {
 bool IsDefaultTrackName(std::string_view name);
 
 /// The name of each sequencer track of the song at `archivePath`, entry 0
-/// for track 1; empty where the song names none or keeps Renoise's default.
+/// for track 1, cleaned as for every writer (CleanText); empty where the
+/// song names none or keeps Renoise's default.
 /// Throws std::runtime_error naming the archive when it cannot be read.
 std::vector<std::string> ReadTrackNames(const std::string& archivePath);
 

@@ -12,12 +12,14 @@ namespace {
 TEST(ReadTrackNames, GivesTheSongsNamesWithoutRenoisesDefaults) {
   test::TempDir dir;
   test::SongHead head;
-  head.Tracks = {"Bass", "Track 02", "Lead &lt;1&gt;", "", "Track", "Track 7b"};
+  head.Tracks = {"Bass",  "Track 02", "Lead &lt;1&gt;", "",
+                 "Track", "Track 7b", "Bell\x01\xFF"};
   test::WriteSong(dir.Path() / "song.xrns",
-                  test::SongWithHead(head, std::vector<test::FixtureTrack>(6)));
-  EXPECT_EQ((std::vector<std::string>{"Bass", "", "Lead <1>", "", "Track",
-                                      "Track 7b"}),
-            ReadTrackNames((dir.Path() / "song.xrns").string()));
+                  test::SongWithHead(head, std::vector<test::FixtureTrack>(7)));
+  EXPECT_EQ(
+      (std::vector<std::string>{"Bass", "", "Lead <1>", "", "Track", "Track 7b",
+                                "Bell\xEF\xBF\xBD\xEF\xBF\xBD"}),
+      ReadTrackNames((dir.Path() / "song.xrns").string()));
 }
 
 TEST(ReadTrackNames, NamesTheArchiveItCannotRead) {

@@ -62,7 +62,8 @@ class MainWindow : public QWidget, public RunObserver {
 
   /// The records the window shares with the conversion run.
   const WindowState& State() const { return state_; }
-  /// The window with the engraved score; null until it first opened.
+  /// The window with the engraved score; null until the score was first
+  /// asked to be shown (made hidden then, it opens with the first score).
   ScorePreview* Preview() const { return preview_; }
 
   void CollectSettings(ConversionSettings& settings) override;
