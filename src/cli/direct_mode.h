@@ -9,8 +9,8 @@
 #include "core/settings.h"
 #include "core/statistics.h"
 #include "notation/score_document.h"
-#include "notation/score_model.h"
 #include "run/pipeline.h"
+#include "song/score_model.h"
 
 namespace morvel::cli {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "notation/note_cell.h"
+#include "song/note_cell.h"
 
 namespace morvel::cli {
 namespace {

@@ -13,12 +13,12 @@
 #include "cli/midi_verify.h"
 #include "core/atomic_file.h"
 #include "core/temporary_files.h"
-#include "notation/drum_names.h"
-#include "notation/note_cell.h"
+#include "music/drum_names.h"
 #include "notation/score_document.h"
 #include "run/child_process.h"
 #include "run/engraving.h"
 #include "run/pipeline.h"
+#include "song/note_cell.h"
 
 namespace morvel::cli {
 namespace {

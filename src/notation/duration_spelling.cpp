@@ -5,15 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "notation/beat_rhythm.h"
-#include "notation/note_cell.h"
-#include "notation/ottava.h"
+#include "music/note_values.h"
+#include "music/ottava.h"
 #include "notation/pitch_spelling.h"
+#include "song/note_cell.h"
 
 namespace morvel {
 namespace {
-
-constexpr std::array<int32_t, 8> kNoteValues = {1, 2, 4, 8, 16, 32, 64, 128};
 
 // The note cells of an event, or "OFF" when it holds note-offs only.
 std::string EventCells(std::string_view text) {
@@ -52,32 +50,16 @@ std::string ContinuationPitch(const std::string& pitch) {
 
 }  // namespace
 
-// Each pass takes every value that still fits, largest first; with dots a
-// value right after the one taken before it in the same pass lengthens that
-// part instead of opening a new one.
+std::string ValueText(const music::NoteValue& value) {
+  return std::to_string(value.Base) + std::string(value.Dots, '.');
+}
+
 std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
                                         bool dotted) {
   std::vector<std::string> tokens;
-  int64_t remaining = lines;
-  while (remaining != 0) {
-    int lastTaken = -1;
-    for (int i = 0; i < static_cast<int>(kNoteValues.size()); ++i) {
-      const int32_t value = kNoteValues[static_cast<size_t>(i)];
-      if (value > lineNoteValue) break;
-      const int64_t worth = lineNoteValue / value;
-      if (remaining < worth) continue;
-      remaining -= worth;
-      if (dotted && lastTaken == i - 1 && lastTaken >= 0)
-        tokens.back() += '.';
-      else
-        tokens.push_back(std::to_string(value));
-      lastTaken = i;
-    }
-    if (lastTaken < 0)
-      throw std::logic_error(
-          "a line value of 1/" + std::to_string(lineNoteValue) +
-          " cannot spell a length of " + std::to_string(lines) + " lines");
-  }
+  for (const music::NoteValue& value :
+       music::BarValues(lines, lineNoteValue, dotted))
+    tokens.push_back(ValueText(value));
   return tokens;
 }
 
@@ -103,21 +85,14 @@ std::string OttavaChange(ConversionState& state, const std::string& cells) {
 
 }  // namespace
 
-// Tokens of an event spelled against the meter, starting `position` lines
-// into the bar; the bar-only spelling where a beat is no whole number of
-// lines.
 std::vector<std::string> BeatTokens(const ConversionSettings& settings,
                                     int32_t position, int32_t lines,
                                     bool rest) {
-  const std::optional<Meter> meter =
-      MeterOf(settings.TimeSignatureNumerator,
-              settings.TimeSignatureDenominator, settings.LineNoteValue);
-  if (!meter)
-    return DurationTokens(lines, settings.LineNoteValue, settings.DottedNotes);
   std::vector<std::string> tokens;
-  for (const int32_t piece :
-       BeatPieces(*meter, position, lines, rest, settings.LineNoteValue))
-    tokens.push_back(*SingleDuration(piece, settings.LineNoteValue));
+  for (const music::NoteValue& value : music::BeatValues(
+           {settings.TimeSignatureNumerator, settings.TimeSignatureDenominator},
+           settings.LineNoteValue, settings.DottedNotes, position, lines, rest))
+    tokens.push_back(ValueText(value));
   return tokens;
 }
 

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "music/music_score.h"
 #include "notation/conversion_state.h"
-#include "notation/score_model.h"
+#include "song/score_model.h"
 
 namespace morvel {
 
@@ -17,6 +18,9 @@ namespace morvel {
 /// stand side by side ("r4 r16"); a note's or chord's are tied ("c4~c16").
 std::string SpellEvent(ConversionState& state, std::string_view eventText,
                        int32_t lines);
+
+/// LilyPond's text of `value`: "8." for a dotted eighth.
+std::string ValueText(const music::NoteValue& value);
 
 /// Note values of `lines` pattern lines of 1/`lineNoteValue` each, as tied
 /// parts ("4.", "16"), largest first; dotted values when `dotted`. Throws

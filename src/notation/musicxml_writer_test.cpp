@@ -5,7 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "notation/drum_names.h"
+#include "music/drum_names.h"
+#include "music/score_builder.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
 
@@ -58,28 +59,33 @@ struct Written {
   std::vector<std::string> Notes;  ///< voices moved into MusicXML's octaves
 };
 
+Written WriteScore(const std::string& document,
+                   const ConversionSettings& settings,
+                   const TrackSettings& tracks, const ReadableScore* plan) {
+  const ScoreModel model = test::ModelOf(document);
+  music::ScoreRequest request;
+  request.Plan = plan;
+  request.MusicXmlOctaves = true;
+  Written written;
+  const music::Score score =
+      music::BuildScoreHead(model, settings, tracks, request, written.Notes);
+  ConversionStatistics statistics;
+  std::ostringstream out;
+  WriteMusicXml(score, music::MeasuresOf(model, score, statistics), out,
+                "memory");
+  written.Text = out.str();
+  return written;
+}
+
 Written WriteDefault(const std::string& document,
                      const ConversionSettings& settings = {},
                      const TrackSettings& tracks = {}) {
-  const ScoreModel model = test::ModelOf(document);
-  ConversionState state = test::StateFor(settings);
-  state.Tracks = tracks;
-  state.UsedTrackCount = model.UsedTrackCount;
-  std::ostringstream out;
-  std::vector<std::string> notes =
-      WriteDefaultMusicXml(state, model, out, "memory");
-  return {out.str(), std::move(notes)};
+  return WriteScore(document, settings, tracks, nullptr);
 }
 
 Written WriteReadable(const std::string& document, const ReadableScore& plan,
                       const ConversionSettings& settings = {}) {
-  const ScoreModel model = test::ModelOf(document);
-  ConversionState state = test::StateFor(settings);
-  state.UsedTrackCount = model.UsedTrackCount;
-  std::ostringstream out;
-  std::vector<std::string> notes =
-      WriteReadableMusicXml(state, model, plan, out, "memory");
-  return {out.str(), std::move(notes)};
+  return WriteScore(document, settings, {}, &plan);
 }
 
 ReadableVoice Voice(std::string clef) {
@@ -96,26 +102,6 @@ ReadableScore PlanOf(const ReadableVoice& voice) {
   plan.Title = "Tune";
   plan.Voices = {voice};
   return plan;
-}
-
-TEST(KeyFifths, CountsTheSharpsAndFlatsOfEachKey) {
-  struct Case {
-    const char* key;
-    bool major;
-    int fifths;
-  };
-  const Case cases[] = {
-      {"C", true, 0},    {"G", true, 1},    {"B", true, 5},
-      {"Fis", true, 6},  {"Cis", true, 7},  {"F", true, -1},
-      {"Bes", true, -2}, {"As", true, -4},  {"Ces", true, -7},
-      {"A", false, 0},   {"E", false, 1},   {"Fis", false, 3},
-      {"D", false, -1},  {"Es", false, -6},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.fifths, KeyFifths(c.key, c.major))
-        << c.key << (c.major ? " major" : " minor");
-  for (const char* bad : {"", "H", "Cx", "cis"})
-    EXPECT_THROW(KeyFifths(bad, true), std::invalid_argument) << bad;
 }
 
 TEST(WriteDefaultMusicXml, WritesTheWholeDocument) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "notation/note_cell.h"
+#include "song/note_cell.h"
 
 namespace morvel {
 namespace {

@@ -1,16 +1,18 @@
 #include "notation/readable_score.h"
 
+#include <string>
+
 #include "core/text.h"
-#include "notation/measure_writer.h"
-#include "notation/note_cell.h"
-#include "notation/ottava.h"
-#include "notation/score_document.h"
+#include "music/clef.h"
+#include "music/drum_kit.h"
+#include "notation/duration_spelling.h"
 #include "notation/score_file.h"
+#include "song/score_model.h"
 
 namespace morvel {
 namespace {
 
-void WriteHeader(const ConversionState& state, const ReadableScore& score,
+void WriteHeader(const music::Score& score, const ReadableLayout& layout,
                  ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -21,7 +23,7 @@ void WriteHeader(const ConversionState& state, const ReadableScore& score,
   file.WriteLine("}");
   file.WriteLine("");
   file.WriteLine("\\layout {");
-  if (!state.Settings.IndentFirstBar) file.WriteLine("  indent = 0\\mm");
+  if (!layout.IndentFirstBar) file.WriteLine("  indent = 0\\mm");
   // Room for the short staff names of the later systems.
   file.WriteLine("  short-indent = 10\\mm");
   // Staves silent over a whole system are left out after the first one.
@@ -30,60 +32,105 @@ void WriteHeader(const ConversionState& state, const ReadableScore& score,
   file.WriteLine("}");
 }
 
-// The drum names of the sounding cells of an event, in cell order.
-std::vector<std::string> EventDrums(const ReadableVoice& voice,
-                                    std::string_view text,
-                                    std::string_view instruments) {
-  std::vector<std::string> drums;
-  for (size_t at = 0; at + 3 <= text.size(); at += 3) {
-    const std::string_view cell = text.substr(at, 3);
-    if (cell == kNoteOffCell || cell == kEmptyCell) continue;
-    const std::string instrument =
-        at / 3 * 2 + 2 <= instruments.size()
-            ? std::string(instruments.substr(at / 3 * 2, 2))
-            : std::string("..");
-    const auto drum = voice.DrumOfInstrument.find(instrument);
-    drums.push_back(drum != voice.DrumOfInstrument.end() ? drum->second
-                                                         : std::string("bd"));
-  }
-  return drums;
+std::string TonicName(int32_t step, int32_t alter) {
+  std::string name(1, "cdefgab"[step]);
+  if (alter > 0) return name + "is";
+  if (alter < 0) return name + (step == 5 ? "s" : "es");  // as, not aes
+  return name;
 }
 
-void WriteVoice(ConversionState& state, const ScoreModel& model,
-                const ReadableVoice& voice, bool first,
-                const ReadableScore& score, ScoreFile& file) {
-  const ConversionSettings& settings = state.Settings;
-  ++state.CurrentVoice;
+std::string KeyText(const music::Key& key) {
+  return TonicName(key.TonicStep, key.TonicAlter) +
+         (key.Major ? " \\major" : " \\minor");
+}
+
+// "R1" for 4/4, "R1*3/4" for any other meter.
+std::string WholeBarRest(const music::TimeSignature& time) {
+  if (time.Beats == time.BeatType) return "R1";
+  return "R1*" + std::to_string(time.Beats) + "/" +
+         std::to_string(time.BeatType);
+}
+
+std::string EventPitch(const music::Event& event) {
+  if (event.Notes.empty()) return "r";
+  std::string text;
+  for (const music::Note& note : event.Notes) {
+    if (!text.empty()) text += ' ';
+    text += note.Drum != nullptr ? std::string(note.Drum->Name)
+                                 : LilyPondPitch(note.Sound);
+  }
+  return event.Notes.size() > 1 ? "<" + text + ">" : text;
+}
+
+// Where the part being written stands: the value written last in the bar
+// (a value that repeats it is left out) and the octave bracket in force.
+struct PartText {
+  std::string LastValue;
+  int32_t Ottava = 0;
+};
+
+std::string EventText(const music::Event& event, PartText& part) {
+  std::string text;
+  if (event.Ottava) {
+    text = "\\ottava #" + std::to_string(*event.Ottava) + " ";
+    part.Ottava = *event.Ottava;
+  }
+  const std::string pitch = EventPitch(event);
+  text += pitch;
+  if (event.Values.size() == 1) {
+    const std::string value = ValueText(event.Values.front());
+    if (value != part.LastValue) text += value;
+    part.LastValue = value;
+    return text;
+  }
+  // A rest's values stand side by side: a tie after a rest would bind the
+  // next note.
+  const std::string joint = event.Notes.empty() ? " " : "~";
+  for (size_t i = 0; i < event.Values.size(); ++i)
+    text +=
+        (i > 0 ? joint + pitch : std::string()) + ValueText(event.Values[i]);
+  part.LastValue = ValueText(event.Values.back());
+  return text;
+}
+
+void WriteMeasure(const music::Score& score, const music::Measure& measure,
+                  PartText& part, ScoreFile& file) {
+  part.LastValue.clear();
+  if (measure.WholeRest) {
+    file.WriteLine("   " + WholeBarRest(score.Time) + " |");
+    return;
+  }
+  // Only a part that lasts no time has a measure without events.
+  if (measure.Events.empty()) return;
+  std::string line = "   ";
+  for (size_t i = 0; i < measure.Events.size(); ++i)
+    line += (i > 0 ? " " : "") + EventText(measure.Events[i], part);
+  line += measure.Events.back().TiedOut ? "~ |" : " |";
+  file.WriteLine(line);
+}
+
+void WritePart(const music::Score& score, size_t index,
+               const music::PartMeasures& measures, ScoreFile& file) {
+  const music::Part& part = score.Parts[index];
   file.WriteLine("");
-  file.WriteLine(VoiceName(voice.Track) + " = " +
-                 (voice.Drums ? "\\drummode {" : "{"));
+  file.WriteLine(VoiceName(part.Track) + " = " +
+                 (part.Percussion ? "\\drummode {" : "{"));
   file.WriteLine("   \\compressEmptyMeasures");
-  if (!voice.Drums) file.WriteLine("   \\clef " + LilyPondString(voice.Clef));
-  file.WriteLine("   \\time " +
-                 std::to_string(settings.TimeSignatureNumerator) + "/" +
-                 std::to_string(settings.TimeSignatureDenominator));
-  if (!voice.Drums) file.WriteLine("   \\key " + settings.KeySignatureText);
-  if (first && score.BeatsPerMinute)
-    file.WriteLine("   \\tempo " +
-                   std::to_string(settings.TimeSignatureDenominator) + " = " +
-                   std::to_string(*score.BeatsPerMinute));
-  ResetVoiceCursor(state);
-  state.Pitches = voice.Drums ? PitchMode::Drums : PitchMode::Absolute;
-  state.Ottava = 0;
-  const StaffSteps staff = StaffStepsOf(voice.Clef);
-  state.StaffLowStep = staff.Low;
-  state.StaffHighStep = staff.High;
-  state.OctaveOffset = voice.OctaveOffset;
-  WalkTrackWithInstrumentsOf(
-      model, voice.Track,
-      [&](std::string_view text, std::string_view instruments, int64_t lines) {
-        if (voice.Drums)
-          state.EventDrums = EventDrums(voice, text, instruments);
-        AddEvent(state, file, text, lines);
-      });
-  if (!state.Cursor.BarText.empty())
-    WriteBarLine(state, file, state.Cursor.BarText + " |");
-  if (state.Ottava != 0) file.WriteLine("   \\ottava #0");
+  if (!part.Percussion)
+    file.WriteLine("   \\clef " +
+                   LilyPondString(music::NameOfClef(part.StartClef)));
+  file.WriteLine("   \\time " + std::to_string(score.Time.Beats) + "/" +
+                 std::to_string(score.Time.BeatType));
+  if (!part.Percussion)
+    file.WriteLine("   \\key " + KeyText(score.KeySignature));
+  if (index == 0 && score.StartTempo)
+    file.WriteLine("   \\tempo " + std::to_string(score.StartTempo->BeatBase) +
+                   " = " + std::to_string(score.StartTempo->PerMinute));
+  PartText text;
+  measures(index, [&](const music::Measure& measure) {
+    WriteMeasure(score, measure, text, file);
+  });
+  if (text.Ottava != 0) file.WriteLine("   \\ottava #0");
   file.WriteLine("   \\bar \"|.\"");
   file.WriteLine("}");
 }
@@ -101,28 +148,32 @@ std::string LilyPondString(std::string_view text) {
   return quoted + "\"";
 }
 
-void WriteReadableScore(ConversionState& state, const ScoreModel& model,
-                        const ReadableScore& score, ScoreFile& file) {
-  state.CurrentVoice = 0;
-  state.WholeBarRests = true;
-  state.BeatRhythm = score.BeatRhythm;
-  state.Ottavas = true;
-  WriteHeader(state, score, file);
-  for (size_t i = 0; i < score.Voices.size(); ++i)
-    WriteVoice(state, model, score.Voices[i], i == 0, score, file);
+std::string LilyPondPitch(const music::Pitch& pitch) {
+  // Octave marks count from the octave below middle C: c' is C4.
+  return TonicName(pitch.Step, pitch.Alter) +
+         (pitch.Octave >= 3 ? RepeatText(pitch.Octave - 3, "'")
+                            : RepeatText(3 - pitch.Octave, ","));
+}
 
-  const ConversionSettings& settings = state.Settings;
+void WriteReadableScore(const music::Score& score,
+                        const music::PartMeasures& measures,
+                        const ReadableLayout& layout, ScoreFile& file) {
+  WriteHeader(score, layout, file);
+  for (size_t i = 0; i < score.Parts.size(); ++i)
+    WritePart(score, i, measures, file);
+
   file.WriteLine("");
   file.WriteLine("\\score {");
-  file.WriteLine(settings.BraceGroup     ? "  \\new PianoStaff <<"
-                 : settings.BracketGroup ? "  \\new StaffGroup <<"
-                                         : "  <<");
-  for (const ReadableVoice& voice : score.Voices)
+  file.WriteLine(
+      score.Group == music::PartGroup::Brace     ? "  \\new PianoStaff <<"
+      : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
+                                                 : "  <<");
+  for (const music::Part& part : score.Parts)
     file.WriteLine(std::string("    \\new ") +
-                   (voice.Drums ? "DrumStaff" : "Staff") +
-                   " \\with { instrumentName = " + LilyPondString(voice.Name) +
-                   " shortInstrumentName = " + LilyPondString(voice.ShortName) +
-                   " } \\" + VoiceName(voice.Track));
+                   (part.Percussion ? "DrumStaff" : "Staff") +
+                   " \\with { instrumentName = " + LilyPondString(part.Name) +
+                   " shortInstrumentName = " + LilyPondString(part.ShortName) +
+                   " } \\" + VoiceName(part.Track));
   file.WriteLine("  >>");
   file.WriteLine("  \\layout { }");
   file.WriteLine("  \\midi { }");

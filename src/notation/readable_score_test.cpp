@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "music/score_builder.h"
 #include "notation/score_file.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
@@ -22,12 +23,18 @@ struct Written {
 Written WriteReadable(const std::string& document, const ReadableScore& plan,
                       const ConversionSettings& settings = {}) {
   const ScoreModel model = test::ModelOf(document);
-  ConversionState state = test::StateFor(settings);
-  state.UsedTrackCount = model.UsedTrackCount;
+  music::ScoreRequest request;
+  request.Plan = &plan;
+  std::vector<std::string> notes;
+  const music::Score score =
+      music::BuildScoreHead(model, settings, {}, request, notes);
+  Written written;
   std::ostringstream out;
   ScoreFile file(out, "memory");
-  WriteReadableScore(state, model, plan, file);
-  return {out.str(), state.Statistics};
+  WriteReadableScore(score, music::MeasuresOf(model, score, written.Statistics),
+                     {settings.IndentFirstBar}, file);
+  written.Text = out.str();
+  return written;
 }
 
 // One track of one pattern.

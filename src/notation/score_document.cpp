@@ -42,10 +42,6 @@ ScoreDate LocalScoreDate() {
   return {local.tm_year + 1900, std::string(text, length)};
 }
 
-std::string VoiceName(int track) {
-  return "Stimme" + std::string(1, static_cast<char>(64 + track));
-}
-
 void WriteHeaderBlocks(const ConversionState& state, ScoreFile& file,
                        const ScoreDate& date) {
   const ConversionSettings& settings = state.Settings;

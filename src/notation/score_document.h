@@ -5,6 +5,7 @@
 #include <string>
 
 #include "notation/conversion_state.h"
+#include "song/score_model.h"
 
 namespace morvel {
 
@@ -29,8 +30,5 @@ void WriteVoiceOpening(const ConversionState& state, ScoreFile& file,
 /// Staff group, score and MIDI blocks for the converted tracks 1..trackCount.
 void WriteScoreBlocks(const ConversionState& state, ScoreFile& file,
                       int trackCount);
-
-/// "StimmeA" for track 1.
-std::string VoiceName(int track);
 
 }  // namespace morvel

@@ -5,7 +5,7 @@
 
 #include "notation/conversion_state.h"
 #include "notation/score_document.h"
-#include "notation/score_model.h"
+#include "song/score_model.h"
 
 namespace morvel {
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/messages.h"
+#include "music/score_builder.h"
 #include "notation/conversion_state.h"
 #include "notation/musicxml_writer.h"
 #include "notation/readable_score.h"
@@ -67,13 +68,17 @@ ConversionStatistics WriteReadable(const ScoreModel& model,
                                    const ConversionSettings& settings,
                                    const ReadableScore& plan, std::ostream& out,
                                    const std::string& outName) {
-  ConversionState state;
-  state.Settings = settings;
-  state.UsedTrackCount = model.UsedTrackCount;
-  state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  ConversionStatistics statistics;
+  statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  music::ScoreRequest request;
+  request.Plan = &plan;
+  std::vector<std::string> notes;  // LilyPond moves no octaves
+  const music::Score score =
+      music::BuildScoreHead(model, settings, {}, request, notes);
   ScoreFile file(out, outName);
-  WriteReadableScore(state, model, plan, file);
-  return state.Statistics;
+  WriteReadableScore(score, music::MeasuresOf(model, score, statistics),
+                     {settings.IndentFirstBar}, file);
+  return statistics;
 }
 
 ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
@@ -83,22 +88,21 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
                                         std::ostream& out,
                                         const std::string& outName,
                                         std::vector<std::string>& notes) {
-  ConversionState state;
-  state.Settings = settings;
-  state.Tracks = choices.Tracks;
-  state.UsedTrackCount = model.UsedTrackCount;
-  state.Statistics.Voices = static_cast<int32_t>(model.Voices.size());
-  state.BeatRhythm = choices.Readable.BeatRhythm;
+  ConversionStatistics statistics;
+  statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  music::ScoreRequest request;
+  request.Plan = choices.Readable.Enabled ? &plan : nullptr;
+  request.MusicXmlOctaves = true;
+  request.BeatRhythm = choices.Readable.BeatRhythm;
+  const music::Score score =
+      music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
   std::optional<MxlWriter> container;
   if (FormatOf(choices.Format).Container) container.emplace(out, outName);
   std::ostream& text = container ? container->Score() : out;
-  const std::vector<std::string> moved =
-      choices.Readable.Enabled
-          ? WriteReadableMusicXml(state, model, plan, text, outName)
-          : WriteDefaultMusicXml(state, model, text, outName);
+  WriteMusicXml(score, music::MeasuresOf(model, score, statistics), text,
+                outName);
   if (container) container->Finish();
-  notes.insert(notes.end(), moved.begin(), moved.end());
-  return state.Statistics;
+  return statistics;
 }
 
 namespace {

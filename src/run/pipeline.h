@@ -14,9 +14,9 @@
 #include "core/settings.h"
 #include "core/statistics.h"
 #include "notation/score_document.h"
-#include "notation/score_model.h"
 #include "run/readable_plan.h"
 #include "run/score_format.h"
+#include "song/score_model.h"
 
 namespace morvel {
 

@@ -6,9 +6,10 @@
 
 #include "core/choices.h"
 #include "core/text.h"
-#include "notation/drum_names.h"
-#include "notation/note_cell.h"
+#include "music/clef.h"
+#include "music/drum_names.h"
 #include "run/song_tracks.h"
+#include "song/note_cell.h"
 
 namespace morvel {
 namespace {
@@ -95,26 +96,6 @@ void PlanDrums(const SongData& song, const std::string& trackName,
 }
 
 }  // namespace
-
-std::string ClefForKeys(const std::vector<int>& keys) {
-  struct Range {
-    const char* Clef;
-    int Low, High;  // two ledger lines below and above the staff
-  };
-  static constexpr Range kRanges[] = {
-      {"treble", 57, 84}, {"bass", 36, 64},       {"treble^8", 69, 96},
-      {"bass_8", 24, 52}, {"treble^15", 81, 108}, {"bass_15", 12, 40},
-  };
-  const Range* best = &kRanges[0];
-  size_t bestOutside = keys.size() + 1;
-  for (const Range& range : kRanges) {
-    const auto outside = static_cast<size_t>(std::count_if(
-        keys.begin(), keys.end(),
-        [&range](int key) { return key < range.Low || key > range.High; }));
-    if (outside < bestOutside) best = &range, bestOutside = outside;
-  }
-  return best->Clef;
-}
 
 std::vector<std::string> ApplySongMeter(const SongData& song,
                                         const ReadableRequest& request,
@@ -225,7 +206,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     for (int& key : keys) key += 12 * voice.OctaveOffset;
     voice.Clef = request.UserClefs.count(track)
                      ? std::string(ClefName(tracks[track].Clef))
-                     : ClefForKeys(keys);
+                     : music::ClefForKeys(keys);
     if (voice.Drums) PlanDrums(song, name, use, voice);
     score.Voices.push_back(std::move(voice));
   }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "notation/readable_score.h"
-#include "notation/score_model.h"
+#include "music/score_plan.h"
+#include "song/score_model.h"
 #include "song/song_data.h"
 
 namespace morvel {
@@ -56,8 +56,5 @@ inline constexpr int32_t kDefaultSongTempo = 125;
 /// by Renoise's default, with a note saying so.
 std::optional<int32_t> SongTempo(const SongData& song,
                                  std::vector<std::string>& notes);
-
-/// The clef that keeps most notes (MIDI keys) within two ledger lines.
-std::string ClefForKeys(const std::vector<int>& keys);
 
 }  // namespace morvel

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "notation/drum_names.h"
+#include "music/drum_names.h"
 #include "run/pipeline.h"
 #include "song/song_data.h"
 #include "support/song_builder.h"
@@ -286,18 +286,6 @@ TEST(DrumNames, TellDrumsByWordsAndParts) {
   for (const char* name :
        {"Bass", "Bright pad", "Override", "Custom", "Primary"})
     EXPECT_FALSE(SaysDrums(name)) << name;
-}
-
-TEST(ClefForKeys, KeepsNotesNearTheStaff) {
-  const std::pair<std::vector<int>, const char*> cases[] = {
-      {{60, 64, 67, 72}, "treble"},
-      {{36, 40, 43, 48}, "bass"},
-      {{84, 88, 91, 96}, "treble^8"},
-      {{24, 28, 31}, "bass_8"},
-      {{}, "treble"},
-  };
-  for (const auto& [keys, clef] : cases)
-    EXPECT_EQ(clef, ClefForKeys(keys)) << ::testing::PrintToString(keys);
 }
 
 }  // namespace

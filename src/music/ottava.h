@@ -14,10 +14,6 @@ struct StaffSteps {
   int32_t Low = 30, High = 38;  // treble: E-4 to F-5
 };
 
-/// The staff of a LilyPond clef name ("treble", "bass_8", "treble^15"): an
-/// octave clef shows the pitches an octave off.
-StaffSteps StaffStepsOf(std::string_view clef);
-
 /// The bracket (octaves, -2 to 2; 1 is 8va) for an event whose pitches span
 /// the steps `lowest` to `highest`: `current` while it still fits, else the
 /// smallest that brings the event within two ledger lines.

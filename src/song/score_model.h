@@ -50,6 +50,9 @@ struct ScoreModel {
   std::vector<VoiceModel> Voices;  ///< converted tracks up to it, in order
 };
 
+/// "StimmeA" for track 1.
+std::string VoiceName(int track);
+
 /// Hands the events of `voice` to `sink`; throws SongDocumentError for a
 /// malformed pattern.
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,

@@ -1,4 +1,4 @@
-#include "notation/drum_names.h"
+#include "music/drum_names.h"
 
 #include <gtest/gtest.h>
 

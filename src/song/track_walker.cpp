@@ -1,10 +1,10 @@
-#include "notation/track_walker.h"
+#include "song/track_walker.h"
 
 #include <string>
 
 #include "core/song_document_error.h"
 #include "core/text.h"
-#include "notation/note_cell.h"
+#include "song/note_cell.h"
 #include "song/track_rows.h"
 
 namespace morvel {

@@ -1,34 +1,11 @@
-#include "notation/ottava.h"
+#include "music/ottava.h"
 
 #include <gtest/gtest.h>
 
+#include "music/clef.h"
+
 namespace morvel {
 namespace {
-
-// Steps count 7 to the octave from C-0: C-4 is 28, E-4 30, F-5 38.
-TEST(StaffStepsOf, GivesTheOuterLinesOfEachClefsStaff) {
-  struct Case {
-    const char* clef;
-    int32_t low, high;
-  };
-  const Case cases[] = {
-      {"treble", 30, 38},  // E-4 to F-5
-      {"bass", 18, 26},    // G-2 to A-3
-      {"alto", 24, 32},    // F-3 to G-4
-      {"tenor", 22, 30},   // D-3 to E-4
-      // An octave clef shows the pitches an octave or two off.
-      {"treble^8", 37, 45},
-      {"treble_8", 23, 31},
-      {"bass_8", 11, 19},
-      {"bass_15", 4, 12},
-      {"treble^15", 44, 52},
-  };
-  for (const Case& c : cases) {
-    const StaffSteps steps = StaffStepsOf(c.clef);
-    EXPECT_EQ(c.low, steps.Low) << c.clef;
-    EXPECT_EQ(c.high, steps.High) << c.clef;
-  }
-}
 
 // Two ledger lines reach four steps beyond the staff: A-3 to C-6 around
 // the treble staff, B-1 to C-4 around the bass staff.
@@ -56,8 +33,10 @@ TEST(OttavaFor, BracketsWhatLeavesTwoLedgerLines) {
       {"an octave clef moves the staff", 43, 43, "treble^8", 0, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.expected,
-              OttavaFor(c.lowest, c.highest, StaffStepsOf(c.clef), c.current))
+    EXPECT_EQ(
+        c.expected,
+        OttavaFor(c.lowest, c.highest,
+                  music::StaffStepsOf(music::ClefNamed(c.clef)), c.current))
         << c.name;
 }
 

@@ -1,21 +1,8 @@
-#include "notation/ottava.h"
+#include "music/ottava.h"
 
 #include <algorithm>
 
 namespace morvel {
-
-StaffSteps StaffStepsOf(std::string_view clef) {
-  StaffSteps steps;
-  if (clef.starts_with("bass")) steps = {18, 26};  // G-2 to A-3
-  if (clef == "alto") steps = {24, 32};
-  if (clef == "tenor") steps = {22, 30};
-  int32_t shift = 0;
-  if (clef.ends_with("^8")) shift = 7;
-  if (clef.ends_with("^15")) shift = 14;
-  if (clef.ends_with("_8")) shift = -7;
-  if (clef.ends_with("_15")) shift = -14;
-  return {steps.Low + shift, steps.High + shift};
-}
 
 int32_t OttavaFor(int32_t lowest, int32_t highest, const StaffSteps& staff,
                   int32_t current) {

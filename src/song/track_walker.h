@@ -2,7 +2,7 @@
 // timed events of its voice.
 #pragma once
 
-#include "notation/score_model.h"
+#include "song/score_model.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
 

@@ -1,6 +1,6 @@
 // Bars spelled against the beat, as a player reads them, through the
 // measure writer of a readable score.
-#include "notation/beat_rhythm.h"
+#include "music/beat_rhythm.h"
 
 #include <gtest/gtest.h>
 

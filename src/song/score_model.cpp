@@ -1,8 +1,12 @@
-#include "notation/score_model.h"
+#include "song/score_model.h"
 
-#include "notation/track_walker.h"
+#include "song/track_walker.h"
 
 namespace morvel {
+
+std::string VoiceName(int track) {
+  return "Stimme" + std::string(1, static_cast<char>(64 + track));
+}
 
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
                const EventSink& sink) {

@@ -1,6 +1,8 @@
-#include "notation/beat_rhythm.h"
+#include "music/beat_rhythm.h"
 
 #include <algorithm>
+
+#include "music/note_values.h"
 
 namespace morvel {
 namespace {
@@ -59,17 +61,10 @@ std::optional<Meter> MeterOf(int32_t numerator, int32_t denominator,
 }
 
 std::optional<std::string> SingleDuration(int32_t lines, int32_t lineValue) {
-  if (lines < 1) return std::nullopt;
-  for (int32_t value = 1; value <= lineValue; value *= 2) {
-    if (lineValue % value != 0) continue;
-    const int32_t base = lineValue / value;  // lines of the undotted value
-    if (lines == base) return std::to_string(value);
-    if (base % 2 == 0 && lines == base + base / 2)
-      return std::to_string(value) + ".";
-    if (base % 4 == 0 && lines == base + base / 2 + base / 4)
-      return std::to_string(value) + "..";
-  }
-  return std::nullopt;
+  const std::optional<music::NoteValue> value =
+      music::SingleValue(lines, lineValue);
+  if (!value) return std::nullopt;
+  return std::to_string(value->Base) + std::string(value->Dots, '.');
 }
 
 std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,

@@ -1,4 +1,4 @@
-#include "notation/track_walker.h"
+#include "song/track_walker.h"
 
 #include <gtest/gtest.h>
 

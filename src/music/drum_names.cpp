@@ -1,8 +1,9 @@
-#include "notation/drum_names.h"
+#include "music/drum_names.h"
 
 #include <cctype>
 
 #include "core/text.h"
+#include "music/drum_kit.h"
 
 namespace morvel {
 namespace {
@@ -98,18 +99,8 @@ std::string DrumNameFor(std::string_view name) {
 }
 
 int DrumMidiKey(std::string_view name) {
-  // As LilyPond's drum pitch table gives them.
-  static constexpr std::pair<std::string_view, int> kKeys[] = {
-      {"bd", 36},    {"sn", 38},    {"hhc", 42},  {"hho", 46},  {"cymc", 49},
-      {"cymr", 51},  {"hc", 39},    {"ss", 37},   {"toml", 45}, {"tomh", 50},
-      {"tommh", 48}, {"cymch", 52}, {"cyms", 55}, {"mar", 70},  {"tamb", 54},
-      {"cb", 56},    {"cgh", 63},   {"boh", 60},  {"wbh", 76},  {"wbl", 77},
-      {"cab", 69},   {"guis", 73},  {"cl", 75},   {"tri", 81},  {"cgl", 64},
-      {"bol", 61},   {"timh", 65},  {"timl", 66}, {"agh", 67},  {"agl", 68},
-      {"cuim", 78},  {"cuio", 79},  {"vibs", 58}, {"whs", 71}};
-  for (const auto& [drum, key] : kKeys)
-    if (drum == name) return key;
-  return 0;
+  const music::DrumPiece* piece = music::FindDrum(name);
+  return piece != nullptr ? piece->Key : 0;
 }
 
 const std::vector<std::string>& NeutralDrumNames() {

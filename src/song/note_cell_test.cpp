@@ -1,4 +1,4 @@
-#include "notation/note_cell.h"
+#include "song/note_cell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,96 @@
+#include "music/clef.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace morvel::music {
+namespace {
+
+struct PlainClef {
+  std::string_view Name;
+  ClefSign Sign;
+  int32_t Line;
+  int32_t Step;  // the pitch step the sign names, 7 × octave + letter
+};
+
+// G4, F3 and middle C, on the line each sign marks.
+constexpr PlainClef kClefs[] = {
+    {"treble", ClefSign::G, 2, 32},
+    {"bass", ClefSign::F, 4, 24},
+    {"alto", ClefSign::C, 3, 28},
+    {"tenor", ClefSign::C, 4, 28},
+};
+
+std::invalid_argument UnknownClef(std::string_view name) {
+  return std::invalid_argument("clef \"" + std::string(name) +
+                               "\" is none this program knows");
+}
+
+}  // namespace
+
+Clef ClefNamed(std::string_view name) {
+  if (name == "percussion") return {ClefSign::Percussion, 3, 0};
+  const size_t mark = name.find_first_of("^_");
+  const std::string_view base = name.substr(0, mark);
+  Clef clef;
+  if (mark != std::string_view::npos) {
+    const std::string_view amount = name.substr(mark + 1);
+    const int32_t octaves = amount == "8" ? 1 : amount == "15" ? 2 : 0;
+    if (octaves == 0) throw UnknownClef(name);
+    clef.OctaveChange = name[mark] == '^' ? octaves : -octaves;
+  }
+  for (const PlainClef& known : kClefs) {
+    if (known.Name != base) continue;
+    clef.Sign = known.Sign;
+    clef.Line = known.Line;
+    return clef;
+  }
+  throw UnknownClef(name);
+}
+
+std::string NameOfClef(const Clef& clef) {
+  if (clef.Sign == ClefSign::Percussion) return "percussion";
+  for (const PlainClef& known : kClefs) {
+    if (known.Sign != clef.Sign || known.Line != clef.Line) continue;
+    std::string name(known.Name);
+    if (clef.OctaveChange != 0)
+      name += (clef.OctaveChange > 0 ? "^" : "_") +
+              std::string(std::abs(clef.OctaveChange) == 2 ? "15" : "8");
+    return name;
+  }
+  throw std::invalid_argument("a clef on line " + std::to_string(clef.Line) +
+                              " has no name this program knows");
+}
+
+StaffSteps StaffStepsOf(const Clef& clef) {
+  for (const PlainClef& known : kClefs) {
+    if (known.Sign != clef.Sign || known.Line != clef.Line) continue;
+    // Lines are two steps apart; the staff spans eight.
+    const int32_t low =
+        known.Step - 2 * (known.Line - 1) + 7 * clef.OctaveChange;
+    return {low, low + 8};
+  }
+  return {};
+}
+
+std::string ClefForKeys(const std::vector<int>& keys) {
+  struct Range {
+    const char* Clef;
+    int Low, High;  // two ledger lines below and above the staff
+  };
+  static constexpr Range kRanges[] = {
+      {"treble", 57, 84}, {"bass", 36, 64},       {"treble^8", 69, 96},
+      {"bass_8", 24, 52}, {"treble^15", 81, 108}, {"bass_15", 12, 40},
+  };
+  const Range* best = &kRanges[0];
+  size_t bestOutside = keys.size() + 1;
+  for (const Range& range : kRanges) {
+    const auto outside = static_cast<size_t>(std::count_if(
+        keys.begin(), keys.end(),
+        [&range](int key) { return key < range.Low || key > range.High; }));
+    if (outside < bestOutside) best = &range, bestOutside = outside;
+  }
+  return best->Clef;
+}
+
+}  // namespace morvel::music

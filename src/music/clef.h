@@ -1,0 +1,31 @@
+// Clefs: the names the program knows them by ("treble", "bass_8",
+// "treble^15"), the staff each one gives in pitch steps, and the clef that
+// suits a part's notes. Every writer and plan reads clefs here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "music/music_score.h"
+#include "music/ottava.h"
+
+namespace morvel::music {
+
+/// The clef of `name`: treble, bass, alto or tenor, with "^8", "_8", "^15"
+/// or "_15" for octave clefs, or "percussion". std::invalid_argument for
+/// another name.
+Clef ClefNamed(std::string_view name);
+
+/// The name of `clef`, as ClefNamed reads it.
+std::string NameOfClef(const Clef& clef);
+
+/// The outer lines of the staff of `clef`, as its notes are written; an
+/// octave clef shows the pitches an octave or two off.
+StaffSteps StaffStepsOf(const Clef& clef);
+
+/// The name of the clef that keeps most of the MIDI keys `keys` within two
+/// ledger lines of the staff; treble when there are none.
+std::string ClefForKeys(const std::vector<int>& keys);
+
+}  // namespace morvel::music

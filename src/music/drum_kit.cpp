@@ -1,0 +1,59 @@
+#include "music/drum_kit.h"
+
+#include <stdexcept>
+
+namespace morvel::music {
+namespace {
+
+// Keys as LilyPond's drum pitch table plays them; staff places as
+// notation programs set a drum kit.
+constexpr DrumPiece kKit[] = {
+    {"bd", 36, 'F', 4, false},    {"sn", 38, 'C', 5, false},
+    {"hhc", 42, 'G', 5, true},    {"hho", 46, 'G', 5, true},
+    {"cymc", 49, 'A', 5, true},   {"cymr", 51, 'F', 5, true},
+    {"cymch", 52, 'A', 5, true},  {"cyms", 55, 'B', 5, true},
+    {"hc", 39, 'D', 5, true},     {"ss", 37, 'C', 5, true},
+    {"toml", 45, 'A', 4, false},  {"tomh", 50, 'E', 5, false},
+    {"tommh", 48, 'D', 5, false}, {"mar", 70, 'B', 4, true},
+    {"tamb", 54, 'B', 4, true},   {"cb", 56, 'E', 5, true},
+    {"cgh", 63, 'E', 5, false},   {"cgl", 64, 'C', 5, false},
+    {"boh", 60, 'D', 5, false},   {"bol", 61, 'B', 4, false},
+    {"wbh", 76, 'G', 5, true},    {"wbl", 77, 'F', 5, true},
+    {"cab", 69, 'A', 4, true},    {"guis", 73, 'G', 4, true},
+    {"cl", 75, 'E', 4, true},     {"tri", 81, 'A', 5, true},
+    {"timh", 65, 'E', 5, false},  {"timl", 66, 'C', 5, false},
+    {"agh", 67, 'F', 5, true},    {"agl", 68, 'D', 5, true},
+    {"cuim", 78, 'G', 4, true},   {"cuio", 79, 'A', 4, true},
+    {"vibs", 58, 'E', 4, true},   {"whs", 71, 'B', 5, true},
+};
+
+}  // namespace
+
+const DrumPiece* FindDrum(std::string_view name) {
+  for (const DrumPiece& piece : kKit)
+    if (piece.Name == name) return &piece;
+  return nullptr;
+}
+
+const DrumPiece& DrumNamed(std::string_view name) {
+  if (const DrumPiece* piece = FindDrum(name)) return *piece;
+  throw std::invalid_argument("\"" + std::string(name) +
+                              "\" is no drum piece of the kit");
+}
+
+const DrumPiece& DefaultDrum() { return kKit[0]; }
+
+const DrumPiece& StruckDrum(
+    const std::map<std::string, const DrumPiece*>& drumOfInstrument,
+    std::string_view instruments, size_t cell) {
+  const std::string instrument =
+      cell * 2 + 2 <= instruments.size()
+          ? std::string(instruments.substr(cell * 2, 2))
+          : std::string("..");
+  const auto found = drumOfInstrument.find(instrument);
+  return found != drumOfInstrument.end() && found->second != nullptr
+             ? *found->second
+             : DefaultDrum();
+}
+
+}  // namespace morvel::music

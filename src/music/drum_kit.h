@@ -1,0 +1,40 @@
+// The drum pieces a percussion part may strike: each one's short name (as
+// LilyPond's drum mode names it), General MIDI key and place on a
+// five-line percussion staff, and which piece a note of the song strikes.
+// Every writer and check reads drums here.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace morvel::music {
+
+struct DrumPiece {
+  std::string_view Name;   ///< "bd", "sn", "hhc"...
+  int Key = 0;             ///< General MIDI percussion key
+  char DisplayStep = 'C';  ///< where the note head stands on the staff
+  int DisplayOctave = 4;
+  bool Cross = false;  ///< cymbals and the like: a cross for a note head
+
+  bool operator==(const DrumPiece&) const = default;
+};
+
+/// The piece named `name`, or null when the kit has none of that name.
+const DrumPiece* FindDrum(std::string_view name);
+
+/// The piece named `name`; std::invalid_argument when there is none.
+const DrumPiece& DrumNamed(std::string_view name);
+
+/// The piece a note strikes when its instrument names none: the kick.
+const DrumPiece& DefaultDrum();
+
+/// The piece that the `cell`th note cell of an event strikes, given the
+/// event's instruments (two characters per cell, as in TimedEvent) and the
+/// piece of each instrument; DefaultDrum for an instrument without one.
+const DrumPiece& StruckDrum(
+    const std::map<std::string, const DrumPiece*>& drumOfInstrument,
+    std::string_view instruments, size_t cell);
+
+}  // namespace morvel::music

@@ -1,0 +1,161 @@
+// The music model: a score as a musician reads it, between the song's timed
+// events and the writers. Plain data; the score builder fills it with every
+// musical decision made (bars, note values, ties, clefs, octave brackets,
+// drum pieces), and writers only render it. A score's head is built whole;
+// its measures are handed over one at a time, so that a writer streams a
+// part of any length without holding it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvel::music {
+
+struct DrumPiece;  // music/drum_kit.h
+
+/// An exact length as a fraction of a whole note.
+struct Fraction {
+  int64_t Numerator = 0;
+  int64_t Denominator = 1;
+
+  bool operator==(const Fraction&) const = default;
+};
+
+/// One written note value: 1/Base of a whole note (1 to 128), with dots.
+/// Tuplets would scale it; none is written yet.
+struct NoteValue {
+  int32_t Base = 4;
+  int32_t Dots = 0;
+
+  bool operator==(const NoteValue&) const = default;
+};
+
+/// A written pitch: step 0 to 6 (C to B), alteration in semitones, octave
+/// in scientific numbering (middle C is C4).
+struct Pitch {
+  int32_t Step = 0;
+  int32_t Alter = 0;
+  int32_t Octave = 4;
+
+  bool operator==(const Pitch&) const = default;
+};
+
+/// One note head: a pitch, or on a percussion staff the drum piece struck.
+struct Note {
+  Pitch Sound;
+  const DrumPiece* Drum = nullptr;
+
+  bool operator==(const Note&) const = default;
+};
+
+/// A note, chord or rest within one measure.
+struct Event {
+  std::vector<Note> Notes;  ///< none: a rest
+  Fraction Length;
+  /// Length as written: values tied together, or for a rest standing side
+  /// by side; a zero length has none.
+  std::vector<NoteValue> Values;
+  bool TiedIn = false;   ///< continues the event before the bar line
+  bool TiedOut = false;  ///< goes on over the next bar line
+  /// An octave bracket starts with this event: octaves, -2 to 2 (1 is 8va,
+  /// 0 ends the one before).
+  std::optional<int32_t> Ottava;
+
+  bool operator==(const Event&) const = default;
+};
+
+struct Measure {
+  int32_t Number = 1;
+  std::vector<Event> Events;
+  bool WholeRest = false;  ///< silent throughout: one whole-bar rest
+  bool Last = false;       ///< the part's last measure
+
+  bool operator==(const Measure&) const = default;
+};
+
+struct TimeSignature {
+  int32_t Beats = 4;
+  int32_t BeatType = 4;
+};
+
+/// A key signature by its tonic and mode ("fis minor": step 3, alter 1).
+struct Key {
+  int32_t TonicStep = 0;
+  int32_t TonicAlter = 0;
+  bool Major = true;
+};
+
+enum class ClefSign { G, F, C, Percussion };
+
+struct Clef {
+  ClefSign Sign = ClefSign::G;
+  int32_t Line = 2;          ///< staff line the sign stands on, from below
+  int32_t OctaveChange = 0;  ///< octaves the notes sound above the written
+
+  bool operator==(const Clef&) const = default;
+};
+
+struct Tempo {
+  int32_t BeatBase = 4;  ///< the beat's note value, 1/BeatBase
+  int32_t PerMinute = 120;
+  bool Shown = true;  ///< a metronome mark; else it only sets playback
+};
+
+enum class PartGroup { None, Brace, Bracket };
+
+struct Part {
+  int Track = 0;  ///< the song's track, 1 to 16
+  std::string Name;
+  std::string ShortName;  ///< on later systems; empty: none
+  bool NameShown = true;
+  bool Percussion = false;
+  Clef StartClef;
+  /// Percussion: the pieces the part may strike, by name, for the
+  /// instrument list.
+  std::vector<const DrumPiece*> Drums;
+  /// Percussion: the piece each of the song's instruments ("0A") strikes.
+  std::map<std::string, const DrumPiece*> DrumOfInstrument;
+  /// Pitched: octaves every note is written above the song's own octave.
+  int32_t OctaveShift = 0;
+  bool Ottavas = false;  ///< notes far off the staff go under brackets
+
+  bool operator==(const Part&) const = default;
+};
+
+/// How the builder spells time: the grid of pattern lines and the rules the
+/// durations follow.
+struct Rhythm {
+  int32_t LineValue = 16;  ///< one pattern line is 1/LineValue
+  int32_t LinesPerBar = 16;
+  bool Dotted = true;       ///< dotted values where they fit
+  bool Ties = true;         ///< notes tied over bar lines, else cut
+  bool BeatRhythm = false;  ///< values spelled against the beat
+  bool WholeBarRests = false;
+  bool Sharps = true;  ///< black keys as sharps, else as flats
+};
+
+struct Score {
+  std::string Title;     ///< empty: none
+  std::string Composer;  ///< empty: none
+  TimeSignature Time;
+  Key KeySignature;
+  std::optional<Tempo> StartTempo;
+  PartGroup Group = PartGroup::None;
+  bool FinalBarLine = false;
+  Rhythm Timing;
+  std::vector<Part> Parts;
+};
+
+/// Takes the measures of a part one at a time, in order.
+using MeasureSink = std::function<void(const Measure&)>;
+
+/// Hands the measures of `score.Parts[part]` to a sink: the measures of a
+/// score stream from their builder to a writer, part after part.
+using PartMeasures = std::function<void(size_t part, const MeasureSink&)>;
+
+}  // namespace morvel::music

@@ -1,0 +1,36 @@
+// Note values: how a length of pattern lines is written as values of 1/1 to
+// 1/128 with dots, by the bar alone or against the meter's beats.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "music/music_score.h"
+
+namespace morvel::music {
+
+/// `lines` lines of 1/`lineValue` each as a fraction of a whole, reduced.
+Fraction LinesLength(int64_t lines, int32_t lineValue);
+
+/// The length of `value` as a fraction of a whole.
+Fraction ValueLength(const NoteValue& value);
+
+/// The one value of `lines` lines with at most two dots, if there is one.
+std::optional<NoteValue> SingleValue(int32_t lines, int32_t lineValue);
+
+/// The values, largest first, that `lines` lines are written as when only
+/// the bar counts; with `dotted`, a value right after the one before it
+/// dots that one. Throws std::logic_error when the line value cannot spell
+/// the length.
+std::vector<NoteValue> BarValues(int32_t lines, int32_t lineValue, bool dotted);
+
+/// The values of an event of `lines` lines starting `position` lines into
+/// a bar of `time`, spelled against its beats (see beat_rhythm.h); as
+/// BarValues where a beat is no whole number of lines. `rest` applies the
+/// stricter rules of rests.
+std::vector<NoteValue> BeatValues(const TimeSignature& time, int32_t lineValue,
+                                  bool dotted, int32_t position, int32_t lines,
+                                  bool rest);
+
+}  // namespace morvel::music
