@@ -6,6 +6,11 @@
 // "no-score" instead of a sum: the run must then end with status 1 and "No
 // notes to convert!", never with a crash or a usage error.
 //
+// A second table holds the extensions the same way: the readable LilyPond
+// score and both forms of MusicXML, plain and compressed (summed over the
+// container's unpacked files, as its zip dates change with every run). It
+// changes only on purpose, with the reason in the commit.
+//
 // To add a song: run the conversion as Convert() does and append its line.
 #include <gtest/gtest.h>
 
@@ -30,8 +35,8 @@ struct Row {
   std::string Song;     ///< the corpus file's stem
 };
 
-std::vector<Row> Table() {
-  std::ifstream in(MORVEL_DEFAULT_SCORES_TABLE);
+std::vector<Row> Table(const char* path) {
+  std::ifstream in(path);
   std::vector<Row> rows;
   std::string line;
   while (std::getline(in, line)) {
@@ -57,7 +62,12 @@ struct Outcome {
 // crash of the converter behind the sum of whatever it wrote.
 Outcome Convert(const Row& row, const fs::path& song) {
   const test::TempDir dir;
-  const fs::path score = dir.Path() / "score.ly";
+  const bool mxl = row.Options.find("--format mxl") != std::string::npos;
+  const bool musicXml =
+      row.Options.find("--format musicxml") != std::string::npos;
+  const fs::path score = dir.Path() / (mxl        ? "score.mxl"
+                                       : musicXml ? "score.musicxml"
+                                                  : "score.ly");
   const fs::path errors = dir.Path() / "errors";
   const fs::path neutral = dir.Path() / "neutral.ly";
   const std::string options = row.Options == "defaults" ? "" : row.Options;
@@ -71,10 +81,14 @@ Outcome Convert(const Row& row, const fs::path& song) {
   outcome.Errors = test::ReadFile(errors);
   if (!fs::exists(score)) return outcome;
   const test::CommandResult made = test::RunCommand(
-      "sed -e 's/\\\\tiny \"\xC2\xA9 [0-9]* by/\\\\tiny \"\xC2\xA9 YEAR by/'"
-      " -e 's/\\\\small \"[^\"]*\" }$/\\\\small \"DATE\" }/' " +
-      ShellQuote(score.string()) + " >" + ShellQuote(neutral.string()));
-  EXPECT_EQ(0, made.ExitCode) << "sed on " << score;
+      mxl ? "unzip -p " + ShellQuote(score.string()) + " >" +
+                ShellQuote(neutral.string())
+          : "sed -e 's/\\\\tiny \"\xC2\xA9 [0-9]* by/\\\\tiny \"\xC2\xA9 YEAR "
+            "by/'"
+            " -e 's/\\\\small \"[^\"]*\" }$/\\\\small \"DATE\" }/' " +
+                ShellQuote(score.string()) + " >" +
+                ShellQuote(neutral.string()));
+  EXPECT_EQ(0, made.ExitCode) << "making " << score << " neutral";
   const test::CommandResult summed =
       test::RunCommand("sha256sum " + ShellQuote(neutral.string()));
   EXPECT_EQ(0, summed.ExitCode) << "sha256sum on " << neutral;
@@ -82,14 +96,15 @@ Outcome Convert(const Row& row, const fs::path& song) {
   return outcome;
 }
 
-TEST(DefaultScores, StayByteForByteAsTheTableHoldsThem) {
+// Checks every row of the table at `path`.
+void CheckTable(const char* path) {
   if (test::CorpusSongs().empty()) {
     if (test::CorpusRequired())
       FAIL() << "no .xrns songs in " MORVEL_CORPUS_DIR " (CI=true)";
     GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
   }
-  const std::vector<Row> rows = Table();
-  ASSERT_FALSE(rows.empty()) << MORVEL_DEFAULT_SCORES_TABLE;
+  const std::vector<Row> rows = Table(path);
+  ASSERT_FALSE(rows.empty()) << path;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Song + " with " + row.Options);
     const fs::path song = fs::path(MORVEL_CORPUS_DIR) / (row.Song + ".xrns");
@@ -109,6 +124,14 @@ TEST(DefaultScores, StayByteForByteAsTheTableHoldsThem) {
     EXPECT_EQ(0, outcome.ExitCode) << outcome.Errors;
     EXPECT_EQ(row.Sum, outcome.Sum);
   }
+}
+
+TEST(DefaultScores, StayByteForByteAsTheTableHoldsThem) {
+  CheckTable(MORVEL_DEFAULT_SCORES_TABLE);
+}
+
+TEST(ExtensionScores, StayByteForByteAsTheTableHoldsThem) {
+  CheckTable(MORVEL_EXTENSION_SCORES_TABLE);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "core/settings.h"
 #include "notation/conversion_state.h"
-#include "notation/score_model.h"
+#include "song/score_model.h"
 
 namespace morvel::test {
 
