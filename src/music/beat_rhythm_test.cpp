@@ -1,12 +1,13 @@
-// Bars spelled against the beat, as a player reads them, through the
-// measure writer of a readable score.
+// Bars spelled against the beat, as a player reads them, through the score
+// builder and the readable score's writer.
 #include "music/beat_rhythm.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "notation/measure_writer.h"
+#include "music/score_builder.h"
+#include "notation/readable_score.h"
 #include "notation/score_file.h"
 
 namespace morvel {
@@ -17,25 +18,35 @@ struct Event {
   int64_t lines;
 };
 
+// The bar lines of a readable score of one treble part playing `events`.
 std::string Written(int32_t numerator, int32_t denominator, int32_t lineValue,
                     bool ties, const std::vector<Event>& events) {
-  ConversionState state;
-  state.Settings.TimeSignatureNumerator = numerator;
-  state.Settings.TimeSignatureDenominator = denominator;
-  state.Settings.LineNoteValue = lineValue;
-  state.Settings.TieNotes = ties;
-  state.Pitches = PitchMode::Absolute;
-  state.BeatRhythm = true;
-  state.WholeBarRests = true;
-  state.CurrentVoice = 1;
+  music::Score score;
+  score.Time = {numerator, denominator};
+  score.Timing.LineValue = lineValue;
+  score.Timing.LinesPerBar = numerator * lineValue / denominator;
+  score.Timing.Ties = ties;
+  score.Timing.BeatRhythm = true;
+  score.Timing.WholeBarRests = true;
+  score.Parts.emplace_back();
+  ConversionStatistics statistics;
+  const music::PartMeasures measures = [&](size_t part,
+                                           const music::MeasureSink& sink) {
+    music::BuildPartMeasures(
+        score, part,
+        [&events](const InstrumentEventSink& to) {
+          for (const Event& event : events) to(event.text, {}, event.lines);
+        },
+        statistics, sink);
+  };
   std::ostringstream out;
   ScoreFile file(out, "memory");
-  ResetVoiceCursor(state);
-  for (const Event& event : events)
-    AddEvent(state, file, event.text, event.lines);
-  if (!state.Cursor.BarText.empty())
-    WriteBarLine(state, file, state.Cursor.BarText + " |");
-  return out.str();
+  WriteReadableScore(score, measures, {}, file);
+  std::istringstream lines(out.str());
+  std::string bars;
+  for (std::string line; std::getline(lines, line);)
+    if (line.ends_with(" |")) bars += line + "\n";
+  return bars;
 }
 
 TEST(BeatRhythm, SpellsBarsAsEngraversDo) {

@@ -318,21 +318,16 @@ Score BuildScoreHead(const ScoreModel& model,
   return score;
 }
 
-void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
-                   ConversionStatistics& statistics, const MeasureSink& sink) {
-  const Part& staff = score.Parts.at(part);
-  PartBuild build{score, staff, part == 0,    statistics, sink, {},
-                  0,     false, std::nullopt, 0,          0};
-  if (staff.Percussion)
-    WalkTrackWithInstrumentsOf(
-        model, staff.Track,
-        [&](std::string_view text, std::string_view instruments,
-            int64_t lines) { AddEvent(build, text, instruments, lines); });
-  else
-    WalkVoice(model, {staff.Track, {}},
-              [&](std::string_view text, int64_t lines) {
-                AddEvent(build, text, {}, lines);
-              });
+void BuildPartMeasures(const Score& score, size_t part,
+                       const EventSource& events,
+                       ConversionStatistics& statistics,
+                       const MeasureSink& sink) {
+  PartBuild build{
+      score, score.Parts.at(part), part == 0, statistics, sink, {}, 0,
+      false, std::nullopt,         0,         0};
+  events(
+      [&build](std::string_view text, std::string_view instruments,
+               int64_t lines) { AddEvent(build, text, instruments, lines); });
   // The last bar may stay short.
   if (!build.Bar.empty()) HoldMeasure(build, std::move(build.Bar), false);
   // A part holds one measure at least, even when its voice lasts no time.
@@ -342,6 +337,21 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
   }
   build.Pending->Last = true;
   sink(*build.Pending);
+}
+
+void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
+                   ConversionStatistics& statistics, const MeasureSink& sink) {
+  const Part& staff = score.Parts.at(part);
+  // Only drums ask which instrument plays a note.
+  const EventSource events = [&model, &staff](const InstrumentEventSink& to) {
+    if (staff.Percussion)
+      WalkTrackWithInstrumentsOf(model, staff.Track, to);
+    else
+      WalkVoice(
+          model, {staff.Track, {}},
+          [&to](std::string_view text, int64_t lines) { to(text, {}, lines); });
+  };
+  BuildPartMeasures(score, part, events, statistics, sink);
 }
 
 PartMeasures MeasuresOf(const ScoreModel& model, const Score& score,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ Score BuildScoreHead(const ScoreModel& model,
 /// first part.
 void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
                    ConversionStatistics& statistics, const MeasureSink& sink);
+
+/// Hands a voice's timed events to a sink, in order.
+using EventSource = std::function<void(const InstrumentEventSink&)>;
+
+/// As BuildMeasures, from the events of `events` in place of the part's
+/// track.
+void BuildPartMeasures(const Score& score, size_t part,
+                       const EventSource& events,
+                       ConversionStatistics& statistics,
+                       const MeasureSink& sink);
 
 /// The measures of `score`'s parts, built from `model` as a writer asks
 /// for them; counts into `statistics` as BuildMeasures does. The model,

@@ -1,12 +1,9 @@
 #include "notation/duration_spelling.h"
 
-#include <algorithm>
-#include <array>
 #include <stdexcept>
 #include <vector>
 
 #include "music/note_values.h"
-#include "music/ottava.h"
 #include "notation/pitch_spelling.h"
 #include "song/note_cell.h"
 
@@ -63,28 +60,6 @@ std::vector<std::string> DurationTokens(int32_t lines, int32_t lineNoteValue,
   return tokens;
 }
 
-namespace {
-
-// "\ottava #1 " when the event's pitches need another bracket than the one
-// in force (and records it), else nothing.
-std::string OttavaChange(ConversionState& state, const std::string& cells) {
-  int32_t lowest = 1000, highest = -1000;
-  for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
-    const int32_t step =
-        StepNumber(cells.substr(at, 3), state.Settings.SharpAccidentals) +
-        7 * state.OctaveOffset;
-    lowest = std::min(lowest, step);
-    highest = std::max(highest, step);
-  }
-  const int32_t wanted = OttavaFor(
-      lowest, highest, {state.StaffLowStep, state.StaffHighStep}, state.Ottava);
-  if (wanted == state.Ottava) return {};
-  state.Ottava = wanted;
-  return "\\ottava #" + std::to_string(wanted) + " ";
-}
-
-}  // namespace
-
 std::vector<std::string> BeatTokens(const ConversionSettings& settings,
                                     int32_t position, int32_t lines,
                                     bool rest) {
@@ -102,11 +77,6 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
     throw std::logic_error("negative event length " + std::to_string(lines));
   const std::string cells = EventCells(eventText);
   const bool isRest = cells == kRestMarker;
-  const std::string ottava = state.Ottavas && !isRest &&
-                                     state.Pitches == PitchMode::Absolute &&
-                                     lines > 0
-                                 ? OttavaChange(state, cells)
-                                 : std::string();
   const std::string pitch = isRest ? "r" : SpellPitches(state, cells);
 
   ConversionStatistics& statistics = state.Statistics;
@@ -134,17 +104,15 @@ std::string SpellEvent(ConversionState& state, std::string_view eventText,
     return {};
   }
   if (tokens.size() == 1) {
-    if (tokens.front() == lastDuration) return ottava + pitch;
+    if (tokens.front() == lastDuration) return pitch;
     lastDuration = tokens.front();
-    return ottava + pitch + tokens.front();
+    return pitch + tokens.front();
   }
   // A tie after a rest would bind the next note instead: rests stand apart.
   const std::string joint = isRest ? " " : "~";
-  // Relative pitches repeat without marks; absolute ones and drums stand as
-  // they are.
-  const std::string continuation =
-      state.Pitches == PitchMode::Relative ? ContinuationPitch(pitch) : pitch;
-  std::string result = ottava + pitch + tokens.front();
+  // Relative pitches repeat without marks.
+  const std::string continuation = ContinuationPitch(pitch);
+  std::string result = pitch + tokens.front();
   for (size_t i = 1; i < tokens.size(); ++i)
     result += joint + continuation + tokens[i];
   lastDuration = tokens.back();

@@ -8,19 +8,8 @@
 namespace morvel {
 namespace {
 
-// "R1" for 4/4, "R1*3/4" for any other meter.
-std::string WholeBarRest(const ConversionSettings& settings) {
-  if (settings.TimeSignatureNumerator == settings.TimeSignatureDenominator)
-    return "R1";
-  return "R1*" + std::to_string(settings.TimeSignatureNumerator) + "/" +
-         std::to_string(settings.TimeSignatureDenominator);
-}
-
 void CloseBar(ConversionState& state, ScoreFile& file, std::string_view end) {
   VoiceCursor& cursor = state.Cursor;
-  if (state.WholeBarRests && !cursor.BarHasSound)
-    cursor.BarText = WholeBarRest(state.Settings);
-  cursor.BarHasSound = false;
   cursor.BarText += end;
   WriteBarLine(state, file, cursor.BarText);
   cursor.BarText.clear();
@@ -42,7 +31,6 @@ void ResetVoiceCursor(ConversionState& state) {
   cursor.LinesPerBar = ComputeLinesPerBar(state.Settings);
   cursor.PreviousPitch.clear();
   cursor.LastDuration.clear();
-  cursor.BarHasSound = false;
 }
 
 void AddEvent(ConversionState& state, ScoreFile& file,
@@ -59,7 +47,6 @@ void AddEvent(ConversionState& state, ScoreFile& file,
   while (cursor.BarPosition + remaining > cursor.LinesPerBar) {
     const int32_t piece = cursor.LinesPerBar - cursor.BarPosition;
     AppendToBar(cursor, SpellEvent(state, text, piece));
-    if (!state.EventIsRest) cursor.BarHasSound = true;
     // A tie after a rest would bind the next note: a rest piece just ends.
     const bool tied = state.Settings.TieNotes && !state.EventIsRest;
     CloseBar(state, file, tied ? "~ |" : " |");
@@ -74,7 +61,6 @@ void AddEvent(ConversionState& state, ScoreFile& file,
   // event starts.
   AppendToBar(cursor, SpellEvent(state, text, static_cast<int32_t>(remaining)));
   cursor.BarPosition += static_cast<int32_t>(remaining);
-  if (!state.EventIsRest && remaining > 0) cursor.BarHasSound = true;
   if (cursor.BarPosition == cursor.LinesPerBar) CloseBar(state, file, " |");
 }
 

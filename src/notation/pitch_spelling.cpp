@@ -68,50 +68,7 @@ std::string SpellOctaveMarks(ConversionState& state, std::string_view previous,
   return marks;
 }
 
-namespace {
-
-// "c'" for C-4: octave marks counted from the octave below middle C. A
-// sharp written as a flat belongs to the step above, and so may its octave.
-std::string AbsolutePitch(std::string_view cell, bool sharpAccidentals,
-                          int octaveOffset) {
-  const int octave = StepNumber(cell, sharpAccidentals) / 7 + octaveOffset;
-  const char letter = LowerLetter(cell[0]);
-  const std::string name = cell[1] == '#'
-                               ? BlackKeyName(letter, sharpAccidentals)
-                               : std::string(1, letter);
-  return name + (octave >= 3 ? RepeatText(octave - 3, "'")
-                             : RepeatText(3 - octave, ","));
-}
-
-std::string Chord(std::vector<std::string> parts) {
-  if (parts.size() == 1) return parts.front();
-  std::string result = "<";
-  for (size_t i = 0; i < parts.size(); ++i)
-    result += (i > 0 ? " " : "") + parts[i];
-  return result + ">";
-}
-
-}  // namespace
-
 std::string SpellPitches(ConversionState& state, std::string_view cells) {
-  if (state.Pitches == PitchMode::Absolute) {
-    std::vector<std::string> parts;
-    for (size_t position = 0; position < cells.size(); position += 3)
-      parts.push_back(AbsolutePitch(cells.substr(position, 3),
-                                    state.Settings.SharpAccidentals,
-                                    state.OctaveOffset));
-    return Chord(std::move(parts));
-  }
-  if (state.Pitches == PitchMode::Drums) {
-    std::vector<std::string> parts;
-    for (size_t position = 0; position < cells.size(); position += 3) {
-      StepNumber(cells.substr(position, 3), true);  // must be a note
-      const size_t cell = position / 3;
-      parts.push_back(cell < state.EventDrums.size() ? state.EventDrums[cell]
-                                                     : std::string("bd"));
-    }
-    return Chord(std::move(parts));
-  }
   std::string result;
   for (size_t position = 0; position < cells.size(); position += 3) {
     const std::string_view cell = cells.substr(position, 3);

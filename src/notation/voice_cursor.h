@@ -12,7 +12,6 @@ struct VoiceCursor {
   int32_t LinesPerBar = 0;
   std::string LastDuration;
   std::string PreviousPitch;
-  bool BarHasSound = false;  ///< a note or chord stands in the bar
 };
 
 }  // namespace morvel

@@ -1,0 +1,189 @@
+// The score builder's decisions, read from the model itself: what every
+// writer renders. The writers' own tests show the same through their text.
+#include "music/score_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "music/drum_kit.h"
+#include "support/score_model_fixture.h"
+#include "support/song_builder.h"
+
+namespace morvel::music {
+namespace {
+
+using test::FixtureRow;
+using test::FixtureTrack;
+
+struct Built {
+  std::vector<Measure> Measures;
+  ConversionStatistics Statistics;
+};
+
+// The measures of a one-part score in 4/4, one line a sixteenth, of the
+// events `events` ("C-4" or "OFF" and its lines).
+Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
+            const Rhythm& timing = {}) {
+  Score score;
+  score.Timing = timing;
+  score.Parts.emplace_back();
+  Built built;
+  BuildPartMeasures(
+      score, 0,
+      [&events](const InstrumentEventSink& to) {
+        for (const auto& [text, lines] : events) to(text, {}, lines);
+      },
+      built.Statistics,
+      [&built](const Measure& measure) { built.Measures.push_back(measure); });
+  return built;
+}
+
+TEST(ScoreBuilder, SplitsEventsAtBarLinesAndTiesNotesOverThem) {
+  const Built built = Build({{"OFF", 12}, {"C-4E-4", 8}, {"D-4", 4}});
+  ASSERT_EQ(2u, built.Measures.size());
+  const Measure& first = built.Measures[0];
+  EXPECT_EQ(1, first.Number);
+  EXPECT_FALSE(first.Last);
+  ASSERT_EQ(2u, first.Events.size());
+  EXPECT_TRUE(first.Events[0].Notes.empty());
+  EXPECT_EQ((Fraction{3, 4}), first.Events[0].Length);
+  EXPECT_EQ((std::vector<NoteValue>{{2, 1}}), first.Events[0].Values);
+  const Event& tiedOut = first.Events[1];
+  EXPECT_EQ(2u, tiedOut.Notes.size());
+  EXPECT_EQ((Pitch{0, 0, 4}), tiedOut.Notes[0].Sound);
+  EXPECT_EQ((Pitch{2, 0, 4}), tiedOut.Notes[1].Sound);
+  EXPECT_TRUE(tiedOut.TiedOut);
+  const Measure& second = built.Measures[1];
+  EXPECT_EQ(2, second.Number);
+  EXPECT_TRUE(second.Last);
+  ASSERT_EQ(2u, second.Events.size());
+  EXPECT_TRUE(second.Events[0].TiedIn);
+  EXPECT_FALSE(second.Events[0].TiedOut);
+  EXPECT_EQ((Fraction{1, 4}), second.Events[0].Length);
+  EXPECT_EQ(1, built.Statistics.ChordTies);
+  EXPECT_EQ(2, built.Statistics.Bars);
+  // Counted per written piece, as the LilyPond writers count: the chord
+  // twice, the rest and the last note once.
+  EXPECT_EQ(3, built.Statistics.SoundingEvents);
+  EXPECT_EQ(1, built.Statistics.Rests);
+}
+
+TEST(ScoreBuilder, WithoutTiesCutsNotesAtTheBarLine) {
+  Rhythm timing;
+  timing.Ties = false;
+  const Built built = Build({{"C-4", 20}}, timing);
+  ASSERT_EQ(2u, built.Measures.size());
+  EXPECT_FALSE(built.Measures[0].Events[0].TiedOut);
+  EXPECT_TRUE(built.Measures[1].Events[0].Notes.empty());
+  EXPECT_FALSE(built.Measures[1].Events[0].TiedIn);
+}
+
+TEST(ScoreBuilder, SilentBarsAreWholeRestsAndAnEmptyPartHasOneMeasure) {
+  Rhythm timing;
+  timing.WholeBarRests = true;
+  const Built silent = Build({{"OFF", 16}, {"C-4", 4}}, timing);
+  ASSERT_EQ(2u, silent.Measures.size());
+  EXPECT_TRUE(silent.Measures[0].WholeRest);
+  EXPECT_TRUE(silent.Measures[0].Events.empty());
+  // The last bar stays short, and never becomes a whole rest.
+  EXPECT_FALSE(silent.Measures[1].WholeRest);
+  const Built empty = Build({});
+  ASSERT_EQ(1u, empty.Measures.size());
+  EXPECT_TRUE(empty.Measures[0].Last);
+  EXPECT_TRUE(empty.Measures[0].Events.empty());
+  EXPECT_EQ(0, empty.Statistics.Bars);
+  // An event of no length is counted but not written.
+  const Built zero = Build({{"C-4", 0}, {"D-4", 16}});
+  ASSERT_EQ(1u, zero.Measures.size());
+  EXPECT_EQ(1u, zero.Measures[0].Events.size());
+  EXPECT_EQ(2, zero.Statistics.SoundingEvents);
+}
+
+TEST(ScoreBuilder, OctaveBracketsStartWhereNotesLeaveTheStaff) {
+  Score score;
+  score.Parts.emplace_back();
+  score.Parts[0].Ottavas = true;
+  std::vector<Event> events;
+  ConversionStatistics statistics;
+  BuildPartMeasures(
+      score, 0,
+      [](const InstrumentEventSink& to) {
+        to("C-4", {}, 4);
+        to("C-7", {}, 4);  // beyond two ledger lines above the staff: 8va
+        to("B-6", {}, 4);  // still within them under the bracket
+        to("C-4", {}, 4);
+      },
+      statistics,
+      [&events](const Measure& measure) {
+        events.insert(events.end(), measure.Events.begin(),
+                      measure.Events.end());
+      });
+  ASSERT_EQ(4u, events.size());
+  EXPECT_FALSE(events[0].Ottava);
+  EXPECT_EQ(1, events[1].Ottava);
+  EXPECT_FALSE(events[2].Ottava);
+  EXPECT_EQ(0, events[3].Ottava);
+}
+
+TEST(ScoreBuilder, DrumPartsStrikeThePlannedPiecesAndTheKickElse) {
+  const std::string document = test::WithInstrument(
+      test::MakeSongDocument(
+          {{16, {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4"}}}}}}}, {0}),
+      1, "01");
+  const ScoreModel model = test::ModelOf(document);
+  ReadableScore plan;
+  ReadableVoice drums;
+  drums.Track = 1;
+  drums.Name = "Kit";
+  drums.Drums = true;
+  drums.DrumOfInstrument = {{"01", "sn"}};
+  plan.Voices = {drums};
+  ScoreRequest request;
+  request.Plan = &plan;
+  std::vector<std::string> notes;
+  const Score score = BuildScoreHead(model, {}, {}, request, notes);
+  ASSERT_EQ(1u, score.Parts.size());
+  const Part& part = score.Parts[0];
+  EXPECT_TRUE(part.Percussion);
+  EXPECT_EQ(ClefSign::Percussion, part.StartClef.Sign);
+  ASSERT_EQ(2u, part.Drums.size());  // by name, the kick always among them
+  EXPECT_EQ("bd", part.Drums[0]->Name);
+  EXPECT_EQ("sn", part.Drums[1]->Name);
+  std::vector<const DrumPiece*> struck;
+  ConversionStatistics statistics;
+  BuildMeasures(model, score, 0, statistics, [&struck](const Measure& m) {
+    for (const Event& event : m.Events)
+      for (const Note& note : event.Notes) struck.push_back(note.Drum);
+  });
+  ASSERT_EQ(2u, struck.size());
+  EXPECT_EQ(&DefaultDrum(), struck[0]);  // instrument 00 has no piece
+  EXPECT_EQ(&DrumNamed("sn"), struck[1]);
+}
+
+TEST(ScoreBuilder, DefaultFormPlacesVoicesAsTheRelativeStartAndFitsMusicXml) {
+  // G-0 falls below the relative start's c, so the voice is written an
+  // octave lower than its own octaves and leaves MusicXML's: moved up.
+  const ScoreModel model = test::ModelOf(test::MakeSongDocument(
+      {{16, {FixtureTrack{{{0, {"G-0"}}, {4, {"C-1"}}}}}}}, {0}));
+  ScoreRequest request;
+  request.MusicXmlOctaves = true;
+  TrackSettings tracks;
+  tracks[1].OctaveShift = -3;
+  std::vector<std::string> notes;
+  const Score score = BuildScoreHead(model, {}, tracks, request, notes);
+  EXPECT_FALSE(score.Parts[0].NameShown);
+  EXPECT_EQ(0, score.Parts[0].OctaveShift);
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ(
+      "StimmeA (track 1) is written 1 octave higher: MusicXML holds octaves "
+      "0 to 9 only",
+      notes[0]);
+  request.MusicXmlOctaves = false;
+  notes.clear();
+  EXPECT_EQ(
+      -1,
+      BuildScoreHead(model, {}, tracks, request, notes).Parts[0].OctaveShift);
+  EXPECT_TRUE(notes.empty());
+}
+
+}  // namespace
+}  // namespace morvel::music
