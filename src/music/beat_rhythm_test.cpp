@@ -8,7 +8,6 @@
 
 #include "music/score_builder.h"
 #include "notation/readable_score.h"
-#include "notation/score_file.h"
 
 namespace morvel {
 namespace {
@@ -40,8 +39,7 @@ std::string Written(int32_t numerator, int32_t denominator, int32_t lineValue,
         statistics, sink);
   };
   std::ostringstream out;
-  ScoreFile file(out, "memory");
-  WriteReadableScore(score, measures, {}, file);
+  WriteReadableScore(score, measures, out, "memory");
   std::istringstream lines(out.str());
   std::string bars;
   for (std::string line; std::getline(lines, line);)

@@ -147,6 +147,7 @@ struct Score {
   std::optional<Tempo> StartTempo;
   PartGroup Group = PartGroup::None;
   bool FinalBarLine = false;
+  bool IndentFirstSystem = false;  ///< the first system starts indented
   Rhythm Timing;
   std::vector<Part> Parts;
 };

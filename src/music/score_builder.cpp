@@ -268,6 +268,7 @@ Score BuildScoreHead(const ScoreModel& model,
   score.Time = {settings.TimeSignatureNumerator,
                 settings.TimeSignatureDenominator};
   score.KeySignature = KeyNamed(settings.KeyName, settings.MajorMode);
+  score.IndentFirstSystem = settings.IndentFirstBar;
   score.Group = settings.BraceGroup     ? PartGroup::Brace
                 : settings.BracketGroup ? PartGroup::Bracket
                                         : PartGroup::None;

@@ -12,8 +12,7 @@
 namespace morvel {
 namespace {
 
-void WriteHeader(const music::Score& score, const ReadableLayout& layout,
-                 ScoreFile& file) {
+void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
   file.WriteLine("\\header {");
@@ -23,7 +22,7 @@ void WriteHeader(const music::Score& score, const ReadableLayout& layout,
   file.WriteLine("}");
   file.WriteLine("");
   file.WriteLine("\\layout {");
-  if (!layout.IndentFirstBar) file.WriteLine("  indent = 0\\mm");
+  if (!score.IndentFirstSystem) file.WriteLine("  indent = 0\\mm");
   // Room for the short staff names of the later systems.
   file.WriteLine("  short-indent = 10\\mm");
   // Staves silent over a whole system are left out after the first one.
@@ -156,9 +155,10 @@ std::string LilyPondPitch(const music::Pitch& pitch) {
 }
 
 void WriteReadableScore(const music::Score& score,
-                        const music::PartMeasures& measures,
-                        const ReadableLayout& layout, ScoreFile& file) {
-  WriteHeader(score, layout, file);
+                        const music::PartMeasures& measures, std::ostream& out,
+                        const std::string& outName) {
+  ScoreFile file(out, outName);
+  WriteHeader(score, file);
   for (size_t i = 0; i < score.Parts.size(); ++i)
     WritePart(score, i, measures, file);
 

@@ -5,6 +5,7 @@
 // nothing for them. Every musical decision is the model's.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,21 +13,15 @@
 
 namespace morvel {
 
-class ScoreFile;
-
 /// The LilyPond version the readable score is written for.
 inline constexpr std::string_view kReadableLilyPondVersion = "2.24.0";
 
-/// Layout choices that are no music: the first system's indent.
-struct ReadableLayout {
-  bool IndentFirstBar = false;
-};
-
-/// Writes `score`, taking each part's measures from `measures` as it goes.
-/// Throws what `measures` throws, and std::runtime_error when writing fails.
+/// Writes `score` to `out`, taking each part's measures from `measures` as
+/// it goes; `outName` names the output in error texts. Throws what
+/// `measures` throws, and std::runtime_error when writing fails.
 void WriteReadableScore(const music::Score& score,
-                        const music::PartMeasures& measures,
-                        const ReadableLayout& layout, ScoreFile& file);
+                        const music::PartMeasures& measures, std::ostream& out,
+                        const std::string& outName);
 
 /// `text` as a LilyPond string, quotes and backslashes escaped.
 std::string LilyPondString(std::string_view text);

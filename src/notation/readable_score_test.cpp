@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "music/score_builder.h"
-#include "notation/score_file.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
 
@@ -30,9 +29,8 @@ Written WriteReadable(const std::string& document, const ReadableScore& plan,
       music::BuildScoreHead(model, settings, {}, request, notes);
   Written written;
   std::ostringstream out;
-  ScoreFile file(out, "memory");
   WriteReadableScore(score, music::MeasuresOf(model, score, written.Statistics),
-                     {settings.IndentFirstBar}, file);
+                     out, "memory");
   written.Text = out.str();
   return written;
 }

@@ -8,8 +8,6 @@
 #include "core/messages.h"
 #include "music/score_builder.h"
 #include "notation/conversion_state.h"
-#include "notation/musicxml_writer.h"
-#include "notation/readable_score.h"
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
 #include "run/musicxml_container.h"
@@ -17,6 +15,11 @@
 #include "song/track_usage.h"
 
 namespace morvel {
+
+bool ModelRendered(const RunChoices& choices) {
+  return choices.Readable.Enabled ||
+         FormatOf(choices.Format).Writer != ScoreWriter::LilyPond;
+}
 
 OpenedRun OpenRun(const ConversionSettings& settings,
                   const TrackSettings& tracks,
@@ -64,21 +67,38 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
   return state.Statistics;
 }
 
+ConversionStatistics WriteModelScore(const ScoreModel& model,
+                                     const RunChoices& choices,
+                                     const ConversionSettings& settings,
+                                     const ReadableScore& plan,
+                                     std::ostream& out,
+                                     const std::string& outName,
+                                     std::vector<std::string>& notes) {
+  const FormatRow& format = FormatOf(choices.Format);
+  ConversionStatistics statistics;
+  statistics.Voices = static_cast<int32_t>(model.Voices.size());
+  music::ScoreRequest request;
+  request.Plan = choices.Readable.Enabled ? &plan : nullptr;
+  request.MusicXmlOctaves = format.OctavesZeroToNine;
+  request.BeatRhythm = choices.Readable.BeatRhythm;
+  const music::Score score =
+      music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
+  std::optional<MxlWriter> container;
+  if (format.Container) container.emplace(out, outName);
+  format.Render(score, music::MeasuresOf(model, score, statistics),
+                container ? container->Score() : out, outName);
+  if (container) container->Finish();
+  return statistics;
+}
+
 ConversionStatistics WriteReadable(const ScoreModel& model,
                                    const ConversionSettings& settings,
                                    const ReadableScore& plan, std::ostream& out,
                                    const std::string& outName) {
-  ConversionStatistics statistics;
-  statistics.Voices = static_cast<int32_t>(model.Voices.size());
-  music::ScoreRequest request;
-  request.Plan = &plan;
+  RunChoices choices;
+  choices.Readable.Enabled = true;
   std::vector<std::string> notes;  // LilyPond moves no octaves
-  const music::Score score =
-      music::BuildScoreHead(model, settings, {}, request, notes);
-  ScoreFile file(out, outName);
-  WriteReadableScore(score, music::MeasuresOf(model, score, statistics),
-                     {settings.IndentFirstBar}, file);
-  return statistics;
+  return WriteModelScore(model, choices, settings, plan, out, outName, notes);
 }
 
 ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
@@ -88,21 +108,9 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
                                         std::ostream& out,
                                         const std::string& outName,
                                         std::vector<std::string>& notes) {
-  ConversionStatistics statistics;
-  statistics.Voices = static_cast<int32_t>(model.Voices.size());
-  music::ScoreRequest request;
-  request.Plan = choices.Readable.Enabled ? &plan : nullptr;
-  request.MusicXmlOctaves = true;
-  request.BeatRhythm = choices.Readable.BeatRhythm;
-  const music::Score score =
-      music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
-  std::optional<MxlWriter> container;
-  if (FormatOf(choices.Format).Container) container.emplace(out, outName);
-  std::ostream& text = container ? container->Score() : out;
-  WriteMusicXml(score, music::MeasuresOf(model, score, statistics), text,
-                outName);
-  if (container) container->Finish();
-  return statistics;
+  RunChoices musicXml = choices;
+  if (!IsMusicXml(musicXml.Format)) musicXml.Format = ScoreFormat::MusicXml;
+  return WriteModelScore(model, musicXml, settings, plan, out, outName, notes);
 }
 
 namespace {
@@ -173,9 +181,13 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
     std::erase_if(openingPlan.Voices, isSilent);
     for (const int track : silent) opening.Tracks[track].Used = false;
   }
+  // The preview engraves LilyPond, whatever the run wrote.
+  opening.Format = ScoreFormat::LilyPond;
   std::ostringstream out;
-  if (choices.Readable.Enabled)
-    WriteReadable(model, settings, openingPlan, out, "the opening bars");
+  std::vector<std::string> notes;
+  if (ModelRendered(opening))
+    WriteModelScore(model, opening, settings, openingPlan, out,
+                    "the opening bars", notes);
   else
     WriteDefaultScore(model, opening, date, out, "the opening bars");
   return out.str();
@@ -202,18 +214,13 @@ ConversionResult ConvertDocument(
     result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
                                         choices.Readable, result.Notes);
   }
-  if (IsMusicXml(choices.Format)) {
-    result.Statistics = WriteMusicXmlScore(
-        result.Model, choices, result.Settings, result.Readable, target.Open(),
-        target.Name, result.Notes);
-  } else if (choices.Readable.Enabled) {
-    result.Statistics =
-        WriteReadable(result.Model, result.Settings, result.Readable,
-                      target.Open(), target.Name);
-  } else {
-    result.Statistics = WriteDefaultScore(result.Model, choices, date,
-                                          target.Open(), target.Name);
-  }
+  result.Statistics =
+      ModelRendered(choices)
+          ? WriteModelScore(result.Model, choices, result.Settings,
+                            result.Readable, target.Open(), target.Name,
+                            result.Notes)
+          : WriteDefaultScore(result.Model, choices, date, target.Open(),
+                              target.Name);
   result.HasScore = true;
   result.Message = BuildStatisticsMessage(
       result.Statistics, result.Settings.TimeSignatureNumerator);

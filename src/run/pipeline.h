@@ -84,8 +84,26 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
                              const ReadableScore& plan, const ScoreDate& date,
                              int32_t bars);
 
-/// Writes the readable score of `model` to `out` with `settings` (the song's
-/// meter already applied) and `plan`; returns its counters.
+/// Whether `choices` ask for a score rendered from the music model: every
+/// one but the default LilyPond score, which streams on its own path.
+bool ModelRendered(const RunChoices& choices);
+
+/// Builds the score of `model` as `choices` ask (readable with `plan` and
+/// `settings`, the song's meter applied, else the default form) and
+/// renders it with the format's writer to `out`, in the compressed
+/// container when the format has one (then `out` must allow seeking back).
+/// Returns its counters and adds a note to `notes` for each voice moved
+/// into the format's octaves.
+ConversionStatistics WriteModelScore(const ScoreModel& model,
+                                     const RunChoices& choices,
+                                     const ConversionSettings& settings,
+                                     const ReadableScore& plan,
+                                     std::ostream& out,
+                                     const std::string& outName,
+                                     std::vector<std::string>& notes);
+
+/// Writes the readable LilyPond score of `model` to `out`; returns its
+/// counters.
 ConversionStatistics WriteReadable(const ScoreModel& model,
                                    const ConversionSettings& settings,
                                    const ReadableScore& plan, std::ostream& out,
@@ -97,11 +115,8 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
                                        const ScoreDate& date, std::ostream& out,
                                        const std::string& outName);
 
-/// Writes the MusicXML score of `model` to `out`: the readable form of
-/// `plan` when `choices` ask for it (`settings` with the song's meter), else
-/// the default form; in a compressed container when the format is Mxl (then
-/// `out` must allow seeking back). Returns its counters and adds a note to
-/// `notes` for each voice moved into MusicXML's octaves.
+/// Writes the MusicXML score of `model`, as WriteModelScore does: plain
+/// MusicXML unless `choices` ask for the compressed form.
 ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
                                         const RunChoices& choices,
                                         const ConversionSettings& settings,

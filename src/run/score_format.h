@@ -1,14 +1,19 @@
 // The formats a run writes, in one table: each row names the format, the
-// file endings that ask for it, the writer that makes it and the program
-// that plays it for --verify. Options, score targets, the batch, the
-// verification and the window all read it; a new format is one row here
-// plus its writer.
+// file endings that ask for it, the writer that renders the music model in
+// it and the program that plays it for --verify. Options, score targets,
+// the pipeline, the batch, the verification and the window all read it; a
+// new format is one row here plus its writer.
 #pragma once
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "music/music_score.h"
+#include "notation/musicxml_writer.h"
+#include "notation/readable_score.h"
 
 namespace morvel {
 
@@ -16,8 +21,15 @@ namespace morvel {
 /// container (.mxl).
 enum class ScoreFormat { LilyPond, MusicXml, Mxl };
 
-/// The writer that makes a format's text.
+/// The family of a format's text. The default LilyPond score is the one
+/// form not rendered from the music model: it streams on its own path.
 enum class ScoreWriter { LilyPond, MusicXml };
+
+/// Renders a built score to `out` (named `outName` in error texts), taking
+/// each part's measures from `measures` as it goes.
+using ScoreRenderer = void (*)(const music::Score& score,
+                               const music::PartMeasures& measures,
+                               std::ostream& out, const std::string& outName);
 
 struct FormatRow {
   ScoreFormat Format;
@@ -25,17 +37,19 @@ struct FormatRow {
   std::string_view Ending;       ///< of the files this program writes
   std::string_view OtherEnding;  ///< also asks for it in an -o name, or ""
   ScoreWriter Writer;
+  ScoreRenderer Render;
+  bool OctavesZeroToNine;   ///< the format holds no pitch outside them
   bool Container;           ///< the text goes into a ZIP container
   std::string_view Player;  ///< the program --verify plays it with
 };
 
 inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
-    {ScoreFormat::LilyPond, "lilypond", ".ly", "", ScoreWriter::LilyPond, false,
-     "lilypond"},
+    {ScoreFormat::LilyPond, "lilypond", ".ly", "", ScoreWriter::LilyPond,
+     &WriteReadableScore, false, false, "lilypond"},
     {ScoreFormat::MusicXml, "musicxml", ".musicxml", ".xml",
-     ScoreWriter::MusicXml, false, "mscore3"},
-    {ScoreFormat::Mxl, "mxl", ".mxl", "", ScoreWriter::MusicXml, true,
-     "mscore3"},
+     ScoreWriter::MusicXml, &WriteMusicXml, true, false, "mscore3"},
+    {ScoreFormat::Mxl, "mxl", ".mxl", "", ScoreWriter::MusicXml, &WriteMusicXml,
+     true, true, "mscore3"},
 }};
 
 /// The row of `format`.
