@@ -7,6 +7,7 @@
 
 #include "music/drum_names.h"
 #include "music/score_builder.h"
+#include "support/musicxml_schema.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
 
@@ -21,33 +22,16 @@ std::string Song(const std::vector<FixtureRow>& rows, int lines = 16) {
   return test::MakeSongDocument({{lines, {FixtureTrack{rows}}}}, {0});
 }
 
-// The document's text with the indentation and line ends taken out, so
-// that expectations read as one line.
-std::string Flat(const std::string& xml) {
-  std::string flat;
-  bool lineStart = true;
-  for (const char c : xml) {
-    if (c == '\n') {
-      lineStart = true;
-      continue;
-    }
-    if (lineStart && c == ' ') continue;
-    lineStart = false;
-    flat += c;
-  }
-  return flat;
-}
-
 // From the part list to the end of the flattened document.
 std::string PartsOf(const std::string& xml) {
-  const std::string flat = Flat(xml);
+  const std::string flat = test::FlatXml(xml);
   const size_t start = flat.find("<part-list>");
   return start == std::string::npos ? flat : flat.substr(start);
 }
 
 // The first part of the flattened document.
 std::string FirstPart(const std::string& xml) {
-  const std::string flat = Flat(xml);
+  const std::string flat = test::FlatXml(xml);
   const size_t start = flat.find("<part id=");
   const size_t end = flat.find("</part>", start);
   if (start == std::string::npos || end == std::string::npos) return flat;
@@ -609,7 +593,7 @@ TEST(MusicXmlWriters, MoveAVoiceIntoMusicXmlsOctavesAndSaySo) {
         "octaves 0 to 9 only"}},
   };
   for (const Case& c : cases) {
-    EXPECT_NE(std::string::npos, Flat(c.written.Text).find(c.pitch))
+    EXPECT_NE(std::string::npos, test::FlatXml(c.written.Text).find(c.pitch))
         << c.name << "\n"
         << c.written.Text;
     EXPECT_EQ(c.notes, c.written.Notes) << c.name;

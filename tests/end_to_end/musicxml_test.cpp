@@ -20,23 +20,6 @@ using test::FixtureTrack;
 using test::SchemaProblems;
 using test::SongWithHead;
 
-// The document's text with the indentation and line ends taken out, so
-// that expectations read as one line.
-std::string Flat(const std::string& xml) {
-  std::string flat;
-  bool lineStart = true;
-  for (const char c : xml) {
-    if (c == '\n') {
-      lineStart = true;
-      continue;
-    }
-    if (lineStart && c == ' ') continue;
-    lineStart = false;
-    flat += c;
-  }
-  return flat;
-}
-
 TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
   REQUIRE_TOOLS("xmllint");
   struct Case {
@@ -213,7 +196,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
     const fs::path score = dir.Path() / "score.musicxml";
     test::WriteFile(score, out.str());
     EXPECT_EQ("", SchemaProblems(score)) << c.name << "\n" << out.str();
-    const std::string flat = Flat(out.str());
+    const std::string flat = test::FlatXml(out.str());
     for (const std::string& expected : c.expected)
       EXPECT_NE(std::string::npos, flat.find(expected))
           << c.name << ": no " << expected << " in\n"

@@ -31,4 +31,19 @@ std::string SchemaProblems(const fs::path& document,
   return result.ExitCode == 0 ? std::string() : result.Output;
 }
 
+std::string FlatXml(const std::string& xml) {
+  std::string flat;
+  bool lineStart = true;
+  for (const char c : xml) {
+    if (c == '\n') {
+      lineStart = true;
+      continue;
+    }
+    if (lineStart && c == ' ') continue;
+    lineStart = false;
+    flat += c;
+  }
+  return flat;
+}
+
 }  // namespace morvel::test

@@ -1,5 +1,6 @@
-// The MusicXML 4.0 schema, used in place, and xmllint to validate against
-// it; for the tests of MusicXML scores and their compressed container.
+// For the tests of MusicXML scores and their compressed container: the
+// MusicXML 4.0 schema, used in place, xmllint to validate against it, and
+// documents flattened so that expectations read as one line.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,9 @@ std::string MissingTool(const std::vector<std::string>& programs);
 /// of the schema's folder; empty when it validates.
 std::string SchemaProblems(const std::filesystem::path& document,
                            const std::string& schema = "musicxml.xsd");
+
+/// `xml` with the indentation and line ends taken out.
+std::string FlatXml(const std::string& xml);
 
 }  // namespace morvel::test
 
