@@ -1,12 +1,11 @@
 // Direct mode writes the very bytes the window's run writes, where it is
 // told to, and never a half score.
-#include "cli/direct_mode.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "cli/cli_test_helpers.h"
 #include "core/messages.h"
+#include "run/direct_conversion.h"
 
 namespace morvel::cli {
 namespace {

@@ -1,7 +1,7 @@
 // --verify against the real LilyPond: scores of songs made here and of real
 // songs pass; a score altered behind the converter's back fails with a
 // report that names voice, bar and what differs.
-#include "cli/song_verify.h"
+#include "run/song_verify.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 
 #include "cli/batch.h"
 #include "cli/cli_test_helpers.h"
-#include "cli/lilypond_runner.h"
-#include "cli/midi_notes.h"
 #include "core/messages.h"
 #include "run/engraving.h"
+#include "run/lilypond_runner.h"
+#include "run/midi_notes.h"
 
 namespace morvel::cli {
 namespace {

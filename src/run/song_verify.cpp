@@ -1,4 +1,4 @@
-#include "cli/song_verify.h"
+#include "run/song_verify.h"
 
 #include <stdlib.h>
 
@@ -8,9 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/lilypond_runner.h"
-#include "cli/midi_notes.h"
-#include "cli/midi_verify.h"
 #include "core/atomic_file.h"
 #include "core/temporary_files.h"
 #include "notation/drum_names.h"
@@ -18,9 +15,12 @@
 #include "notation/score_document.h"
 #include "run/child_process.h"
 #include "run/engraving.h"
+#include "run/lilypond_runner.h"
+#include "run/midi_notes.h"
+#include "run/midi_verify.h"
 #include "run/pipeline.h"
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,4 +388,4 @@ VerifyResult VerifySong(const std::string& songPath,
   return result;
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel
