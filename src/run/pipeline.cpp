@@ -101,6 +101,21 @@ ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
   return state.Statistics;
 }
 
+ConversionStatistics WriteChosenScore(const ScoreModel& model,
+                                      const RunChoices& choices,
+                                      const ConversionSettings& settings,
+                                      const ReadableScore& plan,
+                                      const ScoreDate& date, std::ostream& out,
+                                      const std::string& outName,
+                                      std::vector<std::string>& notes) {
+  if (IsMusicXml(choices.Format))
+    return WriteMusicXmlScore(model, choices, settings, plan, out, outName,
+                              notes);
+  if (choices.Readable.Enabled)
+    return WriteReadable(model, settings, plan, out, outName);
+  return WriteDefaultScore(model, choices, date, out, outName);
+}
+
 namespace {
 
 // Cuts the model after its first `lines` lines, taken up to a whole bar of
@@ -198,18 +213,9 @@ ConversionResult ConvertDocument(
     result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
                                         choices.Readable, result.Notes);
   }
-  if (IsMusicXml(choices.Format)) {
-    result.Statistics = WriteMusicXmlScore(
-        result.Model, choices, result.Settings, result.Readable, target.Open(),
-        target.Name, result.Notes);
-  } else if (choices.Readable.Enabled) {
-    result.Statistics =
-        WriteReadable(result.Model, result.Settings, result.Readable,
-                      target.Open(), target.Name);
-  } else {
-    result.Statistics = WriteDefaultScore(result.Model, choices, date,
-                                          target.Open(), target.Name);
-  }
+  result.Statistics =
+      WriteChosenScore(result.Model, choices, result.Settings, result.Readable,
+                       date, target.Open(), target.Name, result.Notes);
   result.HasScore = true;
   result.Message = BuildStatisticsMessage(
       result.Statistics, result.Settings.TimeSignatureNumerator);

@@ -2,9 +2,9 @@
 // memory plus the user's choices become the score model and, when it has
 // voices, one score with its statistics: the default or the readable form,
 // as LilyPond, MusicXML or its compressed container. A readable score first
-// takes the song's meter and the readable plan. The writers are open to
-// callers that render the same conversion again in another form (the
-// window's MusicXML beside its score, --verify).
+// takes the song's meter and the readable plan. One function chooses the
+// writer, also for a score written again of the same conversion (the
+// window's MusicXML beside its score, --verify with other octaves).
 #pragma once
 
 #include <functional>
@@ -83,6 +83,20 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
                              const ConversionSettings& settings,
                              const ReadableScore& plan, const ScoreDate& date,
                              int32_t bars);
+
+/// Writes the score `choices` ask for of `model` to `out`, in their form and
+/// format: the one place a writer is chosen, for a run's score and for any
+/// score written again of the same conversion. `settings` and `plan` are the
+/// conversion's (the song's meter applied in a readable score); `date` heads
+/// a default LilyPond score. Returns its counters; adds a note to `notes` for
+/// each voice moved into MusicXML's octaves.
+ConversionStatistics WriteChosenScore(const ScoreModel& model,
+                                      const RunChoices& choices,
+                                      const ConversionSettings& settings,
+                                      const ReadableScore& plan,
+                                      const ScoreDate& date, std::ostream& out,
+                                      const std::string& outName,
+                                      std::vector<std::string>& notes);
 
 /// Writes the readable score of `model` to `out` with `settings` (the song's
 /// meter already applied) and `plan`; returns its counters.

@@ -219,17 +219,9 @@ std::string ScoreText(const std::string& songPath,
   RunChoices choices = conversion.Choices;
   choices.Tracks = tracks;
   std::ostringstream score;
-  const std::string name = songPath + " (score in memory)";
-  if (IsMusicXml(choices.Format))
-    WriteMusicXmlScore(
-        conversion.Model, choices,
-        choices.Readable.Enabled ? conversion.Settings : choices.Settings,
-        conversion.Readable, score, name, moved);
-  else if (choices.Readable.Enabled)
-    WriteReadable(conversion.Model, conversion.Settings, conversion.Readable,
-                  score, name);
-  else
-    WriteDefaultScore(conversion.Model, choices, conversion.Date, score, name);
+  WriteChosenScore(conversion.Model, choices, conversion.Settings,
+                   conversion.Readable, conversion.Date, score,
+                   songPath + " (score in memory)", moved);
   return score.str();
 }
 
