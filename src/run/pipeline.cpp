@@ -222,4 +222,18 @@ ConversionResult ConvertDocument(
   return result;
 }
 
+ConversionResult ConvertDocumentWithSecond(
+    std::string document, const RunChoices& choices, const ScoreDate& date,
+    const ScoreTarget& target, const SecondScore& second,
+    const std::function<void(PipelineStep)>& onStep) {
+  ConversionResult result =
+      ConvertDocument(std::move(document), choices, date, target, onStep);
+  if (!result.HasScore) return result;
+  RunChoices again = choices;
+  again.Format = second.Format;
+  WriteChosenScore(result.Model, again, result.Settings, result.Readable, date,
+                   second.Target.Open(), second.Target.Name, result.Notes);
+  return result;
+}
+
 }  // namespace morvel

@@ -3,8 +3,9 @@
 // voices, one score with its statistics: the default or the readable form,
 // as LilyPond, MusicXML or its compressed container. A readable score first
 // takes the song's meter and the readable plan. One function chooses the
-// writer, also for a score written again of the same conversion (the
-// window's MusicXML beside its score, --verify with other octaves).
+// writer, also for a second format beside the first (the window's MusicXML
+// beside its score) and for a score written again with other octaves
+// (--verify).
 #pragma once
 
 #include <functional>
@@ -67,6 +68,21 @@ struct ConversionResult {
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target,
+    const std::function<void(PipelineStep)>& onStep = {});
+
+/// A second score of the same conversion, in another format.
+struct SecondScore {
+  ScoreFormat Format = ScoreFormat::MusicXml;
+  ScoreTarget Target;
+};
+
+/// ConvertDocument that, when there is a score, writes the same conversion
+/// again in `second`'s format to its target (the window's "Also write
+/// MusicXML"). The result is the first score's, its notes joined by the
+/// second's. Throws as ConvertDocument does.
+ConversionResult ConvertDocumentWithSecond(
+    std::string document, const RunChoices& choices, const ScoreDate& date,
+    const ScoreTarget& target, const SecondScore& second,
     const std::function<void(PipelineStep)>& onStep = {});
 
 /// Bars of a score's opening, engraved first so that a page shows soon.
