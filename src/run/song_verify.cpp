@@ -70,6 +70,8 @@ std::string VoiceLabel(int track) {
   return VoiceName(track) + " (track " + std::to_string(track) + ")";
 }
 
+std::string TrackVoiceName(int track) { return VoiceName(track); }
+
 std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
                                          const TrackSettings& tracks,
                                          bool sharpAccidentals) {

@@ -76,4 +76,8 @@ VerifyResult VerifyMusicXml(const std::string& score,
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);
 
+/// "StimmeB": the voice of `track` as the default score names it, for
+/// reports that name the voice apart from its track.
+std::string TrackVoiceName(int track);
+
 }  // namespace morvel
