@@ -6,16 +6,16 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "cli/direct_mode.h"
 #include "cli/json_report.h"
-#include "cli/lilypond_runner.h"
 #include "cli/score_target.h"
 #include "cli/song_pool.h"
-#include "cli/song_verify.h"
 #include "cli/text_report.h"
 #include "core/temporary_files.h"
 #include "core/text.h"
+#include "run/direct_conversion.h"
 #include "run/engraving.h"
+#include "run/lilypond_runner.h"
+#include "run/song_verify.h"
 
 namespace morvel::cli {
 namespace {

@@ -1,4 +1,5 @@
-// Shared by the command-line tests: running morvel-convert and small songs.
+// Shared by the command-line tests: running morvel-convert and looking at
+// what it wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,12 +38,6 @@ inline ProgramRun RunConvert(const std::string& arguments,
 
 inline std::string Quoted(const std::filesystem::path& path) {
   return ShellQuote(path.string());
-}
-
-/// One pattern of `lines` lines played once, track 1 holding `rows`.
-inline std::string OneTrackSong(const std::vector<FixtureRow>& rows,
-                                int lines = 16) {
-  return MakeSongDocument({{lines, {{rows}}}}, {0});
 }
 
 /// Names of the entries of `directory`, sorted, joined by blanks.

@@ -1,7 +1,5 @@
 // Direct mode writes the very bytes the window's run writes, where it is
 // told to, and never a half score.
-#include "cli/direct_mode.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -60,20 +58,6 @@ TEST(DirectMode, LeavesNoHalfScoreWhenTheTargetCannotBeReplaced) {
   EXPECT_THAT(run.Errors,
               HasSubstr("cannot replace " + (dir.Path() / "tune.ly").string()));
   EXPECT_EQ("tune.ly tune.xrns", Listing(dir.Path()));
-}
-
-TEST(DirectMode, ConvertSongRecordsTheEventsOfEachVoice) {
-  TempDir dir;
-  WriteSong(dir.Path() / "tune.xrns", SmallSong());
-  const SongConversion conversion =
-      ConvertSong((dir.Path() / "tune.xrns").string(), {}, {}, "", true);
-  ASSERT_TRUE(conversion.HasScore) << conversion.Message;
-  EXPECT_EQ(std::vector<int>{1}, conversion.VoiceTracks);
-  ASSERT_EQ(2u, conversion.Events.size());
-  EXPECT_EQ("C-4", conversion.Events[0].Text);
-  EXPECT_EQ(8, conversion.Events[0].Lines);
-  EXPECT_EQ("E-4", conversion.Events[1].Text);
-  EXPECT_EQ(0u, conversion.Message.rfind("Conversion finished!", 0));
 }
 
 TEST(DirectMode, ReadableScoresNameTheirStaves) {

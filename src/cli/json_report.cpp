@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/statistics.h"
-#include "notation/score_document.h"
+#include "run/song_verify.h"
 
 namespace morvel::cli {
 namespace {
@@ -72,7 +72,7 @@ std::string VerifyObject(const VerifyResult& verify) {
     shifts +=
         std::string(i > 0 ? ", " : "") +
         "{\"track\": " + std::to_string(shift.Track) +
-        ", \"voice\": " + JsonString(VoiceName(shift.Track)) +
+        ", \"voice\": " + JsonString(TrackVoiceName(shift.Track)) +
         ", \"lowKey\": " + std::to_string(shift.LowKey) +
         ", \"highKey\": " + std::to_string(shift.HighKey) + ", \"octave\": " +
         (shift.OctaveShift ? std::to_string(*shift.OctaveShift) : "null") + "}";

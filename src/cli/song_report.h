@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/lilypond_runner.h"
-#include "cli/song_verify.h"
 #include "core/settings.h"
+#include "run/lilypond_runner.h"
+#include "run/song_verify.h"
 
 namespace morvel::cli {
 

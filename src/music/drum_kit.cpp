@@ -43,6 +43,14 @@ const DrumPiece& DrumNamed(std::string_view name) {
 
 const DrumPiece& DefaultDrum() { return kKit[0]; }
 
+std::map<std::string, const DrumPiece*> PiecesOfInstruments(
+    const std::map<std::string, std::string>& drumNames) {
+  std::map<std::string, const DrumPiece*> pieces;
+  for (const auto& [instrument, name] : drumNames)
+    pieces[instrument] = &DrumNamed(name);
+  return pieces;
+}
+
 const DrumPiece& StruckDrum(
     const std::map<std::string, const DrumPiece*>& drumOfInstrument,
     std::string_view instruments, size_t cell) {

@@ -30,6 +30,11 @@ const DrumPiece& DrumNamed(std::string_view name);
 /// The piece a note strikes when its instrument names none: the kick.
 const DrumPiece& DefaultDrum();
 
+/// The piece of each instrument of `drumNames`, which names them ("0A" ->
+/// "sn"); std::invalid_argument for a name the kit lacks.
+std::map<std::string, const DrumPiece*> PiecesOfInstruments(
+    const std::map<std::string, std::string>& drumNames);
+
 /// The piece that the `cell`th note cell of an event strikes, given the
 /// event's instruments (two characters per cell, as in TimedEvent) and the
 /// piece of each instrument; DefaultDrum for an instrument without one.

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "core/text.h"
-#include "music/drum_kit.h"
 
 namespace morvel {
 namespace {
@@ -96,11 +95,6 @@ std::string DrumNameFor(std::string_view name) {
   }
   if (key->Drum == "hhc" && has("open")) return "hho";
   return std::string(key->Drum);
-}
-
-int DrumMidiKey(std::string_view name) {
-  const music::DrumPiece* piece = music::FindDrum(name);
-  return piece != nullptr ? piece->Key : 0;
 }
 
 const std::vector<std::string>& NeutralDrumNames() {

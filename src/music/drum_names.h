@@ -1,5 +1,6 @@
 // Drums told by name: whether a track or instrument name says drums, and
-// which LilyPond drum name an instrument's name asks for.
+// which piece of the drum kit (music/drum_kit.h) an instrument's name asks
+// for.
 #pragma once
 
 #include <string>
@@ -15,10 +16,6 @@ bool SaysDrums(std::string_view name);
 /// The LilyPond drum name that `name` asks for ("bd", "sn", "hhc"...), or
 /// empty when the name says no particular drum.
 std::string DrumNameFor(std::string_view name);
-
-/// The General MIDI key LilyPond plays for drum name `name`; 0 for a name
-/// this program does not write.
-int DrumMidiKey(std::string_view name);
 
 /// Drum names for instruments whose names say no drum: distinct, in order,
 /// none of them a name DrumNameFor gives.

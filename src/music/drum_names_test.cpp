@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "music/drum_kit.h"
+
 namespace morvel {
 namespace {
 
@@ -49,34 +51,19 @@ TEST(DrumNameFor, NamesTheDrumAnInstrumentsNameAsksFor) {
   for (const Case& c : cases) EXPECT_EQ(c.drum, DrumNameFor(c.name)) << c.name;
 }
 
-// The keys of General MIDI's percussion map, which LilyPond plays.
-TEST(DrumMidiKey, GivesGeneralMidiPercussionKeys) {
-  struct Case {
-    const char* drum;
-    int key;
-  };
-  const Case cases[] = {
-      {"bd", 36},   {"ss", 37},   {"sn", 38},   {"hc", 39},
-      {"hhc", 42},  {"toml", 45}, {"hho", 46},  {"tommh", 48},
-      {"cymc", 49}, {"tomh", 50}, {"cymr", 51}, {"tamb", 54},
-      {"cb", 56},   {"mar", 70},  {"xyz", 0},   {"", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.key, DrumMidiKey(c.drum)) << c.drum;
-}
-
 // Instrument names that ask for each drum the names can give.
 constexpr const char* kNamedDrums[] = {
     "Kick",    "Snare",  "Clap",       "Rim",     "Hihat", "Open Hihat",
     "Crash",   "Ride",   "China",      "Splash",  "Tom",   "Tom Hi",
     "Tom Low", "Shaker", "Tambourine", "Cowbell", "Conga", "Bongo"};
 
-// A drum the names give or a neutral one without a key would be written
-// into the score but never heard, and --verify would miss it.
-TEST(DrumMidiKey, KnowsEveryDrumTheNamesGive) {
+// A drum the names give or a neutral one outside the kit would have no
+// place on the staff and no key to sound.
+TEST(DrumNameFor, GivesOnlyPiecesOfTheKit) {
   for (const char* name : kNamedDrums)
-    EXPECT_NE(0, DrumMidiKey(DrumNameFor(name))) << name;
+    EXPECT_NE(nullptr, music::FindDrum(DrumNameFor(name))) << name;
   for (const std::string& drum : NeutralDrumNames())
-    EXPECT_NE(0, DrumMidiKey(drum)) << drum;
+    EXPECT_NE(nullptr, music::FindDrum(drum)) << drum;
 }
 
 // Instruments whose names say no drum are told apart by the neutral drums,

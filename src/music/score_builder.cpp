@@ -102,11 +102,10 @@ Part PlannedPart(const ReadableVoice& voice) {
   part.Ottavas = !voice.Drums;
   if (voice.Drums) {
     // The kick stands in for any instrument without a piece of its own.
+    part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
     std::set<std::string_view> names = {DefaultDrum().Name};
-    for (const auto& [instrument, drum] : voice.DrumOfInstrument) {
-      part.DrumOfInstrument[instrument] = &DrumNamed(drum);
-      names.insert(DrumNamed(drum).Name);
-    }
+    for (const auto& [instrument, drum] : part.DrumOfInstrument)
+      names.insert(drum->Name);
     for (const std::string_view name : names)
       part.Drums.push_back(&DrumNamed(name));
   }

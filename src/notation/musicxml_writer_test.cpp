@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "music/drum_kit.h"
 #include "music/drum_names.h"
 #include "music/score_builder.h"
 #include "support/musicxml_schema.h"
@@ -632,11 +633,11 @@ TEST(WriteReadableMusicXml, PlacesEveryDrumTheNamesGive) {
   const std::string parts =
       PartsOf(WriteReadable(Song({{0, {"C-4"}}}, 4), PlanOf(voice)).Text);
   for (const std::string& drum : drums)
-    EXPECT_NE(
-        std::string::npos,
-        parts.find("<midi-instrument id=\"P1-" + drum +
-                   "\"><midi-channel>10</midi-channel><midi-unpitched>" +
-                   std::to_string(DrumMidiKey(drum) + 1) + "</midi-unpitched>"))
+    EXPECT_NE(std::string::npos,
+              parts.find("<midi-instrument id=\"P1-" + drum +
+                         "\"><midi-channel>10</midi-channel><midi-unpitched>" +
+                         std::to_string(music::DrumNamed(drum).Key + 1) +
+                         "</midi-unpitched>"))
         << drum;
 }
 

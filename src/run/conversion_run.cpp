@@ -8,7 +8,6 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/messages.h"
@@ -111,24 +110,25 @@ RunOutcome RunConversion(ConversionSettings& settings,
       scorePath, [&]() -> std::ostream& {
         return score.emplace(scorePath, settings.SongFilePath).Stream();
       }};
-  ConversionResult result = ConvertDocument(
-      std::move(document), opened.Choices, date, target,
-      [&observer](PipelineStep step) {
-        const bool usage = step == PipelineStep::TrackUsage;
-        ReportProgress(observer, usage ? 2 : 3);
-        ReportStatus(observer, usage ? "Tracknutzung..." : "Konviertieren...");
-      });
+  const std::string musicXmlPath = directory + std::string(kMusicXmlFileName);
   std::optional<AtomicFile> musicXml;
-  if (alsoMusicXml && result.HasScore) {
-    const std::string musicXmlPath = directory + std::string(kMusicXmlFileName);
-    musicXml.emplace(musicXmlPath, settings.SongFilePath);
-    // Octave notes of the MusicXML are for the command line's report; the
-    // window's message stays the score's.
-    std::vector<std::string> notes;
-    WriteMusicXmlScore(result.Model, opened.Choices, result.Settings,
-                       result.Readable, musicXml->Stream(), musicXmlPath,
-                       notes);
-  }
+  const SecondScore second{
+      ScoreFormat::MusicXml,
+      {musicXmlPath, [&]() -> std::ostream& {
+         return musicXml.emplace(musicXmlPath, settings.SongFilePath).Stream();
+       }}};
+  const auto onStep = [&observer](PipelineStep step) {
+    const bool usage = step == PipelineStep::TrackUsage;
+    ReportProgress(observer, usage ? 2 : 3);
+    ReportStatus(observer, usage ? "Tracknutzung..." : "Konviertieren...");
+  };
+  ConversionResult result =
+      alsoMusicXml
+          ? ConvertDocumentWithSecond(std::move(document), opened.Choices, date,
+                                      target, second, onStep)
+          : ConvertDocument(std::move(document), opened.Choices, date, target,
+                            onStep);
+  // Both files go into place only once both are complete.
   if (score) score->Commit();
   if (musicXml) musicXml->Commit();
   // The document's memory and file are not kept while the message is open;

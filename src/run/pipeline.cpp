@@ -16,11 +16,6 @@
 
 namespace morvel {
 
-bool ModelRendered(const RunChoices& choices) {
-  return choices.Readable.Enabled ||
-         FormatOf(choices.Format).Writer != ScoreWriter::LilyPond;
-}
-
 OpenedRun OpenRun(const ConversionSettings& settings,
                   const TrackSettings& tracks,
                   const ReadableRequest& readable) {
@@ -50,7 +45,12 @@ void FindVoices(ScoreModel& model, const TrackSettings& tracks) {
     if (tracks[track].Used) model.Voices.push_back({track, {}});
 }
 
-}  // namespace
+// Whether `choices` ask for a score rendered from the music model: every
+// one but the default LilyPond score, which streams on its own path.
+bool ModelRendered(const RunChoices& choices) {
+  return choices.Readable.Enabled ||
+         FormatOf(choices.Format).Writer != ScoreWriter::LilyPond;
+}
 
 ConversionStatistics WriteDefaultScore(const ScoreModel& model,
                                        const RunChoices& choices,
@@ -91,26 +91,19 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
   return statistics;
 }
 
-ConversionStatistics WriteReadable(const ScoreModel& model,
-                                   const ConversionSettings& settings,
-                                   const ReadableScore& plan, std::ostream& out,
-                                   const std::string& outName) {
-  RunChoices choices;
-  choices.Readable.Enabled = true;
-  std::vector<std::string> notes;  // LilyPond moves no octaves
-  return WriteModelScore(model, choices, settings, plan, out, outName, notes);
-}
+}  // namespace
 
-ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
-                                        const RunChoices& choices,
-                                        const ConversionSettings& settings,
-                                        const ReadableScore& plan,
-                                        std::ostream& out,
-                                        const std::string& outName,
-                                        std::vector<std::string>& notes) {
-  RunChoices musicXml = choices;
-  if (!IsMusicXml(musicXml.Format)) musicXml.Format = ScoreFormat::MusicXml;
-  return WriteModelScore(model, musicXml, settings, plan, out, outName, notes);
+ConversionStatistics WriteChosenScore(const ScoreModel& model,
+                                      const RunChoices& choices,
+                                      const ConversionSettings& settings,
+                                      const ReadableScore& plan,
+                                      const ScoreDate& date, std::ostream& out,
+                                      const std::string& outName,
+                                      std::vector<std::string>& notes) {
+  return ModelRendered(choices)
+             ? WriteModelScore(model, choices, settings, plan, out, outName,
+                               notes)
+             : WriteDefaultScore(model, choices, date, out, outName);
 }
 
 namespace {
@@ -185,11 +178,8 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
   opening.Format = ScoreFormat::LilyPond;
   std::ostringstream out;
   std::vector<std::string> notes;
-  if (ModelRendered(opening))
-    WriteModelScore(model, opening, settings, openingPlan, out,
-                    "the opening bars", notes);
-  else
-    WriteDefaultScore(model, opening, date, out, "the opening bars");
+  WriteChosenScore(model, opening, settings, openingPlan, date, out,
+                   "the opening bars", notes);
   return out.str();
 }
 
@@ -215,15 +205,25 @@ ConversionResult ConvertDocument(
                                         choices.Readable, result.Notes);
   }
   result.Statistics =
-      ModelRendered(choices)
-          ? WriteModelScore(result.Model, choices, result.Settings,
-                            result.Readable, target.Open(), target.Name,
-                            result.Notes)
-          : WriteDefaultScore(result.Model, choices, date, target.Open(),
-                              target.Name);
+      WriteChosenScore(result.Model, choices, result.Settings, result.Readable,
+                       date, target.Open(), target.Name, result.Notes);
   result.HasScore = true;
   result.Message = BuildStatisticsMessage(
       result.Statistics, result.Settings.TimeSignatureNumerator);
+  return result;
+}
+
+ConversionResult ConvertDocumentWithSecond(
+    std::string document, const RunChoices& choices, const ScoreDate& date,
+    const ScoreTarget& target, const SecondScore& second,
+    const std::function<void(PipelineStep)>& onStep) {
+  ConversionResult result =
+      ConvertDocument(std::move(document), choices, date, target, onStep);
+  if (!result.HasScore) return result;
+  RunChoices again = choices;
+  again.Format = second.Format;
+  WriteChosenScore(result.Model, again, result.Settings, result.Readable, date,
+                   second.Target.Open(), second.Target.Name, result.Notes);
   return result;
 }
 

@@ -2,9 +2,10 @@
 // memory plus the user's choices become the score model and, when it has
 // voices, one score with its statistics: the default or the readable form,
 // as LilyPond, MusicXML or its compressed container. A readable score first
-// takes the song's meter and the readable plan. The writers are open to
-// callers that render the same conversion again in another form (the
-// window's MusicXML beside its score, --verify).
+// takes the song's meter and the readable plan. One function chooses the
+// writer, also for a second format beside the first (the window's MusicXML
+// beside its score) and for a score written again with other octaves
+// (--verify).
 #pragma once
 
 #include <functional>
@@ -69,6 +70,21 @@ ConversionResult ConvertDocument(
     const ScoreTarget& target,
     const std::function<void(PipelineStep)>& onStep = {});
 
+/// A second score of the same conversion, in another format.
+struct SecondScore {
+  ScoreFormat Format = ScoreFormat::MusicXml;
+  ScoreTarget Target;
+};
+
+/// ConvertDocument that, when there is a score, writes the same conversion
+/// again in `second`'s format to its target (the window's "Also write
+/// MusicXML"). The result is the first score's, its notes joined by the
+/// second's. Throws as ConvertDocument does.
+ConversionResult ConvertDocumentWithSecond(
+    std::string document, const RunChoices& choices, const ScoreDate& date,
+    const ScoreTarget& target, const SecondScore& second,
+    const std::function<void(PipelineStep)>& onStep = {});
+
 /// Bars of a score's opening, engraved first so that a page shows soon.
 inline constexpr int32_t kOpeningBars = 8;
 /// Bars an opening may grow to so that each voice has a row in it.
@@ -84,45 +100,18 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
                              const ReadableScore& plan, const ScoreDate& date,
                              int32_t bars);
 
-/// Whether `choices` ask for a score rendered from the music model: every
-/// one but the default LilyPond score, which streams on its own path.
-bool ModelRendered(const RunChoices& choices);
-
-/// Builds the score of `model` as `choices` ask (readable with `plan` and
-/// `settings`, the song's meter applied, else the default form) and
-/// renders it with the format's writer to `out`, in the compressed
-/// container when the format has one (then `out` must allow seeking back).
-/// Returns its counters and adds a note to `notes` for each voice moved
-/// into the format's octaves.
-ConversionStatistics WriteModelScore(const ScoreModel& model,
-                                     const RunChoices& choices,
-                                     const ConversionSettings& settings,
-                                     const ReadableScore& plan,
-                                     std::ostream& out,
-                                     const std::string& outName,
-                                     std::vector<std::string>& notes);
-
-/// Writes the readable LilyPond score of `model` to `out`; returns its
-/// counters.
-ConversionStatistics WriteReadable(const ScoreModel& model,
-                                   const ConversionSettings& settings,
-                                   const ReadableScore& plan, std::ostream& out,
-                                   const std::string& outName);
-
-/// Writes the default score of `model` to `out`; returns its counters.
-ConversionStatistics WriteDefaultScore(const ScoreModel& model,
-                                       const RunChoices& choices,
-                                       const ScoreDate& date, std::ostream& out,
-                                       const std::string& outName);
-
-/// Writes the MusicXML score of `model`, as WriteModelScore does: plain
-/// MusicXML unless `choices` ask for the compressed form.
-ConversionStatistics WriteMusicXmlScore(const ScoreModel& model,
-                                        const RunChoices& choices,
-                                        const ConversionSettings& settings,
-                                        const ReadableScore& plan,
-                                        std::ostream& out,
-                                        const std::string& outName,
-                                        std::vector<std::string>& notes);
+/// Writes the score `choices` ask for of `model` to `out`, in their form and
+/// format: the one place a writer is chosen, for a run's score and for any
+/// score written again of the same conversion. `settings` and `plan` are the
+/// conversion's (the song's meter applied in a readable score); `date` heads
+/// a default LilyPond score. Returns its counters; adds a note to `notes` for
+/// each voice moved into MusicXML's octaves.
+ConversionStatistics WriteChosenScore(const ScoreModel& model,
+                                      const RunChoices& choices,
+                                      const ConversionSettings& settings,
+                                      const ReadableScore& plan,
+                                      const ScoreDate& date, std::ostream& out,
+                                      const std::string& outName,
+                                      std::vector<std::string>& notes);
 
 }  // namespace morvel

@@ -141,6 +141,35 @@ Converted ConvertAs(const std::string& document, bool readable) {
   return converted;
 }
 
+// The window's "Also write MusicXML": both scores of one call, each as its
+// own call would write it.
+TEST(ConvertDocumentWithSecond, WritesBothScoresAsTheSingleCallsDo) {
+  const std::string document = test::MakeSongDocument(
+      {{16, {FixtureTrack{{{0, {"C-4"}}, {6, {"E-4", "G-4"}}}}}}}, {0});
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable" : "default");
+    const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
+    RunChoices musicXml = choices;
+    musicXml.Format = ScoreFormat::MusicXml;
+    std::ostringstream first, second, lilyPondAlone, musicXmlAlone;
+    const ConversionResult both = ConvertDocumentWithSecond(
+        document, choices, kDate,
+        {"first", [&]() -> std::ostream& { return first; }},
+        {ScoreFormat::MusicXml,
+         {"second", [&]() -> std::ostream& { return second; }}});
+    const ConversionResult alone = ConvertDocument(
+        document, choices, kDate,
+        {"alone", [&]() -> std::ostream& { return lilyPondAlone; }});
+    ConvertDocument(
+        document, musicXml, kDate,
+        {"alone", [&]() -> std::ostream& { return musicXmlAlone; }});
+    EXPECT_EQ(lilyPondAlone.str(), first.str());
+    EXPECT_EQ(musicXmlAlone.str(), second.str());
+    EXPECT_NE(std::string::npos, second.str().find("<score-partwise"));
+    EXPECT_EQ(alone.Message, both.Message);
+  }
+}
+
 TEST(OpeningBarsScore, IsTheScoreOfTheFirstBarsAlone) {
   // Two one-bar patterns and a four-bar one with a note tied over its
   // first bar line.

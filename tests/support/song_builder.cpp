@@ -51,6 +51,10 @@ std::string MakeSongDocument(const std::vector<FixturePattern>& patterns,
   return out.str();
 }
 
+std::string OneTrackSong(const std::vector<FixtureRow>& rows, int lines) {
+  return MakeSongDocument({{lines, {{rows}}}}, {0});
+}
+
 std::string SongWithHead(const SongHead& head,
                          const std::vector<FixtureTrack>& tracks, int lines) {
   std::ostringstream out;

@@ -23,6 +23,9 @@ struct FixturePattern {
 std::string MakeSongDocument(const std::vector<FixturePattern>& patterns,
                              const std::vector<int>& sequence);
 
+/// One pattern of `lines` lines played once, track 1 holding `rows`.
+std::string OneTrackSong(const std::vector<FixtureRow>& rows, int lines = 16);
+
 /// What a song document holds before its patterns.
 struct SongHead {
   std::string Name = "Untitled", Artist = "By Somebody";

@@ -1,4 +1,4 @@
-#include "cli/direct_mode.h"
+#include "run/direct_conversion.h"
 
 #include <optional>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include "core/song_file.h"
 #include "song/song_archive.h"
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 SongConversion WithoutScore(std::string reason) {
@@ -81,4 +81,4 @@ SongConversion ConvertSong(const std::string& songPath,
   return result;
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel

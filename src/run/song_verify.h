@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/direct_mode.h"
-#include "cli/song_notes.h"
 #include "core/settings.h"
+#include "run/direct_conversion.h"
+#include "run/song_notes.h"
 
-namespace morvel::cli {
+namespace morvel {
 
 /// A voice whose keys would leave MIDI's 0..127 as LilyPond places it.
 struct RangeShift {
@@ -76,4 +76,8 @@ VerifyResult VerifyMusicXml(const std::string& score,
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);
 
-}  // namespace morvel::cli
+/// "StimmeB": the voice of `track` as the default score names it, for
+/// reports that name the voice apart from its track.
+std::string TrackVoiceName(int track);
+
+}  // namespace morvel

@@ -1,5 +1,5 @@
-// One song converted through the pipeline with its song document read
-// straight out of the archive, nothing unpacked.
+// The command line's direct mode: one song converted through the pipeline
+// with its song document read straight out of the archive, nothing unpacked.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "run/pipeline.h"
 #include "song/score_model.h"
 
-namespace morvel::cli {
+namespace morvel {
 
 /// One event as the track walker hands it on, with its voice's track.
 struct RecordedEvent {
@@ -53,4 +53,4 @@ SongConversion ConvertSong(const std::string& songPath,
 /// Every event of every voice of `model`, voice after voice.
 std::vector<RecordedEvent> RecordEvents(const ScoreModel& model);
 
-}  // namespace morvel::cli
+}  // namespace morvel

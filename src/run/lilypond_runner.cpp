@@ -1,4 +1,4 @@
-#include "cli/lilypond_runner.h"
+#include "run/lilypond_runner.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include "run/child_process.h"
 #include "run/engraving.h"
 
-namespace morvel::cli {
+namespace morvel {
 
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        bool midiOnly,
@@ -40,4 +40,4 @@ EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
   return outcome;
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel

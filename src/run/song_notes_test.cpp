@@ -1,8 +1,8 @@
-#include "cli/song_notes.h"
+#include "run/song_notes.h"
 
 #include <gtest/gtest.h>
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 std::string Describe(const std::vector<SongNote>& notes) {
@@ -126,4 +126,4 @@ TEST(FirstMidiKey, PlacesTheFirstNoteWithinAFourthOfTheStart) {
 }
 
 }  // namespace
-}  // namespace morvel::cli
+}  // namespace morvel

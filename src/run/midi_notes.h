@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace morvel::cli {
+namespace morvel {
 
 /// A note as the MIDI file holds it; times in quarter notes from the start.
 struct MidiNote {
@@ -22,4 +22,4 @@ std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path);
 /// Throws as ReadMidiTracks does.
 double ReadMidiTempo(const std::string& path);
 
-}  // namespace morvel::cli
+}  // namespace morvel

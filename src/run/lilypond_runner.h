@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace morvel::cli {
+namespace morvel {
 
 struct EngraveOutcome {
   bool Succeeded = false;
@@ -23,4 +23,4 @@ EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        bool midiOnly,
                        std::optional<std::chrono::seconds> timeLimit);
 
-}  // namespace morvel::cli
+}  // namespace morvel

@@ -1,4 +1,4 @@
-#include "cli/song_notes.h"
+#include "run/song_notes.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 
 #include "song/note_cell.h"
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 constexpr int kLetterSemitones[] = {0, 2, 4, 5, 7, 9, 11};
@@ -72,4 +72,4 @@ int FirstMidiKey(std::string_view firstCell, int32_t octaveShift,
   return cOfOctave + natural + alteration;
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel

@@ -1,4 +1,4 @@
-#include "cli/song_verify.h"
+#include "run/song_verify.h"
 
 #include <stdlib.h>
 
@@ -8,19 +8,19 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/lilypond_runner.h"
-#include "cli/midi_notes.h"
-#include "cli/midi_verify.h"
 #include "core/atomic_file.h"
 #include "core/temporary_files.h"
-#include "music/drum_names.h"
+#include "music/drum_kit.h"
 #include "notation/score_document.h"
 #include "run/child_process.h"
 #include "run/engraving.h"
+#include "run/lilypond_runner.h"
+#include "run/midi_notes.h"
+#include "run/midi_verify.h"
 #include "run/pipeline.h"
 #include "song/note_cell.h"
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,6 +69,8 @@ void CompareVoices(VerifyResult& result, const std::vector<VoiceNotes>& voices,
 std::string VoiceLabel(int track) {
   return VoiceName(track) + " (track " + std::to_string(track) + ")";
 }
+
+std::string TrackVoiceName(int track) { return VoiceName(track); }
 
 std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
                                          const TrackSettings& tracks,
@@ -186,6 +188,8 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
                           int32_t linesPerBar, bool tieNotes) {
   static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                            "F#", "G-", "G#", "A-", "A#", "B-"};
+  const std::map<std::string, const music::DrumPiece*> pieces =
+      music::PiecesOfInstruments(voice.DrumOfInstrument);
   std::vector<RecordedEvent> events;
   for (const TimedEvent& event : VoiceEvents(model, {voice.Track, {}}, true)) {
     std::string cells;
@@ -195,13 +199,7 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
         cells += cell;  // note-offs and empty cells as they are
         continue;
       }
-      const size_t i = at / 3 * 2;
-      const std::string instrument = i + 2 <= event.Instruments.size()
-                                         ? event.Instruments.substr(i, 2)
-                                         : std::string("..");
-      const auto drum = voice.DrumOfInstrument.find(instrument);
-      const int key = DrumMidiKey(
-          drum != voice.DrumOfInstrument.end() ? drum->second : "bd");
+      const int key = music::StruckDrum(pieces, event.Instruments, at / 3).Key;
       cells += std::string(kNames[key % 12]) + std::to_string(key / 12);
     }
     events.push_back({voice.Track, cells, event.Lines});
@@ -219,17 +217,9 @@ std::string ScoreText(const std::string& songPath,
   RunChoices choices = conversion.Choices;
   choices.Tracks = tracks;
   std::ostringstream score;
-  const std::string name = songPath + " (score in memory)";
-  if (IsMusicXml(choices.Format))
-    WriteMusicXmlScore(
-        conversion.Model, choices,
-        choices.Readable.Enabled ? conversion.Settings : choices.Settings,
-        conversion.Readable, score, name, moved);
-  else if (choices.Readable.Enabled)
-    WriteReadable(conversion.Model, conversion.Settings, conversion.Readable,
-                  score, name);
-  else
-    WriteDefaultScore(conversion.Model, choices, conversion.Date, score, name);
+  WriteChosenScore(conversion.Model, choices, conversion.Settings,
+                   conversion.Readable, conversion.Date, score,
+                   songPath + " (score in memory)", moved);
   return score.str();
 }
 
@@ -388,4 +378,4 @@ VerifyResult VerifySong(const std::string& songPath,
   return result;
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel

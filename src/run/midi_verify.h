@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/midi_notes.h"
-#include "cli/song_notes.h"
+#include "run/midi_notes.h"
+#include "run/song_notes.h"
 
-namespace morvel::cli {
+namespace morvel {
 
 struct TimeGrid {
   int32_t LinesPerBar = 16;
@@ -35,4 +35,4 @@ std::string PitchName(int pitch);
 /// "3/16", "1/4", "5/4": `lines` pattern lines as a fraction of a whole note.
 std::string WholeNoteFraction(int64_t lines, int32_t lineNoteValue);
 
-}  // namespace morvel::cli
+}  // namespace morvel

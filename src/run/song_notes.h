@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/direct_mode.h"
+#include "run/direct_conversion.h"
 
-namespace morvel::cli {
+namespace morvel {
 
 /// One pitch of one sounding event; times in pattern lines from the song start.
 struct SongNote {
@@ -48,4 +48,4 @@ std::vector<VoiceNotes> SongVoices(const std::vector<RecordedEvent>& events,
 int FirstMidiKey(std::string_view firstCell, int32_t octaveShift,
                  bool sharpAccidentals);
 
-}  // namespace morvel::cli
+}  // namespace morvel

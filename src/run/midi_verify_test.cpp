@@ -1,9 +1,9 @@
-#include "cli/midi_verify.h"
+#include "run/midi_verify.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 using ::testing::ElementsAre;
@@ -104,4 +104,4 @@ TEST(WholeNoteFraction, Reduces) {
 }
 
 }  // namespace
-}  // namespace morvel::cli
+}  // namespace morvel

@@ -1,4 +1,4 @@
-#include "cli/midi_verify.h"
+#include "run/midi_verify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <set>
 
-namespace morvel::cli {
+namespace morvel {
 namespace {
 
 // Pitch (or MIDI key) → length in lines, for the notes starting at one time.
@@ -164,4 +164,4 @@ std::vector<std::string> CompareVoice(const VoiceNotes& song,
   return std::move(report).Texts();
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel

@@ -1,8 +1,7 @@
-// --verify against the real LilyPond: scores of songs made here and of real
-// songs pass; a score altered behind the converter's back fails with a
-// report that names voice, bar and what differs.
-#include "cli/song_verify.h"
-
+// --verify and --render through the command line against the real
+// LilyPond and MuseScore: scores of songs made here and of real songs pass,
+// a voice beyond MIDI's keys is verified an octave away, and the score
+// itself is left as written.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,10 +9,8 @@
 
 #include "cli/batch.h"
 #include "cli/cli_test_helpers.h"
-#include "cli/lilypond_runner.h"
-#include "cli/midi_notes.h"
-#include "core/messages.h"
 #include "run/engraving.h"
+#include "run/song_verify.h"
 
 namespace morvel::cli {
 namespace {
@@ -137,32 +134,6 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
   }
 }
 
-TEST(Verify, MuseScoreCatchesAnAlteredMusicXmlScore) {
-  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
-  if (museScore.empty()) GTEST_SKIP() << "MuseScore is not installed";
-  TempDir dir;
-  WriteSong(dir.Path() / "tune.xrns",
-            OneTrackSong({{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}}));
-  const ConversionSettings settings;
-  const SongConversion conversion =
-      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, "", true,
-                  {}, ScoreFormat::MusicXml);
-  const std::vector<VoiceNotes> voices =
-      SongVoices(conversion.Events, conversion.VoiceTracks, 16, true);
-  std::string score = conversion.Score;
-  EXPECT_TRUE(VerifyMusicXml(score, voices, settings, museScore).Passed);
-
-  const std::string e = "<step>E</step>";
-  ASSERT_NE(std::string::npos, score.find(e)) << score;
-  score.replace(score.find(e), e.size(), "<step>F</step>");
-  const VerifyResult result =
-      VerifyMusicXml(score, voices, settings, museScore);
-  EXPECT_FALSE(result.Passed);
-  EXPECT_THAT(result.Problems,
-              ElementsAre("StimmeA (track 1), bar 1 at 1/4: the song plays "
-                          "E-4, the MIDI has F-4"));
-}
-
 TEST(Verify, MovesAVoiceThatLeavesTheMidiRangeAndSaysSo) {
   const std::string lilypond = LilyPondOrSkip();
   if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
@@ -202,93 +173,6 @@ TEST(Verify, HasNothingToCompareWhenEveryVoiceIsEmpty) {
   EXPECT_TRUE(report.Verify->Passed);
   EXPECT_THAT(report.Verify->Notes,
               ElementsAre("every voice is empty: there is no MIDI to compare"));
-}
-
-TEST(Verify, FailsOnAnAlteredScoreNamingVoiceAndBar) {
-  const std::string lilypond = LilyPondOrSkip();
-  if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
-  TempDir dir;
-  WriteSong(dir.Path() / "tune.xrns", OneTrackSong({{0, {"C-4"}},
-                                                    {4, {"E-4"}},
-                                                    {8, {"G-4"}},
-                                                    {12, {"C-5"}},
-                                                    {16, {"D-4"}}},
-                                                   32));
-  const ConversionSettings settings;
-  const SongConversion conversion =
-      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, "", true);
-  const std::vector<VoiceNotes> voices =
-      SongVoices(conversion.Events, conversion.VoiceTracks, 16, true);
-  std::string score = conversion.Score;
-  const std::string bar1 = "   c4 e g c |\n", bar2 = "   d,1 |\n";
-  ASSERT_NE(std::string::npos, score.find(bar1)) << score;
-  ASSERT_NE(std::string::npos, score.find(bar2)) << score;
-  EXPECT_TRUE(
-      VerifyScore(score, voices, settings, lilypond, std::nullopt).Passed);
-
-  score.replace(score.find(bar1), bar1.size(), "   c4 f g c |\n");
-  score.replace(score.find(bar2), bar2.size(), "   d,2 r2 |\n");
-  const VerifyResult result =
-      VerifyScore(score, voices, settings, lilypond, std::nullopt);
-  EXPECT_FALSE(result.Passed);
-  EXPECT_THAT(
-      result.Problems,
-      ElementsAre("StimmeA (track 1), bar 1 at 1/4: the song plays E-4, "
-                  "the MIDI has F-4",
-                  "StimmeA (track 1), bar 2: D-4 lasts 1/1 in the song, "
-                  "1/2 in the MIDI"));
-}
-
-TEST(Verify, HoldsTheMidiTempoToTheSongs) {
-  const std::string lilypond = LilyPondOrSkip();
-  if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
-  TempDir dir;
-  WriteSong(dir.Path() / "tune.xrns", OneTrackSong({{0, {"C-4"}}}, 16));
-  const ConversionSettings settings;
-  const SongConversion conversion =
-      ConvertSong((dir.Path() / "tune.xrns").string(), settings, {}, "", true);
-  const std::vector<VoiceNotes> voices =
-      SongVoices(conversion.Events, conversion.VoiceTracks, 16, true);
-  std::string score = conversion.Score;
-  score.insert(score.find("   c1 |"), "   \\tempo 4 = 100\n");
-  EXPECT_TRUE(
-      VerifyScore(score, voices, settings, lilypond, std::nullopt, 100).Passed);
-  EXPECT_THAT(
-      VerifyScore(score, voices, settings, lilypond, std::nullopt, 140)
-          .Problems,
-      ElementsAre("the MIDI plays 100 quarter notes a minute, the song 140"));
-}
-
-TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {
-  const std::string lilypond = LilyPondOrSkip();
-  if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
-  const std::vector<std::string> firstCells = {"C-4", "G-4", "B-2", "F-7",
-                                               "C-9", "F#4", "C#4", "A#3"};
-  std::vector<FixtureTrack> tracks;
-  for (const std::string& cell : firstCells) tracks.push_back({{{0, {cell}}}});
-  TempDir dir;
-  WriteSong(dir.Path() / "starts.xrns", MakeSongDocument({{4, tracks}}, {0}));
-  for (const bool sharps : {true, false}) {
-    ConversionSettings settings;
-    settings.SharpAccidentals = sharps;
-    TrackSettings staves;
-    for (int track = 1; track <= 8; ++track)
-      staves[track].OctaveShift = track % 7 - 3;
-    ConvertSong((dir.Path() / "starts.xrns").string(), settings, staves,
-                (dir.Path() / "starts.ly").string(), false);
-    ASSERT_TRUE(Engrave(lilypond, (dir.Path() / "starts.ly").string(), true,
-                        std::nullopt)
-                    .Succeeded);
-    const auto midi = ReadMidiTracks((dir.Path() / "starts.midi").string());
-    ASSERT_EQ(firstCells.size() + 1, midi.size());
-    for (size_t i = 0; i < firstCells.size(); ++i) {
-      const int track = static_cast<int>(i) + 1;
-      ASSERT_FALSE(midi[i + 1].empty());
-      EXPECT_EQ(midi[i + 1].front().Key,
-                FirstMidiKey(firstCells[i], staves[track].OctaveShift, sharps))
-          << firstCells[i] << (sharps ? " sharps" : " flats");
-    }
-  }
 }
 
 TEST(Verify, PassesOnRealSongs) {

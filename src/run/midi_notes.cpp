@@ -1,4 +1,4 @@
-#include "cli/midi_notes.h"
+#include "run/midi_notes.h"
 
 // clang-format off
 #include <cstring>  // allegro.h uses memcpy without including its header
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace morvel::cli {
+namespace morvel {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
   return tracks;
 }
 
-}  // namespace morvel::cli
+}  // namespace morvel
