@@ -1,6 +1,9 @@
 #include "notation/readable_score.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "music/clef.h"
@@ -12,6 +15,50 @@
 namespace morvel {
 namespace {
 
+// LilyPond's own first-system indent, and the short one this score had
+// before names set it, in millimetres.
+constexpr int kLeastIndent = 15;
+constexpr int kLeastShortIndent = 10;
+// A name longer than this goes on two lines.
+constexpr size_t kLongestNameLine = 22;
+
+// Characters of UTF-8 `text`.
+size_t TextLength(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The width a staff name of `characters` takes, in millimetres: about two
+// a character in LilyPond's default font, and a gap before the staff.
+int NameWidth(size_t characters) {
+  return static_cast<int>(2 * characters + 3);
+}
+
+// A staff name as it is set: one line, or two split at the blank nearest
+// its middle when it is long and has one.
+std::vector<std::string> NameLines(const std::string& name) {
+  if (TextLength(name) <= kLongestNameLine) return {name};
+  size_t best = std::string::npos;
+  for (size_t at = name.find(' '); at != std::string::npos;
+       at = name.find(' ', at + 1))
+    if (best == std::string::npos ||
+        std::abs(static_cast<long>(2 * at) - static_cast<long>(name.size())) <
+            std::abs(static_cast<long>(2 * best) -
+                     static_cast<long>(name.size())))
+      best = at;
+  if (best == std::string::npos) return {name};
+  return {name.substr(0, best), name.substr(best + 1)};
+}
+
+// The staff name as LilyPond takes it: a string, or a column of two.
+std::string StaffName(const std::string& name) {
+  const std::vector<std::string> lines = NameLines(name);
+  if (lines.size() == 1) return LilyPondString(name);
+  return "\\markup \\right-column { " + LilyPondString(lines[0]) + " " +
+         LilyPondString(lines[1]) + " }";
+}
+
 void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -22,9 +69,23 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("}");
   file.WriteLine("");
   file.WriteLine("\\layout {");
-  if (!score.IndentFirstSystem) file.WriteLine("  indent = 0\\mm");
-  // Room for the short staff names of the later systems.
-  file.WriteLine("  short-indent = 10\\mm");
+  // Staff names stand in the indent: it follows the longest, so that none
+  // runs off the page's edge.
+  size_t longest = 0, longestShort = 0;
+  for (const music::Part& part : score.Parts) {
+    for (const std::string& line : NameLines(part.Name))
+      longest = std::max(longest, TextLength(line));
+    longestShort = std::max(longestShort, TextLength(part.ShortName));
+  }
+  file.WriteLine("  indent = " +
+                 std::to_string(score.IndentFirstSystem
+                                    ? std::max(kLeastIndent, NameWidth(longest))
+                                    : 0) +
+                 "\\mm");
+  file.WriteLine(
+      "  short-indent = " +
+      std::to_string(std::max(kLeastShortIndent, NameWidth(longestShort))) +
+      "\\mm");
   // Staves silent over a whole system are left out after the first one.
   file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
   file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
@@ -171,7 +232,7 @@ void WriteReadableScore(const music::Score& score,
   for (const music::Part& part : score.Parts)
     file.WriteLine(std::string("    \\new ") +
                    (part.Percussion ? "DrumStaff" : "Staff") +
-                   " \\with { instrumentName = " + LilyPondString(part.Name) +
+                   " \\with { instrumentName = " + StaffName(part.Name) +
                    " shortInstrumentName = " + LilyPondString(part.ShortName) +
                    " } \\" + VoiceName(part.Track));
   file.WriteLine("  >>");

@@ -73,6 +73,7 @@ TEST(WriteReadableScore, WritesTheWholeScore) {
       "}\n"
       "\n"
       "\\layout {\n"
+      "  indent = 15\\mm\n"
       "  short-indent = 10\\mm\n"
       "  \\context { \\Staff \\RemoveEmptyStaves }\n"
       "  \\context { \\DrumStaff \\RemoveEmptyStaves }\n"
@@ -272,6 +273,34 @@ TEST(WriteReadableScore, GroupsAndIndentsTheStavesAsChosen) {
   for (const Case& c : cases) {
     const std::string score =
         WriteReadable(Song({{0, {"C-4"}}}), plan, c.settings).Text;
+    EXPECT_NE(std::string::npos, score.find(c.expected)) << c.name << score;
+  }
+}
+
+// Staff names stand in the indent, which grows with the longest so that
+// none runs off the page; a long name with a blank goes on two lines.
+TEST(WriteReadableScore, IndentsAsFarAsTheStaffNamesReach) {
+  struct Case {
+    const char* name;
+    const char* shortName;
+    const char* expected;  // lines of the score
+  };
+  const Case cases[] = {
+      {"Lead", "Ld.", "  indent = 15\\mm\n  short-indent = 10\\mm\n"},
+      {"dh_clap_lay_classichouse", "dh_cl.",
+       "  indent = 51\\mm\n  short-indent = 15\\mm\n"},
+      {"VST: Sytrus VSTi (ShSyn-Bas. subtr. 2)", "ShSyn.",
+       "  indent = 45\\mm\n"},
+      {"VST: Sytrus VSTi (ShSyn-Bas. subtr. 2)", "ShSyn.",
+       "instrumentName = \\markup \\right-column { \"VST: Sytrus VSTi\" "
+       "\"(ShSyn-Bas. subtr. 2)\" } shortInstrumentName = \"ShSyn.\""},
+  };
+  for (const Case& c : cases) {
+    ReadableScore plan;
+    plan.Voices = {Voice("treble")};
+    plan.Voices[0].Name = c.name;
+    plan.Voices[0].ShortName = c.shortName;
+    const std::string score = WriteReadable(Song({{0, {"C-4"}}}), plan).Text;
     EXPECT_NE(std::string::npos, score.find(c.expected)) << c.name << score;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "core/choices.h"
 #include "core/text.h"
@@ -24,14 +25,120 @@ bool IsDenominator(int32_t value) {
          kDenominators.end();
 }
 
-std::string ShortName(const std::string& name) {
-  constexpr size_t kLength = 5;
-  if (name.size() <= kLength + 1) return name;
-  size_t cut = kLength;
-  // Never cut inside a UTF-8 sequence.
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-    --cut;
-  return name.substr(0, cut) + ".";
+// The first `length` bytes of `name`, never cut inside a UTF-8 sequence.
+std::string Prefix(const std::string& name, size_t length) {
+  if (length >= name.size()) return name;
+  while (length > 0 &&
+         (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+    --length;
+  return name.substr(0, length);
+}
+
+constexpr size_t kShortNameLength = 5;
+
+// Names this long stay whole on later systems too.
+constexpr size_t kWholeShortName = 8;
+
+std::string ShortName(const std::string& name, size_t length) {
+  if (name.size() <= std::max(length + 1, kWholeShortName)) return name;
+  return std::string(Trim(Prefix(name, length))) + ".";
+}
+
+// The words of `text` after its first `count`, and whether it has more.
+std::string_view WordsAfter(std::string_view text, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) return {};
+    text = Trim(text.substr(blank + 1));
+  }
+  return text;
+}
+
+// Gives each voice of `alike`, whose texts (the names, or what is left of
+// them) begin the same, a short name of what tells it apart: the words all
+// share are left out, each rest is cut as a short name is, and texts that
+// are all the same are numbered.
+void TellApart(std::vector<std::pair<ReadableVoice*, std::string>>& alike) {
+  if (alike.size() == 1) {
+    alike[0].first->ShortName = ShortName(alike[0].second, kShortNameLength);
+    return;
+  }
+  const bool same = std::all_of(
+      alike.begin(), alike.end(),
+      [&](const auto& one) { return one.second == alike[0].second; });
+  if (same) {
+    int number = 0;
+    for (auto& [voice, text] : alike)
+      voice->ShortName =
+          ShortName(text, kShortNameLength) + " " + std::to_string(++number);
+    return;
+  }
+  size_t shared = 0;
+  const auto allHaveMore = [&](size_t words) {
+    for (const auto& one : alike)
+      if (WordsAfter(one.second, words + 1).empty() ||
+          WordsAfter(one.second, words)
+                  .substr(0, WordsAfter(one.second, words).find(' ')) !=
+              WordsAfter(alike[0].second, words)
+                  .substr(0, WordsAfter(alike[0].second, words).find(' ')))
+        return false;
+    return true;
+  };
+  while (allHaveMore(shared)) ++shared;
+  std::map<std::string, std::vector<std::pair<ReadableVoice*, std::string>>>
+      byShort;
+  for (auto& [voice, text] : alike) {
+    std::string rest(WordsAfter(text, shared));
+    // Brackets and signs open many names, but the letters tell them apart;
+    // a bracket whose opening is cut off closes nothing.
+    while (!rest.empty() &&
+           std::string_view("([{-_:. ").find(rest[0]) != std::string_view::npos)
+      rest.erase(0, 1);
+    if (!rest.empty() &&
+        std::string_view(")]}").find(rest.back()) != std::string_view::npos &&
+        rest.find_first_of("([{") == std::string::npos)
+      rest.pop_back();
+    if (rest.empty()) rest = text;
+    byShort[ShortName(rest, kShortNameLength)].push_back({voice, rest});
+  }
+  for (auto& [shortName, group] : byShort) {
+    // Nothing left to take apart by words: cut later instead, and number
+    // what stays alike.
+    if (group.size() > 1 && shared == 0 && group.size() == alike.size()) {
+      size_t longest = 0;
+      for (const auto& one : group)
+        longest = std::max(longest, one.second.size());
+      size_t length = kShortNameLength;
+      std::set<std::string> cuts;
+      while (cuts.size() < group.size() && length < longest) {
+        ++length;
+        cuts.clear();
+        for (const auto& one : group) cuts.insert(Prefix(one.second, length));
+      }
+      std::map<std::string, int> seen;
+      for (auto& [voice, text] : group) {
+        voice->ShortName = ShortName(text, length);
+        const size_t count = static_cast<size_t>(
+            std::count_if(group.begin(), group.end(), [&](const auto& other) {
+              return ShortName(other.second, length) == voice->ShortName;
+            }));
+        if (count > 1)
+          voice->ShortName += " " + std::to_string(++seen[voice->ShortName]);
+      }
+      continue;
+    }
+    TellApart(group);
+  }
+}
+
+// Short names that tell the staves apart on later systems.
+void DistinctShortNames(std::vector<ReadableVoice>& voices) {
+  std::map<std::string, std::vector<std::pair<ReadableVoice*, std::string>>>
+      byShort;
+  for (ReadableVoice& voice : voices)
+    byShort[ShortName(voice.Name, kShortNameLength)].push_back(
+        {&voice, voice.Name});
+  for (auto& [shortName, alike] : byShort) TellApart(alike);
 }
 
 struct VoiceUse {
@@ -190,7 +297,6 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       name = InstrumentName(song, mostUsed);
     if (name.empty()) name = "Track " + std::to_string(track);
     voice.Name = name;
-    voice.ShortName = ShortName(name);
     voice.Drums = request.ForceDrums.count(track) ||
                   (!request.NoDrums.count(track) &&
                    (SaysDrums(name) || 2 * drumNotes > allNotes));
@@ -210,6 +316,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     if (voice.Drums) PlanDrums(song, name, use, voice);
     score.Voices.push_back(std::move(voice));
   }
+  DistinctShortNames(score.Voices);
   return score;
 }
 

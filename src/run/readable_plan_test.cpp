@@ -199,6 +199,31 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
   }
 }
 
+// Later systems show short names, which must tell the staves apart: words
+// all share are left out, names alike at the start are cut later, and
+// equal names are numbered.
+TEST(ReadableScore, ShortNamesTellTheStavesApart) {
+  const std::vector<std::string> names = {
+      "chip_sawtooth_C1",     "chip_sine_C1",        "Lead",
+      "VST: Sytrus (Bass 1)", "VST: Sytrus (Piano)", "VST: surge (Default)",
+      "VST: surge (Default)", "Superstrings",        "newdrone"};
+  const std::vector<const char*> expected = {
+      "chip_sa.", "chip_si.", "Lead",   "Bass 1",  "Piano",
+      "surge. 1", "surge. 2", "Super.", "newdrone"};
+  const FixtureTrack note{{{0, {"C-4"}}}};
+  const std::string score =
+      Readable(SongWithHead({"S", "A", 120, 4, names, {}},
+                            std::vector<FixtureTrack>(names.size(), note)));
+  ASSERT_EQ(names.size(), expected.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_NE(std::string::npos,
+              score.find("shortInstrumentName = \"" + std::string(expected[i]) +
+                         "\" } \\Stimme" +
+                         std::string(1, static_cast<char>('A' + i))))
+        << expected[i] << "\n"
+        << score;
+}
+
 TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   const FixtureTrack kit{
       {{0, {"C-4"}}, {4, {"C-4"}}, {8, {"C-4"}}, {12, {"C-4"}}}};
