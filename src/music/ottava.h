@@ -1,10 +1,9 @@
-// Ottava brackets of absolute pitches: which bracket keeps an event's
-// pitches within two ledger lines of the staff of a clef. Shared by the
-// LilyPond and the MusicXML writers, so that both bracket the same notes.
+// Octave brackets of written pitches: which bracket keeps an event's pitches
+// within two ledger lines of the staff of a clef. The score builder asks it
+// once for every writer.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace morvel {
 

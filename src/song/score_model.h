@@ -1,8 +1,9 @@
-// The score model between reading and writing: the voices a score holds, in
-// score order, and for each its timed events (row cells or a rest, length in
-// pattern lines) as the track walker finds them in the song document. Events
-// are walked on demand from the document's lines, so a writer can stream a
-// voice without holding the whole score; VoiceEvents gives them as a list.
+// The score model, the song as read: the voices a score holds, in score
+// order, and for each its timed events (row cells or a rest, length in
+// pattern lines) as the track walker finds them in the song document.
+// Events are walked on demand from the document's lines, so the default
+// writer and the music model's builder stream a voice without holding the
+// whole score; VoiceEvents gives them as a list.
 #pragma once
 
 #include <cstdint>
