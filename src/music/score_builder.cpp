@@ -101,8 +101,8 @@ Part PlannedPart(const ReadableVoice& voice) {
   part.StartClef = ClefNamed(voice.Drums ? "percussion" : voice.Clef);
   part.Ottavas = !voice.Drums;
   if (voice.Drums) {
-    // The kick stands in for any instrument without a piece of its own.
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
+    // The kick stands in for any instrument without a piece of its own.
     std::set<std::string_view> names = {DefaultDrum().Name};
     for (const auto& [instrument, drum] : part.DrumOfInstrument)
       names.insert(drum->Name);
