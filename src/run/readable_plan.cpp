@@ -116,14 +116,14 @@ void TellApart(std::vector<std::pair<ReadableVoice*, std::string>>& alike) {
         for (const auto& one : group) cuts.insert(Prefix(one.second, length));
       }
       std::map<std::string, int> seen;
-      for (auto& [voice, text] : group) {
-        voice->ShortName = ShortName(text, length);
+      for (auto& one : group) {
+        const std::string cut = ShortName(one.second, length);
         const size_t count = static_cast<size_t>(
             std::count_if(group.begin(), group.end(), [&](const auto& other) {
-              return ShortName(other.second, length) == voice->ShortName;
+              return ShortName(other.second, length) == cut;
             }));
-        if (count > 1)
-          voice->ShortName += " " + std::to_string(++seen[voice->ShortName]);
+        one.first->ShortName =
+            count > 1 ? cut + " " + std::to_string(++seen[cut]) : cut;
       }
       continue;
     }
