@@ -27,16 +27,6 @@ constexpr int32_t kDefaultQuarterTempo = 160;
 // 7 × octave + step of a written pitch.
 int32_t StepOf(const Pitch& pitch) { return 7 * pitch.Octave + pitch.Step; }
 
-// A song's step of `cell`: 7 × octave + letter, one more for a black key
-// written as a flat (the letter above).
-int32_t CellStep(std::string_view cell, bool sharps) {
-  const std::optional<NoteCell> note = ParseNoteCell(cell);
-  if (!note)
-    throw std::invalid_argument("\"" + std::string(cell) +
-                                "\" is not a note cell");
-  return 7 * note->Octave + note->Letter + (note->Sharp && !sharps ? 1 : 0);
-}
-
 // Octaves a pitched part is written above the song's: the plan's offset, or
 // where LilyPond's relative start places the first note; moved as a whole
 // into MusicXML's octaves when asked and needed (a note says so).
@@ -60,7 +50,7 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   int32_t low = kHighestOctave, high = kLowestOctave;
   WalkVoice(model, {part.Track, {}}, [&](std::string_view text, int64_t) {
     for (const std::string_view cell : SoundingCells(text)) {
-      const int32_t step = CellStep(cell, sharps);
+      const int32_t step = StepNumber(cell, sharps);
       // LilyPond's relative start places the first note within a fourth
       // of its c: c to f stay in its octave, g, a and b fall below it.
       if (!shift)
@@ -154,14 +144,14 @@ std::vector<Note> SpellNotes(const PartBuild& build, std::string_view text,
   for (const std::string_view cell : SoundingCells(text)) {
     Note note;
     if (part.Percussion) {
-      CellStep(cell, true);  // a drum hit is a note cell too
+      StepNumber(cell, true);  // a drum hit is a note cell too
       const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
       note.Drum = &StruckDrum(part.DrumOfInstrument, instruments, index);
       notes.push_back(note);
       continue;
     }
     const NoteCell parsed = *ParseNoteCell(cell);
-    const int32_t step = CellStep(cell, sharps);
+    const int32_t step = StepNumber(cell, sharps);
     note.Sound.Step = step % 7;
     // Flats name a black key by the letter above; E# and B# are F and C.
     note.Sound.Alter = !parsed.Sharp                                ? 0

@@ -1,6 +1,5 @@
 #include "notation/pitch_spelling.h"
 
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -12,12 +11,6 @@ namespace {
 
 char LowerLetter(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::invalid_argument NotACell(std::string_view cell) {
-  return std::invalid_argument("\"" + std::string(cell) +
-                               "\" is not a note cell (a letter C to B, "
-                               "\"-\" or \"#\", an octave digit 0 to 9)");
 }
 
 }  // namespace
@@ -43,14 +36,6 @@ std::string BlackKeyName(char letter, bool sharpAccidentals) {
     default:
       return std::string(1, letter) + "is";
   }
-}
-
-int StepNumber(std::string_view cell, bool sharpAccidentals) {
-  const std::optional<NoteCell> note = ParseNoteCell(cell);
-  if (!note) throw NotACell(cell);
-  int step = 7 * note->Octave + note->Letter;
-  if (!sharpAccidentals && note->Sharp) ++step;
-  return step;
 }
 
 std::string SpellOctaveMarks(ConversionState& state, std::string_view previous,

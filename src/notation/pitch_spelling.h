@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "notation/conversion_state.h"
+#include "song/note_cell.h"
 
 namespace morvel {
 
@@ -20,9 +21,5 @@ std::string SpellOctaveMarks(ConversionState& state, std::string_view previous,
 
 /// Name of the black key above a lower-case letter: "cis" or "des".
 std::string BlackKeyName(char letter, bool sharpAccidentals);
-
-/// 7 x octave + letter position, one more for a sharp cell in flats mode;
-/// throws std::invalid_argument for a text that is not a note cell.
-int StepNumber(std::string_view cell, bool sharpAccidentals);
 
 }  // namespace morvel

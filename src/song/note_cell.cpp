@@ -1,5 +1,8 @@
 #include "song/note_cell.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace morvel {
 namespace {
 
@@ -18,6 +21,16 @@ std::optional<NoteCell> ParseNoteCell(std::string_view cell) {
       cell[2] < '0' || cell[2] > '9')
     return std::nullopt;
   return NoteCell{static_cast<int>(letter), cell[1] == '#', cell[2] - '0'};
+}
+
+int StepNumber(std::string_view cell, bool sharpAccidentals) {
+  const std::optional<NoteCell> note = ParseNoteCell(cell);
+  if (!note)
+    throw std::invalid_argument("\"" + std::string(cell) +
+                                "\" is not a note cell (a letter C to B, "
+                                "\"-\" or \"#\", an octave digit 0 to 9)");
+  return 7 * note->Octave + note->Letter +
+         (note->Sharp && !sharpAccidentals ? 1 : 0);
 }
 
 int CellPitch(const NoteCell& cell) {

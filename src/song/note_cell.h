@@ -25,6 +25,11 @@ std::optional<NoteCell> ParseNoteCell(std::string_view cell);
 /// 12 × octave + semitones above C: "C-4" is 48, "C#4" 49.
 int CellPitch(const NoteCell& cell);
 
+/// The written step of `cell`: 7 × octave + letter, one more for a black
+/// key written as a flat (the letter above). std::invalid_argument for a
+/// text that is not a note cell.
+int StepNumber(std::string_view cell, bool sharpAccidentals);
+
 /// The cells of an event text that are neither empty nor a note-off. A text
 /// of up to three characters counts as one cell.
 std::vector<std::string_view> SoundingCells(std::string_view eventText);
