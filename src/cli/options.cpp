@@ -459,6 +459,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     readable.UserMeter =
         app.count("--numerator") > 0 || app.count("--denominator") > 0;
     readable.UserLineValue = app.count("--line-value") > 0;
+    readable.UserKey = app.count("--key") > 0 || app.count("--minor") > 0;
+    readable.UserAccidentals = app.count("--flats") > 0;
     for (const std::string& text : clefs)
       readable.UserClefs.insert(SplitTrackValue(text).first);
     for (const std::string& text : octaves)

@@ -97,8 +97,9 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
       {"defaults", BusySong(), [](CliOptions&) {}, 3},
       {"flats, no ties, no dots, 3/4 in eighths", BusySong(),
        ChooseFlatsWaltzInEighths, 3},
+      // A readable score gives the empty track 2 no staff.
       {"readable", BusySong(), [](CliOptions& o) { o.Readable.Enabled = true; },
-       3},
+       2},
       // From c' the leap to A#9 would end in octave 10.
       {"a voice beyond octave 9", OneTrackSong({{0, {"C-4"}}, {4, {"A#9"}}}),
        [](CliOptions&) {}, 1},
@@ -110,7 +111,7 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
          o.Format = ScoreFormat::Mxl;
          o.Readable.Enabled = true;
        },
-       3},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -82,13 +82,17 @@ std::string ClefForKeys(const std::vector<int>& keys) {
       {"treble", 57, 84}, {"bass", 36, 64},       {"treble^8", 69, 96},
       {"bass_8", 24, 52}, {"treble^15", 81, 108}, {"bass_15", 12, 40},
   };
+  // Notes far off a staff weigh more than notes just off it, so that a
+  // part is written where most of it lives, in an octave clef if need be,
+  // and brackets are left to its excursions.
   const Range* best = &kRanges[0];
-  size_t bestOutside = keys.size() + 1;
+  int64_t bestDistance = -1;
   for (const Range& range : kRanges) {
-    const auto outside = static_cast<size_t>(std::count_if(
-        keys.begin(), keys.end(),
-        [&range](int key) { return key < range.Low || key > range.High; }));
-    if (outside < bestOutside) best = &range, bestOutside = outside;
+    int64_t distance = 0;
+    for (const int key : keys)
+      distance += std::max({0, range.Low - key, key - range.High});
+    if (bestDistance < 0 || distance < bestDistance)
+      best = &range, bestDistance = distance;
   }
   return best->Clef;
 }

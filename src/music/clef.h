@@ -24,8 +24,9 @@ std::string NameOfClef(const Clef& clef);
 /// octave clef shows the pitches an octave or two off.
 StaffSteps StaffStepsOf(const Clef& clef);
 
-/// The name of the clef that keeps most of the MIDI keys `keys` within two
-/// ledger lines of the staff; treble when there are none.
+/// The name of the clef that keeps the MIDI keys `keys` nearest to two
+/// ledger lines of its staff (the sum of the semitones they lie beyond);
+/// plain clefs before octave clefs on a tie, treble when there are none.
 std::string ClefForKeys(const std::vector<int>& keys);
 
 }  // namespace morvel::music

@@ -1,5 +1,6 @@
 #include "music/drum_kit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace morvel::music {
@@ -51,17 +52,44 @@ std::map<std::string, const DrumPiece*> PiecesOfInstruments(
   return pieces;
 }
 
+const DrumPiece* DrumOfKey(int key) {
+  // General MIDI keys the kit has no piece of, by the piece that sounds
+  // most like them.
+  static constexpr std::pair<int, std::string_view> kAlike[] = {
+      {35, "bd"},    {40, "sn"},   {41, "toml"}, {43, "toml"}, {44, "hhc"},
+      {47, "tommh"}, {53, "cymr"}, {57, "cymc"}, {59, "cymr"},
+  };
+  for (const DrumPiece& piece : kKit)
+    if (piece.Key == key) return &piece;
+  for (const auto& [alike, name] : kAlike)
+    if (alike == key) return FindDrum(name);
+  return nullptr;
+}
+
+std::string KitPitchName(std::string_view instrument, int pitch) {
+  return std::string(instrument) + ":" + std::to_string(pitch);
+}
+
 const DrumPiece& StruckDrum(
     const std::map<std::string, const DrumPiece*>& drumOfInstrument,
-    std::string_view instruments, size_t cell) {
+    std::string_view instruments, size_t cell, int pitch) {
   const std::string instrument =
       cell * 2 + 2 <= instruments.size()
           ? std::string(instruments.substr(cell * 2, 2))
           : std::string("..");
-  const auto found = drumOfInstrument.find(instrument);
+  auto found = drumOfInstrument.find(KitPitchName(instrument, pitch));
+  if (found == drumOfInstrument.end())
+    found = drumOfInstrument.find(instrument);
   return found != drumOfInstrument.end() && found->second != nullptr
              ? *found->second
              : DefaultDrum();
+}
+
+int64_t HitLines(int64_t position, int64_t lines, int32_t lineValue,
+                 int32_t beatType) {
+  // Lines longer than a beat make every line a beat of its own.
+  const int64_t beat = std::max<int64_t>(1, lineValue / std::max(1, beatType));
+  return std::min(lines, beat - position % beat);
 }
 
 }  // namespace morvel::music

@@ -35,11 +35,30 @@ const DrumPiece& DefaultDrum();
 std::map<std::string, const DrumPiece*> PiecesOfInstruments(
     const std::map<std::string, std::string>& drumNames);
 
-/// The piece that the `cell`th note cell of an event strikes, given the
-/// event's instruments (two characters per cell, as in TimedEvent) and the
-/// piece of each instrument; DefaultDrum for an instrument without one.
+/// The piece of a General MIDI percussion key, or of the key nearest in
+/// sound that the kit has (an electric snare is a snare); null for a key
+/// without one.
+const DrumPiece* DrumOfKey(int key);
+
+/// How a drum-machine instrument, whose pitches strike different pieces,
+/// names the piece of one pitch in a map of pieces by instrument: "05:36"
+/// for instrument "05" at pitch 36 (C-3).
+std::string KitPitchName(std::string_view instrument, int pitch);
+
+/// The piece that the `cell`th note cell of an event strikes at `pitch`
+/// (12 × octave + semitone, C-4 is 48), given the event's instruments (two
+/// characters per cell, as in TimedEvent) and the piece of each instrument,
+/// or of each pitch of a drum machine's (KitPitchName); DefaultDrum for an
+/// instrument without one.
 const DrumPiece& StruckDrum(
     const std::map<std::string, const DrumPiece*>& drumOfInstrument,
-    std::string_view instruments, size_t cell);
+    std::string_view instruments, size_t cell, int pitch);
+
+/// The lines a drum hit of `lines` lines, `position` lines after a beat
+/// boundary (or a bar line, or the song's start), is written for: a hit
+/// sounds no longer than its beat, so it is never tied and rests fill the
+/// rest. A beat is one 1/`beatType` note and 1/`lineValue` is a line.
+int64_t HitLines(int64_t position, int64_t lines, int32_t lineValue,
+                 int32_t beatType);
 
 }  // namespace morvel::music

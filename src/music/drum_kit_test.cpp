@@ -26,16 +26,39 @@ TEST(DrumKit, GivesGeneralMidiPercussionKeys) {
 }
 
 TEST(DrumKit, StrikesTheInstrumentsPieceAndTheKickWithoutOne) {
-  const std::map<std::string, const DrumPiece*> pieces =
-      PiecesOfInstruments({{"01", "sn"}, {"02", "hhc"}});
+  const std::map<std::string, const DrumPiece*> pieces = PiecesOfInstruments(
+      {{"01", "sn"}, {"02", "hhc"}, {"04:42", "hhc"}, {"04:38", "sn"}});
   // Two characters per cell; ".." for a cell without an instrument.
-  const std::string_view instruments = "0102..03";
-  EXPECT_EQ("sn", StruckDrum(pieces, instruments, 0).Name);
-  EXPECT_EQ("hhc", StruckDrum(pieces, instruments, 1).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 2).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 3).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 9).Name);  // past the end
+  const std::string_view instruments = "0102..0304";
+  EXPECT_EQ("sn", StruckDrum(pieces, instruments, 0, 48).Name);
+  EXPECT_EQ("hhc", StruckDrum(pieces, instruments, 1, 48).Name);
+  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 2, 48).Name);
+  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 3, 48).Name);
+  // A drum machine: each pitch its own piece, the kick for one without.
+  EXPECT_EQ("hhc", StruckDrum(pieces, instruments, 4, 42).Name);
+  EXPECT_EQ("sn", StruckDrum(pieces, instruments, 4, 38).Name);
+  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 4, 60).Name);
+  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 9, 48).Name);  // past end
   EXPECT_THROW(PiecesOfInstruments({{"01", "gong"}}), std::invalid_argument);
+}
+
+TEST(DrumKit, FindsThePieceOfAGeneralMidiKey) {
+  const std::pair<int, const char*> cases[] = {
+      {36, "bd"},
+      {38, "sn"},
+      {42, "hhc"},
+      {46, "hho"},
+      {49, "cymc"},
+      // Keys the kit has no piece of sound like one it has.
+      {35, "bd"},
+      {40, "sn"},
+      {44, "hhc"},
+      {57, "cymc"}};
+  for (const auto& [key, name] : cases) {
+    ASSERT_NE(nullptr, DrumOfKey(key)) << key;
+    EXPECT_EQ(name, DrumOfKey(key)->Name) << key;
+  }
+  EXPECT_EQ(nullptr, DrumOfKey(20));
 }
 
 }  // namespace

@@ -42,26 +42,29 @@ struct Key {
   std::string_view Drum;  ///< empty: drums, but no particular one
 };
 
-// Order matters: the first key found names the drum.
+// Order matters: the first key found names the drum. Old sample names drop
+// vowels ("OPNHIHAT", "CRSHCYM1").
 constexpr Key kKeys[] = {
-    {"openhat", true, "hho"}, {"openhh", true, "hho"},
-    {"ohh", false, "hho"},    {"bassdrum", true, "bd"},
-    {"kick", true, "bd"},     {"bd", false, "bd"},
-    {"snare", true, "sn"},    {"sd", false, "sn"},
-    {"snr", false, "sn"},     {"clap", true, "hc"},
-    {"rim", false, "ss"},     {"rimshot", true, "ss"},
-    {"hihat", true, "hhc"},   {"hat", false, "hhc"},
-    {"hats", false, "hhc"},   {"hh", false, "hhc"},
-    {"chh", false, "hhc"},    {"crash", true, "cymc"},
-    {"ride", false, "cymr"},  {"cymbal", true, "cymc"},
-    {"cym", false, "cymc"},   {"china", false, "cymch"},
-    {"splash", true, "cyms"}, {"tom", false, "tommh"},
-    {"toms", false, "tommh"}, {"shaker", true, "mar"},
-    {"tamb", true, "tamb"},   {"tambourine", true, "tamb"},
-    {"cowbell", true, "cb"},  {"conga", true, "cgh"},
-    {"bongo", true, "boh"},   {"perc", true, ""},
-    {"percussion", true, ""}, {"drum", true, ""},
-    {"drums", true, ""},
+    {"openhat", true, "hho"},     {"openhh", true, "hho"},
+    {"opnhihat", true, "hho"},    {"openhihat", true, "hho"},
+    {"opnhat", true, "hho"},      {"opnhh", true, "hho"},
+    {"crsh", true, "cymc"},       {"ohh", false, "hho"},
+    {"bassdrum", true, "bd"},     {"kick", true, "bd"},
+    {"bd", false, "bd"},          {"snare", true, "sn"},
+    {"sd", false, "sn"},          {"snr", false, "sn"},
+    {"clap", true, "hc"},         {"rim", false, "ss"},
+    {"rimshot", true, "ss"},      {"hihat", true, "hhc"},
+    {"hat", false, "hhc"},        {"hats", false, "hhc"},
+    {"hh", false, "hhc"},         {"chh", false, "hhc"},
+    {"crash", true, "cymc"},      {"ride", false, "cymr"},
+    {"cymbal", true, "cymc"},     {"cym", false, "cymc"},
+    {"china", false, "cymch"},    {"splash", true, "cyms"},
+    {"tom", false, "tommh"},      {"toms", false, "tommh"},
+    {"shaker", true, "mar"},      {"tamb", true, "tamb"},
+    {"tambourine", true, "tamb"}, {"cowbell", true, "cb"},
+    {"conga", true, "cgh"},       {"bongo", true, "boh"},
+    {"perc", true, ""},           {"percussion", true, ""},
+    {"drum", true, ""},           {"drums", true, ""},
 };
 
 const Key* FirstKey(std::string_view name) {

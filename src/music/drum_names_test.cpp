@@ -39,14 +39,34 @@ TEST(DrumNameFor, NamesTheDrumAnInstrumentsNameAsksFor) {
     const char* drum;  // empty: no particular drum
   };
   const Case cases[] = {
-      {"Kick", "bd"},        {"TranceBD055", "bd"}, {"Snare 2", "sn"},
-      {"Clap", "hc"},        {"Rimshot", "ss"},     {"4-Hihat", "hhc"},
-      {"Open Hihat", "hho"}, {"OpenHat", "hho"},    {"Crash", "cymc"},
-      {"Ride", "cymr"},      {"China", "cymch"},    {"Splash", "cyms"},
-      {"Tom", "tommh"},      {"Tom Hi", "tomh"},    {"Low Tom", "toml"},
-      {"Floor Tom", "toml"}, {"Shaker", "mar"},     {"Tambourine", "tamb"},
-      {"Cowbell", "cb"},     {"Conga", "cgh"},      {"Bongo", "boh"},
-      {"Percussion", ""},    {"Drums", ""},         {"Lead", ""},
+      {"Kick", "bd"},
+      {"TranceBD055", "bd"},
+      {"Snare 2", "sn"},
+      {"Clap", "hc"},
+      {"Rimshot", "ss"},
+      {"4-Hihat", "hhc"},
+      {"Open Hihat", "hho"},
+      {"OpenHat", "hho"},
+      {"Crash", "cymc"},
+      {"Ride", "cymr"},
+      {"China", "cymch"},
+      {"Splash", "cyms"},
+      {"Tom", "tommh"},
+      {"Tom Hi", "tomh"},
+      {"Low Tom", "toml"},
+      {"Floor Tom", "toml"},
+      {"Shaker", "mar"},
+      {"Tambourine", "tamb"},
+      {"Cowbell", "cb"},
+      {"Conga", "cgh"},
+      {"Bongo", "boh"},
+      {"Percussion", ""},
+      {"Drums", ""},
+      {"Lead", ""},
+      // Sample names of old trackers, cut to eight capitals.
+      {"OPNHIHAT", "hho"},
+      {"CRSHCYM1", "cymc"},
+      {"OPENHH", "hho"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.drum, DrumNameFor(c.name)) << c.name;
 }

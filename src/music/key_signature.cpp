@@ -1,5 +1,7 @@
 #include "music/key_signature.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +33,36 @@ int32_t KeyFifths(const Key& key) {
   static constexpr int32_t kLetterFifths[] = {0, 2, 4, -1, 1, 3, 5};
   const int32_t fifths = kLetterFifths[key.TonicStep] + 7 * key.TonicAlter;
   return key.Major ? fifths : fifths - 3;
+}
+
+Pitch SpellInKey(int32_t pitch, const Key& key) {
+  static constexpr int32_t kNatural[] = {0, 2, 4, 5, 7, 9, 11};
+  // The order sharps, and backwards flats, join a signature.
+  static constexpr int32_t kSharpOrder[] = {3, 0, 4, 1, 5, 2, 6};
+  const int32_t fifths = KeyFifths(key);
+  int32_t signature[7] = {};
+  for (int32_t i = 0; i < std::min(7, std::abs(fifths)); ++i)
+    signature[kSharpOrder[fifths > 0 ? i : 6 - i]] = fifths > 0 ? 1 : -1;
+  const int32_t pitchClass = ((pitch % 12) + 12) % 12;
+  const auto spells = [pitchClass](int32_t step, int32_t alter) {
+    return ((kNatural[step] + alter) % 12 + 12) % 12 == pitchClass;
+  };
+  const auto spelled = [pitch](int32_t step, int32_t alter) {
+    return Pitch{step, alter, (pitch - kNatural[step] - alter) / 12};
+  };
+  for (int32_t step = 0; step < 7; ++step)
+    if (spells(step, signature[step])) return spelled(step, signature[step]);
+  if (!key.Major) {
+    const int32_t leading = (key.TonicStep + 6) % 7;
+    if (spells(leading, signature[leading] + 1))
+      return spelled(leading, signature[leading] + 1);
+  }
+  for (int32_t step = 0; step < 7; ++step)
+    if (spells(step, 0)) return spelled(step, 0);
+  const int32_t alter = fifths >= 0 ? 1 : -1;
+  for (int32_t step = 0; step < 7; ++step)
+    if (spells(step, alter)) return spelled(step, alter);
+  throw std::logic_error("no spelling of pitch " + std::to_string(pitch));
 }
 
 }  // namespace morvel::music

@@ -1,5 +1,5 @@
 // Key signatures: a key of the key list ("Fis", "Bes", "As") as a tonic and
-// mode, and the sharps or flats it shows.
+// mode, the sharps or flats it shows, and how it spells a pitch.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,12 @@ Key KeyNamed(std::string_view name, bool major);
 
 /// The sharps (positive) or flats (negative) of `key`'s signature.
 int32_t KeyFifths(const Key& key);
+
+/// The pitch `pitch` (12 × octave + semitones above C) as `key` spells it:
+/// as its scale does (in minor with the raised leading note too), else a
+/// white key by its letter and a black key as a sharp in sharp keys and C
+/// major, as a flat in flat keys. The octave is the written letter's, so
+/// B#3 sounds as C4.
+Pitch SpellInKey(int32_t pitch, const Key& key);
 
 }  // namespace morvel::music

@@ -27,5 +27,30 @@ TEST(KeyFifths, CountsTheSharpsAndFlatsOfEachKey) {
     EXPECT_THROW(KeyNamed(bad, true), std::invalid_argument) << bad;
 }
 
+TEST(SpellInKey, SpellsByTheScaleThenByTheSignaturesSide) {
+  struct Case {
+    const char* what;
+    int32_t pitch;
+    const char* key;
+    bool major;
+    Pitch expected;
+  };
+  const Case cases[] = {
+      {"a black key in C major is a sharp", 49, "C", true, {0, 1, 4}},
+      {"in a flat key a flat", 49, "F", true, {1, -1, 4}},
+      {"a white key off the scale keeps its letter", 53, "G", true, {3, 0, 4}},
+      {"the scale's own black key", 54, "G", true, {3, 1, 4}},
+      {"minor's raised leading note", 44, "A", false, {4, 1, 3}},
+      {"a sharp leading note in a flat minor key", 49, "D", false, {0, 1, 4}},
+      {"E# in F# major", 53, "Fis", true, {2, 1, 4}},
+      {"B# belongs to the octave below", 48, "Cis", true, {6, 1, 3}},
+      {"Cb to the octave above", 47, "Ges", true, {0, -1, 4}},
+      {"the lowest pitch", 0, "Cis", true, {6, 1, -1}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, SpellInKey(c.pitch, KeyNamed(c.key, c.major)))
+        << c.what;
+}
+
 }  // namespace
 }  // namespace morvel::music

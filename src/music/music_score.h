@@ -137,6 +137,8 @@ struct Rhythm {
   bool BeatRhythm = false;  ///< values spelled against the beat
   bool WholeBarRests = false;
   bool Sharps = true;  ///< black keys as sharps, else as flats
+  /// Black keys as the key signature spells them, in place of Sharps.
+  bool SpellByKey = false;
 };
 
 struct Score {

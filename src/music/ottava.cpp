@@ -4,18 +4,32 @@
 
 namespace morvel {
 
+bool WithinLedgerLines(int32_t lowest, int32_t highest, const StaffSteps& staff,
+                       int32_t octaves, int32_t ledgerLines) {
+  // A ledger line is two steps beyond the one before.
+  return lowest - 7 * octaves >= staff.Low - 2 * ledgerLines &&
+         highest - 7 * octaves <= staff.High + 2 * ledgerLines;
+}
+
 int32_t OttavaFor(int32_t lowest, int32_t highest, const StaffSteps& staff,
-                  int32_t current) {
-  // Two ledger lines are four steps beyond the staff's outer lines.
-  const int32_t low = staff.Low - 4, high = staff.High + 4;
-  const auto fits = [&](int32_t octaves) {
-    return lowest - 7 * octaves >= low && highest - 7 * octaves <= high;
+                  int32_t clefOctaves, int32_t current) {
+  const auto fits = [&](int32_t octaves, int32_t ledgerLines) {
+    return WithinLedgerLines(lowest, highest, staff, octaves, ledgerLines);
   };
-  if (fits(current)) return current;
-  int32_t wanted = 0;
-  if (highest > high) wanted = std::min(2, (highest - high + 6) / 7);
-  if (lowest < low) wanted = -std::min(2, (low - lowest + 6) / 7);
-  return wanted;
+  if (current != 0 && fits(current, 2) && !fits(0, 0)) return current;
+  if (fits(0, 2)) return 0;
+  // Else the bracket that leaves the fewest steps beyond two ledger lines,
+  // the smaller on a tie.
+  const auto beyond = [&](int32_t octaves) {
+    return std::max({0, staff.Low - 4 - (lowest - 7 * octaves),
+                     highest - 7 * octaves - (staff.High + 4)});
+  };
+  int32_t best = 0;
+  for (const int32_t octaves : {1, -1, 2, -2}) {
+    const bool against = clefOctaves != 0 && (octaves > 0) != (clefOctaves > 0);
+    if (!against && beyond(octaves) < beyond(best)) best = octaves;
+  }
+  return best;
 }
 
 }  // namespace morvel

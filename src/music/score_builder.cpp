@@ -116,6 +116,12 @@ struct PartBuild {
   std::optional<Measure> Pending;
   int32_t Measures = 0;
   int32_t Ottava = 0;  // the bracket in force
+  // The bar a bracket that started inside a bar ends after, at the soonest,
+  // so that it holds a bar's length.
+  int32_t OttavaHeldTo = 0;
+  // The bracket the held-back bar would want had it a neighbour that wants
+  // it too: it lies just beyond two ledger lines, within three.
+  std::optional<int32_t> PendingWants;
 };
 
 void HoldMeasure(PartBuild& build, std::vector<Event> events, bool wholeRest) {
@@ -128,7 +134,66 @@ void HoldMeasure(PartBuild& build, std::vector<Event> events, bool wholeRest) {
   if (build.First) ++build.Statistics.Bars;
 }
 
+// The event of `events` where an octave bracket may change: the first on a
+// beat that no tie enters, as notation programs want a tie's two notes at
+// one written pitch; null when there is none.
+Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
+  Fraction at{0, 1};
+  for (Event& event : events) {
+    if (!event.TiedIn && (at.Numerator * beatType) % at.Denominator == 0)
+      return &event;
+    at = {at.Numerator * event.Length.Denominator +
+              event.Length.Numerator * at.Denominator,
+          at.Denominator * event.Length.Denominator};
+  }
+  return nullptr;
+}
+
+// Starts or ends an octave bracket with the bar being closed where its
+// pitches ask for it, on a beat that no tie crosses; a silent bar keeps
+// the one in force, and so does a bar that a tie holds throughout. A bar only
+// just off the staff (within three ledger lines) takes a bracket only with a
+// neighbour that wants the same one, so that a bracket holds a passage,
+// not every other bar: the held-back bar may still be given its start.
+void BracketBar(PartBuild& build) {
+  if (!build.Staff.Ottavas) return;
+  const std::optional<int32_t> pendingWants = build.PendingWants;
+  build.PendingWants.reset();
+  int32_t lowest = 1000, highest = -1000;
+  for (const Event& event : build.Bar)
+    for (const Note& note : event.Notes) {
+      lowest = std::min(lowest, StepOf(note.Sound));
+      highest = std::max(highest, StepOf(note.Sound));
+    }
+  const int32_t beatType = build.Of.Time.BeatType;
+  Event* start = BracketStart(build.Bar, beatType);
+  if (lowest > highest || start == nullptr) return;
+  const Clef& clef = build.Staff.StartClef;
+  const StaffSteps staff = StaffStepsOf(clef);
+  const int32_t wanted =
+      OttavaFor(lowest, highest, staff, clef.OctaveChange, build.Ottava);
+  if (wanted == build.Ottava) return;
+  const int32_t bar = build.Measures + 1;
+  if (build.Ottava != 0 && bar <= build.OttavaHeldTo) return;
+  if (build.Ottava == 0 && pendingWants == wanted && build.Pending) {
+    if (Event* early = BracketStart(build.Pending->Events, beatType)) {
+      early->Ottava = wanted;
+      build.Ottava = wanted;
+      if (early != &build.Pending->Events.front()) build.OttavaHeldTo = bar;
+      return;
+    }
+  }
+  if (build.Ottava == 0 && WithinLedgerLines(lowest, highest, staff, 0, 3)) {
+    build.PendingWants = wanted;
+    return;
+  }
+  build.Ottava = wanted;
+  start->Ottava = wanted;
+  if (start != &build.Bar.front()) build.OttavaHeldTo = bar + 1;
+}
+
 void CloseBar(PartBuild& build) {
+  BracketBar(build);
   HoldMeasure(build, std::move(build.Bar),
               build.Of.Timing.WholeBarRests && !build.HasSound);
   build.Bar.clear();
@@ -146,11 +211,18 @@ std::vector<Note> SpellNotes(const PartBuild& build, std::string_view text,
     if (part.Percussion) {
       StepNumber(cell, true);  // a drum hit is a note cell too
       const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
-      note.Drum = &StruckDrum(part.DrumOfInstrument, instruments, index);
+      note.Drum = &StruckDrum(part.DrumOfInstrument, instruments, index,
+                              CellPitch(*ParseNoteCell(cell)));
       notes.push_back(note);
       continue;
     }
     const NoteCell parsed = *ParseNoteCell(cell);
+    if (build.Of.Timing.SpellByKey) {
+      note.Sound = SpellInKey(CellPitch(parsed), build.Of.KeySignature);
+      note.Sound.Octave += part.OctaveShift;
+      notes.push_back(note);
+      continue;
+    }
     const int32_t step = StepNumber(cell, sharps);
     note.Sound.Step = step % 7;
     // Flats name a black key by the letter above; E# and B# are F and C.
@@ -164,23 +236,6 @@ std::vector<Note> SpellNotes(const PartBuild& build, std::string_view text,
   return notes;
 }
 
-// The bracket an event's pitches need; nothing when it stays the one in
-// force.
-std::optional<int32_t> OttavaChange(PartBuild& build,
-                                    const std::vector<Note>& notes) {
-  if (!build.Staff.Ottavas || notes.empty()) return std::nullopt;
-  int32_t lowest = 1000, highest = -1000;
-  for (const Note& note : notes) {
-    lowest = std::min(lowest, StepOf(note.Sound));
-    highest = std::max(highest, StepOf(note.Sound));
-  }
-  const int32_t wanted = OttavaFor(
-      lowest, highest, StaffStepsOf(build.Staff.StartClef), build.Ottava);
-  if (wanted == build.Ottava) return std::nullopt;
-  build.Ottava = wanted;
-  return wanted;
-}
-
 void CountPiece(ConversionStatistics& statistics,
                 const std::vector<Note>& notes) {
   if (notes.empty()) {
@@ -192,7 +247,7 @@ void CountPiece(ConversionStatistics& statistics,
 }
 
 void AddPiece(PartBuild& build, const std::vector<Note>& notes, int32_t lines,
-              bool tiedIn, bool tiedOut, std::optional<int32_t> ottava) {
+              bool tiedIn, bool tiedOut) {
   const Rhythm& timing = build.Of.Timing;
   Event event;
   event.Notes = notes;
@@ -204,31 +259,22 @@ void AddPiece(PartBuild& build, const std::vector<Note>& notes, int32_t lines,
           : BarValues(lines, timing.LineValue, timing.Dotted);
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
-  event.Ottava = ottava;
   if (!notes.empty()) build.HasSound = true;
   build.Bar.push_back(std::move(event));
 }
 
-// Adds an event of `lines` lines: split at each bar line it crosses, a
-// note tied there (or cut, continued as a rest, without ties). An event of
-// no length is counted but not written.
-void AddEvent(PartBuild& build, std::string_view text,
-              std::string_view instruments, int64_t lines) {
-  if (lines < 0)
-    throw std::logic_error("an event cannot last " + std::to_string(lines) +
-                           " lines");
+// Adds notes (none: a rest) of `lines` lines: split at each bar line they
+// cross, tied there (or cut, continued as a rest, without ties). An event
+// of no length is counted but not written.
+void AddNotes(PartBuild& build, std::vector<Note> notes, int64_t lines) {
   const Rhythm& timing = build.Of.Timing;
-  std::vector<Note> notes = SpellNotes(build, text, instruments);
-  std::optional<int32_t> ottava =
-      lines > 0 ? OttavaChange(build, notes) : std::nullopt;
   int64_t remaining = lines;
   bool tiedIn = false;
   while (build.Position + remaining > timing.LinesPerBar) {
     const int32_t piece = timing.LinesPerBar - build.Position;
     CountPiece(build.Statistics, notes);
     const bool tied = timing.Ties && !notes.empty();
-    AddPiece(build, notes, piece, tiedIn, tied, ottava);
-    ottava.reset();
+    AddPiece(build, notes, piece, tiedIn, tied);
     CloseBar(build);
     remaining -= piece;
     if (!timing.Ties)
@@ -240,11 +286,28 @@ void AddEvent(PartBuild& build, std::string_view text,
   }
   CountPiece(build.Statistics, notes);
   if (remaining > 0) {
-    AddPiece(build, notes, static_cast<int32_t>(remaining), tiedIn, false,
-             ottava);
+    AddPiece(build, notes, static_cast<int32_t>(remaining), tiedIn, false);
     build.Position += static_cast<int32_t>(remaining);
   }
   if (build.Position == timing.LinesPerBar) CloseBar(build);
+}
+
+// Adds the event `text` of `lines` lines; a drum hit lasts to the end of
+// its beat at most, and a rest follows it.
+void AddEvent(PartBuild& build, std::string_view text,
+              std::string_view instruments, int64_t lines) {
+  if (lines < 0)
+    throw std::logic_error("an event cannot last " + std::to_string(lines) +
+                           " lines");
+  std::vector<Note> notes = SpellNotes(build, text, instruments);
+  if (!build.Staff.Percussion || notes.empty()) {
+    AddNotes(build, std::move(notes), lines);
+    return;
+  }
+  const int64_t hit = HitLines(build.Position, lines, build.Of.Timing.LineValue,
+                               build.Of.Time.BeatType);
+  AddNotes(build, std::move(notes), hit);
+  if (hit < lines) AddNotes(build, {}, lines - hit);
 }
 
 }  // namespace
@@ -278,6 +341,8 @@ Score BuildScoreHead(const ScoreModel& model,
       score.StartTempo =
           Tempo{settings.TimeSignatureDenominator, *plan->BeatsPerMinute, true};
     score.FinalBarLine = true;
+    if (plan->Key) score.KeySignature = *plan->Key;
+    timing.SpellByKey = plan->SpellByKey;
     timing.BeatRhythm = plan->BeatRhythm;
     timing.WholeBarRests = true;
     for (const ReadableVoice& voice : plan->Voices) {
@@ -313,13 +378,16 @@ void BuildPartMeasures(const Score& score, size_t part,
                        ConversionStatistics& statistics,
                        const MeasureSink& sink) {
   PartBuild build{
-      score, score.Parts.at(part), part == 0, statistics, sink, {}, 0,
-      false, std::nullopt,         0,         0};
+      score, score.Parts.at(part), part == 0, statistics, sink, {},          0,
+      false, std::nullopt,         0,         0,          0,    std::nullopt};
   events(
       [&build](std::string_view text, std::string_view instruments,
                int64_t lines) { AddEvent(build, text, instruments, lines); });
   // The last bar may stay short.
-  if (!build.Bar.empty()) HoldMeasure(build, std::move(build.Bar), false);
+  if (!build.Bar.empty()) {
+    BracketBar(build);
+    HoldMeasure(build, std::move(build.Bar), false);
+  }
   // A part holds one measure at least, even when its voice lasts no time.
   if (!build.Pending) {
     build.Pending.emplace();

@@ -98,30 +98,95 @@ TEST(ScoreBuilder, SilentBarsAreWholeRestsAndAnEmptyPartHasOneMeasure) {
   EXPECT_EQ(2, zero.Statistics.SoundingEvents);
 }
 
-TEST(ScoreBuilder, OctaveBracketsStartWhereNotesLeaveTheStaff) {
+TEST(ScoreBuilder, OctaveBracketsHoldWholeBars) {
   Score score;
   score.Parts.emplace_back();
   score.Parts[0].Ottavas = true;
-  std::vector<Event> events;
+  std::vector<Measure> measures;
   ConversionStatistics statistics;
   BuildPartMeasures(
       score, 0,
       [](const InstrumentEventSink& to) {
-        to("C-4", {}, 4);
-        to("C-7", {}, 4);  // beyond two ledger lines above the staff: 8va
-        to("B-6", {}, 4);  // still within them under the bracket
-        to("C-4", {}, 4);
+        to("C-4", {}, 8);
+        to("C-7", {}, 8);   // far above the staff: the bar goes under 8va
+        to("B-6", {}, 16);  // still off the staff: the bracket stays
+        to("A-6", {}, 8);
+        to("E-5", {}, 8);   // on the staff, but not the whole bar
+        to("C-4", {}, 16);  // on the staff: the bracket ends with the bar
       },
       statistics,
-      [&events](const Measure& measure) {
-        events.insert(events.end(), measure.Events.begin(),
-                      measure.Events.end());
+      [&measures](const Measure& measure) { measures.push_back(measure); });
+  ASSERT_EQ(4u, measures.size());
+  std::vector<std::optional<int32_t>> brackets;
+  for (const Measure& measure : measures)
+    for (const Event& event : measure.Events) brackets.push_back(event.Ottava);
+  const std::vector<std::optional<int32_t>> expected = {
+      1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0};
+  EXPECT_EQ(expected, brackets);
+}
+
+// D-6 lies on the third ledger line above the treble staff: a bar that
+// reaches it takes a bracket only beside another that wants one.
+TEST(ScoreBuilder, BarsJustOffTheStaffShareABracketOrGoWithout) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> bars;  // one note a bar
+    std::vector<std::optional<int32_t>> expected;
+  };
+  const std::optional<int32_t> none;
+  const Case cases[] = {
+      {"alone, every other bar: no bracket",
+       {"C-4", "D-6", "C-4", "D-6"},
+       {none, none, none, none}},
+      {"two in a row: one bracket from the first",
+       {"C-4", "D-6", "D-6", "C-4"},
+       {none, 1, none, 0}},
+      {"beside a bar far off the staff: bracketed with it",
+       {"D-6", "C-7", "C-4"},
+       {1, none, 0}},
+  };
+  for (const Case& c : cases) {
+    Score score;
+    score.Parts.emplace_back();
+    score.Parts[0].Ottavas = true;
+    std::vector<std::optional<int32_t>> brackets;
+    ConversionStatistics statistics;
+    BuildPartMeasures(
+        score, 0,
+        [&c](const InstrumentEventSink& to) {
+          for (const char* note : c.bars) to(note, {}, 16);
+        },
+        statistics,
+        [&brackets](const Measure& measure) {
+          for (const Event& event : measure.Events)
+            brackets.push_back(event.Ottava);
+        });
+    EXPECT_EQ(c.expected, brackets) << c.what;
+  }
+}
+
+// A bracket changes on the first beat of a bar that no tie enters: a tie's
+// two notes keep one written pitch.
+TEST(ScoreBuilder, OctaveBracketsChangeWhereNoTieCrosses) {
+  Score score;
+  score.Parts.emplace_back();
+  score.Parts[0].Ottavas = true;
+  std::vector<std::optional<int32_t>> brackets;
+  ConversionStatistics statistics;
+  BuildPartMeasures(
+      score, 0,
+      [](const InstrumentEventSink& to) {
+        to("C-7", {}, 8);
+        to("G-5", {}, 16);  // tied over the bar line
+        to("C-4", {}, 8);   // the bracket ends here, on the third beat
+      },
+      statistics,
+      [&brackets](const Measure& measure) {
+        for (const Event& event : measure.Events)
+          brackets.push_back(event.Ottava);
       });
-  ASSERT_EQ(4u, events.size());
-  EXPECT_FALSE(events[0].Ottava);
-  EXPECT_EQ(1, events[1].Ottava);
-  EXPECT_FALSE(events[2].Ottava);
-  EXPECT_EQ(0, events[3].Ottava);
+  const std::optional<int32_t> none;
+  EXPECT_EQ((std::vector<std::optional<int32_t>>{1, none, none, 0}), brackets);
 }
 
 TEST(ScoreBuilder, DrumPartsStrikeThePlannedPiecesAndTheKickElse) {

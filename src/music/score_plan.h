@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "music/music_score.h"
+
 namespace morvel {
 
 struct ReadableVoice {
@@ -19,7 +21,8 @@ struct ReadableVoice {
   std::string Clef;       ///< clef name, e.g. "treble" or "bass_8"
   int OctaveOffset = 0;   ///< whole octaves the user moved the voice by
   bool Drums = false;
-  /// Drum piece of each instrument the voice plays ("0A" -> "sn").
+  /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
+  /// each pitch of a drum machine ("0B:36" -> "bd").
   std::map<std::string, std::string> DrumOfInstrument;
   /// The lowest and highest MIDI key the voice's cells name, before
   /// OctaveOffset; none when LowestKey > HighestKey.
@@ -32,8 +35,13 @@ struct ReadableScore {
   std::string Title;
   std::string Composer;                   ///< empty: none
   std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator
-  std::vector<ReadableVoice> Voices;      ///< in the order of the model's
+  std::vector<ReadableVoice> Voices;      ///< the model's that play, in order
   bool BeatRhythm = true;  ///< durations spelled against the beat
+  /// The key the notes fit best, when the user chose none.
+  std::optional<music::Key> Key;
+  /// Black keys spelled as the key does, when the user chose neither
+  /// sharps nor flats.
+  bool SpellByKey = false;
 };
 
 }  // namespace morvel

@@ -378,6 +378,11 @@ TEST(WriteReadableMusicXml, WritesTheWholeDocument) {
       "        </direction-type>\n"
       "        <sound tempo=\"120\"/>\n"
       "      </direction>\n"
+      "      <direction placement=\"above\">\n"
+      "        <direction-type>\n"
+      "          <octave-shift type=\"down\" size=\"8\"/>\n"
+      "        </direction-type>\n"
+      "      </direction>\n"
       "      <note>\n"
       "        <pitch>\n"
       "          <step>C</step>\n"
@@ -387,11 +392,6 @@ TEST(WriteReadableMusicXml, WritesTheWholeDocument) {
       "        <voice>1</voice>\n"
       "        <type>half</type>\n"
       "      </note>\n"
-      "      <direction placement=\"above\">\n"
-      "        <direction-type>\n"
-      "          <octave-shift type=\"down\" size=\"8\"/>\n"
-      "        </direction-type>\n"
-      "      </direction>\n"
       "      <note>\n"
       "        <pitch>\n"
       "          <step>C</step>\n"
@@ -492,22 +492,24 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        "</voice><type>eighth</type><dot/></note><note><rest/><duration>2"
        "</duration><voice>1</voice><type>eighth</type></note><note><pitch>"
        "<step>E</step><octave>4</octave></pitch><duration>2</duration>"},
-      {"8va, then 15ma, then none",
-       Song({{0, {"C-4"}}, {4, {"C-7"}}, {8, {"D-7"}}, {12, {"C-4"}}}),
+      {"8va, then 15ma, then none, by the bar",
+       Song({{0, {"C-4"}}, {16, {"C-7"}}, {32, {"C-8"}}, {48, {"C-4"}}}, 64),
        Voice("treble"),
        {},
        {},
+       "<measure number=\"2\"><direction placement=\"above\"><direction-type>"
        "<octave-shift type=\"down\" size=\"8\"/></direction-type></direction>"
-       "<note><pitch><step>C</step><octave>7</octave></pitch><duration>4"
-       "</duration><voice>1</voice><type>quarter</type></note><direction "
-       "placement=\"above\"><direction-type><octave-shift type=\"stop\" "
-       "size=\"8\"/></direction-type></direction><direction placement="
-       "\"above\"><direction-type><octave-shift type=\"down\" size=\"15\"/>"
-       "</direction-type></direction><note><pitch><step>D</step><octave>7"
-       "</octave></pitch><duration>4</duration><voice>1</voice><type>quarter"
-       "</type></note><direction placement=\"above\"><direction-type>"
-       "<octave-shift type=\"stop\" size=\"15\"/></direction-type>"
-       "</direction><note><pitch><step>C</step><octave>4</octave>"},
+       "<note><pitch><step>C</step><octave>7</octave></pitch><duration>16"
+       "</duration><voice>1</voice><type>whole</type></note></measure>"
+       "<measure number=\"3\"><direction placement=\"above\"><direction-type>"
+       "<octave-shift type=\"stop\" size=\"8\"/></direction-type></direction>"
+       "<direction placement=\"above\"><direction-type><octave-shift type="
+       "\"down\" size=\"15\"/></direction-type></direction><note><pitch><step>"
+       "C</step><octave>8</octave></pitch><duration>16</duration><voice>1"
+       "</voice><type>whole</type></note></measure><measure number=\"4\">"
+       "<direction placement=\"above\"><direction-type><octave-shift type="
+       "\"stop\" size=\"15\"/></direction-type></direction><note><pitch><step>"
+       "C</step><octave>4</octave>"},
       // General MIDI keys count from 1 in MusicXML: bd 36 is 37.
       {"drums: instruments by name and key",
        drumSong,
@@ -524,7 +526,8 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        "<midi-unpitched>43</midi-unpitched></midi-instrument>"
        "<midi-instrument id=\"P1-sn\"><midi-channel>10</midi-channel>"
        "<midi-unpitched>39</midi-unpitched></midi-instrument>"},
-      {"drums: notes on the percussion staff, bd where the plan names none",
+      {"drums on the percussion staff, bd where the plan names none, a beat "
+       "each",
        drumSong,
        drums,
        {},
@@ -542,7 +545,8 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        "<duration>4</duration><instrument id=\"P1-sn\"/><voice>1</voice>"
        "<type>quarter</type></note><note><unpitched><display-step>F"
        "</display-step><display-octave>4</display-octave></unpitched>"
-       "<duration>8</duration><instrument id=\"P1-bd\"/>"},
+       "<duration>4</duration><instrument id=\"P1-bd\"/><voice>1</voice>"
+       "<type>quarter</type></note><note><rest/><duration>4</duration>"},
       // MusicXML's tempo counts quarter notes, the metronome the beat.
       {"a tempo in half notes", Song({{0, {"C-4"}}}), Voice("treble"), cut, 90,
        "<direction placement=\"above\"><direction-type><metronome><beat-unit>"

@@ -183,20 +183,20 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        {},
        true,
        opening + "   c''2 g'' |\n   \\bar \"|.\"\n}\n"},
-      {"far notes under 8va and 15ma brackets, ended on the staff",
-       Song({{0, {"C-4"}}, {4, {"C-7"}}, {8, {"D-7"}}, {12, {"C-4"}}}),
+      {"far bars under 8va and 15ma brackets, ended on the staff",
+       Song({{0, {"C-4"}}, {16, {"C-7"}}, {32, {"C-8"}}, {48, {"C-4"}}}, 64),
        Voice("treble"),
        {},
        true,
-       opening + "   c'4 \\ottava #1 c'''' \\ottava #2 d'''' \\ottava #0 c' |\n"
-                 "   \\bar \"|.\"\n}\n"},
+       opening + "   c'1 |\n   \\ottava #1 c''''1 |\n   \\ottava #2 c'''''1 |\n"
+                 "   \\ottava #0 c'1 |\n   \\bar \"|.\"\n}\n"},
       {"a bracket still open at the end is closed",
-       Song({{0, {"C-4"}}, {8, {"C-7"}}}),
+       Song({{0, {"C-4"}}, {16, {"C-7"}}}, 32),
        Voice("treble"),
        {},
        true,
-       opening +
-           "   c'2 \\ottava #1 c'''' |\n   \\ottava #0\n   \\bar \"|.\"\n}\n"},
+       opening + "   c'1 |\n   \\ottava #1 c''''1 |\n   \\ottava #0\n"
+                 "   \\bar \"|.\"\n}\n"},
       {"rests and notes spelled against the beat",
        Song({{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}}}),
        Voice("treble"),
@@ -215,7 +215,7 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        {},
        true,
        opening + "   c'1 |\n   R1 |\n   R1 |\n   R1 |\n   \\bar \"|.\"\n}\n"},
-      {"drums by instrument, bd where the plan names none",
+      {"drums by instrument, bd where the plan names none; a hit lasts a beat",
        drumSong,
        drums,
        {},
@@ -223,7 +223,7 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "StimmeA = \\drummode {\n"
        "   \\compressEmptyMeasures\n"
        "   \\time 4/4\n"
-       "   hhc4 <hhc sn> bd2 |\n"
+       "   hhc4 <hhc sn> bd r |\n"
        "   \\bar \"|.\"\n"
        "}\n"},
       {"meter and minor key", Song({{0, {"F#4"}}, {12, {"A#4"}}}),

@@ -76,13 +76,13 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
                                      std::vector<std::string>& notes) {
   const FormatRow& format = FormatOf(choices.Format);
   ConversionStatistics statistics;
-  statistics.Voices = static_cast<int32_t>(model.Voices.size());
   music::ScoreRequest request;
   request.Plan = choices.Readable.Enabled ? &plan : nullptr;
   request.MusicXmlOctaves = format.OctavesZeroToNine;
   request.BeatRhythm = choices.Readable.BeatRhythm;
   const music::Score score =
       music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
+  statistics.Voices = static_cast<int32_t>(score.Parts.size());
   std::optional<MxlWriter> container;
   if (format.Container) container.emplace(out, outName);
   format.Render(score, music::MeasuresOf(model, score, statistics),

@@ -8,7 +8,9 @@
 #include "core/choices.h"
 #include "core/text.h"
 #include "music/clef.h"
+#include "music/drum_kit.h"
 #include "music/drum_names.h"
+#include "music/key_finding.h"
 #include "run/song_tracks.h"
 #include "song/note_cell.h"
 
@@ -159,23 +161,32 @@ void DistinctShortNames(std::vector<ReadableVoice>& voices) {
 }
 
 struct VoiceUse {
-  std::map<std::string, int64_t> NotesOfInstrument;  // "0A" -> notes
-  std::vector<int> Keys;                             // MIDI keys played
+  std::map<std::string, int64_t> NotesOfInstrument;          // "0A" -> notes
+  std::vector<int> Keys;                                     // MIDI keys played
+  std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
+  music::PitchClassUse PitchClasses;
 };
 
 VoiceUse UseOf(const ScoreModel& model, int track) {
   VoiceUse use;
   WalkTrackWithInstrumentsOf(
       model, track,
-      [&use](std::string_view text, std::string_view instruments, int64_t) {
+      [&use](std::string_view text, std::string_view instruments,
+             int64_t lines) {
         for (size_t at = 0; at + 3 <= text.size(); at += 3) {
           const std::optional<NoteCell> note =
               ParseNoteCell(text.substr(at, 3));
           if (!note) continue;
           use.Keys.push_back(CellPitch(*note) + 12);
+          const auto pitchClass = static_cast<size_t>(CellPitch(*note) % 12);
+          use.PitchClasses.Lines[pitchClass] += lines;
+          ++use.PitchClasses.Heads[pitchClass];
           const size_t i = at / 3 * 2;
-          if (i + 2 <= instruments.size())
-            ++use.NotesOfInstrument[std::string(instruments.substr(i, 2))];
+          if (i + 2 <= instruments.size()) {
+            const std::string instrument(instruments.substr(i, 2));
+            ++use.NotesOfInstrument[instrument];
+            use.PitchesOfInstrument[instrument].insert(CellPitch(*note));
+          }
         }
       });
   return use;
@@ -195,11 +206,39 @@ std::string InstrumentName(const SongData& song, const std::string& hex) {
                                               : std::string();
 }
 
+// Whether `instrument`, whose name asks for no particular drum, is a drum
+// machine: played at several pitches, some of them General MIDI drum keys
+// ("C-3" is 36, the kick).
+bool IsDrumMachine(const VoiceUse& use, const std::string& instrument) {
+  const auto pitches = use.PitchesOfInstrument.find(instrument);
+  return pitches != use.PitchesOfInstrument.end() &&
+         pitches->second.size() > 1 &&
+         std::any_of(pitches->second.begin(), pitches->second.end(),
+                     [](int pitch) { return music::DrumOfKey(pitch); });
+}
+
 void PlanDrums(const SongData& song, const std::string& trackName,
                const VoiceUse& use, ReadableVoice& voice) {
   std::set<std::string> taken;
   const std::vector<std::string>& neutral = NeutralDrumNames();
   size_t nextNeutral = 0;
+  // A drum machine's pitches strike the pieces of their General MIDI keys;
+  // a pitch without one takes a line of its own.
+  for (const auto& [instrument, notes] : use.NotesOfInstrument) {
+    if (!DrumNameFor(InstrumentName(song, instrument)).empty() ||
+        !IsDrumMachine(use, instrument))
+      continue;
+    for (const int pitch : use.PitchesOfInstrument.at(instrument)) {
+      const music::DrumPiece* piece = music::DrumOfKey(pitch);
+      std::string drum = piece != nullptr ? std::string(piece->Name) : "";
+      while ((drum.empty() || taken.count(drum)) && piece == nullptr &&
+             nextNeutral < neutral.size())
+        drum = neutral[nextNeutral++];
+      if (drum.empty()) drum = neutral.back();
+      taken.insert(drum);
+      voice.DrumOfInstrument[music::KitPitchName(instrument, pitch)] = drum;
+    }
+  }
   std::string trackDrum = DrumNameFor(trackName);
   // The most played instruments choose first.
   std::vector<std::pair<int64_t, std::string>> byUse;
@@ -208,6 +247,7 @@ void PlanDrums(const SongData& song, const std::string& trackName,
   std::sort(byUse.begin(), byUse.end());
   for (const auto& [negativeNotes, instrument] : byUse) {
     std::string drum = DrumNameFor(InstrumentName(song, instrument));
+    if (drum.empty() && IsDrumMachine(use, instrument)) continue;
     if (drum.empty() || taken.count(drum)) drum = trackDrum;
     while ((drum.empty() || taken.count(drum)) && nextNeutral < neutral.size())
       drum = neutral[nextNeutral++];
@@ -292,6 +332,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     artist = Trim(artist.substr(3));
   if (artist != "Somebody") score.Composer = std::string(artist);
   score.BeatsPerMinute = SongTempo(song, notes);
+  music::PitchClassUse pitched;
 
   for (const VoiceModel& modelVoice : model.Voices) {
     const int track = modelVoice.Track;
@@ -330,10 +371,25 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     voice.Clef = request.UserClefs.count(track)
                      ? std::string(ClefName(tracks[track].Clef))
                      : music::ClefForKeys(keys);
-    if (voice.Drums) PlanDrums(song, name, use, voice);
+    if (voice.Drums)
+      PlanDrums(song, name, use, voice);
+    else
+      for (size_t pc = 0; pc < 12; ++pc) {
+        pitched.Lines[pc] += use.PitchClasses.Lines[pc];
+        pitched.Heads[pc] += use.PitchClasses.Heads[pc];
+      }
     score.Voices.push_back(std::move(voice));
   }
+  // A track that plays no note gets no staff, unless no track plays one:
+  // a score keeps a staff.
+  const auto silent = [](const ReadableVoice& voice) {
+    return voice.LowestKey > voice.HighestKey;
+  };
+  if (!std::all_of(score.Voices.begin(), score.Voices.end(), silent))
+    std::erase_if(score.Voices, silent);
   DistinctShortNames(score.Voices);
+  if (!request.UserKey) score.Key = music::FindKey(pitched);
+  score.SpellByKey = !request.UserAccidentals;
   return score;
 }
 

@@ -20,13 +20,15 @@ struct ReadableRequest {
   /// Durations spelled against the beat; always so in a readable score,
   /// and asked for alone in the default one.
   bool BeatRhythm = false;
-  bool UserMeter = false;      ///< the user chose numerator or denominator
-  bool UserLineValue = false;  ///< the user chose the line value
-  std::set<int> UserClefs;     ///< tracks whose clef the user chose
-  std::set<int> UserOctaves;   ///< tracks whose octave the user chose
-  std::set<int> ForceDrums;    ///< tracks always on a drum staff
-  std::set<int> NoDrums;       ///< tracks never on a drum staff
-  std::string FileTitle;       ///< the title when the song has none
+  bool UserMeter = false;        ///< the user chose numerator or denominator
+  bool UserLineValue = false;    ///< the user chose the line value
+  std::set<int> UserClefs;       ///< tracks whose clef the user chose
+  std::set<int> UserOctaves;     ///< tracks whose octave the user chose
+  bool UserKey = false;          ///< the user chose key or mode
+  bool UserAccidentals = false;  ///< the user chose sharps or flats
+  std::set<int> ForceDrums;      ///< tracks always on a drum staff
+  std::set<int> NoDrums;         ///< tracks never on a drum staff
+  std::string FileTitle;         ///< the title when the song has none
 
   bool operator==(const ReadableRequest&) const = default;
 };
@@ -38,8 +40,10 @@ std::vector<std::string> ApplySongMeter(const SongData& song,
                                         const ReadableRequest& request,
                                         ConversionSettings& settings);
 
-/// Title, composer, tempo and each voice's name, clef and drums; adds a
-/// note to `notes` for each value of the song that could not be used.
+/// Title, composer, tempo, the key the pitched voices fit best (unless the
+/// user chose one), and each voice's name, clef and drums; voices that play
+/// no note are left out while another plays one. Adds a note to
+/// `notes` for each value of the song that could not be used.
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const TrackSettings& tracks,
                                 const ReadableRequest& request,

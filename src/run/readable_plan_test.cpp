@@ -256,6 +256,18 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   EXPECT_NE(std::string::npos, swapped.find("StimmeB = \\drummode {"));
 }
 
+// One instrument at several pitches is a drum machine: each pitch strikes
+// the piece of its General MIDI key.
+TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
+  const FixtureTrack machine{
+      {{0, {"C-3"}}, {4, {"F#3"}}, {8, {"D-3"}}, {12, {"F#3"}}}};
+  SongHead head;
+  head.Tracks = {"Beat"};
+  head.Instruments = {"VST: IL Drumaxx"};
+  const std::string score = Readable(SongWithHead(head, {machine}));
+  EXPECT_NE(std::string::npos, score.find("   bd4 hhc sn hhc |")) << score;
+}
+
 // Each neutral drum name goes to one instrument; once they are all taken,
 // the instruments left over must still find a line instead of searching
 // for a free one for ever.
@@ -288,12 +300,23 @@ TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
   EXPECT_NE(std::string::npos, score.find("\\compressEmptyMeasures"));
 }
 
+// Track 2 holds only note-offs: the model keeps it as a voice, but it has
+// nothing to play, so it gets no staff. A song without any note keeps one.
+TEST(ReadableScore, TracksWithoutNotesGetNoStaff) {
+  const FixtureTrack melody{{{0, {"C-4"}}}};
+  const FixtureTrack offs{{{4, {"OFF"}}}};
+  const FixtureTrack third{{{8, {"E-4"}}}};
+  const std::string score = Readable(SongWithHead({}, {melody, offs, third}));
+  EXPECT_NE(std::string::npos, score.find("\\StimmeA")) << score;
+  EXPECT_EQ(std::string::npos, score.find("\\StimmeB")) << score;
+  EXPECT_NE(std::string::npos, score.find("\\StimmeC")) << score;
+}
+
 TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
-  const FixtureTrack wide{
-      {{0, {"C-4"}}, {4, {"C-8"}}, {8, {"D-8"}}, {12, {"C-4"}}}};
-  const std::string score = Readable(SongWithHead({}, {wide}));
+  const FixtureTrack wide{{{0, {"C-4"}}, {16, {"C-8"}}, {32, {"C-4"}}}};
+  const std::string score = Readable(SongWithHead({}, {wide}, 48));
   EXPECT_NE(std::string::npos,
-            score.find("   c'4 \\ottava #2 c''''' d''''' \\ottava #0 c' |\n"))
+            score.find("   \\ottava #2 c'''''1 |\n   \\ottava #0 c'1 |\n"))
       << score;
 }
 

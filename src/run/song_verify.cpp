@@ -182,10 +182,15 @@ VerifyResult VerifyMusicXml(const std::string& score,
 namespace {
 
 // The notes a drum staff must sound: each cell at the key of the drum its
-// instrument is written as. The keys are spelled as note cells ("C-3" is
-// 36) so that the notes of a voice are made one way only.
+// instrument is written as, held no longer than its beat. The keys are spelled
+// as note cells ("C-3" is 36) so that the notes of a voice are made one way
+// only.
 VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
-                          int32_t linesPerBar, bool tieNotes) {
+                          const ConversionSettings& settings) {
+  const int32_t linesPerBar = ComputeLinesPerBar(settings);
+  const bool tieNotes = settings.TieNotes;
+  const int32_t lineValue = settings.LineNoteValue;
+  const int32_t beatType = settings.TimeSignatureDenominator;
   static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                            "F#", "G-", "G#", "A-", "A#", "B-"};
   const std::map<std::string, const music::DrumPiece*> pieces =
@@ -199,12 +204,18 @@ VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
         cells += cell;  // note-offs and empty cells as they are
         continue;
       }
-      const int key = music::StruckDrum(pieces, event.Instruments, at / 3).Key;
+      const int key = music::StruckDrum(pieces, event.Instruments, at / 3,
+                                        CellPitch(*ParseNoteCell(cell)))
+                          .Key;
       cells += std::string(kNames[key % 12]) + std::to_string(key / 12);
     }
     events.push_back({voice.Track, cells, event.Lines});
   }
-  return SongVoices(events, {voice.Track}, linesPerBar, tieNotes).front();
+  VoiceNotes notes =
+      SongVoices(events, {voice.Track}, linesPerBar, tieNotes).front();
+  for (SongNote& note : notes.Notes)
+    note.Length = music::HitLines(note.Start, note.Length, lineValue, beatType);
+  return notes;
 }
 
 // The score as `conversion` asks for it, with `tracks` in place of the
@@ -272,12 +283,19 @@ VerifyResult VerifyReadable(const std::string& songPath,
                             const std::optional<std::string>& renderedMidi,
                             std::optional<std::chrono::seconds> timeLimit) {
   const ConversionSettings& settings = conversion.Settings;
+  // Silent tracks have no staff, so no MIDI track either.
+  std::erase_if(voices, [&conversion](const VoiceNotes& voice) {
+    return std::none_of(conversion.Readable.Voices.begin(),
+                        conversion.Readable.Voices.end(),
+                        [&voice](const ReadableVoice& planned) {
+                          return planned.Track == voice.Track;
+                        });
+  });
   for (VoiceNotes& voice : voices) {
     for (const ReadableVoice& planned : conversion.Readable.Voices) {
       if (planned.Track != voice.Track) continue;
       if (planned.Drums) {
-        voice = DrumVoiceNotes(conversion.Model, planned,
-                               ComputeLinesPerBar(settings), settings.TieNotes);
+        voice = DrumVoiceNotes(conversion.Model, planned, settings);
         voice.KeyShift = 0;
       } else {
         voice.KeyShift = 12 + 12 * planned.OctaveOffset;

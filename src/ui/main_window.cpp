@@ -350,6 +350,11 @@ ReadableRequest MainWindow::ReadableChoices() const {
                           defaults.TimeSignatureDenominator;
   request.UserLineValue =
       ui_->ComboBox3->currentText().toInt() != defaults.LineNoteValue;
+  request.UserKey =
+      ToBytes(ui_->ComboBox4->currentText()) != defaults.KeyName ||
+      ui_->RadioButton3->isChecked() != defaults.MajorMode;
+  request.UserAccidentals =
+      ui_->RadioButton1->isChecked() != defaults.SharpAccidentals;
   const TrackSetting start;
   for (int track = 1; track <= kMaxTracks; ++track) {
     if (state_.Tracks[track].Clef != start.Clef)

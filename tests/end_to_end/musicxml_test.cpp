@@ -141,7 +141,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<per-minute>120</per-minute></metronome></direction-type><sound "
         "tempo=\"120\"/>",
         "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},
-      {"readable: rhythm by the beat, a far note under an 8va bracket",
+      {"readable: rhythm by the beat, a bar with a far note under 8va",
        SongWithHead(up, {FixtureTrack{{{0, {"C-4"}},
                                        {1, {"OFF"}},
                                        {6, {"E-4"}},
@@ -155,7 +155,7 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "</type><dot/></note><note><rest/><duration>2</duration>",
         "<direction placement=\"above\"><direction-type><octave-shift "
         "type=\"down\" size=\"8\"/></direction-type></direction><note>"
-        "<pitch><step>C</step><octave>7</octave>",
+        "<pitch><step>C</step><octave>4</octave>",
         "<octave-shift type=\"stop\" size=\"8\"/></direction-type>"
         "</direction><barline"}},
       {"readable drums",
