@@ -58,6 +58,12 @@ int32_t StaffSpace(size_t staves) {
   return more >= kSmallestSpace ? more : kLargestSpace;
 }
 
+// Micrometres of a point, and of a character's width for each point of
+// the font: half an em, more than a line of MuseScore's title font takes
+// (0.41 em in a corpus title).
+constexpr int32_t kPoint = 353;
+constexpr int32_t kCharacterWidth = kPoint / 2;
+
 // `millimetres` in tenths of a staff space of `space` micrometres.
 int32_t Tenths(int32_t millimetres, int32_t space) {
   return static_cast<int32_t>(int64_t{millimetres} * 10000 / space);
@@ -73,6 +79,22 @@ MusicXmlLayout LayoutForStaves(size_t staves) {
           Tenths(kMargin, space),
           static_cast<int32_t>(kSystemDistance * 10),
           static_cast<int32_t>(kStaffDistance * 10)};
+}
+
+int32_t FittingPoints(size_t characters, int32_t largest) {
+  // Smaller text is not read; a longer line runs over the margins.
+  constexpr int64_t kSmallestPoints = 8;
+  const int64_t width = (kPageWidth - 2 * kMargin) * int64_t{1000};
+  const int64_t fitting =
+      width / (kCharacterWidth *
+               std::max<int64_t>(static_cast<int64_t>(characters), 1));
+  return static_cast<int32_t>(
+      std::min<int64_t>(largest, std::max(kSmallestPoints, fitting)));
+}
+
+int32_t TenthsOfPoints(const MusicXmlLayout& layout, int32_t points) {
+  return static_cast<int32_t>(int64_t{points} * kPoint * 10 /
+                              layout.StaffSpace);
 }
 
 }  // namespace morvel

@@ -21,4 +21,11 @@ struct MusicXmlLayout {
 /// The layout of a score of `staves` staves, one to each part.
 MusicXmlLayout LayoutForStaves(size_t staves);
 
+/// The font size in points, `largest` at most, at which a line of
+/// `characters` characters fits between the page's margins.
+int32_t FittingPoints(size_t characters, int32_t largest);
+
+/// `points` in tenths of `layout`'s staff space.
+int32_t TenthsOfPoints(const MusicXmlLayout& layout, int32_t points);
+
 }  // namespace morvel

@@ -49,5 +49,27 @@ TEST(LayoutForStaves, FitsASystemOfAllStavesOnAnA4Page) {
   }
 }
 
+// MuseScore 3 set a title of 64 characters in its 22 points and ran it off
+// both sides of the page.
+TEST(FittingPoints, ShrinksALongLineToThePagesWidth) {
+  struct Case {
+    size_t characters;
+    int32_t largest;
+    int32_t points;
+  };
+  const Case cases[] = {
+      {25, 22, 22},
+      {48, 22, 22},
+      {64, 22, 16},
+      {120, 12, 8},
+      // Unreadable below 8 points: such a line runs over instead.
+      {5000, 22, 8},
+      {0, 22, 22},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.points, FittingPoints(c.characters, c.largest))
+        << c.characters << " characters";
+}
+
 }  // namespace
 }  // namespace morvel

@@ -299,6 +299,47 @@ void WriteDefaults(XmlWriter& xml, const MusicXmlLayout& layout) {
   xml.Close();
 }
 
+// Characters of UTF-8 `text`.
+size_t Characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// One line of text on the first page, its top at `y`.
+void WriteCredit(XmlWriter& xml, const char* type, const std::string& text,
+                 int32_t x, int32_t y, const char* justify, int32_t points) {
+  xml.Open("credit", {{"page", "1"}});
+  xml.Text("credit-type", type);
+  xml.Text("credit-words", text,
+           {{"default-x", std::to_string(x)},
+            {"default-y", std::to_string(y)},
+            {"font-size", std::to_string(points)},
+            {"justify", justify},
+            {"valign", "top"}});
+  xml.Close();
+}
+
+// Title and composer as the first page shows them, in MuseScore's sizes
+// or smaller: it sets a title given only as the work's in one size, and a
+// long one ran off the page.
+void WriteCredits(XmlWriter& xml, const music::Score& score,
+                  const MusicXmlLayout& layout) {
+  constexpr int32_t kTitlePoints = 22;
+  constexpr int32_t kComposerPoints = 12;
+  int32_t top = layout.PageHeight - layout.Margin;
+  if (!score.Title.empty()) {
+    const int32_t points = FittingPoints(Characters(score.Title), kTitlePoints);
+    WriteCredit(xml, "title", score.Title, layout.PageWidth / 2, top, "center",
+                points);
+    top -= TenthsOfPoints(layout, points * 3 / 2);
+  }
+  if (!score.Composer.empty())
+    WriteCredit(xml, "composer", score.Composer,
+                layout.PageWidth - layout.Margin, top, "right",
+                FittingPoints(Characters(score.Composer), kComposerPoints));
+}
+
 void WritePartList(Writer& w) {
   const char* group = w.Of.Group == music::PartGroup::Brace     ? "brace"
                       : w.Of.Group == music::PartGroup::Bracket ? "bracket"
@@ -370,7 +411,9 @@ void WriteMusicXml(const music::Score& score,
   xml.Text("software", "MORvel-Converter");
   xml.Close();
   xml.Close();
-  WriteDefaults(xml, LayoutForStaves(score.Parts.size()));
+  const MusicXmlLayout layout = LayoutForStaves(score.Parts.size());
+  WriteDefaults(xml, layout);
+  WriteCredits(xml, score, layout);
   WritePartList(w);
   for (size_t i = 0; i < score.Parts.size(); ++i) {
     xml.Open("part", {{"id", PartId(score.Parts[i].Track)}});
