@@ -7,6 +7,7 @@
 #include "music/drum_kit.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
+#include "notation/musicxml_layout.h"
 #include "notation/xml_writer.h"
 
 namespace morvel {
@@ -55,7 +56,16 @@ void WriteClef(Writer& w, const music::Clef& clef) {
   w.Xml.Close();
 }
 
-void WriteAttributes(Writer& w, const music::Part& part) {
+// MuseScore draws a multi-bar rest only where every part rests, and
+// starts or ends one where any part's run does: each part names its own
+// runs, and together they mark out the bars that all parts rest.
+void WriteMultipleRest(Writer& w, int32_t measures) {
+  w.Xml.Open("measure-style");
+  w.Xml.Text("multiple-rest", std::to_string(measures));
+  w.Xml.Close();
+}
+
+void WriteAttributes(Writer& w, const music::Part& part, int32_t restRun) {
   w.Xml.Open("attributes");
   w.Xml.Text("divisions", std::to_string(w.Divisions));
   if (!part.Percussion) {
@@ -69,6 +79,7 @@ void WriteAttributes(Writer& w, const music::Part& part) {
   w.Xml.Text("beat-type", std::to_string(w.Of.Time.BeatType));
   w.Xml.Close();
   WriteClef(w, part.StartClef);
+  if (restRun > 1) WriteMultipleRest(w, restRun);
   w.Xml.Close();
 }
 
@@ -184,13 +195,27 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
   }
 }
 
+// Where the part being written stands: the octave bracket in force and a
+// run of whole-bar rests held back, since its first measure names its
+// length.
+struct PartState {
+  int32_t Ottava = 0;
+  int32_t RestsFrom = 0;  // the run's first measure
+  int32_t Rests = 0;      // its measures; none held: 0
+};
+
+// `restRun`: the measures of the multi-bar rest that starts here, or 0.
 void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
-                  int32_t& ottava) {
+                  int32_t& ottava, int32_t restRun) {
   const music::Part& part = w.Of.Parts[index];
   w.Xml.Open("measure", {{"number", std::to_string(measure.Number)}});
   if (measure.Number == 1) {
-    WriteAttributes(w, part);
+    WriteAttributes(w, part, restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
+  } else if (restRun > 1) {
+    w.Xml.Open("attributes");
+    WriteMultipleRest(w, restRun);
+    w.Xml.Close();
   }
   if (measure.WholeRest) {
     const music::Rhythm& timing = w.Of.Timing;
@@ -213,6 +238,106 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     w.Xml.Close();
   }
   w.Xml.Close();
+}
+
+// Writes the held run of whole-bar rests; `last`: it ends the part.
+void WriteRests(Writer& w, size_t index, PartState& state, bool last) {
+  for (int32_t i = 0; i < state.Rests; ++i)
+    WriteMeasure(
+        w, index,
+        music::Measure{
+            state.RestsFrom + i, {}, true, last && i + 1 == state.Rests},
+        state.Ottava, i == 0 ? state.Rests : 0);
+  state.Rests = 0;
+}
+
+void TakeMeasure(Writer& w, size_t index, const music::Measure& measure,
+                 PartState& state) {
+  const bool runGoesOn = measure.WholeRest && state.Rests > 0 &&
+                         measure.Number == state.RestsFrom + state.Rests;
+  if (!runGoesOn) WriteRests(w, index, state, false);
+  if (!measure.WholeRest) {
+    WriteMeasure(w, index, measure, state.Ottava, 0);
+    return;
+  }
+  if (state.Rests == 0) state.RestsFrom = measure.Number;
+  ++state.Rests;
+  if (measure.Last) WriteRests(w, index, state, true);
+}
+
+// MuseScore's unit, the staff space in millimetres: a staff's height of
+// 40 tenths.
+std::string StaffMillimetres(int32_t micrometres) {
+  const int32_t height = 4 * micrometres;
+  std::string thousandths = std::to_string(height % 1000);
+  return std::to_string(height / 1000) + "." +
+         std::string(3 - thousandths.size(), '0') + thousandths;
+}
+
+void WriteDefaults(XmlWriter& xml, const MusicXmlLayout& layout) {
+  xml.Open("defaults");
+  xml.Open("scaling");
+  xml.Text("millimeters", StaffMillimetres(layout.StaffSpace));
+  xml.Text("tenths", "40");
+  xml.Close();
+  xml.Open("page-layout");
+  xml.Text("page-height", std::to_string(layout.PageHeight));
+  xml.Text("page-width", std::to_string(layout.PageWidth));
+  xml.Open("page-margins", {{"type", "both"}});
+  const std::string margin = std::to_string(layout.Margin);
+  for (const char* side :
+       {"left-margin", "right-margin", "top-margin", "bottom-margin"})
+    xml.Text(side, margin);
+  xml.Close();
+  xml.Close();
+  xml.Open("system-layout");
+  xml.Text("system-distance", std::to_string(layout.SystemDistance));
+  xml.Close();
+  xml.Open("staff-layout");
+  xml.Text("staff-distance", std::to_string(layout.StaffDistance));
+  xml.Close();
+  xml.Close();
+}
+
+// Characters of UTF-8 `text`.
+size_t Characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// One line of text on the first page, its top at `y`.
+void WriteCredit(XmlWriter& xml, const char* type, const std::string& text,
+                 int32_t x, int32_t y, const char* justify, int32_t points) {
+  xml.Open("credit", {{"page", "1"}});
+  xml.Text("credit-type", type);
+  xml.Text("credit-words", text,
+           {{"default-x", std::to_string(x)},
+            {"default-y", std::to_string(y)},
+            {"font-size", std::to_string(points)},
+            {"justify", justify},
+            {"valign", "top"}});
+  xml.Close();
+}
+
+// Title and composer as the first page shows them, in MuseScore's sizes
+// or smaller: it sets a title given only as the work's in one size, and a
+// long one ran off the page.
+void WriteCredits(XmlWriter& xml, const music::Score& score,
+                  const MusicXmlLayout& layout) {
+  constexpr int32_t kTitlePoints = 22;
+  constexpr int32_t kComposerPoints = 12;
+  int32_t top = layout.PageHeight - layout.Margin;
+  if (!score.Title.empty()) {
+    const int32_t points = FittingPoints(Characters(score.Title), kTitlePoints);
+    WriteCredit(xml, "title", score.Title, layout.PageWidth / 2, top, "center",
+                points);
+    top -= TenthsOfPoints(layout, points * 3 / 2);
+  }
+  if (!score.Composer.empty())
+    WriteCredit(xml, "composer", score.Composer,
+                layout.PageWidth - layout.Margin, top, "right",
+                FittingPoints(Characters(score.Composer), kComposerPoints));
 }
 
 void WritePartList(Writer& w) {
@@ -286,13 +411,17 @@ void WriteMusicXml(const music::Score& score,
   xml.Text("software", "MORvel-Converter");
   xml.Close();
   xml.Close();
+  const MusicXmlLayout layout = LayoutForStaves(score.Parts.size());
+  WriteDefaults(xml, layout);
+  WriteCredits(xml, score, layout);
   WritePartList(w);
   for (size_t i = 0; i < score.Parts.size(); ++i) {
     xml.Open("part", {{"id", PartId(score.Parts[i].Track)}});
-    int32_t ottava = 0;
+    PartState state;
     measures(i, [&](const music::Measure& measure) {
-      WriteMeasure(w, i, measure, ottava);
+      TakeMeasure(w, i, measure, state);
     });
+    WriteRests(w, i, state, false);
     xml.Close();
   }
   xml.Close();

@@ -100,6 +100,28 @@ TEST(WriteDefaultMusicXml, WritesTheWholeDocument) {
       "      <software>MORvel-Converter</software>\n"
       "    </encoding>\n"
       "  </identification>\n"
+      "  <defaults>\n"
+      "    <scaling>\n"
+      "      <millimeters>7.056</millimeters>\n"
+      "      <tenths>40</tenths>\n"
+      "    </scaling>\n"
+      "    <page-layout>\n"
+      "      <page-height>1683</page-height>\n"
+      "      <page-width>1190</page-width>\n"
+      "      <page-margins type=\"both\">\n"
+      "        <left-margin>56</left-margin>\n"
+      "        <right-margin>56</right-margin>\n"
+      "        <top-margin>56</top-margin>\n"
+      "        <bottom-margin>56</bottom-margin>\n"
+      "      </page-margins>\n"
+      "    </page-layout>\n"
+      "    <system-layout>\n"
+      "      <system-distance>85</system-distance>\n"
+      "    </system-layout>\n"
+      "    <staff-layout>\n"
+      "      <staff-distance>65</staff-distance>\n"
+      "    </staff-layout>\n"
+      "  </defaults>\n"
       "  <part-list>\n"
       "    <score-part id=\"P1\">\n"
       "      <part-name print-object=\"no\">StimmeA</part-name>\n"
@@ -340,6 +362,40 @@ TEST(WriteReadableMusicXml, WritesTheWholeDocument) {
       "      <software>MORvel-Converter</software>\n"
       "    </encoding>\n"
       "  </identification>\n"
+      "  <defaults>\n"
+      "    <scaling>\n"
+      "      <millimeters>7.056</millimeters>\n"
+      "      <tenths>40</tenths>\n"
+      "    </scaling>\n"
+      "    <page-layout>\n"
+      "      <page-height>1683</page-height>\n"
+      "      <page-width>1190</page-width>\n"
+      "      <page-margins type=\"both\">\n"
+      "        <left-margin>56</left-margin>\n"
+      "        <right-margin>56</right-margin>\n"
+      "        <top-margin>56</top-margin>\n"
+      "        <bottom-margin>56</bottom-margin>\n"
+      "      </page-margins>\n"
+      "    </page-layout>\n"
+      "    <system-layout>\n"
+      "      <system-distance>85</system-distance>\n"
+      "    </system-layout>\n"
+      "    <staff-layout>\n"
+      "      <staff-distance>65</staff-distance>\n"
+      "    </staff-layout>\n"
+      "  </defaults>\n"
+      "  <credit page=\"1\">\n"
+      "    <credit-type>title</credit-type>\n"
+      "    <credit-words default-x=\"595\" default-y=\"1627\" "
+      "font-size=\"22\" justify=\"center\" valign=\"top\">Tune"
+      "</credit-words>\n"
+      "  </credit>\n"
+      "  <credit page=\"1\">\n"
+      "    <credit-type>composer</credit-type>\n"
+      "    <credit-words default-x=\"1134\" default-y=\"1561\" "
+      "font-size=\"12\" justify=\"right\" valign=\"top\">Zenon"
+      "</credit-words>\n"
+      "  </credit>\n"
       "  <part-list>\n"
       "    <score-part id=\"P1\">\n"
       "      <part-name>Lead</part-name>\n"
@@ -566,6 +622,58 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
         << c.name << ": no\n"
         << c.expected << "\nin\n"
         << parts;
+  }
+}
+
+// A multi-bar rest stands in the first measure of a run of whole-bar
+// rests and names its length; the measures stay, for playback.
+TEST(WriteReadableMusicXml, GathersRunsOfWholeBarRestsIntoMultiBarRests) {
+  const std::string rest =
+      "<note><rest measure=\"yes\"/><duration>16</duration><voice>1</voice>"
+      "</note>";
+  const auto run = [](int measures) {
+    return "<measure-style><multiple-rest>" + std::to_string(measures) +
+           "</multiple-rest></measure-style></attributes>";
+  };
+  const auto whole = [](const char* step) {
+    return std::string("<note><pitch><step>") + step +
+           "</step><octave>4</octave></pitch><duration>16</duration><voice>1"
+           "</voice><type>whole</type></note>";
+  };
+  const std::string end =
+      "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+      "</barline></measure></part>";
+  struct Case {
+    const char* name;
+    std::string document;
+    std::string expected;  // in the flattened first part
+  };
+  const Case cases[] = {
+      {"between notes", Song({{0, {"C-4"}}, {16, {"OFF"}}, {64, {"D-4"}}}, 80),
+       "<measure number=\"2\"><attributes>" + run(3) + rest +
+           "</measure><measure number=\"3\">" + rest +
+           "</measure><measure number=\"4\">" + rest +
+           "</measure><measure number=\"5\">" + whole("D") + end},
+      {"from the first measure, with its attributes", Song({{48, {"C-4"}}}, 64),
+       "<line>2</line></clef>" + run(3) + rest +
+           "</measure><measure number=\"2\">" + rest +
+           "</measure><measure number=\"3\">" + rest +
+           "</measure><measure number=\"4\">" + whole("C") + end},
+      {"to the last measure", Song({{0, {"C-4"}}, {16, {"OFF"}}}, 48),
+       "<measure number=\"2\"><attributes>" + run(2) + rest +
+           "</measure><measure number=\"3\">" + rest + end},
+      {"a single bar stays a measure rest",
+       Song({{0, {"C-4"}}, {16, {"OFF"}}, {32, {"D-4"}}}, 48),
+       "<measure number=\"2\">" + rest + "</measure><measure number=\"3\">" +
+           whole("D") + end},
+  };
+  for (const Case& c : cases) {
+    const std::string part =
+        FirstPart(WriteReadable(c.document, PlanOf(Voice("treble"))).Text);
+    EXPECT_NE(std::string::npos, part.find(c.expected))
+        << c.name << ": no\n"
+        << c.expected << "\nin\n"
+        << part;
   }
 }
 

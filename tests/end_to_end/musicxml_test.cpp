@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "run/pipeline.h"
@@ -227,6 +228,54 @@ TEST(MusicXmlScore, CountsAsTheLilyPondScoreDoes) {
     EXPECT_EQ(ly.Statistics, xml.Statistics) << "readable " << readable;
     EXPECT_EQ(ly.Message, xml.Message) << "readable " << readable;
   }
+}
+
+// A readable score of sixteen staves as MuseScore lays it out: at its own
+// staff size the system fit below no title, so the first page stayed blank
+// and the system ran off the second. Bars 4 and 5, where every staff
+// rests, make its one multi-bar rest; bar 2 rests alone, and a staff
+// resting from bar 2 to 5 makes no longer one.
+TEST(MusicXmlScore, MuseScoreFitsSixteenStavesAndGathersTheirRests) {
+  REQUIRE_TOOLS("mscore3");
+  test::SongHead head;
+  head.Name = "Sixteen";
+  std::vector<FixtureTrack> tracks;
+  for (int track = 1; track <= 16; ++track) {
+    head.Tracks.push_back("Staff " + std::to_string(track));
+    FixtureTrack notes{{{0, {"C-4"}}, {16, {"OFF"}}}};
+    if (track == 1) notes.Rows.push_back({80, {"E-4"}});
+    if (track == 2) notes.Rows.push_back({32, {"G-4"}});
+    if (track == 2) notes.Rows.push_back({48, {"OFF"}});
+    tracks.push_back(notes);
+  }
+  test::TempDir dir;
+  const fs::path song = dir.Path() / "song.xrns";
+  test::WriteSong(song, SongWithHead(head, tracks, 96));
+  const fs::path score = dir.Path() / "score.musicxml";
+  const test::CommandResult converted =
+      test::RunCommand(std::string(MORVEL_CONVERT_PATH) + " --readable -o " +
+                       test::ShellQuote(score.string()) + " " +
+                       test::ShellQuote(song.string()) + " 2>&1");
+  ASSERT_EQ(0, converted.ExitCode) << converted.Output;
+  std::string laidOut;
+  for (const char* format : {"pdf", "mscx"}) {
+    const fs::path out = dir.Path() / (std::string("score.") + format);
+    const test::CommandResult made =
+        test::RunCommand("env QT_QPA_PLATFORM=offscreen mscore3 -o " +
+                         test::ShellQuote(out.string()) + " " +
+                         test::ShellQuote(score.string()) + " 2>&1");
+    ASSERT_EQ(0, made.ExitCode) << made.Output;
+    laidOut += test::ReadFile(out);
+  }
+  EXPECT_NE(std::string::npos, laidOut.find("/Count 1\n")) << "more pages";
+  // MuseScore's file names a multi-bar rest's bars in every staff.
+  std::set<std::string> rests;
+  const std::string tag = "<multiMeasureRest>";
+  for (size_t at = laidOut.find(tag); at != std::string::npos;
+       at = laidOut.find(tag, at + 1))
+    rests.insert(laidOut.substr(at + tag.size(),
+                                laidOut.find('<', at + 1) - at - tag.size()));
+  EXPECT_EQ(std::set<std::string>{"2"}, rests);
 }
 
 class CorpusMusicXml
