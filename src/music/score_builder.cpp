@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -142,9 +143,12 @@ Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
   for (Event& event : events) {
     if (!event.TiedIn && (at.Numerator * beatType) % at.Denominator == 0)
       return &event;
-    at = {at.Numerator * event.Length.Denominator +
-              event.Length.Numerator * at.Denominator,
-          at.Denominator * event.Length.Denominator};
+    // Kept in lowest terms: a bar of many events would overflow else.
+    const int64_t numerator = at.Numerator * event.Length.Denominator +
+                              event.Length.Numerator * at.Denominator;
+    const int64_t denominator = at.Denominator * event.Length.Denominator;
+    const int64_t common = std::gcd(numerator, denominator);
+    at = {numerator / common, denominator / common};
   }
   return nullptr;
 }

@@ -189,6 +189,33 @@ TEST(ScoreBuilder, OctaveBracketsChangeWhereNoTieCrosses) {
   EXPECT_EQ((std::vector<std::optional<int32_t>>{1, none, none, 0}), brackets);
 }
 
+// In 128th lines, events of three lines after a tied one meet a beat only
+// at the bar's middle: the search adds 22 lengths of 1/128 and 3/128,
+// which must not overflow on the way.
+TEST(ScoreBuilder, FindsTheBracketsBeatAfterManyShortEvents) {
+  Score score;
+  score.Parts.emplace_back();
+  score.Parts[0].Ottavas = true;
+  score.Timing.LineValue = 128;
+  score.Timing.LinesPerBar = 128;
+  std::vector<Measure> measures;
+  ConversionStatistics statistics;
+  BuildPartMeasures(
+      score, 0,
+      [](const InstrumentEventSink& to) {
+        to("C-5", {}, 127);
+        to("C-5", {}, 2);  // tied over the bar line
+        for (int i = 0; i < 42; ++i) to("C-7", {}, 3);
+      },
+      statistics,
+      [&measures](const Measure& measure) { measures.push_back(measure); });
+  ASSERT_LE(2u, measures.size());
+  const std::vector<Event>& second = measures[1].Events;
+  ASSERT_LE(23u, second.size());
+  for (size_t i = 0; i < 22; ++i) EXPECT_FALSE(second[i].Ottava) << i;
+  EXPECT_EQ(1, second[22].Ottava);
+}
+
 TEST(ScoreBuilder, DrumPartsStrikeThePlannedPiecesAndTheKickElse) {
   const std::string document = test::WithInstrument(
       test::MakeSongDocument(
