@@ -94,6 +94,9 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
 
 std::string TonicName(int32_t step, int32_t alter) {
   std::string name(1, "cdefgab"[step]);
+  // A minor key's raised leading note may be a double sharp (fisis in G#
+  // minor).
+  if (alter > 1) return name + "isis";
   if (alter > 0) return name + "is";
   if (alter < 0) return name + (step == 5 ? "s" : "es");  // as, not aes
   return name;

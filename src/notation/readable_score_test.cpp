@@ -251,6 +251,22 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
   }
 }
 
+// The plan's key spells the notes: in G# minor the raised leading note
+// (the G key) is F##, written as LilyPond's fisis.
+TEST(WriteReadableScore, SpellsByThePlansKey) {
+  ReadableScore plan;
+  plan.Title = "Tune";
+  plan.Voices = {Voice("treble")};
+  plan.Key = music::Key{4, 1, false};  // G# minor
+  plan.SpellByKey = true;
+  const std::string voice = FirstVoice(
+      WriteReadable(
+          Song({{0, {"G#4"}}, {4, {"G-4"}}, {8, {"D#5"}}, {12, {"E-4"}}}), plan)
+          .Text);
+  EXPECT_NE(std::string::npos, voice.find("\\key gis \\minor")) << voice;
+  EXPECT_NE(std::string::npos, voice.find("gis'4 fisis' dis'' e' |")) << voice;
+}
+
 TEST(WriteReadableScore, GroupsAndIndentsTheStavesAsChosen) {
   ConversionSettings brace, bracket, flush;
   brace.BraceGroup = true;
