@@ -20,12 +20,14 @@ struct Built {
 };
 
 // The measures of a one-part score in 4/4, one line a sixteenth, of the
-// events `events` ("C-4" or "OFF" and its lines).
+// events `events` ("C-4" or "OFF" and its lines); `ottavas`: the part takes
+// octave brackets.
 Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
-            const Rhythm& timing = {}) {
+            const Rhythm& timing = {}, bool ottavas = false) {
   Score score;
   score.Timing = timing;
   score.Parts.emplace_back();
+  score.Parts[0].Ottavas = ottavas;
   Built built;
   BuildPartMeasures(
       score, 0,
@@ -35,6 +37,14 @@ Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
       built.Statistics,
       [&built](const Measure& measure) { built.Measures.push_back(measure); });
   return built;
+}
+
+// The octave bracket each written event starts, in order.
+std::vector<std::optional<int32_t>> Brackets(const Built& built) {
+  std::vector<std::optional<int32_t>> brackets;
+  for (const Measure& measure : built.Measures)
+    for (const Event& event : measure.Events) brackets.push_back(event.Ottava);
+  return brackets;
 }
 
 TEST(ScoreBuilder, SplitsEventsAtBarLinesAndTiesNotesOverThem) {
@@ -99,30 +109,20 @@ TEST(ScoreBuilder, SilentBarsAreWholeRestsAndAnEmptyPartHasOneMeasure) {
 }
 
 TEST(ScoreBuilder, OctaveBracketsHoldWholeBars) {
-  Score score;
-  score.Parts.emplace_back();
-  score.Parts[0].Ottavas = true;
-  std::vector<Measure> measures;
-  ConversionStatistics statistics;
-  BuildPartMeasures(
-      score, 0,
-      [](const InstrumentEventSink& to) {
-        to("C-4", {}, 8);
-        to("C-7", {}, 8);   // far above the staff: the bar goes under 8va
-        to("B-6", {}, 16);  // still off the staff: the bracket stays
-        to("A-6", {}, 8);
-        to("E-5", {}, 8);   // on the staff, but not the whole bar
-        to("C-4", {}, 16);  // on the staff: the bracket ends with the bar
+  const Built built = Build(
+      {
+          {"C-4", 8},
+          {"C-7", 8},   // far above the staff: the bar goes under 8va
+          {"B-6", 16},  // still off the staff: the bracket stays
+          {"A-6", 8},
+          {"E-5", 8},   // on the staff, but not the whole bar
+          {"C-4", 16},  // on the staff: the bracket ends with the bar
       },
-      statistics,
-      [&measures](const Measure& measure) { measures.push_back(measure); });
-  ASSERT_EQ(4u, measures.size());
-  std::vector<std::optional<int32_t>> brackets;
-  for (const Measure& measure : measures)
-    for (const Event& event : measure.Events) brackets.push_back(event.Ottava);
+      {}, true);
+  ASSERT_EQ(4u, built.Measures.size());
   const std::vector<std::optional<int32_t>> expected = {
       1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0};
-  EXPECT_EQ(expected, brackets);
+  EXPECT_EQ(expected, Brackets(built));
 }
 
 // D-6 lies on the third ledger line above the treble staff: a bar that
@@ -146,71 +146,40 @@ TEST(ScoreBuilder, BarsJustOffTheStaffShareABracketOrGoWithout) {
        {1, none, 0}},
   };
   for (const Case& c : cases) {
-    Score score;
-    score.Parts.emplace_back();
-    score.Parts[0].Ottavas = true;
-    std::vector<std::optional<int32_t>> brackets;
-    ConversionStatistics statistics;
-    BuildPartMeasures(
-        score, 0,
-        [&c](const InstrumentEventSink& to) {
-          for (const char* note : c.bars) to(note, {}, 16);
-        },
-        statistics,
-        [&brackets](const Measure& measure) {
-          for (const Event& event : measure.Events)
-            brackets.push_back(event.Ottava);
-        });
-    EXPECT_EQ(c.expected, brackets) << c.what;
+    std::vector<std::pair<std::string, int64_t>> events;
+    for (const char* note : c.bars) events.push_back({note, 16});
+    EXPECT_EQ(c.expected, Brackets(Build(events, {}, true))) << c.what;
   }
 }
 
 // A bracket changes on the first beat of a bar that no tie enters: a tie's
 // two notes keep one written pitch.
 TEST(ScoreBuilder, OctaveBracketsChangeWhereNoTieCrosses) {
-  Score score;
-  score.Parts.emplace_back();
-  score.Parts[0].Ottavas = true;
-  std::vector<std::optional<int32_t>> brackets;
-  ConversionStatistics statistics;
-  BuildPartMeasures(
-      score, 0,
-      [](const InstrumentEventSink& to) {
-        to("C-7", {}, 8);
-        to("G-5", {}, 16);  // tied over the bar line
-        to("C-4", {}, 8);   // the bracket ends here, on the third beat
+  const Built built = Build(
+      {
+          {"C-7", 8},
+          {"G-5", 16},  // tied over the bar line
+          {"C-4", 8},   // the bracket ends here, on the third beat
       },
-      statistics,
-      [&brackets](const Measure& measure) {
-        for (const Event& event : measure.Events)
-          brackets.push_back(event.Ottava);
-      });
+      {}, true);
   const std::optional<int32_t> none;
-  EXPECT_EQ((std::vector<std::optional<int32_t>>{1, none, none, 0}), brackets);
+  EXPECT_EQ((std::vector<std::optional<int32_t>>{1, none, none, 0}),
+            Brackets(built));
 }
 
 // In 128th lines, events of three lines after a tied one meet a beat only
 // at the bar's middle: the search adds 22 lengths of 1/128 and 3/128,
 // which must not overflow on the way.
 TEST(ScoreBuilder, FindsTheBracketsBeatAfterManyShortEvents) {
-  Score score;
-  score.Parts.emplace_back();
-  score.Parts[0].Ottavas = true;
-  score.Timing.LineValue = 128;
-  score.Timing.LinesPerBar = 128;
-  std::vector<Measure> measures;
-  ConversionStatistics statistics;
-  BuildPartMeasures(
-      score, 0,
-      [](const InstrumentEventSink& to) {
-        to("C-5", {}, 127);
-        to("C-5", {}, 2);  // tied over the bar line
-        for (int i = 0; i < 42; ++i) to("C-7", {}, 3);
-      },
-      statistics,
-      [&measures](const Measure& measure) { measures.push_back(measure); });
-  ASSERT_LE(2u, measures.size());
-  const std::vector<Event>& second = measures[1].Events;
+  Rhythm timing;
+  timing.LineValue = 128;
+  timing.LinesPerBar = 128;
+  std::vector<std::pair<std::string, int64_t>> events = {
+      {"C-5", 127}, {"C-5", 2}};  // the second tied over the bar line
+  for (int i = 0; i < 42; ++i) events.push_back({"C-7", 3});
+  const Built built = Build(events, timing, true);
+  ASSERT_LE(2u, built.Measures.size());
+  const std::vector<Event>& second = built.Measures[1].Events;
   ASSERT_LE(23u, second.size());
   for (size_t i = 0; i < 22; ++i) EXPECT_FALSE(second[i].Ottava) << i;
   EXPECT_EQ(1, second[22].Ottava);

@@ -177,15 +177,16 @@ VoiceUse UseOf(const ScoreModel& model, int track) {
           const std::optional<NoteCell> note =
               ParseNoteCell(text.substr(at, 3));
           if (!note) continue;
-          use.Keys.push_back(CellPitch(*note) + 12);
-          const auto pitchClass = static_cast<size_t>(CellPitch(*note) % 12);
+          const int pitch = CellPitch(*note);
+          use.Keys.push_back(pitch + 12);
+          const auto pitchClass = static_cast<size_t>(pitch % 12);
           use.PitchClasses.Lines[pitchClass] += lines;
           ++use.PitchClasses.Heads[pitchClass];
           const size_t i = at / 3 * 2;
           if (i + 2 <= instruments.size()) {
             const std::string instrument(instruments.substr(i, 2));
             ++use.NotesOfInstrument[instrument];
-            use.PitchesOfInstrument[instrument].insert(CellPitch(*note));
+            use.PitchesOfInstrument[instrument].insert(pitch);
           }
         }
       });
@@ -206,12 +207,14 @@ std::string InstrumentName(const SongData& song, const std::string& hex) {
                                               : std::string();
 }
 
-// Whether `instrument`, whose name asks for no particular drum, is a drum
-// machine: played at several pitches, some of them General MIDI drum keys
-// ("C-3" is 36, the kick).
-bool IsDrumMachine(const VoiceUse& use, const std::string& instrument) {
+// Whether `instrument` is a drum machine: its name asks for no particular
+// drum, and it is played at several pitches, some of them General MIDI drum
+// keys ("C-3" is 36, the kick).
+bool IsDrumMachine(const SongData& song, const VoiceUse& use,
+                   const std::string& instrument) {
   const auto pitches = use.PitchesOfInstrument.find(instrument);
-  return pitches != use.PitchesOfInstrument.end() &&
+  return DrumNameFor(InstrumentName(song, instrument)).empty() &&
+         pitches != use.PitchesOfInstrument.end() &&
          pitches->second.size() > 1 &&
          std::any_of(pitches->second.begin(), pitches->second.end(),
                      [](int pitch) { return music::DrumOfKey(pitch); });
@@ -225,9 +228,7 @@ void PlanDrums(const SongData& song, const std::string& trackName,
   // A drum machine's pitches strike the pieces of their General MIDI keys;
   // a pitch without one takes a line of its own.
   for (const auto& [instrument, notes] : use.NotesOfInstrument) {
-    if (!DrumNameFor(InstrumentName(song, instrument)).empty() ||
-        !IsDrumMachine(use, instrument))
-      continue;
+    if (!IsDrumMachine(song, use, instrument)) continue;
     for (const int pitch : use.PitchesOfInstrument.at(instrument)) {
       const music::DrumPiece* piece = music::DrumOfKey(pitch);
       std::string drum = piece != nullptr ? std::string(piece->Name) : "";
@@ -247,7 +248,7 @@ void PlanDrums(const SongData& song, const std::string& trackName,
   std::sort(byUse.begin(), byUse.end());
   for (const auto& [negativeNotes, instrument] : byUse) {
     std::string drum = DrumNameFor(InstrumentName(song, instrument));
-    if (drum.empty() && IsDrumMachine(use, instrument)) continue;
+    if (IsDrumMachine(song, use, instrument)) continue;
     if (drum.empty() || taken.count(drum)) drum = trackDrum;
     while ((drum.empty() || taken.count(drum)) && nextNeutral < neutral.size())
       drum = neutral[nextNeutral++];
