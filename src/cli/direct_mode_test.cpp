@@ -126,8 +126,8 @@ TEST(DirectMode, TheWorkDirectoryRunHonoursTheScoreChoices) {
       {"--readable", "\\new DrumStaff \\with { instrumentName = \"Drums\""},
       {"--readable --no-drums 1",
        "\\new Staff \\with { instrumentName = \"Drums\""},
-      {"--readable --drums 2",
-       "\\new DrumStaff \\with { instrumentName = \"Lead\""},
+      // Both tracks are drums now: one kit, the lead's notes its hands.
+      {"--readable --drums 2", "   << { tommh16 tomh8. r4 cymch r }"},
       {"", "   c16 d4.. e2 |\n", true},
       {"--readable", "\\new DrumStaff", true},
   };

@@ -44,6 +44,9 @@ const DrumPiece& DrumNamed(std::string_view name) {
 
 const DrumPiece& DefaultDrum() { return kKit[0]; }
 
+// The pedal hi-hat has no piece of its own here: the closed hat stands in.
+bool PlayedByFoot(const DrumPiece& piece) { return piece.Name == "bd"; }
+
 std::map<std::string, const DrumPiece*> PiecesOfInstruments(
     const std::map<std::string, std::string>& drumNames) {
   std::map<std::string, const DrumPiece*> pieces;

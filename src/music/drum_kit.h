@@ -54,6 +54,10 @@ const DrumPiece& StruckDrum(
     const std::map<std::string, const DrumPiece*>& drumOfInstrument,
     std::string_view instruments, size_t cell, int pitch);
 
+/// Whether a drummer plays `piece` with a foot (the kick); the hands play
+/// the rest. A kit staff sets the feet in a voice of their own, stems down.
+bool PlayedByFoot(const DrumPiece& piece);
+
 /// The lines a drum hit of `lines` lines, `position` lines after a beat
 /// boundary (or a bar line, or the song's start), is written for: a hit
 /// sounds no longer than its beat, so it is never tied and rests fill the

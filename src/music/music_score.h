@@ -69,9 +69,16 @@ struct Event {
   bool operator==(const Event&) const = default;
 };
 
+/// The events of one voice within a measure; none: the voice is silent
+/// there and nothing is written for it.
+using VoiceEvents = std::vector<Event>;
+
 struct Measure {
   int32_t Number = 1;
-  std::vector<Event> Events;
+  /// A part's voices, the same number in each of its measures (none in a
+  /// whole-bar rest). Of two, the first takes stems up and the second
+  /// stems down: a drum kit's hands and feet.
+  std::vector<VoiceEvents> Voices;
   bool WholeRest = false;  ///< silent throughout: one whole-bar rest
   bool Last = false;       ///< the part's last measure
 
@@ -114,6 +121,11 @@ struct Part {
   std::string ShortName;  ///< on later systems; empty: none
   bool NameShown = true;
   bool Percussion = false;
+  /// Percussion: the further tracks whose hits the part strikes too, a kit
+  /// of several tracks on one staff.
+  std::vector<int> KitTracks;
+  /// Percussion: the hits are written in two voices, hands and feet.
+  bool HandsAndFeet = false;
   Clef StartClef;
   /// Percussion: the pieces the part may strike, by name, for the
   /// instrument list.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -99,21 +101,32 @@ Part PlannedPart(const ReadableVoice& voice) {
       names.insert(drum->Name);
     for (const std::string_view name : names)
       part.Drums.push_back(&DrumNamed(name));
+    part.KitTracks = voice.KitTracks;
+    part.HandsAndFeet = std::any_of(
+        part.Drums.begin(), part.Drums.end(),
+        [](const DrumPiece* piece) { return !PlayedByFoot(*piece); });
   }
   return part;
 }
 
-// Where the part being built stands: the bar being filled and the closed
-// one held back until the next shows whether it is the last.
+// One voice of the part being built: the bar it fills and, in a part of
+// several voices, the bars it closed that wait for the other voices'.
+struct Lane {
+  std::vector<Event> Bar;
+  int32_t Position = 0;
+  bool HasSound = false;
+  std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
+};
+
+// Where the part being built stands: its voices' bars and the closed
+// measure held back until the next shows whether it is the last.
 struct PartBuild {
   const Score& Of;
   const Part& Staff;
   bool First = false;
   ConversionStatistics& Statistics;
   const MeasureSink& Sink;
-  std::vector<Event> Bar;
-  int32_t Position = 0;
-  bool HasSound = false;
+  std::vector<Lane> Lanes;
   std::optional<Measure> Pending;
   int32_t Measures = 0;
   int32_t Ottava = 0;  // the bracket in force
@@ -125,12 +138,29 @@ struct PartBuild {
   std::optional<int32_t> PendingWants;
 };
 
-void HoldMeasure(PartBuild& build, std::vector<Event> events, bool wholeRest) {
+PartBuild StartPart(const Score& score, size_t part,
+                    ConversionStatistics& statistics, const MeasureSink& sink,
+                    size_t voices) {
+  return PartBuild{score,
+                   score.Parts.at(part),
+                   part == 0,
+                   statistics,
+                   sink,
+                   std::vector<Lane>(voices),
+                   std::nullopt,
+                   0,
+                   0,
+                   0,
+                   std::nullopt};
+}
+
+void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
+                 bool wholeRest) {
   if (build.Pending) build.Sink(*build.Pending);
   Measure measure;
   measure.Number = ++build.Measures;
   measure.WholeRest = wholeRest;
-  if (!wholeRest) measure.Events = std::move(events);
+  if (!wholeRest) measure.Voices = std::move(voices);
   build.Pending = std::move(measure);
   if (build.First) ++build.Statistics.Bars;
 }
@@ -153,37 +183,39 @@ Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
   return nullptr;
 }
 
-// Starts or ends an octave bracket with the bar being closed where its
+// Starts or ends an octave bracket with the bar `bar` being closed where its
 // pitches ask for it, on a beat that no tie crosses; a silent bar keeps
 // the one in force, and so does a bar that a tie holds throughout. A bar only
 // just off the staff (within three ledger lines) takes a bracket only with a
 // neighbour that wants the same one, so that a bracket holds a passage,
 // not every other bar: the held-back bar may still be given its start.
-void BracketBar(PartBuild& build) {
+void BracketBar(PartBuild& build, std::vector<Event>& bar) {
   if (!build.Staff.Ottavas) return;
   const std::optional<int32_t> pendingWants = build.PendingWants;
   build.PendingWants.reset();
   int32_t lowest = 1000, highest = -1000;
-  for (const Event& event : build.Bar)
+  for (const Event& event : bar)
     for (const Note& note : event.Notes) {
       lowest = std::min(lowest, StepOf(note.Sound));
       highest = std::max(highest, StepOf(note.Sound));
     }
   const int32_t beatType = build.Of.Time.BeatType;
-  Event* start = BracketStart(build.Bar, beatType);
+  Event* start = BracketStart(bar, beatType);
   if (lowest > highest || start == nullptr) return;
   const Clef& clef = build.Staff.StartClef;
   const StaffSteps staff = StaffStepsOf(clef);
   const int32_t wanted =
       OttavaFor(lowest, highest, staff, clef.OctaveChange, build.Ottava);
   if (wanted == build.Ottava) return;
-  const int32_t bar = build.Measures + 1;
-  if (build.Ottava != 0 && bar <= build.OttavaHeldTo) return;
-  if (build.Ottava == 0 && pendingWants == wanted && build.Pending) {
-    if (Event* early = BracketStart(build.Pending->Events, beatType)) {
+  const int32_t number = build.Measures + 1;
+  if (build.Ottava != 0 && number <= build.OttavaHeldTo) return;
+  if (build.Ottava == 0 && pendingWants == wanted && build.Pending &&
+      !build.Pending->Voices.empty()) {
+    if (Event* early = BracketStart(build.Pending->Voices.front(), beatType)) {
       early->Ottava = wanted;
       build.Ottava = wanted;
-      if (early != &build.Pending->Events.front()) build.OttavaHeldTo = bar;
+      if (early != &build.Pending->Voices.front().front())
+        build.OttavaHeldTo = number;
       return;
     }
   }
@@ -193,16 +225,37 @@ void BracketBar(PartBuild& build) {
   }
   build.Ottava = wanted;
   start->Ottava = wanted;
-  if (start != &build.Bar.front()) build.OttavaHeldTo = bar + 1;
+  if (start != &bar.front()) build.OttavaHeldTo = number + 1;
 }
 
-void CloseBar(PartBuild& build) {
-  BracketBar(build);
-  HoldMeasure(build, std::move(build.Bar),
-              build.Of.Timing.WholeBarRests && !build.HasSound);
-  build.Bar.clear();
-  build.Position = 0;
-  build.HasSound = false;
+// Holds the measures every voice has closed. A voice silent throughout a
+// bar is left out of it, unless all are and the bar is no whole-bar rest:
+// then the first keeps its rests.
+void HoldClosedBars(PartBuild& build, bool wholeBarRests) {
+  while (std::all_of(build.Lanes.begin(), build.Lanes.end(),
+                     [](const Lane& lane) { return !lane.Closed.empty(); })) {
+    std::vector<VoiceEvents> voices;
+    bool sound = false;
+    for (Lane& lane : build.Lanes) {
+      auto& [events, sounds] = lane.Closed.front();
+      sound = sound || sounds;
+      voices.push_back(sounds ? std::move(events) : VoiceEvents{});
+    }
+    if (!sound && !wholeBarRests)
+      voices.front() = std::move(build.Lanes.front().Closed.front().first);
+    for (Lane& lane : build.Lanes) lane.Closed.pop_front();
+    if (voices.size() == 1) BracketBar(build, voices.front());
+    HoldMeasure(build, std::move(voices), wholeBarRests && !sound);
+  }
+}
+
+// Closes the bar `lane` fills; `full`: it holds a whole bar.
+void CloseBar(PartBuild& build, Lane& lane, bool full) {
+  lane.Closed.emplace_back(std::move(lane.Bar), lane.HasSound);
+  lane.Bar.clear();
+  lane.Position = 0;
+  lane.HasSound = false;
+  HoldClosedBars(build, full && build.Of.Timing.WholeBarRests);
 }
 
 std::vector<Note> SpellNotes(const PartBuild& build, std::string_view text,
@@ -250,8 +303,8 @@ void CountPiece(ConversionStatistics& statistics,
   if (notes.size() > 1) ++statistics.ChordEvents;
 }
 
-void AddPiece(PartBuild& build, const std::vector<Note>& notes, int32_t lines,
-              bool tiedIn, bool tiedOut) {
+void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
+              int32_t lines, bool tiedIn, bool tiedOut) {
   const Rhythm& timing = build.Of.Timing;
   Event event;
   event.Notes = notes;
@@ -259,27 +312,31 @@ void AddPiece(PartBuild& build, const std::vector<Note>& notes, int32_t lines,
   event.Values =
       timing.BeatRhythm
           ? BeatValues(build.Of.Time, timing.LineValue, timing.Dotted,
-                       build.Position, lines, notes.empty())
+                       lane.Position, lines, notes.empty())
           : BarValues(lines, timing.LineValue, timing.Dotted);
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
-  if (!notes.empty()) build.HasSound = true;
-  build.Bar.push_back(std::move(event));
+  if (!notes.empty()) lane.HasSound = true;
+  lane.Bar.push_back(std::move(event));
 }
 
-// Adds notes (none: a rest) of `lines` lines: split at each bar line they
-// cross, tied there (or cut, continued as a rest, without ties). An event
-// of no length is counted but not written.
-void AddNotes(PartBuild& build, std::vector<Note> notes, int64_t lines) {
+// Adds notes (none: a rest) of `lines` lines to `lane`: split at each bar
+// line they cross, tied there (or cut, continued as a rest, without ties).
+// An event of no length is counted but not written.
+void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
+              int64_t lines) {
+  if (lines < 0)
+    throw std::logic_error("an event cannot last " + std::to_string(lines) +
+                           " lines");
   const Rhythm& timing = build.Of.Timing;
   int64_t remaining = lines;
   bool tiedIn = false;
-  while (build.Position + remaining > timing.LinesPerBar) {
-    const int32_t piece = timing.LinesPerBar - build.Position;
+  while (lane.Position + remaining > timing.LinesPerBar) {
+    const int32_t piece = timing.LinesPerBar - lane.Position;
     CountPiece(build.Statistics, notes);
     const bool tied = timing.Ties && !notes.empty();
-    AddPiece(build, notes, piece, tiedIn, tied);
-    CloseBar(build);
+    AddPiece(build, lane, notes, piece, tiedIn, tied);
+    CloseBar(build, lane, true);
     remaining -= piece;
     if (!timing.Ties)
       notes.clear();
@@ -290,28 +347,106 @@ void AddNotes(PartBuild& build, std::vector<Note> notes, int64_t lines) {
   }
   CountPiece(build.Statistics, notes);
   if (remaining > 0) {
-    AddPiece(build, notes, static_cast<int32_t>(remaining), tiedIn, false);
-    build.Position += static_cast<int32_t>(remaining);
+    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn,
+             false);
+    lane.Position += static_cast<int32_t>(remaining);
   }
-  if (build.Position == timing.LinesPerBar) CloseBar(build);
+  if (lane.Position == timing.LinesPerBar) CloseBar(build, lane, true);
 }
 
-// Adds the event `text` of `lines` lines; a drum hit lasts to the end of
-// its beat at most, and a rest follows it.
-void AddEvent(PartBuild& build, std::string_view text,
-              std::string_view instruments, int64_t lines) {
-  if (lines < 0)
-    throw std::logic_error("an event cannot last " + std::to_string(lines) +
-                           " lines");
-  std::vector<Note> notes = SpellNotes(build, text, instruments);
-  if (!build.Staff.Percussion || notes.empty()) {
-    AddNotes(build, std::move(notes), lines);
-    return;
+// Ends the part: the last bar may stay short, and a part holds one measure
+// at least, even when its voice lasts no time.
+void FinishPart(PartBuild& build) {
+  if (!build.Lanes.front().Bar.empty())
+    for (Lane& lane : build.Lanes) CloseBar(build, lane, false);
+  if (!build.Pending) {
+    build.Pending.emplace();
+    build.Pending->Number = 1;
   }
-  const int64_t hit = HitLines(build.Position, lines, build.Of.Timing.LineValue,
-                               build.Of.Time.BeatType);
-  AddNotes(build, std::move(notes), hit);
-  if (hit < lines) AddNotes(build, {}, lines - hit);
+  build.Pending->Last = true;
+  build.Sink(*build.Pending);
+}
+
+// A voice of a drum kit: the hit not yet written, which lasts to the
+// voice's next hit or to the end of its beat, and the line written up to.
+struct KitVoice {
+  std::vector<Note> Hit;  // none: no hit waits
+  int64_t HitAt = 0;
+  int64_t WrittenTo = 0;
+};
+
+// Writes kit voice `index` towards line `line`: its waiting hit once it has
+// ended by then (`last`: nothing follows it), and the rests after it. A
+// rest is written up to the last bar line before `line` unless `last`, so
+// that it stays one rest within its bar while bars still close.
+void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
+                     int64_t line, bool last) {
+  Lane& lane = build.Lanes[index];
+  if (!voice.Hit.empty()) {
+    // Not the last: the hit lasts to its beat's end at most.
+    const int64_t hit = HitLines(
+        lane.Position,
+        last ? line - voice.HitAt : std::numeric_limits<int64_t>::max(),
+        build.Of.Timing.LineValue, build.Of.Time.BeatType);
+    if (!last && voice.HitAt + hit > line) return;  // may still go on
+    AddNotes(build, lane, std::move(voice.Hit), hit);
+    voice.Hit.clear();
+    voice.WrittenTo = voice.HitAt + hit;
+  }
+  const int64_t to = last ? line : line - line % build.Of.Timing.LinesPerBar;
+  if (to > voice.WrittenTo) {
+    AddNotes(build, lane, {}, to - voice.WrittenTo);
+    voice.WrittenTo = to;
+  }
+}
+
+// The hits struck on one line, by kit voice: a piece struck twice there
+// (by two tracks of the kit) sounds once.
+void StrikeLine(PartBuild& build, std::vector<KitVoice>& voices,
+                std::vector<std::vector<Note>>& struck, int64_t line) {
+  for (size_t i = 0; i < voices.size(); ++i) {
+    if (struck[i].empty()) {
+      AdvanceKitVoice(build, i, voices[i], line, false);
+      continue;
+    }
+    AdvanceKitVoice(build, i, voices[i], line, true);
+    voices[i].Hit = std::move(struck[i]);
+    voices[i].HitAt = line;
+    struck[i].clear();
+  }
+}
+
+// Builds a percussion part from the rows of its tracks, the hands in one
+// voice and the feet in another when the kit has both. A hit is never
+// tied: it lasts to its voice's next hit within its beat, and rests fill
+// the rest.
+void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
+                      ConversionStatistics& statistics,
+                      const MeasureSink& sink) {
+  const Part& staff = score.Parts.at(part);
+  const size_t count = staff.HandsAndFeet ? 2 : 1;
+  PartBuild build = StartPart(score, part, statistics, sink, count);
+  std::vector<KitVoice> voices(count);
+  std::vector<std::vector<Note>> struck(count);
+  std::optional<int64_t> at;
+  std::vector<int> tracks = {staff.Track};
+  tracks.insert(tracks.end(), staff.KitTracks.begin(), staff.KitTracks.end());
+  const int64_t end = WalkRowsOfTracks(
+      model, tracks,
+      [&](int64_t line, std::string_view cells, std::string_view instruments) {
+        if (at && line != *at) StrikeLine(build, voices, struck, *at);
+        at = line;
+        for (const Note& note : SpellNotes(build, cells, instruments)) {
+          std::vector<Note>& hits =
+              struck[count == 2 && PlayedByFoot(*note.Drum) ? 1 : 0];
+          if (std::find(hits.begin(), hits.end(), note) == hits.end())
+            hits.push_back(note);
+        }
+      });
+  if (at) StrikeLine(build, voices, struck, *at);
+  for (size_t i = 0; i < count; ++i)
+    AdvanceKitVoice(build, i, voices[i], end, true);
+  FinishPart(build);
 }
 
 }  // namespace
@@ -381,39 +516,31 @@ void BuildPartMeasures(const Score& score, size_t part,
                        const EventSource& events,
                        ConversionStatistics& statistics,
                        const MeasureSink& sink) {
-  PartBuild build{
-      score, score.Parts.at(part), part == 0, statistics, sink, {},          0,
-      false, std::nullopt,         0,         0,          0,    std::nullopt};
-  events(
-      [&build](std::string_view text, std::string_view instruments,
-               int64_t lines) { AddEvent(build, text, instruments, lines); });
-  // The last bar may stay short.
-  if (!build.Bar.empty()) {
-    BracketBar(build);
-    HoldMeasure(build, std::move(build.Bar), false);
-  }
-  // A part holds one measure at least, even when its voice lasts no time.
-  if (!build.Pending) {
-    build.Pending.emplace();
-    build.Pending->Number = 1;
-  }
-  build.Pending->Last = true;
-  sink(*build.Pending);
+  PartBuild build = StartPart(score, part, statistics, sink, 1);
+  events([&build](std::string_view text, std::string_view instruments,
+                  int64_t lines) {
+    AddNotes(build, build.Lanes.front(), SpellNotes(build, text, instruments),
+             lines);
+  });
+  FinishPart(build);
 }
 
 void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
                    ConversionStatistics& statistics, const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);
-  // Only drums ask which instrument plays a note.
-  const EventSource events = [&model, &staff](const InstrumentEventSink& to) {
-    if (staff.Percussion)
-      WalkTrackWithInstrumentsOf(model, staff.Track, to);
-    else
-      WalkVoice(
-          model, {staff.Track, {}},
-          [&to](std::string_view text, int64_t lines) { to(text, {}, lines); });
-  };
-  BuildPartMeasures(score, part, events, statistics, sink);
+  if (staff.Percussion) {
+    BuildKitMeasures(model, score, part, statistics, sink);
+    return;
+  }
+  BuildPartMeasures(
+      score, part,
+      [&model, &staff](const InstrumentEventSink& to) {
+        WalkVoice(model, {staff.Track, {}},
+                  [&to](std::string_view text, int64_t lines) {
+                    to(text, {}, lines);
+                  });
+      },
+      statistics, sink);
 }
 
 PartMeasures MeasuresOf(const ScoreModel& model, const Score& score,

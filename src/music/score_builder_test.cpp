@@ -39,11 +39,17 @@ Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
   return built;
 }
 
+// The events of a measure's only voice; none in a whole-bar rest.
+const std::vector<Event>& Events(const Measure& measure) {
+  static const std::vector<Event> kNone;
+  return measure.Voices.empty() ? kNone : measure.Voices.front();
+}
+
 // The octave bracket each written event starts, in order.
 std::vector<std::optional<int32_t>> Brackets(const Built& built) {
   std::vector<std::optional<int32_t>> brackets;
   for (const Measure& measure : built.Measures)
-    for (const Event& event : measure.Events) brackets.push_back(event.Ottava);
+    for (const Event& event : Events(measure)) brackets.push_back(event.Ottava);
   return brackets;
 }
 
@@ -53,11 +59,11 @@ TEST(ScoreBuilder, SplitsEventsAtBarLinesAndTiesNotesOverThem) {
   const Measure& first = built.Measures[0];
   EXPECT_EQ(1, first.Number);
   EXPECT_FALSE(first.Last);
-  ASSERT_EQ(2u, first.Events.size());
-  EXPECT_TRUE(first.Events[0].Notes.empty());
-  EXPECT_EQ((Fraction{3, 4}), first.Events[0].Length);
-  EXPECT_EQ((std::vector<NoteValue>{{2, 1}}), first.Events[0].Values);
-  const Event& tiedOut = first.Events[1];
+  ASSERT_EQ(2u, Events(first).size());
+  EXPECT_TRUE(Events(first)[0].Notes.empty());
+  EXPECT_EQ((Fraction{3, 4}), Events(first)[0].Length);
+  EXPECT_EQ((std::vector<NoteValue>{{2, 1}}), Events(first)[0].Values);
+  const Event& tiedOut = Events(first)[1];
   EXPECT_EQ(2u, tiedOut.Notes.size());
   EXPECT_EQ((Pitch{0, 0, 4}), tiedOut.Notes[0].Sound);
   EXPECT_EQ((Pitch{2, 0, 4}), tiedOut.Notes[1].Sound);
@@ -65,10 +71,10 @@ TEST(ScoreBuilder, SplitsEventsAtBarLinesAndTiesNotesOverThem) {
   const Measure& second = built.Measures[1];
   EXPECT_EQ(2, second.Number);
   EXPECT_TRUE(second.Last);
-  ASSERT_EQ(2u, second.Events.size());
-  EXPECT_TRUE(second.Events[0].TiedIn);
-  EXPECT_FALSE(second.Events[0].TiedOut);
-  EXPECT_EQ((Fraction{1, 4}), second.Events[0].Length);
+  ASSERT_EQ(2u, Events(second).size());
+  EXPECT_TRUE(Events(second)[0].TiedIn);
+  EXPECT_FALSE(Events(second)[0].TiedOut);
+  EXPECT_EQ((Fraction{1, 4}), Events(second)[0].Length);
   EXPECT_EQ(1, built.Statistics.ChordTies);
   EXPECT_EQ(2, built.Statistics.Bars);
   // Counted per written piece, as the LilyPond writers count: the chord
@@ -82,9 +88,9 @@ TEST(ScoreBuilder, WithoutTiesCutsNotesAtTheBarLine) {
   timing.Ties = false;
   const Built built = Build({{"C-4", 20}}, timing);
   ASSERT_EQ(2u, built.Measures.size());
-  EXPECT_FALSE(built.Measures[0].Events[0].TiedOut);
-  EXPECT_TRUE(built.Measures[1].Events[0].Notes.empty());
-  EXPECT_FALSE(built.Measures[1].Events[0].TiedIn);
+  EXPECT_FALSE(Events(built.Measures[0])[0].TiedOut);
+  EXPECT_TRUE(Events(built.Measures[1])[0].Notes.empty());
+  EXPECT_FALSE(Events(built.Measures[1])[0].TiedIn);
 }
 
 TEST(ScoreBuilder, SilentBarsAreWholeRestsAndAnEmptyPartHasOneMeasure) {
@@ -93,18 +99,18 @@ TEST(ScoreBuilder, SilentBarsAreWholeRestsAndAnEmptyPartHasOneMeasure) {
   const Built silent = Build({{"OFF", 16}, {"C-4", 4}}, timing);
   ASSERT_EQ(2u, silent.Measures.size());
   EXPECT_TRUE(silent.Measures[0].WholeRest);
-  EXPECT_TRUE(silent.Measures[0].Events.empty());
+  EXPECT_TRUE(Events(silent.Measures[0]).empty());
   // The last bar stays short, and never becomes a whole rest.
   EXPECT_FALSE(silent.Measures[1].WholeRest);
   const Built empty = Build({});
   ASSERT_EQ(1u, empty.Measures.size());
   EXPECT_TRUE(empty.Measures[0].Last);
-  EXPECT_TRUE(empty.Measures[0].Events.empty());
+  EXPECT_TRUE(Events(empty.Measures[0]).empty());
   EXPECT_EQ(0, empty.Statistics.Bars);
   // An event of no length is counted but not written.
   const Built zero = Build({{"C-4", 0}, {"D-4", 16}});
   ASSERT_EQ(1u, zero.Measures.size());
-  EXPECT_EQ(1u, zero.Measures[0].Events.size());
+  EXPECT_EQ(1u, Events(zero.Measures[0]).size());
   EXPECT_EQ(2, zero.Statistics.SoundingEvents);
 }
 
@@ -179,25 +185,47 @@ TEST(ScoreBuilder, FindsTheBracketsBeatAfterManyShortEvents) {
   for (int i = 0; i < 42; ++i) events.push_back({"C-7", 3});
   const Built built = Build(events, timing, true);
   ASSERT_LE(2u, built.Measures.size());
-  const std::vector<Event>& second = built.Measures[1].Events;
+  const std::vector<Event>& second = Events(built.Measures[1]);
   ASSERT_LE(23u, second.size());
   for (size_t i = 0; i < 22; ++i) EXPECT_FALSE(second[i].Ottava) << i;
   EXPECT_EQ(1, second[22].Ottava);
 }
 
-TEST(ScoreBuilder, DrumPartsStrikeThePlannedPiecesAndTheKickElse) {
-  const std::string document = test::WithInstrument(
-      test::MakeSongDocument(
-          {{16, {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4"}}}}}}}, {0}),
-      1, "01");
+// A voice's events as "piece:length" ("bd+sn:1/4", "r:1/2").
+std::string KitText(const std::vector<Event>& events) {
+  std::string text;
+  for (const Event& event : events) {
+    std::string pieces;
+    for (const Note& note : event.Notes)
+      pieces += (pieces.empty() ? "" : "+") + std::string(note.Drum->Name);
+    text += (text.empty() ? "" : " ") + (pieces.empty() ? "r" : pieces) + ":" +
+            std::to_string(event.Length.Numerator) + "/" +
+            std::to_string(event.Length.Denominator);
+  }
+  return text;
+}
+
+TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
+  // Track 1: kick, snare, kick; track 2: hat, the same snare, hat. Unnamed
+  // instrument 00 strikes the kick.
+  std::string document = test::MakeSongDocument(
+      {{16,
+        {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4"}}, {12, {"C-4"}}}},
+         FixtureTrack{{{0, {"C-4"}}, {4, {"D-4"}}, {6, {"C-4"}}}}}}},
+      {0});
+  for (const auto& [cell, instrument] :
+       std::vector<std::pair<int, std::string>>{
+           {1, "01"}, {3, "02"}, {4, "01"}, {5, "02"}})
+    document = test::WithInstrument(document, cell, instrument);
   const ScoreModel model = test::ModelOf(document);
   ReadableScore plan;
-  ReadableVoice drums;
-  drums.Track = 1;
-  drums.Name = "Kit";
-  drums.Drums = true;
-  drums.DrumOfInstrument = {{"01", "sn"}};
-  plan.Voices = {drums};
+  ReadableVoice kit;
+  kit.Track = 1;
+  kit.KitTracks = {2};
+  kit.Name = "Drums";
+  kit.Drums = true;
+  kit.DrumOfInstrument = {{"01", "sn"}, {"02", "hhc"}};
+  plan.Voices = {kit};
   ScoreRequest request;
   request.Plan = &plan;
   std::vector<std::string> notes;
@@ -205,19 +233,49 @@ TEST(ScoreBuilder, DrumPartsStrikeThePlannedPiecesAndTheKickElse) {
   ASSERT_EQ(1u, score.Parts.size());
   const Part& part = score.Parts[0];
   EXPECT_TRUE(part.Percussion);
+  EXPECT_TRUE(part.HandsAndFeet);
   EXPECT_EQ(ClefSign::Percussion, part.StartClef.Sign);
-  ASSERT_EQ(2u, part.Drums.size());  // by name, the kick always among them
+  ASSERT_EQ(3u, part.Drums.size());  // by name, the kick always among them
   EXPECT_EQ("bd", part.Drums[0]->Name);
-  EXPECT_EQ("sn", part.Drums[1]->Name);
-  std::vector<const DrumPiece*> struck;
+  std::vector<Measure> measures;
   ConversionStatistics statistics;
-  BuildMeasures(model, score, 0, statistics, [&struck](const Measure& m) {
-    for (const Event& event : m.Events)
-      for (const Note& note : event.Notes) struck.push_back(note.Drum);
-  });
-  ASSERT_EQ(2u, struck.size());
-  EXPECT_EQ(&DefaultDrum(), struck[0]);  // instrument 00 has no piece
-  EXPECT_EQ(&DrumNamed("sn"), struck[1]);
+  BuildMeasures(model, score, 0, statistics,
+                [&measures](const Measure& m) { measures.push_back(m); });
+  ASSERT_EQ(1u, measures.size());
+  ASSERT_EQ(2u, measures[0].Voices.size());
+  // A hit lasts to its voice's next hit, within its beat; the snare both
+  // tracks strike sounds once.
+  EXPECT_EQ("hhc:1/4 sn:1/8 hhc:1/8 r:1/2", KitText(measures[0].Voices[0]));
+  EXPECT_EQ("bd:1/4 r:1/2 bd:1/4", KitText(measures[0].Voices[1]));
+}
+
+TEST(ScoreBuilder, AKitVoiceSilentInABarIsLeftOutOfIt) {
+  // Hats alone in bar 1, a kick alone in bar 2, nothing in bar 3.
+  std::string document = test::MakeSongDocument(
+      {{48, {FixtureTrack{{{0, {"C-4"}}, {16, {"C-4"}}}}}}}, {0});
+  document = test::WithInstrument(document, 0, "02");
+  const ScoreModel model = test::ModelOf(document);
+  ReadableScore plan;
+  ReadableVoice kit;
+  kit.Track = 1;
+  kit.Drums = true;
+  kit.DrumOfInstrument = {{"02", "hhc"}};
+  plan.Voices = {kit};
+  ScoreRequest request;
+  request.Plan = &plan;
+  std::vector<std::string> notes;
+  const Score score = BuildScoreHead(model, {}, {}, request, notes);
+  std::vector<Measure> measures;
+  ConversionStatistics statistics;
+  BuildMeasures(model, score, 0, statistics,
+                [&measures](const Measure& m) { measures.push_back(m); });
+  ASSERT_EQ(3u, measures.size());
+  EXPECT_EQ("hhc:1/4 r:3/4", KitText(measures[0].Voices[0]));
+  EXPECT_TRUE(measures[0].Voices[1].empty());
+  EXPECT_TRUE(measures[1].Voices[0].empty());
+  EXPECT_EQ("bd:1/4 r:3/4", KitText(measures[1].Voices[1]));
+  EXPECT_TRUE(measures[2].WholeRest);
+  EXPECT_TRUE(measures[2].Last);
 }
 
 TEST(ScoreBuilder, DefaultFormPlacesVoicesAsTheRelativeStartAndFitsMusicXml) {

@@ -21,6 +21,8 @@ struct ReadableVoice {
   std::string Clef;       ///< clef name, e.g. "treble" or "bass_8"
   int OctaveOffset = 0;   ///< whole octaves the user moved the voice by
   bool Drums = false;
+  /// Drums: the further drum tracks that share this voice's staff, a kit.
+  std::vector<int> KitTracks;
   /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
   /// each pitch of a drum machine ("0B:36" -> "bd").
   std::map<std::string, std::string> DrumOfInstrument;

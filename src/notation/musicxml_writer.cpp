@@ -111,9 +111,16 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
   w.Xml.Close();
 }
 
+// Which voice of its measure a note belongs to, and its stem when the
+// voice's direction is set: "up", "down", or empty.
+struct VoiceMark {
+  int32_t Number = 1;
+  std::string_view Stem;
+};
+
 void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
                bool chord, const music::NoteValue& value, bool tieStop,
-               bool tieStart) {
+               bool tieStart, const VoiceMark& voice) {
   XmlWriter& xml = w.Xml;
   xml.Open("note");
   if (chord) xml.Empty("chord");
@@ -144,9 +151,11 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   if (drum != nullptr)
     xml.Empty("instrument",
               {{"id", PartId(part.Track) + "-" + std::string(drum->Name)}});
-  xml.Text("voice", "1");
+  xml.Text("voice", std::to_string(voice.Number));
   xml.Text("type", kNoteTypes[TypeIndex(value.Base)]);
   for (int32_t i = 0; i < value.Dots; ++i) xml.Empty("dot");
+  if (note != nullptr && !voice.Stem.empty())
+    xml.Text("stem", std::string(voice.Stem));
   if (drum != nullptr && drum->Cross) xml.Text("notehead", "x");
   if (tieStop || tieStart) {
     xml.Open("notations");
@@ -177,21 +186,49 @@ void ChangeOttava(Writer& w, int32_t& inForce, int32_t octaves) {
   inForce = octaves;
 }
 
-void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
-                int32_t& ottava) {
+// Writes `event`; returns its length in divisions.
+int64_t WriteEvent(Writer& w, const music::Part& part,
+                   const music::Event& event, int32_t& ottava,
+                   const VoiceMark& voice) {
   if (event.Ottava) ChangeOttava(w, ottava, *event.Ottava);
   const bool rest = event.Notes.empty();
+  int64_t length = 0;
   for (size_t i = 0; i < event.Values.size(); ++i) {
+    length += DivisionsOf(w, music::ValueLength(event.Values[i]));
     if (rest) {
       // A rest ties to nothing: its values just stand side by side.
-      WriteNote(w, part, nullptr, false, event.Values[i], false, false);
+      WriteNote(w, part, nullptr, false, event.Values[i], false, false, voice);
       continue;
     }
     const bool tieStop = i > 0 || event.TiedIn;
     const bool tieStart = i + 1 < event.Values.size() || event.TiedOut;
     for (size_t n = 0; n < event.Notes.size(); ++n)
       WriteNote(w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
-                tieStart);
+                tieStart, voice);
+  }
+  return length;
+}
+
+// Writes the voices of a measure one after the other, stepping back to the
+// measure's start between them; a silent voice is left out.
+void WriteVoices(Writer& w, const music::Part& part,
+                 const music::Measure& measure, int32_t& ottava) {
+  const size_t count = measure.Voices.size();
+  int64_t written = 0;
+  for (size_t v = 0; v < count; ++v) {
+    if (measure.Voices[v].empty()) continue;
+    if (written > 0) {
+      w.Xml.Open("backup");
+      w.Xml.Text("duration", std::to_string(written));
+      w.Xml.Close();
+    }
+    const VoiceMark voice{static_cast<int32_t>(v + 1),
+                          count < 2 ? std::string_view()
+                          : v == 0  ? std::string_view("up")
+                                    : std::string_view("down")};
+    written = 0;
+    for (const music::Event& event : measure.Voices[v])
+      written += WriteEvent(w, part, event, ottava, voice);
   }
 }
 
@@ -228,8 +265,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     w.Xml.Text("voice", "1");
     w.Xml.Close();
   } else {
-    for (const music::Event& event : measure.Events)
-      WriteEvent(w, part, event, ottava);
+    WriteVoices(w, part, measure, ottava);
   }
   if (measure.Last && ottava != 0) ChangeOttava(w, ottava, 0);
   if (measure.Last && w.Of.FinalBarLine) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -156,20 +157,52 @@ std::string EventText(const music::Event& event, PartText& part) {
   return text;
 }
 
+std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
+  part.LastValue.clear();
+  std::string text;
+  for (size_t i = 0; i < events.size(); ++i)
+    text += (i > 0 ? " " : "") + EventText(events[i], part);
+  if (!events.empty() && events.back().TiedOut) text += "~";
+  return text;
+}
+
+// An invisible rest as long as `events`, for a voice silent in a bar the
+// other voice fills.
+std::string SpacerFor(const music::VoiceEvents& events) {
+  music::Fraction length{0, 1};
+  for (const music::Event& event : events) {
+    length = {length.Numerator * event.Length.Denominator +
+                  event.Length.Numerator * length.Denominator,
+              length.Denominator * event.Length.Denominator};
+    const int64_t common = std::gcd(length.Numerator, length.Denominator);
+    length = {length.Numerator / common, length.Denominator / common};
+  }
+  return "s1*" + std::to_string(length.Numerator) + "/" +
+         std::to_string(length.Denominator);
+}
+
 void WriteMeasure(const music::Score& score, const music::Measure& measure,
                   PartText& part, ScoreFile& file) {
-  part.LastValue.clear();
   if (measure.WholeRest) {
     file.WriteLine("   " + WholeBarRest(score.Time) + " |");
     return;
   }
   // Only a part that lasts no time has a measure without events.
-  if (measure.Events.empty()) return;
-  std::string line = "   ";
-  for (size_t i = 0; i < measure.Events.size(); ++i)
-    line += (i > 0 ? " " : "") + EventText(measure.Events[i], part);
-  line += measure.Events.back().TiedOut ? "~ |" : " |";
-  file.WriteLine(line);
+  if (std::all_of(
+          measure.Voices.begin(), measure.Voices.end(),
+          [](const music::VoiceEvents& events) { return events.empty(); }))
+    return;
+  if (measure.Voices.size() == 1) {
+    file.WriteLine("   " + VoiceText(measure.Voices.front(), part) + " |");
+    return;
+  }
+  // Two voices, stems up and down; a silent one holds an invisible rest.
+  const music::VoiceEvents& upper = measure.Voices[0];
+  const music::VoiceEvents& lower = measure.Voices[1];
+  file.WriteLine(
+      "   << { " + (upper.empty() ? SpacerFor(lower) : VoiceText(upper, part)) +
+      " } \\\\ { " +
+      (lower.empty() ? SpacerFor(upper) : VoiceText(lower, part)) + " } >> |");
 }
 
 void WritePart(const music::Score& score, size_t index,

@@ -215,7 +215,8 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        {},
        true,
        opening + "   c'1 |\n   R1 |\n   R1 |\n   R1 |\n   \\bar \"|.\"\n}\n"},
-      {"drums by instrument, bd where the plan names none; a hit lasts a beat",
+      {"drums by instrument, bd where the plan names none; a hit lasts a "
+       "beat; the hands stem up, the feet down",
        drumSong,
        drums,
        {},
@@ -223,7 +224,7 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "StimmeA = \\drummode {\n"
        "   \\compressEmptyMeasures\n"
        "   \\time 4/4\n"
-       "   hhc4 <hhc sn> bd r |\n"
+       "   << { hhc4 <hhc sn> r2 } \\\\ { r2 bd4 r } >> |\n"
        "   \\bar \"|.\"\n"
        "}\n"},
       {"meter and minor key", Song({{0, {"F#4"}}, {12, {"A#4"}}}),

@@ -11,6 +11,7 @@
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
 #include "music/key_finding.h"
+#include "run/kit_staves.h"
 #include "run/song_tracks.h"
 #include "song/note_cell.h"
 
@@ -388,6 +389,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   };
   if (!std::all_of(score.Voices.begin(), score.Voices.end(), silent))
     std::erase_if(score.Voices, silent);
+  ShareKitStaves(score.Voices);
   DistinctShortNames(score.Voices);
   if (!request.UserKey) score.Key = music::FindKey(pitched);
   score.SpellByKey = !request.UserAccidentals;

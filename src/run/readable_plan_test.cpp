@@ -242,7 +242,9 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   SetInstrument(document, 1, "01");
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
-  EXPECT_NE(std::string::npos, score.find("   bd4 sn hhc wbh |")) << score;
+  EXPECT_NE(std::string::npos,
+            score.find("   << { r4 sn hhc wbh } \\\\ { bd4 r4 r2 } >> |"))
+      << score;
   EXPECT_NE(std::string::npos,
             score.find(
                 "\\new DrumStaff \\with { instrumentName = \"drums (k s t)\""));
@@ -265,7 +267,9 @@ TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
   head.Tracks = {"Beat"};
   head.Instruments = {"VST: IL Drumaxx"};
   const std::string score = Readable(SongWithHead(head, {machine}));
-  EXPECT_NE(std::string::npos, score.find("   bd4 hhc sn hhc |")) << score;
+  EXPECT_NE(std::string::npos,
+            score.find("   << { r4 hhc sn hhc } \\\\ { bd4 r4 r2 } >> |"))
+      << score;
 }
 
 // Each neutral drum name goes to one instrument; once they are all taken,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -181,40 +183,52 @@ VerifyResult VerifyMusicXml(const std::string& score,
 
 namespace {
 
-// The notes a drum staff must sound: each cell at the key of the drum its
-// instrument is written as, held no longer than its beat. The keys are spelled
-// as note cells ("C-3" is 36) so that the notes of a voice are made one way
-// only.
-VoiceNotes DrumVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
-                          const ConversionSettings& settings) {
-  const int32_t linesPerBar = ComputeLinesPerBar(settings);
-  const bool tieNotes = settings.TieNotes;
-  const int32_t lineValue = settings.LineNoteValue;
-  const int32_t beatType = settings.TimeSignatureDenominator;
-  static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-",
-                                           "F#", "G-", "G#", "A-", "A#", "B-"};
+// The notes a kit staff must sound: each cell of its tracks at the key of
+// the drum its instrument is written as, a piece struck twice at once
+// sounding once; a hit held to the next hit of its hand or foot, no longer
+// than its beat.
+VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
+                         const ConversionSettings& settings) {
   const std::map<std::string, const music::DrumPiece*> pieces =
       music::PiecesOfInstruments(voice.DrumOfInstrument);
-  std::vector<RecordedEvent> events;
-  for (const TimedEvent& event : VoiceEvents(model, {voice.Track, {}}, true)) {
-    std::string cells;
-    for (size_t at = 0; at + 3 <= event.Text.size(); at += 3) {
-      const std::string_view cell = std::string_view(event.Text).substr(at, 3);
-      if (!ParseNoteCell(cell)) {
-        cells += cell;  // note-offs and empty cells as they are
-        continue;
+  std::vector<int> tracks = {voice.Track};
+  tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
+  // Hands and feet: start line → keys struck.
+  std::map<int64_t, std::set<int>> struck[2];
+  int64_t songLines = 0;
+  for (const int track : tracks) {
+    int64_t line = 0;
+    for (const TimedEvent& event : VoiceEvents(model, {track, {}}, true)) {
+      for (size_t at = 0; at + 3 <= event.Text.size(); at += 3) {
+        const std::optional<NoteCell> cell =
+            ParseNoteCell(std::string_view(event.Text).substr(at, 3));
+        if (!cell) continue;
+        const music::DrumPiece& piece = music::StruckDrum(
+            pieces, event.Instruments, at / 3, CellPitch(*cell));
+        struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
       }
-      const int key = music::StruckDrum(pieces, event.Instruments, at / 3,
-                                        CellPitch(*ParseNoteCell(cell)))
-                          .Key;
-      cells += std::string(kNames[key % 12]) + std::to_string(key / 12);
+      line += event.Lines;
     }
-    events.push_back({voice.Track, cells, event.Lines});
+    songLines = std::max(songLines, line);
   }
-  VoiceNotes notes =
-      SongVoices(events, {voice.Track}, linesPerBar, tieNotes).front();
-  for (SongNote& note : notes.Notes)
-    note.Length = music::HitLines(note.Start, note.Length, lineValue, beatType);
+  VoiceNotes notes;
+  notes.Track = voice.Track;
+  notes.Lines = songLines;
+  notes.KeyShift = 0;
+  for (const auto& hits : struck)
+    for (auto hit = hits.begin(); hit != hits.end(); ++hit) {
+      const auto next = std::next(hit);
+      const int64_t length = music::HitLines(
+          hit->first,
+          (next == hits.end() ? songLines : next->first) - hit->first,
+          settings.LineNoteValue, settings.TimeSignatureDenominator);
+      for (const int key : hit->second)
+        notes.Notes.push_back({hit->first, length, key});
+    }
+  std::sort(notes.Notes.begin(), notes.Notes.end(),
+            [](const SongNote& a, const SongNote& b) {
+              return a.Start != b.Start ? a.Start < b.Start : a.Pitch < b.Pitch;
+            });
   return notes;
 }
 
@@ -283,7 +297,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
                             const std::optional<std::string>& renderedMidi,
                             std::optional<std::chrono::seconds> timeLimit) {
   const ConversionSettings& settings = conversion.Settings;
-  // Silent tracks have no staff, so no MIDI track either.
+  // Silent tracks have no staff, so no MIDI track either, and a kit's
+  // further tracks sound on its first one's.
   std::erase_if(voices, [&conversion](const VoiceNotes& voice) {
     return std::none_of(conversion.Readable.Voices.begin(),
                         conversion.Readable.Voices.end(),
@@ -295,8 +310,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
     for (const ReadableVoice& planned : conversion.Readable.Voices) {
       if (planned.Track != voice.Track) continue;
       if (planned.Drums) {
-        voice = DrumVoiceNotes(conversion.Model, planned, settings);
-        voice.KeyShift = 0;
+        voice = KitVoiceNotes(conversion.Model, planned, settings);
       } else {
         voice.KeyShift = 12 + 12 * planned.OctaveOffset;
       }

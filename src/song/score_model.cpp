@@ -18,6 +18,11 @@ void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
   WalkTrackWithInstruments(model.Lines, model.Index, track, sink);
 }
 
+int64_t WalkRowsOfTracks(const ScoreModel& model,
+                         const std::vector<int>& tracks, const RowSink& sink) {
+  return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink);
+}
+
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
                                     const VoiceModel& voice,
                                     bool withInstruments) {

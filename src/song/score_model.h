@@ -29,6 +29,11 @@ using EventSink = std::function<void(std::string_view text, int64_t lines)>;
 using InstrumentEventSink = std::function<void(
     std::string_view text, std::string_view instruments, int64_t lines)>;
 
+/// Takes a row of note cells: its line from the song's start, its cells
+/// ("C-4OFF") and their instruments, two characters per cell.
+using RowSink = std::function<void(int64_t line, std::string_view cells,
+                                   std::string_view instruments)>;
+
 struct TimedEvent {
   std::string Text;  ///< note cells, or kRestMarker
   int64_t Lines = 0;
@@ -62,6 +67,11 @@ void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
 /// Hands the events of track `track` with their instruments to `sink`.
 void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
                                 const InstrumentEventSink& sink);
+
+/// Hands the rows of `tracks` to `sink` in play order, as a drum kit of
+/// several tracks strikes them; returns the song's length in lines.
+int64_t WalkRowsOfTracks(const ScoreModel& model,
+                         const std::vector<int>& tracks, const RowSink& sink);
 
 /// The events of `voice` as a list, with their instruments when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

@@ -1,6 +1,8 @@
 #include "song/track_walker.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/song_document_error.h"
 #include "core/text.h"
@@ -161,7 +163,51 @@ void Walk(const SongLines& lines, const SongIndex& index, int track,
   CloseWalk(index, sink, walk);
 }
 
+// A row of a pattern being merged from several tracks.
+struct MergedRow {
+  int64_t Index = 0;
+  std::string Cells;
+  std::string Instruments;
+};
+
 }  // namespace
+
+int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
+                         const std::vector<int>& tracks, const RowSink& sink) {
+  int64_t start = 0;
+  std::vector<MergedRow> rows;
+  for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
+    const PlayedPattern played = PatternOfEntry(index, entry);
+    if (played.LineCount < 0)
+      throw SongDocumentError(
+          "pattern " + std::to_string(played.Pattern) +
+          " played by sequence entry " + std::to_string(entry) +
+          " has a negative length " + std::to_string(played.LineCount));
+    rows.clear();
+    for (const int track : tracks) {
+      TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
+      TrackRow row;
+      MergedRow merged;
+      while (scan.Next(row)) {
+        ReadRowCells(lines, row, merged.Cells, &merged.Instruments);
+        if (merged.Cells.empty()) continue;
+        if (row.Index < 0)
+          RowPlace{&played, row.Index, entry, row.DocumentLine}.Fail(
+              "has a negative line index");
+        merged.Index = row.Index;
+        rows.push_back(merged);
+      }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const MergedRow& a, const MergedRow& b) {
+                       return a.Index < b.Index;
+                     });
+    for (const MergedRow& row : rows)
+      sink(start + row.Index, row.Cells, row.Instruments);
+    start += played.LineCount;
+  }
+  return start;
+}
 
 void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
                const EventSink& sink) {

@@ -2,6 +2,9 @@
 // timed events of its voice.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "song/score_model.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
@@ -18,5 +21,12 @@ void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
 /// As WalkTrack, handing on each note cell's instrument too.
 void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
                               int track, const InstrumentEventSink& sink);
+
+/// Hands every row with note cells of any track of `tracks` to `sink` in
+/// play order, rows of one line in the order of `tracks`; returns the
+/// song's length in lines. Memory holds one pattern's rows at most. Throws
+/// SongDocumentError as WalkTrack does.
+int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
+                         const std::vector<int>& tracks, const RowSink& sink);
 
 }  // namespace morvel

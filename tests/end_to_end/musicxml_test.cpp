@@ -171,7 +171,12 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "<unpitched><display-step>F</display-step><display-octave>4"
         "</display-octave></unpitched><duration>4</duration><instrument "
         "id=\"P1-bd\"/>",
-        "<chord/><unpitched><display-step>C</display-step>"}},
+        // The kick stems down in a voice of its own, the hands' snare up.
+        "<backup><duration>",
+        "<instrument id=\"P1-bd\"/><voice>2</voice><type>quarter</type>"
+        "<stem>down</stem>",
+        "<instrument id=\"P1-sn\"/><voice>1</voice><type>quarter</type>"
+        "<stem>up</stem>"}},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

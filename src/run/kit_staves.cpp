@@ -1,0 +1,86 @@
+#include "run/kit_staves.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "music/drum_kit.h"
+#include "music/drum_names.h"
+
+namespace morvel {
+namespace {
+
+// The pieces a drum voice may strike: its instruments', and the kick that
+// stands in for an instrument without one.
+std::set<std::string> PiecesOf(const ReadableVoice& voice) {
+  std::set<std::string> pieces = {std::string(music::DefaultDrum().Name)};
+  for (const auto& [instrument, piece] : voice.DrumOfInstrument)
+    pieces.insert(piece);
+  return pieces;
+}
+
+// A voice joins a kit when the kit's pieces keep telling its sounds apart:
+// no instrument of both strikes two pieces, and no neutral line (a sound
+// without a piece of its own) would carry two sounds.
+bool CanJoin(const ReadableVoice& kit, const ReadableVoice& voice) {
+  std::set<std::string> pieces = PiecesOf(kit);
+  const std::vector<std::string>& neutral = NeutralDrumNames();
+  for (const auto& [instrument, piece] : voice.DrumOfInstrument) {
+    const auto found = kit.DrumOfInstrument.find(instrument);
+    if (found != kit.DrumOfInstrument.end()
+            ? found->second != piece
+            : pieces.count(piece) != 0 &&
+                  std::find(neutral.begin(), neutral.end(), piece) !=
+                      neutral.end())
+      return false;
+  }
+  const std::set<std::string> more = PiecesOf(voice);
+  pieces.insert(more.begin(), more.end());
+  return pieces.size() <= kMostKitPieces;
+}
+
+void Join(ReadableVoice& kit, const ReadableVoice& voice) {
+  kit.KitTracks.push_back(voice.Track);
+  kit.DrumOfInstrument.insert(voice.DrumOfInstrument.begin(),
+                              voice.DrumOfInstrument.end());
+  if (voice.LowestKey <= voice.HighestKey) {
+    const bool known = kit.LowestKey <= kit.HighestKey;
+    kit.LowestKey =
+        known ? std::min(kit.LowestKey, voice.LowestKey) : voice.LowestKey;
+    kit.HighestKey =
+        known ? std::max(kit.HighestKey, voice.HighestKey) : voice.HighestKey;
+  }
+}
+
+}  // namespace
+
+void ShareKitStaves(std::vector<ReadableVoice>& voices) {
+  std::vector<size_t> kits;
+  std::vector<bool> joined(voices.size(), false);
+  for (size_t i = 0; i < voices.size(); ++i) {
+    if (!voices[i].Drums) continue;
+    const auto kit = std::find_if(kits.begin(), kits.end(), [&](size_t k) {
+      return CanJoin(voices[k], voices[i]);
+    });
+    if (kit == kits.end()) {
+      kits.push_back(i);
+      continue;
+    }
+    Join(voices[*kit], voices[i]);
+    joined[i] = true;
+  }
+  int shared = 0;
+  for (const size_t k : kits)
+    if (!voices[k].KitTracks.empty())
+      voices[k].Name =
+          ++shared == 1 ? "Drums" : "Drums " + std::to_string(shared);
+  size_t kept = 0;
+  for (size_t i = 0; i < voices.size(); ++i) {
+    if (joined[i]) continue;
+    if (kept != i) voices[kept] = std::move(voices[i]);
+    ++kept;
+  }
+  voices.resize(kept);
+}
+
+}  // namespace morvel
