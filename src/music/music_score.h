@@ -132,6 +132,12 @@ struct Part {
   std::vector<const DrumPiece*> Drums;
   /// Percussion: the piece each of the song's instruments ("0A") strikes.
   std::map<std::string, const DrumPiece*> DrumOfInstrument;
+  /// Pitched: a part on two staves, as a piano's: notes whose song key
+  /// (MIDI key of the note cell, C-4 is 60) is below SplitKey go on the
+  /// lower staff, in LowerClef, as the measures' second voice. 0: one
+  /// staff.
+  int32_t SplitKey = 0;
+  Clef LowerClef;
   /// Pitched: octaves every note is written above the song's own octave.
   int32_t OctaveShift = 0;
   bool Ottavas = false;  ///< notes far off the staff go under brackets

@@ -23,6 +23,10 @@ namespace {
 constexpr int32_t kLowestOctave = 0;
 constexpr int32_t kHighestOctave = 9;
 
+// Heads beyond two ledger lines (within three) that earn a bar a bracket
+// of its own; fewer take one only beside a neighbour that wants it too.
+constexpr int32_t kLoneBracketHeads = 2;
+
 // The default form's MIDI plays 160 quarter notes a minute, as the default
 // LilyPond score's does.
 constexpr int32_t kDefaultQuarterTempo = 160;
@@ -92,6 +96,10 @@ Part PlannedPart(const ReadableVoice& voice) {
   part.ShortName = voice.ShortName;
   part.Percussion = voice.Drums;
   part.StartClef = ClefNamed(voice.Drums ? "percussion" : voice.Clef);
+  if (!voice.Drums && voice.SplitKey != 0) {
+    part.SplitKey = voice.SplitKey;
+    part.LowerClef = ClefNamed(voice.LowerClef);
+  }
   part.Ottavas = !voice.Drums;
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
@@ -115,7 +123,16 @@ struct Lane {
   std::vector<Event> Bar;
   int32_t Position = 0;
   bool HasSound = false;
+  int64_t Rest = 0;  // lines of rest not yet written (AddRest)
   std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
+  // A voice on a staff of its own has its own octave brackets:
+  int32_t Ottava = 0;  // the bracket in force
+  // The bar a bracket that started inside a bar ends after, at the soonest,
+  // so that it holds a bar's length.
+  int32_t OttavaHeldTo = 0;
+  // The bracket the held-back bar would want had it a neighbour that wants
+  // it too: it lies just beyond two ledger lines, within three.
+  std::optional<int32_t> PendingWants;
 };
 
 // Where the part being built stands: its voices' bars and the closed
@@ -129,29 +146,13 @@ struct PartBuild {
   std::vector<Lane> Lanes;
   std::optional<Measure> Pending;
   int32_t Measures = 0;
-  int32_t Ottava = 0;  // the bracket in force
-  // The bar a bracket that started inside a bar ends after, at the soonest,
-  // so that it holds a bar's length.
-  int32_t OttavaHeldTo = 0;
-  // The bracket the held-back bar would want had it a neighbour that wants
-  // it too: it lies just beyond two ledger lines, within three.
-  std::optional<int32_t> PendingWants;
 };
 
 PartBuild StartPart(const Score& score, size_t part,
                     ConversionStatistics& statistics, const MeasureSink& sink,
                     size_t voices) {
-  return PartBuild{score,
-                   score.Parts.at(part),
-                   part == 0,
-                   statistics,
-                   sink,
-                   std::vector<Lane>(voices),
-                   std::nullopt,
-                   0,
-                   0,
-                   0,
-                   std::nullopt};
+  return PartBuild{score, score.Parts.at(part),      part == 0,    statistics,
+                   sink,  std::vector<Lane>(voices), std::nullopt, 0};
 }
 
 void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
@@ -187,51 +188,59 @@ Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
 // pitches ask for it, on a beat that no tie crosses; a silent bar keeps
 // the one in force, and so does a bar that a tie holds throughout. A bar only
 // just off the staff (within three ledger lines) takes a bracket only with a
-// neighbour that wants the same one, so that a bracket holds a passage,
-// not every other bar: the held-back bar may still be given its start.
-void BracketBar(PartBuild& build, std::vector<Event>& bar) {
+// neighbour that wants the same one, or with kLoneBracketHeads heads off
+// the staff, so that a bracket holds a passage, not every other bar: the
+// held-back bar may still be given its start.
+// `index`: the voice, each of a two-staff part's on its staff.
+void BracketBar(PartBuild& build, size_t index, std::vector<Event>& bar) {
   if (!build.Staff.Ottavas) return;
-  const std::optional<int32_t> pendingWants = build.PendingWants;
-  build.PendingWants.reset();
-  int32_t lowest = 1000, highest = -1000;
+  Lane& lane = build.Lanes[index];
+  const std::optional<int32_t> pendingWants = lane.PendingWants;
+  lane.PendingWants.reset();
+  const Clef& clef = index == 0 ? build.Staff.StartClef : build.Staff.LowerClef;
+  const StaffSteps staff = StaffStepsOf(clef);
+  int32_t lowest = 1000, highest = -1000, beyond = 0;
   for (const Event& event : bar)
     for (const Note& note : event.Notes) {
-      lowest = std::min(lowest, StepOf(note.Sound));
-      highest = std::max(highest, StepOf(note.Sound));
+      const int32_t step = StepOf(note.Sound);
+      lowest = std::min(lowest, step);
+      highest = std::max(highest, step);
+      if (!WithinLedgerLines(step, step, staff, 0, 2)) ++beyond;
     }
   const int32_t beatType = build.Of.Time.BeatType;
   Event* start = BracketStart(bar, beatType);
   if (lowest > highest || start == nullptr) return;
-  const Clef& clef = build.Staff.StartClef;
-  const StaffSteps staff = StaffStepsOf(clef);
   const int32_t wanted =
-      OttavaFor(lowest, highest, staff, clef.OctaveChange, build.Ottava);
-  if (wanted == build.Ottava) return;
+      OttavaFor(lowest, highest, staff, clef.OctaveChange, lane.Ottava);
+  if (wanted == lane.Ottava) return;
   const int32_t number = build.Measures + 1;
-  if (build.Ottava != 0 && number <= build.OttavaHeldTo) return;
-  if (build.Ottava == 0 && pendingWants == wanted && build.Pending &&
-      !build.Pending->Voices.empty()) {
-    if (Event* early = BracketStart(build.Pending->Voices.front(), beatType)) {
+  if (lane.Ottava != 0 && number <= lane.OttavaHeldTo) return;
+  if (lane.Ottava == 0 && pendingWants == wanted && build.Pending &&
+      build.Pending->Voices.size() > index) {
+    std::vector<Event>& before = build.Pending->Voices[index];
+    if (Event* early = BracketStart(before, beatType)) {
       early->Ottava = wanted;
-      build.Ottava = wanted;
-      if (early != &build.Pending->Voices.front().front())
-        build.OttavaHeldTo = number;
+      lane.Ottava = wanted;
+      if (early != &before.front()) lane.OttavaHeldTo = number;
       return;
     }
   }
-  if (build.Ottava == 0 && WithinLedgerLines(lowest, highest, staff, 0, 3)) {
-    build.PendingWants = wanted;
+  if (lane.Ottava == 0 && beyond < kLoneBracketHeads &&
+      WithinLedgerLines(lowest, highest, staff, 0, 3)) {
+    lane.PendingWants = wanted;
     return;
   }
-  build.Ottava = wanted;
+  lane.Ottava = wanted;
   start->Ottava = wanted;
-  if (start != &bar.front()) build.OttavaHeldTo = number + 1;
+  if (start != &bar.front()) lane.OttavaHeldTo = number + 1;
 }
 
-// Holds the measures every voice has closed. A voice silent throughout a
-// bar is left out of it, unless all are and the bar is no whole-bar rest:
-// then the first keeps its rests.
-void HoldClosedBars(PartBuild& build, bool wholeBarRests) {
+// Holds the measures every voice has closed; `full`: they hold a whole bar.
+// A voice silent throughout a full bar is left out of it, and when all are,
+// the bar is a whole-bar rest, or else the first keeps its rests. A short
+// bar keeps every voice's rests: a whole-bar rest needs a whole bar.
+void HoldClosedBars(PartBuild& build, bool full) {
+  const bool wholeBarRests = full && build.Of.Timing.WholeBarRests;
   while (std::all_of(build.Lanes.begin(), build.Lanes.end(),
                      [](const Lane& lane) { return !lane.Closed.empty(); })) {
     std::vector<VoiceEvents> voices;
@@ -239,12 +248,12 @@ void HoldClosedBars(PartBuild& build, bool wholeBarRests) {
     for (Lane& lane : build.Lanes) {
       auto& [events, sounds] = lane.Closed.front();
       sound = sound || sounds;
-      voices.push_back(sounds ? std::move(events) : VoiceEvents{});
+      voices.push_back(sounds || !full ? std::move(events) : VoiceEvents{});
     }
-    if (!sound && !wholeBarRests)
+    if (!sound && full && !wholeBarRests)
       voices.front() = std::move(build.Lanes.front().Closed.front().first);
     for (Lane& lane : build.Lanes) lane.Closed.pop_front();
-    if (voices.size() == 1) BracketBar(build, voices.front());
+    for (size_t i = 0; i < voices.size(); ++i) BracketBar(build, i, voices[i]);
     HoldMeasure(build, std::move(voices), wholeBarRests && !sound);
   }
 }
@@ -255,7 +264,7 @@ void CloseBar(PartBuild& build, Lane& lane, bool full) {
   lane.Bar.clear();
   lane.Position = 0;
   lane.HasSound = false;
-  HoldClosedBars(build, full && build.Of.Timing.WholeBarRests);
+  HoldClosedBars(build, full);
 }
 
 std::vector<Note> SpellNotes(const PartBuild& build, std::string_view text,
@@ -354,6 +363,24 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
   if (lane.Position == timing.LinesPerBar) CloseBar(build, lane, true);
 }
 
+// Adds a rest of `lines` lines to `lane`, joined with the rests around it
+// within its bar: held until a note follows (FlushRest) or its bar is full.
+void AddRest(PartBuild& build, Lane& lane, int64_t lines) {
+  const int64_t bar = build.Of.Timing.LinesPerBar;
+  lane.Rest += lines;
+  const int64_t toBarLine =
+      (lane.Position + lane.Rest) / bar * bar - lane.Position;
+  if (toBarLine <= 0) return;
+  lane.Rest -= toBarLine;
+  AddNotes(build, lane, {}, toBarLine);
+}
+
+void FlushRest(PartBuild& build, Lane& lane) {
+  const int64_t lines = lane.Rest;
+  lane.Rest = 0;
+  if (lines > 0) AddNotes(build, lane, {}, lines);
+}
+
 // Ends the part: the last bar may stay short, and a part holds one measure
 // at least, even when its voice lasts no time.
 void FinishPart(PartBuild& build) {
@@ -365,6 +392,40 @@ void FinishPart(PartBuild& build) {
   }
   build.Pending->Last = true;
   build.Sink(*build.Pending);
+}
+
+// Builds a part on two staves: each event's notes from the split key up
+// on the upper staff, the rest on the lower, each staff resting while the
+// other plays.
+void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
+                           size_t part, ConversionStatistics& statistics,
+                           const MeasureSink& sink) {
+  const Part& staff = score.Parts.at(part);
+  PartBuild build = StartPart(score, part, statistics, sink, 2);
+  std::vector<Note> staves[2];
+  WalkVoice(model, {staff.Track, {}},
+            [&](std::string_view text, int64_t lines) {
+              const std::vector<Note> notes = SpellNotes(build, text, {});
+              staves[0].clear();
+              staves[1].clear();
+              size_t n = 0;
+              for (const std::string_view cell : SoundingCells(text)) {
+                const bool lower =
+                    CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey;
+                staves[lower ? 1 : 0].push_back(notes[n++]);
+              }
+              for (size_t i = 0; i < 2; ++i) {
+                Lane& lane = build.Lanes[i];
+                if (staves[i].empty()) {
+                  AddRest(build, lane, lines);
+                  continue;
+                }
+                FlushRest(build, lane);
+                AddNotes(build, lane, std::move(staves[i]), lines);
+              }
+            });
+  for (Lane& lane : build.Lanes) FlushRest(build, lane);
+  FinishPart(build);
 }
 
 // A voice of a drum kit: the hit not yet written, which lasts to the
@@ -530,6 +591,10 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
   const Part& staff = score.Parts.at(part);
   if (staff.Percussion) {
     BuildKitMeasures(model, score, part, statistics, sink);
+    return;
+  }
+  if (staff.SplitKey != 0) {
+    BuildTwoStaffMeasures(model, score, part, statistics, sink);
     return;
   }
   BuildPartMeasures(

@@ -20,6 +20,10 @@ struct ReadableVoice {
   std::string ShortName;  ///< on later systems
   std::string Clef;       ///< clef name, e.g. "treble" or "bass_8"
   int OctaveOffset = 0;   ///< whole octaves the user moved the voice by
+  /// Two staves: the key (as LowestKey) from which notes go on the upper
+  /// one, and the lower one's clef; 0: one staff.
+  int SplitKey = 0;
+  std::string LowerClef;
   bool Drums = false;
   /// Drums: the further drum tracks that share this voice's staff, a kit.
   std::vector<int> KitTracks;

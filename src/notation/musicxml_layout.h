@@ -18,7 +18,7 @@ struct MusicXmlLayout {
   int32_t StaffDistance = 0;
 };
 
-/// The layout of a score of `staves` staves, one to each part.
+/// The layout of a score of `staves` staves.
 MusicXmlLayout LayoutForStaves(size_t staves);
 
 /// The font size in points, `largest` at most, at which a line of

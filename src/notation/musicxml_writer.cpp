@@ -1,6 +1,7 @@
 #include "notation/musicxml_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -41,8 +42,12 @@ int64_t DivisionsOf(const Writer& w, const music::Fraction& length) {
   return length.Numerator * 4 * w.Divisions / length.Denominator;
 }
 
-void WriteClef(Writer& w, const music::Clef& clef) {
-  w.Xml.Open("clef");
+// `staff`: the staff of a part's several the clef is for; 0: the only one.
+void WriteClef(Writer& w, const music::Clef& clef, int32_t staff = 0) {
+  if (staff > 0)
+    w.Xml.Open("clef", {{"number", std::to_string(staff)}});
+  else
+    w.Xml.Open("clef");
   if (clef.Sign == music::ClefSign::Percussion) {
     w.Xml.Text("sign", "percussion");
   } else {
@@ -78,7 +83,13 @@ void WriteAttributes(Writer& w, const music::Part& part, int32_t restRun) {
   w.Xml.Text("beats", std::to_string(w.Of.Time.Beats));
   w.Xml.Text("beat-type", std::to_string(w.Of.Time.BeatType));
   w.Xml.Close();
-  WriteClef(w, part.StartClef);
+  if (part.SplitKey != 0) {
+    w.Xml.Text("staves", "2");
+    WriteClef(w, part.StartClef, 1);
+    WriteClef(w, part.LowerClef, 2);
+  } else {
+    WriteClef(w, part.StartClef);
+  }
   if (restRun > 1) WriteMultipleRest(w, restRun);
   w.Xml.Close();
 }
@@ -116,6 +127,7 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
 struct VoiceMark {
   int32_t Number = 1;
   std::string_view Stem;
+  int32_t Staff = 0;  ///< of a part's two staves; 0: the only one
 };
 
 void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
@@ -157,6 +169,7 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   if (note != nullptr && !voice.Stem.empty())
     xml.Text("stem", std::string(voice.Stem));
   if (drum != nullptr && drum->Cross) xml.Text("notehead", "x");
+  if (voice.Staff > 0) xml.Text("staff", std::to_string(voice.Staff));
   if (tieStop || tieStart) {
     xml.Open("notations");
     if (tieStop) xml.Empty("tied", {{"type", "stop"}});
@@ -168,7 +181,8 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
 
 // MusicXML keeps the sounding pitches under a bracket and names the shift
 // from them to the written ones: an 8va is a shift down.
-void WriteOctaveShift(Writer& w, int32_t octaves, bool stop) {
+// `staff`: of a part's two staves, 0 for the only one.
+void WriteOctaveShift(Writer& w, int32_t octaves, bool stop, int32_t staff) {
   XmlWriter& xml = w.Xml;
   xml.Open("direction", {{"placement", octaves > 0 ? "above" : "below"}});
   xml.Open("direction-type");
@@ -177,24 +191,29 @@ void WriteOctaveShift(Writer& w, int32_t octaves, bool stop) {
                                                     : "up"},
                              {"size", std::abs(octaves) == 2 ? "15" : "8"}});
   xml.Close();
+  if (staff > 0) xml.Text("staff", std::to_string(staff));
   xml.Close();
 }
 
-void ChangeOttava(Writer& w, int32_t& inForce, int32_t octaves) {
-  if (inForce != 0) WriteOctaveShift(w, inForce, true);
-  if (octaves != 0) WriteOctaveShift(w, octaves, false);
+void ChangeOttava(Writer& w, int32_t& inForce, int32_t octaves, int32_t staff) {
+  if (inForce != 0) WriteOctaveShift(w, inForce, true, staff);
+  if (octaves != 0) WriteOctaveShift(w, octaves, false, staff);
   inForce = octaves;
 }
 
-// Writes `event`; returns its length in divisions.
-int64_t WriteEvent(Writer& w, const music::Part& part,
-                   const music::Event& event, int32_t& ottava,
-                   const VoiceMark& voice) {
-  if (event.Ottava) ChangeOttava(w, ottava, *event.Ottava);
+// The octave bracket in force on each staff of a part.
+using Ottavas = std::array<int32_t, 2>;
+
+int32_t& OttavaOf(Ottavas& ottavas, int32_t staff) {
+  return ottavas[staff > 1 ? 1 : 0];
+}
+
+void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
+                Ottavas& ottavas, const VoiceMark& voice) {
+  if (event.Ottava)
+    ChangeOttava(w, OttavaOf(ottavas, voice.Staff), *event.Ottava, voice.Staff);
   const bool rest = event.Notes.empty();
-  int64_t length = 0;
   for (size_t i = 0; i < event.Values.size(); ++i) {
-    length += DivisionsOf(w, music::ValueLength(event.Values[i]));
     if (rest) {
       // A rest ties to nothing: its values just stand side by side.
       WriteNote(w, part, nullptr, false, event.Values[i], false, false, voice);
@@ -206,29 +225,64 @@ int64_t WriteEvent(Writer& w, const music::Part& part,
       WriteNote(w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
                 tieStart, voice);
   }
+}
+
+int64_t DivisionsOf(const Writer& w, const music::VoiceEvents& events) {
+  int64_t length = 0;
+  for (const music::Event& event : events)
+    for (const music::NoteValue& value : event.Values)
+      length += DivisionsOf(w, music::ValueLength(value));
   return length;
 }
 
+// A rest through the whole measure, `divisions` long.
+void WriteMeasureRest(Writer& w, int64_t divisions, const VoiceMark& voice) {
+  w.Xml.Open("note");
+  w.Xml.Empty("rest", {{"measure", "yes"}});
+  w.Xml.Text("duration", std::to_string(divisions));
+  w.Xml.Text("voice", std::to_string(voice.Number));
+  if (voice.Staff > 0) w.Xml.Text("staff", std::to_string(voice.Staff));
+  w.Xml.Close();
+}
+
+void WriteBackup(Writer& w, int64_t divisions) {
+  w.Xml.Open("backup");
+  w.Xml.Text("duration", std::to_string(divisions));
+  w.Xml.Close();
+}
+
+// How the voices of a part's measures are marked: two staves of a voice
+// each, or two voices on one staff, stems up and down, or one voice.
+VoiceMark MarkOf(const music::Part& part, size_t voice, size_t voices) {
+  if (part.SplitKey != 0)
+    return {
+        static_cast<int32_t>(voice + 1), {}, static_cast<int32_t>(voice + 1)};
+  if (voices < 2) return {1, {}, 0};
+  return {static_cast<int32_t>(voice + 1), voice == 0 ? "up" : "down", 0};
+}
+
 // Writes the voices of a measure one after the other, stepping back to the
-// measure's start between them; a silent voice is left out.
+// measure's start between them. A silent voice is left out of a staff it
+// shares; a silent staff rests the measure.
 void WriteVoices(Writer& w, const music::Part& part,
-                 const music::Measure& measure, int32_t& ottava) {
+                 const music::Measure& measure, Ottavas& ottavas) {
   const size_t count = measure.Voices.size();
-  int64_t written = 0;
+  int64_t length = 0;
+  for (const music::VoiceEvents& events : measure.Voices)
+    length = std::max(length, DivisionsOf(w, events));
+  bool written = false;
   for (size_t v = 0; v < count; ++v) {
-    if (measure.Voices[v].empty()) continue;
-    if (written > 0) {
-      w.Xml.Open("backup");
-      w.Xml.Text("duration", std::to_string(written));
-      w.Xml.Close();
+    const VoiceMark voice = MarkOf(part, v, count);
+    const bool silent = measure.Voices[v].empty();
+    if (silent && voice.Staff == 0) continue;
+    if (written) WriteBackup(w, length);
+    written = true;
+    if (silent) {
+      WriteMeasureRest(w, length, voice);
+      continue;
     }
-    const VoiceMark voice{static_cast<int32_t>(v + 1),
-                          count < 2 ? std::string_view()
-                          : v == 0  ? std::string_view("up")
-                                    : std::string_view("down")};
-    written = 0;
     for (const music::Event& event : measure.Voices[v])
-      written += WriteEvent(w, part, event, ottava, voice);
+      WriteEvent(w, part, event, ottavas, voice);
   }
 }
 
@@ -236,14 +290,14 @@ void WriteVoices(Writer& w, const music::Part& part,
 // run of whole-bar rests held back, since its first measure names its
 // length.
 struct PartState {
-  int32_t Ottava = 0;
+  Ottavas Ottava = {0, 0};
   int32_t RestsFrom = 0;  // the run's first measure
   int32_t Rests = 0;      // its measures; none held: 0
 };
 
 // `restRun`: the measures of the multi-bar rest that starts here, or 0.
 void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
-                  int32_t& ottava, int32_t restRun) {
+                  Ottavas& ottavas, int32_t restRun) {
   const music::Part& part = w.Of.Parts[index];
   w.Xml.Open("measure", {{"number", std::to_string(measure.Number)}});
   if (measure.Number == 1) {
@@ -256,18 +310,21 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
   }
   if (measure.WholeRest) {
     const music::Rhythm& timing = w.Of.Timing;
-    w.Xml.Open("note");
-    w.Xml.Empty("rest", {{"measure", "yes"}});
-    w.Xml.Text(
-        "duration",
-        std::to_string(DivisionsOf(
-            w, music::LinesLength(timing.LinesPerBar, timing.LineValue))));
-    w.Xml.Text("voice", "1");
-    w.Xml.Close();
+    const int64_t bar = DivisionsOf(
+        w, music::LinesLength(timing.LinesPerBar, timing.LineValue));
+    WriteMeasureRest(w, bar, MarkOf(part, 0, 1));
+    if (part.SplitKey != 0) {
+      WriteBackup(w, bar);
+      WriteMeasureRest(w, bar, MarkOf(part, 1, 2));
+    }
   } else {
-    WriteVoices(w, part, measure, ottava);
+    WriteVoices(w, part, measure, ottavas);
   }
-  if (measure.Last && ottava != 0) ChangeOttava(w, ottava, 0);
+  if (measure.Last)
+    for (int32_t staff = 1; staff <= 2; ++staff)
+      if (OttavaOf(ottavas, staff) != 0)
+        ChangeOttava(w, OttavaOf(ottavas, staff), 0,
+                     part.SplitKey != 0 ? staff : 0);
   if (measure.Last && w.Of.FinalBarLine) {
     w.Xml.Open("barline", {{"location", "right"}});
     w.Xml.Text("bar-style", "light-heavy");
@@ -447,7 +504,10 @@ void WriteMusicXml(const music::Score& score,
   xml.Text("software", "MORvel-Converter");
   xml.Close();
   xml.Close();
-  const MusicXmlLayout layout = LayoutForStaves(score.Parts.size());
+  size_t staves = 0;
+  for (const music::Part& part : score.Parts)
+    staves += part.SplitKey != 0 ? 2 : 1;
+  const MusicXmlLayout layout = LayoutForStaves(staves);
   WriteDefaults(xml, layout);
   WriteCredits(xml, score, layout);
   WritePartList(w);

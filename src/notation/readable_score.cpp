@@ -131,6 +131,7 @@ std::string EventPitch(const music::Event& event) {
 struct PartText {
   std::string LastValue;
   int32_t Ottava = 0;
+  music::Fraction Length{0, 1};  // written so far, in whole notes
 };
 
 std::string EventText(const music::Event& event, PartText& part) {
@@ -166,47 +167,79 @@ std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   return text;
 }
 
-// An invisible rest as long as `events`, for a voice silent in a bar the
-// other voice fills.
-std::string SpacerFor(const music::VoiceEvents& events) {
+music::Fraction Sum(const music::Fraction& a, const music::Fraction& b) {
+  const int64_t numerator =
+      a.Numerator * b.Denominator + b.Numerator * a.Denominator;
+  const int64_t denominator = a.Denominator * b.Denominator;
+  const int64_t common = std::gcd(numerator, denominator);
+  return {numerator / common, denominator / common};
+}
+
+music::Fraction LengthOf(const music::VoiceEvents& events) {
   music::Fraction length{0, 1};
-  for (const music::Event& event : events) {
-    length = {length.Numerator * event.Length.Denominator +
-                  event.Length.Numerator * length.Denominator,
-              length.Denominator * event.Length.Denominator};
-    const int64_t common = std::gcd(length.Numerator, length.Denominator);
-    length = {length.Numerator / common, length.Denominator / common};
-  }
-  return "s1*" + std::to_string(length.Numerator) + "/" +
+  for (const music::Event& event : events) length = Sum(length, event.Length);
+  return length;
+}
+
+// A length as a multiplied whole note, "1*3/4".
+std::string WholesText(const music::Fraction& length) {
+  return "1*" + std::to_string(length.Numerator) + "/" +
          std::to_string(length.Denominator);
 }
 
-void WriteMeasure(const music::Score& score, const music::Measure& measure,
-                  PartText& part, ScoreFile& file) {
+// The name of the lower staff of a two-staff part, and of its voice.
+std::string LowerStaffName(const music::Part& part) {
+  return LilyPondString(VoiceName(part.Track) + "low");
+}
+
+// A two-staff part's bar: the upper staff's music in the part's own voice,
+// the lower's sent to the lower staff's voice; a silent staff rests.
+std::string TwoStaffBar(const music::Part& part, const std::string& upper,
+                        const std::string& lower) {
+  const std::string staff = LowerStaffName(part);
+  return "   << { " + upper + " } \\context Staff = " + staff +
+         " \\context Voice = " + staff + " { " + lower + " } >> |";
+}
+
+void WriteMeasure(const music::Score& score, const music::Part& staff,
+                  const music::Measure& measure, PartText& part,
+                  ScoreFile& file) {
+  const bool twoStaves = staff.SplitKey != 0;
   if (measure.WholeRest) {
-    file.WriteLine("   " + WholeBarRest(score.Time) + " |");
+    const std::string rest = WholeBarRest(score.Time);
+    part.Length = Sum(part.Length,
+                      music::Fraction{score.Time.Beats, score.Time.BeatType});
+    file.WriteLine(twoStaves ? TwoStaffBar(staff, rest, rest)
+                             : "   " + rest + " |");
     return;
   }
   // Only a part that lasts no time has a measure without events.
-  if (std::all_of(
-          measure.Voices.begin(), measure.Voices.end(),
-          [](const music::VoiceEvents& events) { return events.empty(); }))
-    return;
+  const auto filled = std::find_if(
+      measure.Voices.begin(), measure.Voices.end(),
+      [](const music::VoiceEvents& events) { return !events.empty(); });
+  if (filled == measure.Voices.end()) return;
+  const music::Fraction length = LengthOf(*filled);
+  part.Length = Sum(part.Length, length);
   if (measure.Voices.size() == 1) {
     file.WriteLine("   " + VoiceText(measure.Voices.front(), part) + " |");
     return;
   }
-  // Two voices, stems up and down; a silent one holds an invisible rest.
+  // Two voices: on two staves a silent one rests the bar; on one staff,
+  // stems up and down, it holds an invisible rest.
+  const std::string silent = (twoStaves ? "R" : "s") + WholesText(length);
   const music::VoiceEvents& upper = measure.Voices[0];
   const music::VoiceEvents& lower = measure.Voices[1];
-  file.WriteLine(
-      "   << { " + (upper.empty() ? SpacerFor(lower) : VoiceText(upper, part)) +
-      " } \\\\ { " +
-      (lower.empty() ? SpacerFor(upper) : VoiceText(lower, part)) + " } >> |");
+  const std::string upperText = upper.empty() ? silent : VoiceText(upper, part);
+  const std::string lowerText = lower.empty() ? silent : VoiceText(lower, part);
+  file.WriteLine(twoStaves ? TwoStaffBar(staff, upperText, lowerText)
+                           : "   << { " + upperText + " } \\\\ { " + lowerText +
+                                 " } >> |");
 }
 
-void WritePart(const music::Score& score, size_t index,
-               const music::PartMeasures& measures, ScoreFile& file) {
+// Writes the part's music; returns its length in whole notes.
+music::Fraction WritePart(const music::Score& score, size_t index,
+                          const music::PartMeasures& measures,
+                          ScoreFile& file) {
   const music::Part& part = score.Parts[index];
   file.WriteLine("");
   file.WriteLine(VoiceName(part.Track) + " = " +
@@ -224,11 +257,37 @@ void WritePart(const music::Score& score, size_t index,
                    " = " + std::to_string(score.StartTempo->PerMinute));
   PartText text;
   measures(index, [&](const music::Measure& measure) {
-    WriteMeasure(score, measure, text, file);
+    WriteMeasure(score, part, measure, text, file);
   });
   if (text.Ottava != 0) file.WriteLine("   \\ottava #0");
   file.WriteLine("   \\bar \"|.\"");
   file.WriteLine("}");
+  return text.Length;
+}
+
+// The staff or staves of a part in the \score block. A two-staff part's
+// lower staff holds a voice as long as the part, which the part's music
+// fills bar by bar.
+void WriteStaves(const music::Score& score, const music::Part& part,
+                 const music::Fraction& length, ScoreFile& file) {
+  const std::string names =
+      " \\with { instrumentName = " + StaffName(part.Name) +
+      " shortInstrumentName = " + LilyPondString(part.ShortName) + " }";
+  if (part.SplitKey == 0) {
+    file.WriteLine(std::string("    \\new ") +
+                   (part.Percussion ? "DrumStaff" : "Staff") + names + " \\" +
+                   VoiceName(part.Track));
+    return;
+  }
+  const std::string lower = LowerStaffName(part);
+  file.WriteLine("    \\new PianoStaff" + names + " <<");
+  file.WriteLine("      \\new Staff \\" + VoiceName(part.Track));
+  file.WriteLine("      \\new Staff = " + lower + " \\new Voice = " + lower +
+                 " { \\clef " +
+                 LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
+                 KeyText(score.KeySignature) + " s" + WholesText(length) +
+                 " }");
+  file.WriteLine("    >>");
 }
 
 }  // namespace
@@ -256,8 +315,9 @@ void WriteReadableScore(const music::Score& score,
                         const std::string& outName) {
   ScoreFile file(out, outName);
   WriteHeader(score, file);
+  std::vector<music::Fraction> lengths;
   for (size_t i = 0; i < score.Parts.size(); ++i)
-    WritePart(score, i, measures, file);
+    lengths.push_back(WritePart(score, i, measures, file));
 
   file.WriteLine("");
   file.WriteLine("\\score {");
@@ -265,12 +325,8 @@ void WriteReadableScore(const music::Score& score,
       score.Group == music::PartGroup::Brace     ? "  \\new PianoStaff <<"
       : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
                                                  : "  <<");
-  for (const music::Part& part : score.Parts)
-    file.WriteLine(std::string("    \\new ") +
-                   (part.Percussion ? "DrumStaff" : "Staff") +
-                   " \\with { instrumentName = " + StaffName(part.Name) +
-                   " shortInstrumentName = " + LilyPondString(part.ShortName) +
-                   " } \\" + VoiceName(part.Track));
+  for (size_t i = 0; i < score.Parts.size(); ++i)
+    WriteStaves(score, score.Parts[i], lengths[i], file);
   file.WriteLine("  >>");
   file.WriteLine("  \\layout { }");
   file.WriteLine("  \\midi { }");

@@ -201,8 +201,9 @@ ConversionResult ConvertDocument(
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
-    result.Readable = PlanReadableScore(song, result.Model, choices.Tracks,
-                                        choices.Readable, result.Notes);
+    result.Readable =
+        PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,
+                          choices.Readable, result.Notes);
   }
   result.Statistics =
       WriteChosenScore(result.Model, choices, result.Settings, result.Readable,

@@ -166,20 +166,29 @@ struct VoiceUse {
   std::vector<int> Keys;                                     // MIDI keys played
   std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
   music::PitchClassUse PitchClasses;
+  int WidestBar = 0;  // semitones the keys of one bar span at most
 };
 
-VoiceUse UseOf(const ScoreModel& model, int track) {
+// `linesPerBar`: the lines of a bar, whose span of keys is measured.
+VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
   VoiceUse use;
+  int64_t line = 0, bar = -1;
+  int low = 0, high = -1;
   WalkTrackWithInstrumentsOf(
       model, track,
-      [&use](std::string_view text, std::string_view instruments,
-             int64_t lines) {
+      [&](std::string_view text, std::string_view instruments, int64_t lines) {
+        const int64_t atBar = line / std::max<int64_t>(1, linesPerBar);
+        line += lines;
+        if (atBar != bar) bar = atBar, low = 0, high = -1;
         for (size_t at = 0; at + 3 <= text.size(); at += 3) {
           const std::optional<NoteCell> note =
               ParseNoteCell(text.substr(at, 3));
           if (!note) continue;
           const int pitch = CellPitch(*note);
           use.Keys.push_back(pitch + 12);
+          low = high < low ? pitch : std::min(low, pitch);
+          high = std::max(high, pitch);
+          use.WidestBar = std::max(use.WidestBar, high - low);
           const auto pitchClass = static_cast<size_t>(pitch % 12);
           use.PitchClasses.Lines[pitchClass] += lines;
           ++use.PitchClasses.Heads[pitchClass];
@@ -321,10 +330,42 @@ std::optional<int32_t> SongTempo(const SongData& song,
   return kDefaultSongTempo;
 }
 
+// A voice that spans this many semitones or more goes on two staves.
+constexpr int kWidestOneStaff = 36;  // three octaves
+// So does one whose notes span more than this within a bar: more than one
+// staff shows within two ledger lines (A3 to C6 in the treble clef), so
+// that no clef or octave bracket holds the bar.
+constexpr int kWidestBar = 30;
+
+// Puts a voice of kWidestOneStaff or more, or with a bar wider than
+// kWidestBar, on two staves, as a piano part: split at middle C when the
+// voice crosses it, else at the C nearest its middle, each staff in the
+// clef that suits its notes. `keys` are the voice's as written; false when
+// it fits one staff.
+bool SplitWideVoice(const std::vector<int>& keys, int widestBar,
+                    ReadableVoice& voice) {
+  if (keys.empty()) return false;
+  const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+  if (*highest - *lowest < kWidestOneStaff && widestBar <= kWidestBar)
+    return false;
+  constexpr int kMiddleC = 60;
+  const int split = *lowest < kMiddleC && *highest >= kMiddleC
+                        ? kMiddleC
+                        : (*lowest + *highest + 12) / 24 * 12;
+  std::vector<int> upper, lower;
+  for (const int key : keys) (key >= split ? upper : lower).push_back(key);
+  voice.Clef = music::ClefForKeys(upper);
+  voice.LowerClef = music::ClefForKeys(lower);
+  voice.SplitKey = split - 12 * voice.OctaveOffset;
+  return true;
+}
+
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
+                                const ConversionSettings& settings,
                                 const TrackSettings& tracks,
                                 const ReadableRequest& request,
                                 std::vector<std::string>& notes) {
+  const int64_t linesPerBar = ComputeLinesPerBar(settings);
   ReadableScore score;
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
                     ? request.FileTitle
@@ -338,7 +379,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
 
   for (const VoiceModel& modelVoice : model.Voices) {
     const int track = modelVoice.Track;
-    const VoiceUse use = UseOf(model, track);
+    const VoiceUse use = UseOf(model, track, linesPerBar);
     ReadableVoice voice;
     voice.Track = track;
     const auto slot = static_cast<size_t>(track - 1);
@@ -370,9 +411,10 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     }
     std::vector<int> keys = use.Keys;
     for (int& key : keys) key += 12 * voice.OctaveOffset;
-    voice.Clef = request.UserClefs.count(track)
-                     ? std::string(ClefName(tracks[track].Clef))
-                     : music::ClefForKeys(keys);
+    if (request.UserClefs.count(track))
+      voice.Clef = ClefName(tracks[track].Clef);
+    else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
+      voice.Clef = music::ClefForKeys(keys);
     if (voice.Drums)
       PlanDrums(song, name, use, voice);
     else

@@ -41,10 +41,13 @@ std::vector<std::string> ApplySongMeter(const SongData& song,
                                         ConversionSettings& settings);
 
 /// Title, composer, tempo, the key the pitched voices fit best (unless the
-/// user chose one), and each voice's name, clef and drums; voices that play
-/// no note are left out while another plays one. Adds a note to
-/// `notes` for each value of the song that could not be used.
+/// user chose one), and each voice's name, clef or two staves, and drums,
+/// drum tracks gathered on kit staves; voices that play no note are left
+/// out while another plays one. `settings` give the bar the voices' spans
+/// are measured in. Adds a note to `notes` for each value of the song that
+/// could not be used.
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
+                                const ConversionSettings& settings,
                                 const TrackSettings& tracks,
                                 const ReadableRequest& request,
                                 std::vector<std::string>& notes);

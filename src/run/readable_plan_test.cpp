@@ -317,11 +317,48 @@ TEST(ReadableScore, TracksWithoutNotesGetNoStaff) {
 }
 
 TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
-  const FixtureTrack wide{{{0, {"C-4"}}, {16, {"C-8"}}, {32, {"C-4"}}}};
+  const FixtureTrack wide{{{0, {"C-4"}}, {16, {"B-6"}}, {32, {"C-4"}}}};
   const std::string score = Readable(SongWithHead({}, {wide}, 48));
   EXPECT_NE(std::string::npos,
-            score.find("   \\ottava #2 c'''''1 |\n   \\ottava #0 c'1 |\n"))
+            score.find("   \\ottava #1 b'''1 |\n   \\ottava #0 c'1 |\n"))
       << score;
+}
+
+// A voice of three octaves or more, or one whose bar spans more than a
+// staff holds, is written as a piano's: notes from middle C up on the upper
+// staff, the rest on the lower, each staff resting while the other plays. A
+// clef the user chose keeps one staff.
+TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
+  const FixtureTrack wide{{{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF"}}}};
+  const std::string score = Readable(SongWithHead({}, {wide}));
+  EXPECT_NE(std::string::npos,
+            score.find("   << { r4 <c' e''> r2 } \\context Staff = "
+                       "\"StimmeAlow\" \\context Voice = \"StimmeAlow\" { "
+                       "c,4 r4 r2 } >> |\n"))
+      << score;
+  EXPECT_NE(std::string::npos,
+            score.find("    \\new PianoStaff \\with { instrumentName = "
+                       "\"Track 1\""))
+      << score;
+  EXPECT_NE(std::string::npos,
+            score.find("      \\new Staff = \"StimmeAlow\" \\new Voice = "
+                       "\"StimmeAlow\" { \\clef \"bass\" \\key c \\major "
+                       "s1*1/1 }"))
+      << score;
+  ReadableRequest chosen;
+  chosen.UserClefs = {1};
+  EXPECT_EQ(std::string::npos,
+            Readable(SongWithHead({}, {wide}), chosen).find("PianoStaff"));
+  // 31 semitones within a bar: two staves; 30, or 31 in two bars: one.
+  const auto staves = [](const FixtureTrack& track) {
+    return Readable(SongWithHead({}, {track}, 32)).find("PianoStaff") !=
+                   std::string::npos
+               ? 2
+               : 1;
+  };
+  EXPECT_EQ(2, staves({{{0, {"C-4"}}, {8, {"G-6"}}}}));
+  EXPECT_EQ(1, staves({{{0, {"C-4"}}, {8, {"F#6"}}}}));
+  EXPECT_EQ(1, staves({{{0, {"C-4"}}, {16, {"G-6"}}}}));
 }
 
 TEST(DrumNames, TellDrumsByWordsAndParts) {

@@ -26,6 +26,8 @@ struct VoiceNotes {
   std::string FirstCell;        ///< the first note cell the voice spells
   int FirstPitch = 0;           ///< pitch of FirstCell
   bool Unchecked = false;       ///< left out of the comparison
+  /// The staves the voice is written on, each a MIDI track of its own.
+  int Staves = 1;
   /// MIDI key minus song pitch when the score fixes it (true octaves);
   /// else taken from the first note heard.
   std::optional<int> KeyShift;

@@ -48,18 +48,28 @@ void CompareVoices(VerifyResult& result, const std::vector<VoiceNotes>& voices,
   // staff of the \score block (none at all when no staff has music);
   // MuseScore the same, one track per part.
   const size_t staffTracks = midiTracks.empty() ? 0 : midiTracks.size() - 1;
-  if (staffTracks != voices.size()) {
-    result.Problems.push_back(
-        player + "'s MIDI holds " + std::to_string(staffTracks) +
-        " staff tracks for " + std::to_string(voices.size()) + " voices");
+  size_t staves = 0;
+  for (const VoiceNotes& voice : voices)
+    staves += static_cast<size_t>(std::max(1, voice.Staves));
+  if (staffTracks != staves) {
+    result.Problems.push_back(player + "'s MIDI holds " +
+                              std::to_string(staffTracks) +
+                              " staff tracks for " + std::to_string(staves) +
+                              (staves == 1 ? " staff" : " staves"));
     return;
   }
   const TimeGrid grid{ComputeLinesPerBar(settings), settings.LineNoteValue,
                       true, slack};
-  for (size_t i = 0; i < voices.size(); ++i) {
-    if (voices[i].Unchecked) continue;
-    const std::vector<std::string> differences = CompareVoice(
-        voices[i], midiTracks[i + 1], grid, VoiceLabel(voices[i].Track));
+  size_t track = 1;
+  for (const VoiceNotes& voice : voices) {
+    // A voice on two staves sounds from both staves' tracks.
+    std::vector<MidiNote> heard;
+    for (int staff = 0; staff < std::max(1, voice.Staves); ++staff, ++track)
+      heard.insert(heard.end(), midiTracks[track].begin(),
+                   midiTracks[track].end());
+    if (voice.Unchecked) continue;
+    const std::vector<std::string> differences =
+        CompareVoice(voice, heard, grid, VoiceLabel(voice.Track));
     result.Problems.insert(result.Problems.end(), differences.begin(),
                            differences.end());
     ++result.VoicesCompared;
@@ -313,6 +323,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
         voice = KitVoiceNotes(conversion.Model, planned, settings);
       } else {
         voice.KeyShift = 12 + 12 * planned.OctaveOffset;
+        voice.Staves = planned.SplitKey != 0 ? 2 : 1;
       }
     }
   }

@@ -143,11 +143,13 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "tempo=\"120\"/>",
         "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},
       {"readable: rhythm by the beat, a bar with a far note under 8va",
-       SongWithHead(up, {FixtureTrack{{{0, {"C-4"}},
-                                       {1, {"OFF"}},
-                                       {6, {"E-4"}},
-                                       {8, {"G-4"}},
-                                       {12, {"C-7"}}}}}),
+       SongWithHead(up,
+                    {FixtureTrack{{{0, {"C-4"}},
+                                   {1, {"OFF"}},
+                                   {6, {"E-4"}},
+                                   {8, {"G-4"}},
+                                   {16, {"B-6"}}}}},
+                    32),
        {},
        true,
        // The rest from the second line fills to the beat, then a beat's
@@ -156,9 +158,22 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "</type><dot/></note><note><rest/><duration>2</duration>",
         "<direction placement=\"above\"><direction-type><octave-shift "
         "type=\"down\" size=\"8\"/></direction-type></direction><note>"
-        "<pitch><step>C</step><octave>4</octave>",
+        "<pitch><step>B</step><octave>6</octave>",
         "<octave-shift type=\"stop\" size=\"8\"/></direction-type>"
         "</direction><barline"}},
+      {"readable: a voice of more than three octaves on two staves",
+       SongWithHead(
+           {},
+           {FixtureTrack{{{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF"}}}}}),
+       {},
+       true,
+       {"<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line>"
+        "</clef><clef number=\"2\"><sign>F</sign><line>4</line></clef>",
+        "<step>E</step><octave>5</octave></pitch><duration>4</duration>"
+        "<voice>1</voice><type>quarter</type><staff>1</staff>",
+        "<backup><duration>16</duration></backup><note><pitch><step>C</step>"
+        "<octave>2</octave></pitch><duration>4</duration><voice>2</voice>"
+        "<type>quarter</type><staff>2</staff>"}},
       {"readable drums",
        SongWithHead(beat, {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
        {},
