@@ -20,6 +20,14 @@ Fraction LinesLength(int64_t lines, int32_t lineValue) {
   return {lines / common, lineValue / common};
 }
 
+Fraction Sum(const Fraction& a, const Fraction& b) {
+  const int64_t numerator =
+      a.Numerator * b.Denominator + b.Numerator * a.Denominator;
+  const int64_t denominator = a.Denominator * b.Denominator;
+  const int64_t common = std::gcd(numerator, denominator);
+  return {numerator / common, denominator / common};
+}
+
 Fraction ValueLength(const NoteValue& value) {
   // Each dot adds half of what came before: 1/4.. is 7/16.
   const int64_t denominator = int64_t{value.Base} << value.Dots;

@@ -13,6 +13,9 @@ namespace morvel::music {
 /// `lines` lines of 1/`lineValue` each as a fraction of a whole, reduced.
 Fraction LinesLength(int64_t lines, int32_t lineValue);
 
+/// `a` + `b`, reduced.
+Fraction Sum(const Fraction& a, const Fraction& b);
+
 /// The length of `value` as a fraction of a whole.
 Fraction ValueLength(const NoteValue& value);
 

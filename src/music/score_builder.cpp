@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
-#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -175,11 +174,7 @@ Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
     if (!event.TiedIn && (at.Numerator * beatType) % at.Denominator == 0)
       return &event;
     // Kept in lowest terms: a bar of many events would overflow else.
-    const int64_t numerator = at.Numerator * event.Length.Denominator +
-                              event.Length.Numerator * at.Denominator;
-    const int64_t denominator = at.Denominator * event.Length.Denominator;
-    const int64_t common = std::gcd(numerator, denominator);
-    at = {numerator / common, denominator / common};
+    at = Sum(at, event.Length);
   }
   return nullptr;
 }

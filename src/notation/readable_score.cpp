@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
+#include "music/note_values.h"
 #include "notation/duration_spelling.h"
 #include "notation/score_file.h"
 #include "song/score_model.h"
@@ -167,17 +167,10 @@ std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   return text;
 }
 
-music::Fraction Sum(const music::Fraction& a, const music::Fraction& b) {
-  const int64_t numerator =
-      a.Numerator * b.Denominator + b.Numerator * a.Denominator;
-  const int64_t denominator = a.Denominator * b.Denominator;
-  const int64_t common = std::gcd(numerator, denominator);
-  return {numerator / common, denominator / common};
-}
-
 music::Fraction LengthOf(const music::VoiceEvents& events) {
   music::Fraction length{0, 1};
-  for (const music::Event& event : events) length = Sum(length, event.Length);
+  for (const music::Event& event : events)
+    length = music::Sum(length, event.Length);
   return length;
 }
 
@@ -207,8 +200,8 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   const bool twoStaves = staff.SplitKey != 0;
   if (measure.WholeRest) {
     const std::string rest = WholeBarRest(score.Time);
-    part.Length = Sum(part.Length,
-                      music::Fraction{score.Time.Beats, score.Time.BeatType});
+    part.Length = music::Sum(
+        part.Length, music::Fraction{score.Time.Beats, score.Time.BeatType});
     file.WriteLine(twoStaves ? TwoStaffBar(staff, rest, rest)
                              : "   " + rest + " |");
     return;
@@ -219,7 +212,7 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
       [](const music::VoiceEvents& events) { return !events.empty(); });
   if (filled == measure.Voices.end()) return;
   const music::Fraction length = LengthOf(*filled);
-  part.Length = Sum(part.Length, length);
+  part.Length = music::Sum(part.Length, length);
   if (measure.Voices.size() == 1) {
     file.WriteLine("   " + VoiceText(measure.Voices.front(), part) + " |");
     return;

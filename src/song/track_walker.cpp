@@ -130,6 +130,18 @@ void ScanPattern(const SongLines& lines, const InstrumentEventSink& sink,
   }
 }
 
+// The pattern of sequence entry `entry`; throws SongDocumentError when its
+// length is negative.
+PlayedPattern WalkedPattern(const SongIndex& index, size_t entry) {
+  const PlayedPattern played = PatternOfEntry(index, entry);
+  if (played.LineCount < 0)
+    throw SongDocumentError("pattern " + std::to_string(played.Pattern) +
+                            " played by sequence entry " +
+                            std::to_string(entry) + " has a negative length " +
+                            std::to_string(played.LineCount));
+  return played;
+}
+
 void CloseWalk(const SongIndex& index, const InstrumentEventSink& sink,
                const WalkState& walk) {
   const size_t count = index.SequencePatterns.size();
@@ -152,12 +164,7 @@ void Walk(const SongLines& lines, const SongIndex& index, int track,
       if (walk.PendingInEntry) walk.CarriedLines -= walk.PendingLine;
     }
     walk.PendingInEntry = false;
-    const PlayedPattern played = PatternOfEntry(index, entry);
-    if (played.LineCount < 0)
-      throw SongDocumentError(
-          "pattern " + std::to_string(played.Pattern) +
-          " played by sequence entry " + std::to_string(entry) +
-          " has a negative length " + std::to_string(played.LineCount));
+    const PlayedPattern played = WalkedPattern(index, entry);
     ScanPattern(lines, sink, walk, track, entry, played);
   }
   CloseWalk(index, sink, walk);
@@ -177,12 +184,7 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
   int64_t start = 0;
   std::vector<MergedRow> rows;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
-    const PlayedPattern played = PatternOfEntry(index, entry);
-    if (played.LineCount < 0)
-      throw SongDocumentError(
-          "pattern " + std::to_string(played.Pattern) +
-          " played by sequence entry " + std::to_string(entry) +
-          " has a negative length " + std::to_string(played.LineCount));
+    const PlayedPattern played = WalkedPattern(index, entry);
     rows.clear();
     for (const int track : tracks) {
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
