@@ -110,6 +110,7 @@ SongData ReadSongData(const SongLines& lines) {
   } section = Section::None;
   Section previous = section;
   bool nameExpected = false;
+  bool stateExpected = false;
   int depth = 0;  // elements open inside the current instrument
   // Everything wanted stands before the pattern pool; a document without one
   // is read to its end. Lines are cut here in one pass: looking each one up
@@ -124,6 +125,14 @@ SongData ReadSongData(const SongLines& lines) {
       ++start;
     if (line.empty() || line[0] != '<') continue;
     if (line == "<PatternPool>") break;
+    if (line.starts_with("<RenoiseSong ")) {
+      constexpr std::string_view kVersion = "doc_version=\"";
+      const size_t at = line.find(kVersion);
+      if (at != std::string_view::npos) {
+        const std::string_view rest = line.substr(at + kVersion.size());
+        data.DocumentVersion = Integer(rest.substr(0, rest.find('"')));
+      }
+    }
     if (line == "<GlobalSongData>")
       section = Section::Global;
     else if (line == "<Instruments>")
@@ -171,14 +180,29 @@ SongData ReadSongData(const SongLines& lines) {
         ++depth;
       }
     } else if (section == Section::Tracks) {
+      // A track's own name and state come before its devices, which have
+      // names of their own.
       if (line.starts_with("<SequencerTrack type=\"SequencerTrack\"")) {
         data.TrackNames.emplace_back();
+        data.TrackActive.push_back(true);
+        data.TrackSlots.push_back(static_cast<int32_t>(data.TrackNames.size()));
         nameExpected = true;
+        stateExpected = true;
+      } else if (line.starts_with("<Sequencer") &&
+                 line.find("Device") == std::string_view::npos) {
+        // group, send and master tracks make no voice
+        data.TrackSlots.push_back(0);
+        nameExpected = false;
+        stateExpected = false;
       } else if (line.starts_with("<Sequencer")) {
-        nameExpected = false;  // group, send and master tracks make no voice
+        nameExpected = false;  // a device of the track
+        stateExpected = false;
       } else if (auto t = ElementText(line, "Name"); t && nameExpected) {
         data.TrackNames.back() = DecodeXmlText(*t);
         nameExpected = false;
+      } else if (auto t = ElementText(line, "State"); t && stateExpected) {
+        data.TrackActive.back() = *t == "Active";
+        stateExpected = false;
       }
     }
   }

@@ -27,6 +27,16 @@ struct SongData {
   std::vector<std::string> TrackNames;
   /// Names of the instruments, entry 0 is instrument "00".
   std::vector<std::string> InstrumentNames;
+  /// The doc_version of "<RenoiseSong doc_version=..>": which generation
+  /// of effect command codes the patterns use.
+  std::optional<int32_t> DocumentVersion;
+  /// Every track of "<Tracks>" in order (sequencer, group, master and send
+  /// tracks alike), as a sequence slot's muted tracks count them: the
+  /// sequencer track it is (1 for the first), or 0 for the others.
+  std::vector<int32_t> TrackSlots;
+  /// Per sequencer track (entry 0 is track 1): its "<State>" is "Active",
+  /// or it has none. Renoise writes "Off" or "Muted" for a silenced track.
+  std::vector<bool> TrackActive;
 };
 
 SongData ReadSongData(const SongLines& lines);

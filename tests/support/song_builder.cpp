@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -80,6 +82,102 @@ std::string SongWithHead(const SongHead& head,
   const std::string root = "<RenoiseSong doc_version=\"63\">\n";
   document.insert(document.find(root) + root.size(), out.str());
   return document;
+}
+
+namespace {
+
+void WriteRows(std::ostream& out, const std::vector<FixtureRow>& rows,
+               const std::vector<FixtureEffect>& effects, int track) {
+  std::map<int, std::pair<std::vector<std::string>,
+                          std::vector<const FixtureEffect*>>>
+      lines;
+  for (const FixtureRow& row : rows) lines[row.Line].first = row.Cells;
+  for (const FixtureEffect& effect : effects)
+    if (effect.Track == track) lines[effect.Line].second.push_back(&effect);
+  out << "            <Lines>\n";
+  for (const auto& [line, content] : lines) {
+    out << "              <Line index=\"" << line << "\">\n";
+    if (!content.first.empty()) {
+      out << "                <NoteColumns>\n";
+      for (const std::string& cell : content.first)
+        out << "                  <NoteColumn>\n"
+            << "                    <Note>" << cell << "</Note>\n"
+            << "                    <Instrument>00</Instrument>\n"
+            << "                  </NoteColumn>\n";
+      out << "                </NoteColumns>\n";
+    }
+    if (!content.second.empty()) {
+      out << "                <EffectColumns>\n";
+      for (const FixtureEffect* effect : content.second)
+        out << "                  <EffectColumn>\n"
+            << "                    <Value>" << effect->Value << "</Value>\n"
+            << "                    <Number>" << effect->Number << "</Number>\n"
+            << "                  </EffectColumn>\n";
+      out << "                </EffectColumns>\n";
+    }
+    out << "              </Line>\n";
+  }
+  out << "            </Lines>\n";
+}
+
+}  // namespace
+
+std::string MakePlayedSong(const PlayedSong& song) {
+  std::ostringstream out;
+  size_t tracks = 0;
+  for (const FixturePattern& pattern : song.Patterns)
+    tracks = std::max(tracks, pattern.Tracks.size());
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<RenoiseSong doc_version=\"" << song.DocumentVersion << "\">\n"
+      << "  <GlobalSongData>\n    <BeatsPerMin>" << song.Tempo
+      << "</BeatsPerMin>\n    <LinesPerBeat>" << song.LinesPerBeat
+      << "</LinesPerBeat>\n    <SignatureNumerator>4</SignatureNumerator>\n"
+      << "    <SignatureDenominator>4</SignatureDenominator>\n"
+      << "  </GlobalSongData>\n  <Tracks>\n";
+  for (size_t track = 1; track <= tracks; ++track)
+    out << "    <SequencerTrack type=\"SequencerTrack\">\n      <Name>T"
+        << track << "</Name>\n      <State>Active</State>\n"
+        << "    </SequencerTrack>\n";
+  out << "    <SequencerMasterTrack type=\"SequencerMasterTrack\">\n"
+         "      <Name>Master</Name>\n    </SequencerMasterTrack>\n"
+         "  </Tracks>\n  <PatternPool>\n    <Patterns>\n";
+  for (size_t p = 0; p < song.Patterns.size(); ++p) {
+    const FixturePattern& pattern = song.Patterns[p];
+    const std::vector<FixtureEffect> none;
+    const std::vector<FixtureEffect>& effects =
+        p < song.Effects.size() ? song.Effects[p] : none;
+    out << "      <Pattern>\n"
+        << "        <NumberOfLines>" << pattern.Lines << "</NumberOfLines>\n"
+        << "        <Tracks>\n";
+    for (size_t track = 0; track < tracks; ++track) {
+      out << "          <PatternTrack type=\"PatternTrack\">\n";
+      WriteRows(out,
+                track < pattern.Tracks.size() ? pattern.Tracks[track].Rows
+                                              : std::vector<FixtureRow>{},
+                effects, static_cast<int>(track) + 1);
+      out << "          </PatternTrack>\n";
+    }
+    out << "          <PatternMasterTrack type=\"PatternMasterTrack\">\n";
+    WriteRows(out, {}, effects, 0);
+    out << "          </PatternMasterTrack>\n"
+        << "        </Tracks>\n"
+        << "      </Pattern>\n";
+  }
+  out << "    </Patterns>\n  </PatternPool>\n"
+      << "  <PatternSequence>\n    <SequenceEntries>\n";
+  for (size_t entry = 0; entry < song.Sequence.size(); ++entry) {
+    out << "      <SequenceEntry>\n";
+    if (entry < song.Muted.size() && !song.Muted[entry].empty()) {
+      out << "        <MutedTracks>\n";
+      for (const int slot : song.Muted[entry])
+        out << "          <MutedTrack>" << slot << "</MutedTrack>\n";
+      out << "        </MutedTracks>\n";
+    }
+    out << "        <Pattern>" << song.Sequence[entry] << "</Pattern>\n"
+        << "      </SequenceEntry>\n";
+  }
+  out << "    </SequenceEntries>\n  </PatternSequence>\n</RenoiseSong>\n";
+  return out.str();
 }
 
 void WriteZip(const std::filesystem::path& path,

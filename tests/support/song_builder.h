@@ -40,6 +40,30 @@ std::string SongWithHead(const SongHead& head,
                          const std::vector<FixtureTrack>& tracks,
                          int lines = 16);
 
+/// An effect command on a line of a pattern: its code and value as the
+/// song writes them ("ZT", "8C").
+struct FixtureEffect {
+  int Track = 1;  ///< 1 for the first track; 0: the master track
+  int Line = 0;
+  std::string Number, Value;
+};
+
+/// A song as Renoise plays it: header speed, effect commands per pattern,
+/// and per sequence entry the tracks it mutes (counted from 0 over the
+/// song's tracks, as the document does).
+struct PlayedSong {
+  int DocumentVersion = 63;
+  int Tempo = 125, LinesPerBeat = 4;
+  std::vector<FixturePattern> Patterns;
+  std::vector<std::vector<FixtureEffect>> Effects;  ///< by pattern
+  std::vector<int> Sequence;
+  std::vector<std::vector<int>> Muted;  ///< by sequence entry
+};
+
+/// The document of `song`, with a header, sequencer tracks named "T1"..
+/// and a master track.
+std::string MakePlayedSong(const PlayedSong& song);
+
 struct ZipEntry {
   std::string Name;
   std::string Data;

@@ -1,0 +1,280 @@
+#include "song/playback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "core/text.h"
+
+namespace morvel {
+namespace {
+
+// Renoise's defaults, for a song whose header leaves them out.
+constexpr double kDefaultBeatsPerMinute = 125;
+constexpr int32_t kDefaultLinesPerBeat = 4;
+// Renoise plays 32 to 999 beats a minute; a tempo command of two hex
+// digits can ask for 32 to 255.
+constexpr int32_t kLowestBeatsPerMinute = 32;
+
+enum class CommandKind { Tempo, LinesPerBeat, Break };
+
+struct Command {
+  int64_t Line = 0;  // within its pattern
+  CommandKind Kind = CommandKind::Tempo;
+  int32_t Value = 0;
+};
+
+// The effect command a "<Number>" names, in the song's generation of codes.
+// Letters (Renoise 2.7 on): ZTxx tempo, ZLxx lines per beat, ZBxx break to
+// line xx of the next entry. Numbers (before): F0xx, F1xx and FBxx. Ticks
+// per line (ZK, F2) do not change how long a line lasts.
+std::optional<CommandKind> KindOf(std::string_view code, CommandCodes codes) {
+  const bool letters = codes == CommandCodes::Letters;
+  if (code == (letters ? "ZT" : "F0")) return CommandKind::Tempo;
+  if (code == (letters ? "ZL" : "F1")) return CommandKind::LinesPerBeat;
+  if (code == (letters ? "ZB" : "FB")) return CommandKind::Break;
+  return std::nullopt;
+}
+
+std::optional<int32_t> HexByte(std::string_view text) {
+  if (text.size() != 2) return std::nullopt;
+  int32_t value = 0;
+  for (const char c : text) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The text of "<tag>..</tag>" on a trimmed line, or nothing.
+std::optional<std::string_view> Element(std::string_view line,
+                                        std::string_view open,
+                                        std::string_view close) {
+  if (!line.starts_with(open) || !line.ends_with(close) ||
+      line.size() < open.size() + close.size())
+    return std::nullopt;
+  return line.substr(open.size(), line.size() - open.size() - close.size());
+}
+
+// The "<Value>" of the effect column whose "<Number>" starts at `at`: the
+// column holds both, in either order ("<EffectColumn>" to its end).
+std::optional<int32_t> ColumnValue(std::string_view bytes, size_t at) {
+  constexpr std::string_view kOpen = "<EffectColumn>";
+  constexpr std::string_view kClose = "</EffectColumn>";
+  const size_t open = bytes.rfind(kOpen, at);
+  const size_t close = bytes.find(kClose, at);
+  // Another column's end between them: this number is no column's.
+  if (open == std::string_view::npos || close == std::string_view::npos ||
+      bytes.substr(open, at - open).find(kClose) != std::string_view::npos)
+    return std::nullopt;
+  const std::string_view column = bytes.substr(open, close - open);
+  constexpr std::string_view kValue = "<Value>";
+  const size_t value = column.find(kValue);
+  if (value == std::string_view::npos) return std::nullopt;
+  const size_t end = column.find("</Value>", value);
+  if (end == std::string_view::npos) return std::nullopt;
+  return HexByte(
+      Trim(column.substr(value + kValue.size(), end - value - kValue.size())));
+}
+
+// The row (as its "<Line index" marked line) that holds byte `at`; none
+// when the byte lies outside every row.
+const MarkedLine* RowAround(const SongLines& lines, size_t at) {
+  const std::vector<MarkedLine>& marked = lines.Marked();
+  auto after = std::upper_bound(marked.begin(), marked.end(), at,
+                                [](size_t offset, const MarkedLine& line) {
+                                  return offset < line.Start;
+                                });
+  while (after != marked.begin()) {
+    const MarkedLine& line = *--after;
+    if ((line.Marks & kRowMark) != 0) return &line;
+    if ((line.Marks & (kRowEndMark | kStructureMarks)) != 0) return nullptr;
+  }
+  return nullptr;
+}
+
+size_t MarkedStart(const SongLines& lines, uint16_t mark, size_t otherwise) {
+  for (const MarkedLine& line : lines.Marked())
+    if ((line.Marks & mark) != 0) return line.Start;
+  return otherwise;
+}
+
+// The speed and break commands of every pattern, by pattern, each list in
+// line order and, within a line, in the order of the tracks.
+std::map<int32_t, std::vector<Command>> ReadCommands(const SongLines& lines,
+                                                     const SongIndex& index,
+                                                     CommandCodes codes) {
+  std::map<int32_t, std::vector<Command>> commands;
+  const std::string_view bytes = lines.Bytes();
+  const size_t poolEnd = MarkedStart(lines, kPatternSequenceMark, bytes.size());
+  constexpr std::string_view kNumber = "<Number>";
+  for (size_t at = MarkedStart(lines, kPatternPoolMark, bytes.size());
+       (at = bytes.find(kNumber, at)) < poolEnd; at += kNumber.size()) {
+    const std::optional<CommandKind> kind =
+        KindOf(bytes.substr(at + kNumber.size(), 2), codes);
+    if (!kind || bytes.substr(at + kNumber.size() + 2, 2) != "</") continue;
+    const std::optional<int32_t> value = ColumnValue(bytes, at);
+    const MarkedLine* row = RowAround(lines, at);
+    if (!value || row == nullptr) continue;
+    const std::vector<int32_t>& starts = index.PatternStartLines;
+    const auto pattern =
+        std::upper_bound(starts.begin(), starts.end(), row->Line);
+    if (pattern == starts.begin()) continue;
+    const auto number = static_cast<int32_t>(pattern - starts.begin() - 1);
+    const int64_t line = RowLineIndex(Trim(lines.Text(*row)), row->Line);
+    commands[number].push_back({line, *kind, *value});
+  }
+  for (auto& [pattern, list] : commands)
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const Command& a, const Command& b) { return a.Line < b.Line; });
+  return commands;
+}
+
+// The tracks each sequence entry mutes, as "<MutedTrack>" counts them
+// (from 0, over every track of the song), turned into sequencer tracks.
+std::vector<std::vector<int>> ReadMutedTracks(const SongLines& lines,
+                                              const SongData& song) {
+  std::vector<std::vector<int>> muted;
+  const std::string_view bytes = lines.Bytes();
+  for (size_t start = MarkedStart(lines, kPatternSequenceMark, bytes.size());
+       start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = Trim(bytes.substr(start, end - start));
+    start = end + 1;
+    if (line == "</PatternSequence>") break;
+    if (line == "<SequenceEntry>") muted.emplace_back();
+    const auto slot = Element(line, "<MutedTrack>", "</MutedTrack>");
+    int32_t number = 0;
+    if (!slot || muted.empty() || !ParsePlainInteger(*slot, number) ||
+        number < 0)
+      continue;
+    // A song without a track list counts its sequencer tracks alone.
+    const int track =
+        song.TrackSlots.empty()
+            ? number + 1
+            : (static_cast<size_t>(number) < song.TrackSlots.size()
+                   ? song.TrackSlots[static_cast<size_t>(number)]
+                   : 0);
+    if (track > 0) muted.back().push_back(track);
+  }
+  return muted;
+}
+
+bool SameSpeed(const TempoChange& a, const TempoChange& b) {
+  return a.BeatsPerMinute == b.BeatsPerMinute &&
+         a.LinesPerBeat == b.LinesPerBeat;
+}
+
+void ChangeSpeed(Playback& playback, int64_t line, const Command& command) {
+  std::vector<TempoChange>& tempos = playback.Tempos;
+  TempoChange next = tempos.back();
+  next.Line = line;
+  if (command.Kind == CommandKind::Tempo) {
+    if (command.Value < kLowestBeatsPerMinute) return;
+    next.BeatsPerMinute = command.Value;
+  } else {
+    if (command.Value < 1) return;  // 00 asks for no lines per beat at all
+    next.LinesPerBeat = command.Value;
+  }
+  // Several commands on one line make one change, and one that gives the
+  // speed back that was in force before it makes none.
+  if (tempos.back().Line == line) {
+    tempos.back() = next;
+    if (tempos.size() > 1 && SameSpeed(tempos[tempos.size() - 2], next))
+      tempos.pop_back();
+  } else if (!SameSpeed(tempos.back(), next)) {
+    tempos.push_back(next);
+  }
+}
+
+}  // namespace
+
+CommandCodes CodesOfVersion(int32_t documentVersion) {
+  return documentVersion >= 31 ? CommandCodes::Letters : CommandCodes::Numbers;
+}
+
+bool IsMuted(const PlayedEntry& entry, int track) {
+  return std::find(entry.MutedTracks.begin(), entry.MutedTracks.end(), track) !=
+         entry.MutedTracks.end();
+}
+
+Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
+                      const SongData& song) {
+  Playback playback;
+  TempoChange start;
+  start.BeatsPerMinute = song.BeatsPerMinute &&
+                                 std::isfinite(*song.BeatsPerMinute) &&
+                                 *song.BeatsPerMinute > 0
+                             ? *song.BeatsPerMinute
+                             : kDefaultBeatsPerMinute;
+  start.LinesPerBeat = song.LinesPerBeat && *song.LinesPerBeat > 0
+                           ? *song.LinesPerBeat
+                           : kDefaultLinesPerBeat;
+  playback.Tempos.push_back(start);
+  const std::map<int32_t, std::vector<Command>> commands = ReadCommands(
+      lines, index, CodesOfVersion(song.DocumentVersion.value_or(63)));
+  std::vector<std::vector<int>> muted = ReadMutedTracks(lines, song);
+  std::vector<int> inactive;
+  for (size_t track = 0; track < song.TrackActive.size(); ++track)
+    if (!song.TrackActive[track])
+      inactive.push_back(static_cast<int>(track) + 1);
+  int64_t first = 0;
+  for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
+    const PlayedPattern played = PatternOfEntry(index, entry);
+    PlayedEntry plays;
+    const int64_t length = std::max<int64_t>(0, played.LineCount);
+    // A break to a line the next pattern does not have starts it at its top.
+    plays.FirstLine = first < length ? first : 0;
+    plays.EndLine = length;
+    first = 0;
+    bool broken = false;
+    const auto found = commands.find(played.Pattern);
+    if (found != commands.end())
+      for (const Command& command : found->second) {
+        if (command.Line < plays.FirstLine) continue;
+        if (command.Line >= plays.EndLine) break;
+        if (command.Kind == CommandKind::Break) {
+          // The break's line still plays; of two on it, the first wins.
+          if (!broken) {
+            plays.EndLine = command.Line + 1;
+            first = command.Value;
+            broken = true;
+          }
+          continue;
+        }
+        ChangeSpeed(playback, playback.Lines + command.Line - plays.FirstLine,
+                    command);
+      }
+    if (entry < muted.size()) plays.MutedTracks = std::move(muted[entry]);
+    plays.MutedTracks.insert(plays.MutedTracks.end(), inactive.begin(),
+                             inactive.end());
+    playback.Lines += plays.EndLine - plays.FirstLine;
+    playback.Entries.push_back(std::move(plays));
+  }
+  return playback;
+}
+
+double SecondsAt(const Playback& playback, double line) {
+  double seconds = 0;
+  for (size_t i = 0; i < playback.Tempos.size(); ++i) {
+    const TempoChange& tempo = playback.Tempos[i];
+    if (line <= static_cast<double>(tempo.Line)) break;
+    const double until =
+        i + 1 < playback.Tempos.size()
+            ? std::min(line, static_cast<double>(playback.Tempos[i + 1].Line))
+            : line;
+    seconds += (until - static_cast<double>(tempo.Line)) * 60.0 /
+               (tempo.BeatsPerMinute * tempo.LinesPerBeat);
+  }
+  return seconds;
+}
+
+}  // namespace morvel

@@ -1,0 +1,63 @@
+// The song as Renoise plays it, beside the song as written: which lines of
+// each sequence entry play (a pattern break skips the rest of its pattern
+// and starts the next entry at a given line), which tracks each sequence
+// slot mutes, and the tempo and lines per beat in force at every played
+// line. Read from the effect columns of every pattern track, the master
+// and send tracks included, and from the pattern sequence.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "song/song_data.h"
+#include "song/song_index.h"
+#include "song/song_lines.h"
+
+namespace morvel {
+
+/// The lines one sequence entry plays of its pattern.
+struct PlayedEntry {
+  int64_t FirstLine = 0;  ///< where the break before it sent play
+  int64_t EndLine = 0;    ///< after the line of a break, else the length
+  /// Tracks (1 for the first) silent in this slot: muted in the sequence,
+  /// or not active in the song.
+  std::vector<int> MutedTracks;
+
+  bool operator==(const PlayedEntry&) const = default;
+};
+
+/// The speed from a played line on, counted from the song's start.
+struct TempoChange {
+  int64_t Line = 0;
+  double BeatsPerMinute = 125;
+  int32_t LinesPerBeat = 4;
+
+  bool operator==(const TempoChange&) const = default;
+};
+
+struct Playback {
+  std::vector<PlayedEntry> Entries;  ///< one per sequence entry
+  std::vector<TempoChange> Tempos;   ///< the first at line 0, the header's
+  int64_t Lines = 0;                 ///< lines played in all
+
+  bool operator==(const Playback&) const = default;
+};
+
+/// Which effect command codes a song's patterns use: letters (ZT, ZL, ZB)
+/// from document version 31 on, numbers (F0, F1, FB) before.
+enum class CommandCodes { Numbers, Letters };
+CommandCodes CodesOfVersion(int32_t documentVersion);
+
+/// Reads how `lines` plays. `song` gives the header's tempo, the track
+/// list the muted slots count in, the tracks' states and the generation of
+/// command codes. A song without a sequence plays nothing.
+Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
+                      const SongData& song);
+
+/// Whether `entry` silences track `track`.
+bool IsMuted(const PlayedEntry& entry, int track);
+
+/// Seconds from the song's start to the start of played line `line`.
+double SecondsAt(const Playback& playback, double line);
+
+}  // namespace morvel

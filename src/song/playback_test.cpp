@@ -1,0 +1,131 @@
+#include "song/playback.h"
+
+#include <gtest/gtest.h>
+
+#include "support/song_builder.h"
+
+namespace morvel {
+namespace {
+
+using test::FixtureEffect;
+using test::FixturePattern;
+using test::FixtureTrack;
+using test::PlayedSong;
+
+Playback Read(const PlayedSong& song) {
+  const SongLines lines(test::MakePlayedSong(song));
+  SongIndex index;
+  IndexSongLines(lines, index);
+  return ReadPlayback(lines, index, ReadSongData(lines));
+}
+
+// Two tracks with a note each, so that the song has tracks to mute.
+FixturePattern Pattern(int lines) {
+  return {lines, {FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{{{0, {"E-4"}}}}}};
+}
+
+PlayedSong Song(int version, std::vector<FixtureEffect> first,
+                std::vector<FixtureEffect> second = {}) {
+  PlayedSong song;
+  song.DocumentVersion = version;
+  song.Tempo = 120;
+  song.Patterns = {Pattern(16), Pattern(16)};
+  song.Effects = {std::move(first), std::move(second)};
+  song.Sequence = {0, 1};
+  return song;
+}
+
+std::vector<PlayedEntry> Whole() { return {{0, 16, {}}, {0, 16, {}}}; }
+
+TEST(ReadPlayback, ReadsSpeedAndBreaksInBothGenerationsOfCodes) {
+  struct Case {
+    const char* Name;
+    PlayedSong Song;
+    std::vector<TempoChange> Tempos;
+    std::vector<PlayedEntry> Entries;
+  };
+  const Case cases[] = {
+      {"the header alone", Song(63, {}), {{0, 120, 4}}, Whole()},
+      {"a tempo on the first line sets the start",
+       Song(63, {{0, 0, "ZT", "DC"}}), {{0, 220, 4}}, Whole()},
+      {"numbers: F0 sets the tempo", Song(30, {{1, 0, "F0", "DC"}}),
+       {{0, 220, 4}}, Whole()},
+      {"a tempo later in the song", Song(63, {}, {{2, 4, "ZT", "A0"}}),
+       {{0, 120, 4}, {20, 160, 4}}, Whole()},
+      {"lines per beat, letters and numbers",
+       Song(63, {{0, 8, "ZL", "02"}}, {{1, 0, "ZL", "04"}}),
+       {{0, 120, 4}, {8, 120, 2}, {16, 120, 4}}, Whole()},
+      {"numbers: F1", Song(22, {{1, 8, "F1", "03"}}),
+       {{0, 120, 4}, {8, 120, 3}}, Whole()},
+      {"the other generation's codes mean nothing",
+       Song(30, {{1, 0, "ZT", "DC"}, {1, 4, "ZB", "00"}}), {{0, 120, 4}},
+       Whole()},
+      {"a number code is no command in a newer song",
+       Song(63, {{1, 0, "F0", "DC"}}), {{0, 120, 4}}, Whole()},
+      {"a zero lines per beat and a too slow tempo are ignored",
+       Song(22, {{1, 2, "F1", "00"}, {1, 3, "F0", "10"}}), {{0, 120, 4}},
+       Whole()},
+      {"a break skips the rest and starts the next entry at its line",
+       Song(63, {{2, 5, "ZB", "04"}}), {{0, 120, 4}},
+       {{0, 6, {}}, {4, 16, {}}}},
+      {"numbers: FB", Song(22, {{1, 11, "FB", "00"}}), {{0, 120, 4}},
+       {{0, 12, {}}, {0, 16, {}}}},
+      {"a break to a line the pattern lacks starts at its top",
+       Song(63, {{1, 3, "ZB", "40"}}), {{0, 120, 4}},
+       {{0, 4, {}}, {0, 16, {}}}},
+      {"of two breaks the first wins, and skipped lines change nothing",
+       Song(63, {{1, 3, "ZB", "02"}, {0, 3, "ZB", "08"}, {0, 9, "ZT", "DC"}},
+            {{0, 0, "ZT", "A0"}, {0, 4, "ZT", "B0"}}),
+       {{0, 120, 4}, {4 + 4 - 2, 176, 4}},
+       {{0, 4, {}}, {2, 16, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Playback playback = Read(c.Song);
+    EXPECT_EQ(playback.Tempos, c.Tempos);
+    EXPECT_EQ(playback.Entries, c.Entries);
+    int64_t lines = 0;
+    for (const PlayedEntry& entry : c.Entries)
+      lines += entry.EndLine - entry.FirstLine;
+    EXPECT_EQ(playback.Lines, lines);
+  }
+}
+
+TEST(ReadPlayback, MutedSlotsCountTheSongsTracks) {
+  PlayedSong song = Song(63, {});
+  song.Sequence = {0, 1, 0};
+  // Slot 2 is the master track: muting it silences no voice.
+  song.Muted = {{}, {1, 2}, {0}};
+  const Playback playback = Read(song);
+  ASSERT_EQ(playback.Entries.size(), 3u);
+  EXPECT_TRUE(playback.Entries[0].MutedTracks.empty());
+  EXPECT_EQ(playback.Entries[1].MutedTracks, std::vector<int>{2});
+  EXPECT_EQ(playback.Entries[2].MutedTracks, std::vector<int>{1});
+  EXPECT_TRUE(IsMuted(playback.Entries[2], 1));
+  EXPECT_FALSE(IsMuted(playback.Entries[2], 2));
+}
+
+TEST(ReadPlayback, AnInactiveTrackIsSilentInEverySlot) {
+  std::string document = test::MakePlayedSong(Song(63, {}));
+  const std::string active = "<Name>T2</Name>\n      <State>Active</State>";
+  document.replace(document.find(active), active.size(),
+                   "<Name>T2</Name>\n      <State>Off</State>");
+  const SongLines lines(document);
+  SongIndex index;
+  IndexSongLines(lines, index);
+  const Playback playback = ReadPlayback(lines, index, ReadSongData(lines));
+  for (const PlayedEntry& entry : playback.Entries)
+    EXPECT_EQ(entry.MutedTracks, std::vector<int>{2});
+}
+
+TEST(SecondsAt, FollowsEveryChangeOfSpeed) {
+  Playback playback;
+  playback.Tempos = {{0, 120, 4}, {8, 120, 2}, {12, 240, 2}};
+  EXPECT_DOUBLE_EQ(SecondsAt(playback, 0), 0);
+  EXPECT_DOUBLE_EQ(SecondsAt(playback, 8), 1.0);   // 8 lines of 1/8 s
+  EXPECT_DOUBLE_EQ(SecondsAt(playback, 12), 2.0);  // 4 of 1/4 s
+  EXPECT_DOUBLE_EQ(SecondsAt(playback, 14.5), 2.3125);
+}
+
+}  // namespace
+}  // namespace morvel
