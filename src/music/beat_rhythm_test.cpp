@@ -34,7 +34,7 @@ std::string Written(int32_t numerator, int32_t denominator, int32_t lineValue,
     music::BuildPartMeasures(
         score, part,
         [&events](const InstrumentEventSink& to) {
-          for (const Event& event : events) to(event.text, {}, event.lines);
+          for (const Event& event : events) to(event.text, {}, {}, event.lines);
         },
         statistics, sink);
   };

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "music/dynamics.h"
+
 namespace morvel::music {
 
 struct DrumPiece;  // music/drum_kit.h
@@ -65,6 +67,11 @@ struct Event {
   /// An octave bracket starts with this event: octaves, -2 to 2 (1 is 8va,
   /// 0 ends the one before).
   std::optional<int32_t> Ottava;
+  /// A dynamic mark at the event, and an accent on it.
+  std::optional<Dynamic> Mark;
+  bool Accent = false;
+  /// How hard the notes sound, 1 to 127; 0: as the player's default.
+  int32_t Velocity = 0;
 
   bool operator==(const Event&) const = default;
 };
@@ -72,6 +79,29 @@ struct Event {
 /// The events of one voice within a measure; none: the voice is silent
 /// there and nothing is written for it.
 using VoiceEvents = std::vector<Event>;
+
+struct TimeSignature {
+  int32_t Beats = 4;
+  int32_t BeatType = 4;
+
+  bool operator==(const TimeSignature&) const = default;
+};
+
+struct Tempo {
+  int32_t BeatBase = 4;  ///< the beat's note value, 1/BeatBase
+  int32_t PerMinute = 120;
+  bool Shown = true;  ///< a metronome mark; else it only sets playback
+
+  bool operator==(const Tempo&) const = default;
+};
+
+/// A change of tempo within a measure, `At` from its start.
+struct TempoMark {
+  Fraction At;
+  Tempo Speed;
+
+  bool operator==(const TempoMark&) const = default;
+};
 
 struct Measure {
   int32_t Number = 1;
@@ -81,13 +111,13 @@ struct Measure {
   std::vector<VoiceEvents> Voices;
   bool WholeRest = false;  ///< silent throughout: one whole-bar rest
   bool Last = false;       ///< the part's last measure
+  /// The meter changes with this measure: a bar that a pattern break cuts
+  /// short, or the first full one after it.
+  std::optional<TimeSignature> Time;
+  /// The tempo changes within this measure (the first part's only).
+  std::vector<TempoMark> Tempos;
 
   bool operator==(const Measure&) const = default;
-};
-
-struct TimeSignature {
-  int32_t Beats = 4;
-  int32_t BeatType = 4;
 };
 
 /// A key signature by its tonic and mode ("fis minor": step 3, alter 1).
@@ -105,12 +135,6 @@ struct Clef {
   int32_t OctaveChange = 0;  ///< octaves the notes sound above the written
 
   bool operator==(const Clef&) const = default;
-};
-
-struct Tempo {
-  int32_t BeatBase = 4;  ///< the beat's note value, 1/BeatBase
-  int32_t PerMinute = 120;
-  bool Shown = true;  ///< a metronome mark; else it only sets playback
 };
 
 enum class PartGroup { None, Brace, Bracket };
@@ -141,6 +165,9 @@ struct Part {
   /// Pitched: octaves every note is written above the song's own octave.
   int32_t OctaveShift = 0;
   bool Ottavas = false;  ///< notes far off the staff go under brackets
+  /// Pitched: dynamic marks and accents by the line (from the song's start)
+  /// of the notes they stand at; with marks, each note sounds at its level.
+  DynamicsPlan Dynamics;
 
   bool operator==(const Part&) const = default;
 };
@@ -157,6 +184,15 @@ struct Rhythm {
   bool Sharps = true;  ///< black keys as sharps, else as flats
   /// Black keys as the key signature spells them, in place of Sharps.
   bool SpellByKey = false;
+  /// Lines (from the song's start) where a pattern break ends a bar early
+  /// and the bars begin again, in ascending order.
+  std::vector<int64_t> BarCuts;
+};
+
+/// A tempo from a line on, counted from the song's start.
+struct LineTempo {
+  int64_t Line = 0;
+  Tempo Speed;
 };
 
 struct Score {
@@ -165,6 +201,8 @@ struct Score {
   TimeSignature Time;
   Key KeySignature;
   std::optional<Tempo> StartTempo;
+  /// The tempo's changes after the start, in line order.
+  std::vector<LineTempo> TempoChanges;
   PartGroup Group = PartGroup::None;
   bool FinalBarLine = false;
   bool IndentFirstSystem = false;  ///< the first system starts indented

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/choices.h"
+#include "music/bar_grid.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/key_signature.h"
@@ -100,6 +101,7 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.LowerClef = ClefNamed(voice.LowerClef);
   }
   part.Ottavas = !voice.Drums;
+  if (!voice.Drums) part.Dynamics = voice.Dynamics;
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
     // The kick stands in for any instrument without a piece of its own.
@@ -121,6 +123,8 @@ Part PlannedPart(const ReadableVoice& voice) {
 struct Lane {
   std::vector<Event> Bar;
   int32_t Position = 0;
+  int64_t BarLines = 0;  // the length of the bar it fills
+  int64_t BarStart = 0;  // and its first line
   bool HasSound = false;
   int64_t Rest = 0;  // lines of rest not yet written (AddRest)
   std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
@@ -145,15 +149,37 @@ struct PartBuild {
   std::vector<Lane> Lanes;
   std::optional<Measure> Pending;
   int32_t Measures = 0;
+  int64_t HeldStart = 0;   // the first line of the next measure held
+  int64_t MeterLines = 0;  // the length of the bars the meter in force counts
+  size_t NextTempo = 0;    // the first of the score's tempo changes not held
 };
+
+// The bar of the score's grid that holds `line`.
+BarSpan BarOf(const Score& score, int64_t line) {
+  return BarAt(score.Timing.LinesPerBar, score.Timing.BarCuts, line);
+}
 
 PartBuild StartPart(const Score& score, size_t part,
                     ConversionStatistics& statistics, const MeasureSink& sink,
                     size_t voices) {
-  return PartBuild{score, score.Parts.at(part),      part == 0,    statistics,
-                   sink,  std::vector<Lane>(voices), std::nullopt, 0};
+  PartBuild build{score,
+                  score.Parts.at(part),
+                  part == 0,
+                  statistics,
+                  sink,
+                  std::vector<Lane>(voices),
+                  std::nullopt,
+                  0,
+                  0,
+                  score.Timing.LinesPerBar,
+                  0};
+  for (Lane& lane : build.Lanes) lane.BarLines = BarOf(score, 0).Lines;
+  return build;
 }
 
+// Holds a measure of the bar that comes next: a bar of another length
+// than the one before changes the meter, and the first part carries the
+// tempo's changes within it.
 void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                  bool wholeRest) {
   if (build.Pending) build.Sink(*build.Pending);
@@ -161,6 +187,26 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   measure.Number = ++build.Measures;
   measure.WholeRest = wholeRest;
   if (!wholeRest) measure.Voices = std::move(voices);
+  const Score& score = build.Of;
+  const BarSpan bar = BarOf(score, build.HeldStart);
+  if (bar.Lines != build.MeterLines) {
+    measure.Time = bar.Lines == score.Timing.LinesPerBar
+                       ? score.Time
+                       : MeterOfBar(bar.Lines, score.Timing.LineValue,
+                                    score.Time.BeatType);
+    build.MeterLines = bar.Lines;
+  }
+  const std::vector<LineTempo>& tempos = score.TempoChanges;
+  for (; build.First && build.NextTempo < tempos.size() &&
+         tempos[build.NextTempo].Line < bar.Start + bar.Lines;
+       ++build.NextTempo) {
+    const LineTempo& change = tempos[build.NextTempo];
+    measure.Tempos.push_back(
+        {LinesLength(std::max<int64_t>(0, change.Line - bar.Start),
+                     score.Timing.LineValue),
+         change.Speed});
+  }
+  build.HeldStart = bar.Start + bar.Lines;
   build.Pending = std::move(measure);
   if (build.First) ++build.Statistics.Bars;
 }
@@ -253,12 +299,16 @@ void HoldClosedBars(PartBuild& build, bool full) {
   }
 }
 
-// Closes the bar `lane` fills; `full`: it holds a whole bar.
-void CloseBar(PartBuild& build, Lane& lane, bool full) {
+// Closes the bar `lane` fills; `ended`: up to its end. A bar that a break
+// cuts short is no whole bar.
+void CloseBar(PartBuild& build, Lane& lane, bool ended) {
+  const bool full = ended && lane.BarLines == build.Of.Timing.LinesPerBar;
   lane.Closed.emplace_back(std::move(lane.Bar), lane.HasSound);
   lane.Bar.clear();
   lane.Position = 0;
   lane.HasSound = false;
+  lane.BarStart += lane.BarLines;
+  lane.BarLines = BarOf(build.Of, lane.BarStart).Lines;
   HoldClosedBars(build, full);
 }
 
@@ -307,8 +357,14 @@ void CountPiece(ConversionStatistics& statistics,
   if (notes.size() > 1) ++statistics.ChordEvents;
 }
 
+// How the notes being added sound: their level (0 to kFullVolume).
+struct Loudness {
+  int32_t Volume = kFullVolume;
+};
+
 void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
-              int32_t lines, bool tiedIn, bool tiedOut) {
+              int32_t lines, bool tiedIn, bool tiedOut,
+              const Loudness& loudness) {
   const Rhythm& timing = build.Of.Timing;
   Event event;
   event.Notes = notes;
@@ -320,6 +376,16 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
           : BarValues(lines, timing.LineValue, timing.Dotted);
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
+  const DynamicsPlan& dynamics = build.Staff.Dynamics;
+  if (!notes.empty() && !dynamics.Marks.empty()) {
+    event.Velocity = VelocityOfVolume(loudness.Volume);
+    // Marks stand at a note's start, not where a tie carries it on.
+    const int64_t line = lane.BarStart + lane.Position;
+    if (const auto mark = dynamics.Marks.find(line);
+        !tiedIn && mark != dynamics.Marks.end())
+      event.Mark = mark->second;
+    event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
+  }
   if (!notes.empty()) lane.HasSound = true;
   lane.Bar.push_back(std::move(event));
 }
@@ -328,18 +394,18 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
 // line they cross, tied there (or cut, continued as a rest, without ties).
 // An event of no length is counted but not written.
 void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
-              int64_t lines) {
+              int64_t lines, const Loudness& loudness = {}) {
   if (lines < 0)
     throw std::logic_error("an event cannot last " + std::to_string(lines) +
                            " lines");
   const Rhythm& timing = build.Of.Timing;
   int64_t remaining = lines;
   bool tiedIn = false;
-  while (lane.Position + remaining > timing.LinesPerBar) {
-    const int32_t piece = timing.LinesPerBar - lane.Position;
+  while (lane.Position + remaining > lane.BarLines) {
+    const auto piece = static_cast<int32_t>(lane.BarLines - lane.Position);
     CountPiece(build.Statistics, notes);
     const bool tied = timing.Ties && !notes.empty();
-    AddPiece(build, lane, notes, piece, tiedIn, tied);
+    AddPiece(build, lane, notes, piece, tiedIn, tied, loudness);
     CloseBar(build, lane, true);
     remaining -= piece;
     if (!timing.Ties)
@@ -351,23 +417,22 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
   }
   CountPiece(build.Statistics, notes);
   if (remaining > 0) {
-    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn,
-             false);
+    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn, false,
+             loudness);
     lane.Position += static_cast<int32_t>(remaining);
   }
-  if (lane.Position == timing.LinesPerBar) CloseBar(build, lane, true);
+  if (lane.Position == lane.BarLines) CloseBar(build, lane, true);
 }
 
 // Adds a rest of `lines` lines to `lane`, joined with the rests around it
 // within its bar: held until a note follows (FlushRest) or its bar is full.
 void AddRest(PartBuild& build, Lane& lane, int64_t lines) {
-  const int64_t bar = build.Of.Timing.LinesPerBar;
   lane.Rest += lines;
-  const int64_t toBarLine =
-      (lane.Position + lane.Rest) / bar * bar - lane.Position;
-  if (toBarLine <= 0) return;
-  lane.Rest -= toBarLine;
-  AddNotes(build, lane, {}, toBarLine);
+  while (lane.Position + lane.Rest >= lane.BarLines) {
+    const int64_t toBarLine = lane.BarLines - lane.Position;
+    lane.Rest -= toBarLine;
+    AddNotes(build, lane, {}, toBarLine);
+  }
 }
 
 void FlushRest(PartBuild& build, Lane& lane) {
@@ -389,6 +454,33 @@ void FinishPart(PartBuild& build) {
   build.Sink(*build.Pending);
 }
 
+// The loudness of an event's notes: the loudest of its sounding cells.
+Loudness LoudnessOf(std::string_view text, std::string_view volumes) {
+  Loudness loudness{0};
+  for (const std::string_view cell : SoundingCells(text)) {
+    const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
+    loudness.Volume =
+        std::max(loudness.Volume, VolumeOf(volumes.size() >= 2 * index + 2
+                                               ? volumes.substr(2 * index, 2)
+                                               : std::string_view()));
+  }
+  return loudness;
+}
+
+// Hands the events of `part`'s track to `sink`, with their volumes when the
+// part shows dynamics.
+void WalkPart(const ScoreModel& model, const Part& part,
+              const InstrumentEventSink& sink) {
+  if (!part.Dynamics.Marks.empty()) {
+    WalkTrackWithInstrumentsOf(model, part.Track, sink);
+    return;
+  }
+  WalkVoice(model, {part.Track, {}},
+            [&sink](std::string_view text, int64_t lines) {
+              sink(text, {}, {}, lines);
+            });
+}
+
 // Builds a part on two staves: each event's notes from the split key up
 // on the upper staff, the rest on the lower, each staff resting while the
 // other plays.
@@ -398,27 +490,29 @@ void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
   const Part& staff = score.Parts.at(part);
   PartBuild build = StartPart(score, part, statistics, sink, 2);
   std::vector<Note> staves[2];
-  WalkVoice(model, {staff.Track, {}},
-            [&](std::string_view text, int64_t lines) {
-              const std::vector<Note> notes = SpellNotes(build, text, {});
-              staves[0].clear();
-              staves[1].clear();
-              size_t n = 0;
-              for (const std::string_view cell : SoundingCells(text)) {
-                const bool lower =
-                    CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey;
-                staves[lower ? 1 : 0].push_back(notes[n++]);
-              }
-              for (size_t i = 0; i < 2; ++i) {
-                Lane& lane = build.Lanes[i];
-                if (staves[i].empty()) {
-                  AddRest(build, lane, lines);
-                  continue;
-                }
-                FlushRest(build, lane);
-                AddNotes(build, lane, std::move(staves[i]), lines);
-              }
-            });
+  WalkPart(model, staff,
+           [&](std::string_view text, std::string_view,
+               std::string_view volumes, int64_t lines) {
+             const std::vector<Note> notes = SpellNotes(build, text, {});
+             const Loudness loudness = LoudnessOf(text, volumes);
+             staves[0].clear();
+             staves[1].clear();
+             size_t n = 0;
+             for (const std::string_view cell : SoundingCells(text)) {
+               const bool lower =
+                   CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey;
+               staves[lower ? 1 : 0].push_back(notes[n++]);
+             }
+             for (size_t i = 0; i < 2; ++i) {
+               Lane& lane = build.Lanes[i];
+               if (staves[i].empty()) {
+                 AddRest(build, lane, lines);
+                 continue;
+               }
+               FlushRest(build, lane);
+               AddNotes(build, lane, std::move(staves[i]), lines, loudness);
+             }
+           });
   for (Lane& lane : build.Lanes) FlushRest(build, lane);
   FinishPart(build);
 }
@@ -449,7 +543,7 @@ void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
     voice.Hit.clear();
     voice.WrittenTo = voice.HitAt + hit;
   }
-  const int64_t to = last ? line : line - line % build.Of.Timing.LinesPerBar;
+  const int64_t to = last ? line : BarOf(build.Of, line).Start;
   if (to > voice.WrittenTo) {
     AddNotes(build, lane, {}, to - voice.WrittenTo);
     voice.WrittenTo = to;
@@ -489,7 +583,8 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   tracks.insert(tracks.end(), staff.KitTracks.begin(), staff.KitTracks.end());
   const int64_t end = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t line, std::string_view cells, std::string_view instruments) {
+      [&](int64_t line, std::string_view cells, std::string_view instruments,
+          std::string_view) {
         if (at && line != *at) StrikeLine(build, voices, struck, *at);
         at = line;
         for (const Note& note : SpellNotes(build, cells, instruments)) {
@@ -537,6 +632,8 @@ Score BuildScoreHead(const ScoreModel& model,
           Tempo{settings.TimeSignatureDenominator, *plan->BeatsPerMinute, true};
     score.FinalBarLine = true;
     if (plan->Key) score.KeySignature = *plan->Key;
+    score.TempoChanges = plan->TempoChanges;
+    timing.BarCuts = plan->BarCuts;
     timing.SpellByKey = plan->SpellByKey;
     timing.BeatRhythm = plan->BeatRhythm;
     timing.WholeBarRests = true;
@@ -574,9 +671,9 @@ void BuildPartMeasures(const Score& score, size_t part,
                        const MeasureSink& sink) {
   PartBuild build = StartPart(score, part, statistics, sink, 1);
   events([&build](std::string_view text, std::string_view instruments,
-                  int64_t lines) {
+                  std::string_view volumes, int64_t lines) {
     AddNotes(build, build.Lanes.front(), SpellNotes(build, text, instruments),
-             lines);
+             lines, LoudnessOf(text, volumes));
   });
   FinishPart(build);
 }
@@ -595,10 +692,7 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
   BuildPartMeasures(
       score, part,
       [&model, &staff](const InstrumentEventSink& to) {
-        WalkVoice(model, {staff.Track, {}},
-                  [&to](std::string_view text, int64_t lines) {
-                    to(text, {}, lines);
-                  });
+        WalkPart(model, staff, to);
       },
       statistics, sink);
 }

@@ -23,16 +23,18 @@ struct Built {
 // events `events` ("C-4" or "OFF" and its lines); `ottavas`: the part takes
 // octave brackets.
 Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
-            const Rhythm& timing = {}, bool ottavas = false) {
+            const Rhythm& timing = {}, bool ottavas = false,
+            const std::vector<LineTempo>& tempos = {}) {
   Score score;
   score.Timing = timing;
+  score.TempoChanges = tempos;
   score.Parts.emplace_back();
   score.Parts[0].Ottavas = ottavas;
   Built built;
   BuildPartMeasures(
       score, 0,
       [&events](const InstrumentEventSink& to) {
-        for (const auto& [text, lines] : events) to(text, {}, lines);
+        for (const auto& [text, lines] : events) to(text, {}, {}, lines);
       },
       built.Statistics,
       [&built](const Measure& measure) { built.Measures.push_back(measure); });
@@ -51,6 +53,66 @@ std::vector<std::optional<int32_t>> Brackets(const Built& built) {
   for (const Measure& measure : built.Measures)
     for (const Event& event : Events(measure)) brackets.push_back(event.Ottava);
   return brackets;
+}
+
+TEST(ScoreBuilder,
+     ABreakCutsABarShortWithAMeterOfItsOwnAndTemposFallInTheirBars) {
+  Rhythm timing;
+  timing.WholeBarRests = true;
+  timing.BarCuts = {21};  // a break after 21 lines: the second bar is cut
+  const Built built =
+      Build({{"C-4", 18}, {"OFF", 19}}, timing, false,
+            {{20, Tempo{4, 90, true}}, {21, Tempo{4, 120, true}}});
+  ASSERT_EQ(3u, built.Measures.size());
+  const Measure& before = built.Measures[0];
+  EXPECT_FALSE(before.Time);
+  EXPECT_TRUE(before.Tempos.empty());
+  EXPECT_TRUE(Events(before).back().TiedOut);
+  const Measure& cut = built.Measures[1];
+  EXPECT_EQ(cut.Time, (TimeSignature{5, 16}));
+  EXPECT_FALSE(cut.WholeRest);
+  ASSERT_EQ(2u, Events(cut).size());
+  EXPECT_EQ((Fraction{1, 8}), Events(cut)[0].Length);
+  EXPECT_EQ((Fraction{3, 16}), Events(cut)[1].Length);
+  EXPECT_EQ(cut.Tempos, (std::vector<TempoMark>{{{1, 4}, Tempo{4, 90, true}}}));
+  // The bar after it runs from the break on, in the score's meter again.
+  const Measure& after = built.Measures[2];
+  EXPECT_EQ(after.Time, (TimeSignature{4, 4}));
+  EXPECT_TRUE(after.WholeRest);
+  EXPECT_EQ(after.Tempos,
+            (std::vector<TempoMark>{{{0, 1}, Tempo{4, 120, true}}}));
+  EXPECT_TRUE(after.Last);
+}
+
+TEST(ScoreBuilder, MarksDynamicsAtTheNotesThePlanNamesAndSoundsEachAtItsLevel) {
+  Score score;
+  score.Parts.emplace_back();
+  score.Parts[0].Dynamics.Marks = {{0, Dynamic::P}};
+  score.Parts[0].Dynamics.Accents = {4};
+  Built built;
+  BuildPartMeasures(
+      score, 0,
+      [](const InstrumentEventSink& to) {
+        to("C-4", "..", "30", 4);
+        to("E-4G-4", "....", "2080", 16);  // over the bar line, tied
+        to("OFF", "..", "..", 12);
+      },
+      built.Statistics,
+      [&built](const Measure& measure) { built.Measures.push_back(measure); });
+  ASSERT_EQ(2u, built.Measures.size());
+  const std::vector<Event>& first = Events(built.Measures[0]);
+  ASSERT_EQ(2u, first.size());
+  EXPECT_EQ(first[0].Mark, Dynamic::P);
+  EXPECT_FALSE(first[0].Accent);
+  EXPECT_EQ(first[0].Velocity, VelocityOfVolume(0x30));
+  EXPECT_FALSE(first[1].Mark);
+  EXPECT_TRUE(first[1].Accent);
+  EXPECT_EQ(first[1].Velocity, 127);  // a chord sounds at its loudest
+  const std::vector<Event>& second = Events(built.Measures[1]);
+  EXPECT_TRUE(second[0].TiedIn);
+  EXPECT_FALSE(second[0].Accent);  // the tie carries the note on
+  EXPECT_EQ(second[0].Velocity, 127);
+  EXPECT_EQ(second[1].Velocity, 0);  // a rest
 }
 
 TEST(ScoreBuilder, SplitsEventsAtBarLinesAndTiesNotesOverThem) {

@@ -30,6 +30,8 @@ struct ReadableVoice {
   /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
   /// each pitch of a drum machine ("0B:36" -> "bd").
   std::map<std::string, std::string> DrumOfInstrument;
+  /// Pitched: the voice's dynamic marks and accents.
+  music::DynamicsPlan Dynamics;
   /// The lowest and highest MIDI key the voice's cells name, before
   /// OctaveOffset; none when LowestKey > HighestKey.
   int LowestKey = 0, HighestKey = -1;
@@ -41,8 +43,13 @@ struct ReadableScore {
   std::string Title;
   std::string Composer;                   ///< empty: none
   std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator
-  std::vector<ReadableVoice> Voices;      ///< the model's that play, in order
-  bool BeatRhythm = true;  ///< durations spelled against the beat
+  /// Where the song's tempo or lines per beat change, as the tempo of the
+  /// score's beat; none without BeatsPerMinute.
+  std::vector<music::LineTempo> TempoChanges;
+  /// Where pattern breaks end bars early (see music::Rhythm::BarCuts).
+  std::vector<int64_t> BarCuts;
+  std::vector<ReadableVoice> Voices;  ///< the model's that play, in order
+  bool BeatRhythm = true;             ///< durations spelled against the beat
   /// The key the notes fit best, when the user chose none.
   std::optional<music::Key> Key;
   /// Black keys spelled as the key does, when the user chose neither

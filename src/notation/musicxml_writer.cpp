@@ -70,7 +70,16 @@ void WriteMultipleRest(Writer& w, int32_t measures) {
   w.Xml.Close();
 }
 
-void WriteAttributes(Writer& w, const music::Part& part, int32_t restRun) {
+void WriteTime(Writer& w, const music::TimeSignature& time) {
+  w.Xml.Open("time");
+  w.Xml.Text("beats", std::to_string(time.Beats));
+  w.Xml.Text("beat-type", std::to_string(time.BeatType));
+  w.Xml.Close();
+}
+
+// The first measure's attributes: `time`, the meter it starts in.
+void WriteAttributes(Writer& w, const music::Part& part,
+                     const music::TimeSignature& time, int32_t restRun) {
   w.Xml.Open("attributes");
   w.Xml.Text("divisions", std::to_string(w.Divisions));
   if (!part.Percussion) {
@@ -79,10 +88,7 @@ void WriteAttributes(Writer& w, const music::Part& part, int32_t restRun) {
     w.Xml.Text("mode", w.Of.KeySignature.Major ? "major" : "minor");
     w.Xml.Close();
   }
-  w.Xml.Open("time");
-  w.Xml.Text("beats", std::to_string(w.Of.Time.Beats));
-  w.Xml.Text("beat-type", std::to_string(w.Of.Time.BeatType));
-  w.Xml.Close();
+  WriteTime(w, time);
   if (part.SplitKey != 0) {
     w.Xml.Text("staves", "2");
     WriteClef(w, part.StartClef, 1);
@@ -130,11 +136,29 @@ struct VoiceMark {
   int32_t Staff = 0;  ///< of a part's two staves; 0: the only one
 };
 
+// How a note sounds and what stands on it beyond its tie.
+struct NoteMarks {
+  int32_t Velocity = 0;  ///< 0: not given
+  bool Accent = false;
+};
+
+// MusicXML gives a note's loudness in percent of a forte's velocity, 90.
+std::string DynamicsPercent(int32_t velocity) {
+  const int64_t hundredths = (int64_t{velocity} * 1000000 / 90 + 50) / 100;
+  const int64_t rest = hundredths % 100;
+  return std::to_string(hundredths / 100) + (rest < 10 ? ".0" : ".") +
+         std::to_string(rest);
+}
+
 void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
                bool chord, const music::NoteValue& value, bool tieStop,
-               bool tieStart, const VoiceMark& voice) {
+               bool tieStart, const VoiceMark& voice,
+               const NoteMarks& marks = {}) {
   XmlWriter& xml = w.Xml;
-  xml.Open("note");
+  if (marks.Velocity > 0)
+    xml.Open("note", {{"dynamics", DynamicsPercent(marks.Velocity)}});
+  else
+    xml.Open("note");
   if (chord) xml.Empty("chord");
   const music::DrumPiece* drum = note != nullptr ? note->Drum : nullptr;
   if (note == nullptr) {
@@ -170,10 +194,15 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
     xml.Text("stem", std::string(voice.Stem));
   if (drum != nullptr && drum->Cross) xml.Text("notehead", "x");
   if (voice.Staff > 0) xml.Text("staff", std::to_string(voice.Staff));
-  if (tieStop || tieStart) {
+  if (tieStop || tieStart || marks.Accent) {
     xml.Open("notations");
     if (tieStop) xml.Empty("tied", {{"type", "stop"}});
     if (tieStart) xml.Empty("tied", {{"type", "start"}});
+    if (marks.Accent) {
+      xml.Open("articulations");
+      xml.Empty("accent");
+      xml.Close();
+    }
     xml.Close();
   }
   xml.Close();
@@ -190,6 +219,19 @@ void WriteOctaveShift(Writer& w, int32_t octaves, bool stop, int32_t staff) {
                                       : octaves > 0 ? "down"
                                                     : "up"},
                              {"size", std::abs(octaves) == 2 ? "15" : "8"}});
+  xml.Close();
+  if (staff > 0) xml.Text("staff", std::to_string(staff));
+  xml.Close();
+}
+
+// A dynamic mark below the staff, at the note that follows it.
+void WriteDynamic(Writer& w, music::Dynamic mark, int32_t staff) {
+  XmlWriter& xml = w.Xml;
+  xml.Open("direction", {{"placement", "below"}});
+  xml.Open("direction-type");
+  xml.Open("dynamics");
+  xml.Empty(std::string(music::DynamicName(mark)));
+  xml.Close();
   xml.Close();
   if (staff > 0) xml.Text("staff", std::to_string(staff));
   xml.Close();
@@ -212,6 +254,7 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
                 Ottavas& ottavas, const VoiceMark& voice) {
   if (event.Ottava)
     ChangeOttava(w, OttavaOf(ottavas, voice.Staff), *event.Ottava, voice.Staff);
+  if (event.Mark) WriteDynamic(w, *event.Mark, voice.Staff);
   const bool rest = event.Notes.empty();
   for (size_t i = 0; i < event.Values.size(); ++i) {
     if (rest) {
@@ -223,7 +266,8 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     const bool tieStart = i + 1 < event.Values.size() || event.TiedOut;
     for (size_t n = 0; n < event.Notes.size(); ++n)
       WriteNote(w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
-                tieStart, voice);
+                tieStart, voice,
+                {event.Velocity, event.Accent && i == 0 && n == 0});
   }
 }
 
@@ -245,10 +289,15 @@ void WriteMeasureRest(Writer& w, int64_t divisions, const VoiceMark& voice) {
   w.Xml.Close();
 }
 
-void WriteBackup(Writer& w, int64_t divisions) {
-  w.Xml.Open("backup");
+// A "backup" or "forward" of `divisions`.
+void WriteStep(Writer& w, std::string_view step, int64_t divisions) {
+  w.Xml.Open(step);
   w.Xml.Text("duration", std::to_string(divisions));
   w.Xml.Close();
+}
+
+void WriteBackup(Writer& w, int64_t divisions) {
+  WriteStep(w, "backup", divisions);
 }
 
 // How the voices of a part's measures are marked: two staves of a voice
@@ -301,12 +350,21 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
   const music::Part& part = w.Of.Parts[index];
   w.Xml.Open("measure", {{"number", std::to_string(measure.Number)}});
   if (measure.Number == 1) {
-    WriteAttributes(w, part, restRun);
+    WriteAttributes(w, part, measure.Time.value_or(w.Of.Time), restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
-  } else if (restRun > 1) {
+  } else if (restRun > 1 || measure.Time) {
     w.Xml.Open("attributes");
-    WriteMultipleRest(w, restRun);
+    if (measure.Time) WriteTime(w, *measure.Time);
+    if (restRun > 1) WriteMultipleRest(w, restRun);
     w.Xml.Close();
+  }
+  // A tempo later in the bar stands where a forward step reaches: MuseScore
+  // plays a direction's offset at the direction's own place.
+  for (const music::TempoMark& mark : measure.Tempos) {
+    const int64_t at = DivisionsOf(w, mark.At);
+    if (at > 0) WriteStep(w, "forward", at);
+    WriteTempo(w, mark.Speed);
+    if (at > 0) WriteStep(w, "backup", at);
   }
   if (measure.WholeRest) {
     const music::Rhythm& timing = w.Of.Timing;
@@ -336,20 +394,26 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
 // Writes the held run of whole-bar rests; `last`: it ends the part.
 void WriteRests(Writer& w, size_t index, PartState& state, bool last) {
   for (int32_t i = 0; i < state.Rests; ++i)
-    WriteMeasure(
-        w, index,
-        music::Measure{
-            state.RestsFrom + i, {}, true, last && i + 1 == state.Rests},
-        state.Ottava, i == 0 ? state.Rests : 0);
+    WriteMeasure(w, index,
+                 music::Measure{state.RestsFrom + i,
+                                {},
+                                true,
+                                last && i + 1 == state.Rests,
+                                std::nullopt,
+                                {}},
+                 state.Ottava, i == 0 ? state.Rests : 0);
   state.Rests = 0;
 }
 
 void TakeMeasure(Writer& w, size_t index, const music::Measure& measure,
                  PartState& state) {
-  const bool runGoesOn = measure.WholeRest && state.Rests > 0 &&
+  // A change of meter or tempo is written with its measure, never in a run.
+  const bool inRun =
+      measure.WholeRest && !measure.Time && measure.Tempos.empty();
+  const bool runGoesOn = inRun && state.Rests > 0 &&
                          measure.Number == state.RestsFrom + state.Rests;
   if (!runGoesOn) WriteRests(w, index, state, false);
-  if (!measure.WholeRest) {
+  if (!inRun) {
     WriteMeasure(w, index, measure, state.Ottava, 0);
     return;
   }

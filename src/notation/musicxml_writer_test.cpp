@@ -664,6 +664,56 @@ TEST(WriteReadableMusicXml, GathersRunsOfWholeBarRestsIntoMultiBarRests) {
   }
 }
 
+TEST(WriteReadableMusicXml, ChangesMeterAndTempoWhereTheSongDoes) {
+  ReadableScore plan = PlanOf(Voice("treble"));
+  plan.BeatsPerMinute = 120;
+  plan.BarCuts = {4};  // the first bar is cut to a quarter
+  plan.TempoChanges = {{2, music::Tempo{4, 90, true}},
+                       {4, music::Tempo{4, 120, true}}};
+  const Written written =
+      WriteReadable(Song({{0, {"C-4"}}, {4, {"E-4"}}}, 20), plan);
+  const std::string part = FirstPart(written.Text);
+  const auto tempo = [](int perMinute) {
+    const std::string n = std::to_string(perMinute);
+    return "<direction placement=\"above\"><direction-type><metronome>"
+           "<beat-unit>quarter</beat-unit><per-minute>" +
+           n + "</per-minute></metronome></direction-type><sound tempo=\"" + n +
+           "\"/></direction>";
+  };
+  // The first measure starts in the cut bar's meter; a tempo later in a
+  // bar stands where a forward step reaches.
+  for (const std::string& expected :
+       {std::string("<time><beats>1</beats><beat-type>4</beat-type></time>"),
+        tempo(120) + "<forward><duration>2</duration></forward>" + tempo(90) +
+            "<backup><duration>2</duration></backup><note>",
+        std::string("<measure number=\"2\"><attributes><time><beats>4</beats>"
+                    "<beat-type>4</beat-type></time></attributes>") +
+            tempo(120) + "<note>"})
+    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                      << expected << "\nin\n"
+                                                      << part;
+}
+
+TEST(WriteReadableMusicXml, WritesDynamicsAccentsAndEachNotesLoudness) {
+  ReadableScore plan = PlanOf(Voice("treble"));
+  plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::P}};
+  plan.Voices[0].Dynamics.Accents = {8};
+  const std::string part = FirstPart(
+      WriteReadable(Song({{0, {"C-4"}}, {8, {"E-4"}}}, 16), plan).Text);
+  // The fixture's notes stand at full volume: velocity 127, 141% of 90.
+  for (const std::string expected :
+       {"<measure number=\"1\"><attributes>",
+        "<direction placement=\"below\"><direction-type><dynamics><p/>"
+        "</dynamics></direction-type></direction><note dynamics=\"141.11\">"
+        "<pitch><step>C</step>",
+        "<note dynamics=\"141.11\"><pitch><step>E</step><octave>4</octave>"
+        "</pitch><duration>8</duration><voice>1</voice><type>half</type>"
+        "<notations><articulations><accent/></articulations></notations>"})
+    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                      << expected << "\nin\n"
+                                                      << part;
+}
+
 TEST(MusicXmlWriters, MoveAVoiceIntoMusicXmlsOctavesAndSaySo) {
   TrackSettings lowest;
   lowest[1].OctaveShift = -3;

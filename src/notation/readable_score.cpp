@@ -134,6 +134,14 @@ struct PartText {
   music::Fraction Length{0, 1};  // written so far, in whole notes
 };
 
+// The dynamic mark and accent written after an event's first value.
+std::string MarksText(const music::Event& event) {
+  std::string text;
+  if (event.Mark) text += "\\" + std::string(music::DynamicName(*event.Mark));
+  if (event.Accent) text += "->";
+  return text;
+}
+
 std::string EventText(const music::Event& event, PartText& part) {
   std::string text;
   if (event.Ottava) {
@@ -146,14 +154,15 @@ std::string EventText(const music::Event& event, PartText& part) {
     const std::string value = ValueText(event.Values.front());
     if (value != part.LastValue) text += value;
     part.LastValue = value;
-    return text;
+    return text + MarksText(event);
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
   const std::string joint = event.Notes.empty() ? " " : "~";
   for (size_t i = 0; i < event.Values.size(); ++i)
-    text +=
-        (i > 0 ? joint + pitch : std::string()) + ValueText(event.Values[i]);
+    text += (i > 0 ? joint + pitch : std::string()) +
+            ValueText(event.Values[i]) +
+            (i == 0 ? MarksText(event) : std::string());
   part.LastValue = ValueText(event.Values.back());
   return text;
 }
@@ -190,33 +199,40 @@ std::string LowerStaffName(const music::Part& part) {
 std::string TwoStaffBar(const music::Part& part, const std::string& upper,
                         const std::string& lower) {
   const std::string staff = LowerStaffName(part);
-  return "   << { " + upper + " } \\context Staff = " + staff +
-         " \\context Voice = " + staff + " { " + lower + " } >> |";
+  return "<< { " + upper + " } \\context Staff = " + staff +
+         " \\context Voice = " + staff + " { " + lower + " } >>";
 }
 
-void WriteMeasure(const music::Score& score, const music::Part& staff,
-                  const music::Measure& measure, PartText& part,
-                  ScoreFile& file) {
+std::string TimeText(const music::TimeSignature& time) {
+  return "\\time " + std::to_string(time.Beats) + "/" +
+         std::to_string(time.BeatType);
+}
+
+std::string TempoText(const music::Tempo& tempo) {
+  return "\\tempo " + std::to_string(tempo.BeatBase) + " = " +
+         std::to_string(tempo.PerMinute);
+}
+
+// The music of a measure's bar, without its bar line; none for a measure
+// of a part that lasts no time.
+std::string BarText(const music::Score& score, const music::Part& staff,
+                    const music::Measure& measure, PartText& part) {
   const bool twoStaves = staff.SplitKey != 0;
   if (measure.WholeRest) {
     const std::string rest = WholeBarRest(score.Time);
     part.Length = music::Sum(
         part.Length, music::Fraction{score.Time.Beats, score.Time.BeatType});
-    file.WriteLine(twoStaves ? TwoStaffBar(staff, rest, rest)
-                             : "   " + rest + " |");
-    return;
+    return twoStaves ? TwoStaffBar(staff, rest, rest) : rest;
   }
   // Only a part that lasts no time has a measure without events.
   const auto filled = std::find_if(
       measure.Voices.begin(), measure.Voices.end(),
       [](const music::VoiceEvents& events) { return !events.empty(); });
-  if (filled == measure.Voices.end()) return;
+  if (filled == measure.Voices.end()) return {};
   const music::Fraction length = LengthOf(*filled);
   part.Length = music::Sum(part.Length, length);
-  if (measure.Voices.size() == 1) {
-    file.WriteLine("   " + VoiceText(measure.Voices.front(), part) + " |");
-    return;
-  }
+  if (measure.Voices.size() == 1)
+    return VoiceText(measure.Voices.front(), part);
   // Two voices: on two staves a silent one rests the bar; on one staff,
   // stems up and down, it holds an invisible rest.
   const std::string silent = (twoStaves ? "R" : "s") + WholesText(length);
@@ -224,9 +240,32 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   const music::VoiceEvents& lower = measure.Voices[1];
   const std::string upperText = upper.empty() ? silent : VoiceText(upper, part);
   const std::string lowerText = lower.empty() ? silent : VoiceText(lower, part);
-  file.WriteLine(twoStaves ? TwoStaffBar(staff, upperText, lowerText)
-                           : "   << { " + upperText + " } \\\\ { " + lowerText +
-                                 " } >> |");
+  return twoStaves ? TwoStaffBar(staff, upperText, lowerText)
+                   : "<< { " + upperText + " } \\\\ { " + lowerText + " } >>";
+}
+
+// Writes a measure: a change of meter and a tempo on its first beat
+// before it, and a tempo later in the bar on an invisible rest beside it.
+void WriteMeasure(const music::Score& score, const music::Part& staff,
+                  const music::Measure& measure, PartText& part,
+                  ScoreFile& file) {
+  if (measure.Time) file.WriteLine("   " + TimeText(*measure.Time));
+  std::string later;
+  music::Fraction at{0, 1};
+  for (const music::TempoMark& mark : measure.Tempos) {
+    if (mark.At.Numerator == 0) {
+      file.WriteLine("   " + TempoText(mark.Speed));
+      continue;
+    }
+    const music::Fraction gap =
+        music::Sum(mark.At, {-at.Numerator, at.Denominator});
+    later += " s" + WholesText(gap) + " " + TempoText(mark.Speed);
+    at = mark.At;
+  }
+  std::string bar = BarText(score, staff, measure, part);
+  if (bar.empty()) return;
+  if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
+  file.WriteLine("   " + bar + " |");
 }
 
 // Writes the part's music; returns its length in whole notes.

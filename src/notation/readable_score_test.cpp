@@ -130,6 +130,50 @@ std::string FirstVoice(const std::string& score) {
   return score.substr(start, end + 3 - start);
 }
 
+TEST(WriteReadableScore, ChangesMeterAndTempoWhereTheSongDoes) {
+  ReadableScore plan;
+  plan.BeatsPerMinute = 120;
+  plan.Voices = {Voice("treble")};
+  // A break after line 20 cuts the second bar to a quarter; the tempo
+  // slows within it and comes back with the next bar.
+  plan.BarCuts = {20};
+  plan.TempoChanges = {{18, music::Tempo{4, 90, true}},
+                       {20, music::Tempo{4, 120, true}}};
+  const Written written =
+      WriteReadable(Song({{0, {"C-4"}}, {20, {"E-4"}}}, 36), plan);
+  EXPECT_EQ(
+      "StimmeA = {\n"
+      "   \\compressEmptyMeasures\n"
+      "   \\clef \"treble\"\n"
+      "   \\time 4/4\n"
+      "   \\key c \\major\n"
+      "   \\tempo 4 = 120\n"
+      "   c'1~ |\n"
+      "   \\time 1/4\n"
+      "   << { c'4 } { s1*1/8 \\tempo 4 = 90 } >> |\n"
+      "   \\time 4/4\n"
+      "   \\tempo 4 = 120\n"
+      "   e'1 |\n"
+      "   \\bar \"|.\"\n"
+      "}\n",
+      FirstVoice(written.Text));
+}
+
+TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::MP},
+                                   {12, music::Dynamic::F}};
+  plan.Voices[0].Dynamics.Accents = {4};
+  const Written written = WriteReadable(
+      Song({{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}, {12, {"C-5"}}}, 20),
+      plan);
+  EXPECT_NE(std::string::npos,
+            FirstVoice(written.Text)
+                .find("   c'4\\mp e'-> g' c''\\f~ |\n   c''4 |\n"))
+      << FirstVoice(written.Text);
+}
+
 TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
   ReadableVoice bassOctaveDown = Voice("bass_8");
   ReadableVoice movedUp = Voice("treble");

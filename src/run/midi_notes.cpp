@@ -44,6 +44,18 @@ double ReadMidiTempo(const std::string& path) {
   return sequence.get_time_map()->get_tempo(0) * 60;
 }
 
+std::vector<double> ReadMidiSeconds(const std::string& path,
+                                    const std::vector<double>& quarters) {
+  CheckReadable(path);
+  const std::lock_guard lock(PortSmfLock());
+  Alg_seq sequence(path.c_str(), true);
+  CheckRead(sequence, path);
+  std::vector<double> seconds;
+  for (const double quarter : quarters)
+    seconds.push_back(sequence.get_time_map()->beat_to_time(quarter));
+  return seconds;
+}
+
 std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
   CheckReadable(path);
   const std::lock_guard lock(PortSmfLock());

@@ -22,4 +22,10 @@ std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path);
 /// Throws as ReadMidiTracks does.
 double ReadMidiTempo(const std::string& path);
 
+/// The seconds at which the file at `path` reaches each of `quarters`
+/// (quarter notes from the start), by its tempo map. Throws as
+/// ReadMidiTracks does.
+std::vector<double> ReadMidiSeconds(const std::string& path,
+                                    const std::vector<double>& quarters);
+
 }  // namespace morvel

@@ -200,6 +200,10 @@ ConversionResult ConvertDocument(
   result.Settings = choices.Settings;
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
+    // A readable score is played: it follows the song's breaks, muted
+    // slots and speed.
+    result.Model.Plays =
+        ReadPlayback(result.Model.Lines, result.Model.Index, song);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
     result.Readable =
         PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,

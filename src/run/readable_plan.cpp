@@ -10,8 +10,10 @@
 #include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
+#include "music/dynamics.h"
 #include "music/key_finding.h"
 #include "run/kit_staves.h"
+#include "run/played_timing.h"
 #include "run/song_tracks.h"
 #include "song/note_cell.h"
 
@@ -167,6 +169,7 @@ struct VoiceUse {
   std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
   music::PitchClassUse PitchClasses;
   int WidestBar = 0;  // semitones the keys of one bar span at most
+  std::vector<music::NoteLevel> Levels;  // each sounding row's loudest
 };
 
 // `linesPerBar`: the lines of a bar, whose span of keys is measured.
@@ -176,10 +179,13 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
   int low = 0, high = -1;
   WalkTrackWithInstrumentsOf(
       model, track,
-      [&](std::string_view text, std::string_view instruments, int64_t lines) {
+      [&](std::string_view text, std::string_view instruments,
+          std::string_view volumes, int64_t lines) {
+        const int64_t start = line;
         const int64_t atBar = line / std::max<int64_t>(1, linesPerBar);
         line += lines;
         if (atBar != bar) bar = atBar, low = 0, high = -1;
+        std::optional<int32_t> loudest;
         for (size_t at = 0; at + 3 <= text.size(); at += 3) {
           const std::optional<NoteCell> note =
               ParseNoteCell(text.substr(at, 3));
@@ -198,7 +204,12 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
             ++use.NotesOfInstrument[instrument];
             use.PitchesOfInstrument[instrument].insert(pitch);
           }
+          const int32_t volume =
+              music::VolumeOf(i + 2 <= volumes.size() ? volumes.substr(i, 2)
+                                                      : std::string_view());
+          loudest = std::max(loudest.value_or(0), volume);
         }
+        if (loudest) use.Levels.push_back({start, *loudest});
       });
   return use;
 }
@@ -375,6 +386,9 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     artist = Trim(artist.substr(3));
   if (artist != "Somebody") score.Composer = std::string(artist);
   score.BeatsPerMinute = SongTempo(song, notes);
+  if (model.Plays)
+    PlanPlayedTiming(*model.Plays, model.Index, song.BeatsPerMinute, settings,
+                     score);
   music::PitchClassUse pitched;
 
   for (const VoiceModel& modelVoice : model.Voices) {
@@ -415,13 +429,17 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       voice.Clef = ClefName(tracks[track].Clef);
     else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
       voice.Clef = music::ClefForKeys(keys);
-    if (voice.Drums)
+    if (voice.Drums) {
       PlanDrums(song, name, use, voice);
-    else
+    } else {
       for (size_t pc = 0; pc < 12; ++pc) {
         pitched.Lines[pc] += use.PitchClasses.Lines[pc];
         pitched.Heads[pc] += use.PitchClasses.Heads[pc];
       }
+      // Dynamics follow the song as it plays; a song read as written keeps
+      // one loudness.
+      if (model.Plays) voice.Dynamics = music::PlanDynamics(use.Levels);
+    }
     score.Voices.push_back(std::move(voice));
   }
   // A track that plays no note gets no staff, unless no track plays one:

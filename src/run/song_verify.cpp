@@ -76,6 +76,28 @@ void CompareVoices(VerifyResult& result, const std::vector<VoiceNotes>& voices,
   }
 }
 
+// A score at the wrong tempo, or one that plays lines the song skips,
+// reaches the song's moments at other times. Half a percent covers tempo
+// marks rounded to whole beats a minute.
+void CompareTiming(VerifyResult& result, const std::string& midiPath,
+                   const std::vector<TimingPoint>& timing,
+                   const std::string& player) {
+  if (timing.empty()) return;
+  std::vector<double> quarters;
+  for (const TimingPoint& point : timing) quarters.push_back(point.Quarters);
+  const std::vector<double> heard = ReadMidiSeconds(midiPath, quarters);
+  for (size_t i = 0; i < timing.size(); ++i) {
+    const double wanted = timing[i].Seconds;
+    if (std::abs(heard[i] - wanted) <= 0.05 + 0.005 * wanted) continue;
+    std::ostringstream problem;
+    problem.precision(1);
+    problem << std::fixed << player << "'s MIDI reaches " << timing[i].Where
+            << " after " << heard[i] << " s, the song after " << wanted << " s";
+    result.Problems.push_back(problem.str());
+    return;  // the first difference shifts every later moment
+  }
+}
+
 }  // namespace
 
 std::string VoiceLabel(int track) {
@@ -109,7 +131,8 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          const std::string& lilypond,
                          const std::optional<std::string>& midi,
                          std::optional<double> quarterTempo,
-                         std::optional<std::chrono::seconds> timeLimit) {
+                         std::optional<std::chrono::seconds> timeLimit,
+                         const std::vector<TimingPoint>& timing) {
   VerifyResult result;
   std::optional<ScratchDirectory> scratch;
   std::string midiPath;
@@ -129,6 +152,7 @@ VerifyResult VerifyScore(const std::string& scoreText,
   }
   try {
     CompareVoices(result, voices, ReadMidiTracks(midiPath), settings);
+    CompareTiming(result, midiPath, timing, "LilyPond");
     if (quarterTempo) {
       const double heard = ReadMidiTempo(midiPath);
       if (std::abs(heard - *quarterTempo) > 0.01 * *quarterTempo)
@@ -148,7 +172,8 @@ VerifyResult VerifyMusicXml(const std::string& score,
                             const std::vector<VoiceNotes>& voices,
                             const ConversionSettings& settings,
                             const std::string& museScore, ScoreFormat format,
-                            std::optional<std::chrono::seconds> timeLimit) {
+                            std::optional<std::chrono::seconds> timeLimit,
+                            const std::vector<TimingPoint>& timing) {
   VerifyResult result;
   result.Player = "MuseScore";
   ScratchDirectory scratch("morvel-verify-");
@@ -184,6 +209,7 @@ VerifyResult VerifyMusicXml(const std::string& score,
   try {
     CompareVoices(result, voices, ReadMidiTracks(midi.string()), settings,
                   "MuseScore", kMuseScoreSlack);
+    CompareTiming(result, midi.string(), timing, "MuseScore");
   } catch (const std::runtime_error& error) {
     result.Problems.push_back(error.what());
   }
@@ -297,6 +323,28 @@ bool MovedVoice(const std::vector<std::string>& moved, int track) {
   });
 }
 
+// The moments a played song's score must reach at the song's time: each
+// change of speed, and the end.
+std::vector<TimingPoint> SongTiming(const SongConversion& conversion) {
+  const std::optional<Playback>& plays = conversion.Model.Plays;
+  if (!plays || !conversion.Readable.BeatsPerMinute) return {};
+  const ConversionSettings& settings = conversion.Settings;
+  const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
+  std::vector<TimingPoint> timing;
+  const auto add = [&](int64_t line, const std::string& where) {
+    timing.push_back({static_cast<double>(line) * 4 / settings.LineNoteValue,
+                      SecondsAt(*plays, static_cast<double>(line)), where});
+  };
+  for (size_t i = 1; i < plays->Tempos.size(); ++i) {
+    const int64_t line = plays->Tempos[i].Line;
+    add(line, "the change of speed at line " + std::to_string(line) +
+                  " (about bar " + std::to_string(line / linesPerBar + 1) +
+                  ")");
+  }
+  add(plays->Lines, "the song's end");
+  return timing;
+}
+
 // A readable score sounds every voice at the song's own octave and writes
 // drums by name: pitched voices are held to their true keys, drum voices to
 // the keys of their drums.
@@ -332,10 +380,11 @@ VerifyResult VerifyReadable(const std::string& songPath,
   if (conversion.Readable.BeatsPerMinute)
     quarterTempo = *conversion.Readable.BeatsPerMinute * 4.0 /
                    settings.TimeSignatureDenominator;
+  const std::vector<TimingPoint> timing = SongTiming(conversion);
   VerifyResult result;
   if (renderedMidi) {
-    result =
-        VerifyScore({}, voices, settings, lilypond, renderedMidi, quarterTempo);
+    result = VerifyScore({}, voices, settings, lilypond, renderedMidi,
+                         quarterTempo, std::nullopt, timing);
   } else {
     std::vector<std::string> moved;
     const std::string score =
@@ -345,10 +394,10 @@ VerifyResult VerifyReadable(const std::string& songPath,
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
     if (IsMusicXml(conversion.Choices.Format))
       result = VerifyMusicXml(score, voices, settings, lilypond,
-                              conversion.Choices.Format, timeLimit);
+                              conversion.Choices.Format, timeLimit, timing);
     else
       result = VerifyScore(score, voices, settings, lilypond, std::nullopt,
-                           quarterTempo, timeLimit);
+                           quarterTempo, timeLimit, timing);
     result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
   }
   return result;

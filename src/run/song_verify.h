@@ -36,6 +36,14 @@ std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
                                          const TrackSettings& tracks,
                                          bool sharpAccidentals);
 
+/// A moment the score must reach at the song's time: a change of speed,
+/// or the end.
+struct TimingPoint {
+  double Quarters = 0;  ///< quarter notes into the score
+  double Seconds = 0;   ///< when the song plays it
+  std::string Where;    ///< "bar 12", for the report
+};
+
 /// Verifies the score of `conversion` (made with `recordEvents`); `lilypond`
 /// is MuseScore for a MusicXML score. Uses
 /// `renderedMidi` when given and no voice needs another octave; else engraves
@@ -50,15 +58,17 @@ VerifyResult VerifySong(const std::string& songPath,
                         std::optional<std::chrono::seconds> timeLimit = {});
 
 /// Engraves `scoreText` (unless `midi` is given) and compares its MIDI with
-/// `voices`, and its tempo with `quarterTempo` (quarter notes a minute)
-/// when given. `timeLimit` replaces the one that grows with the score.
+/// `voices`, its tempo with `quarterTempo` (quarter notes a minute) when
+/// given, and its tempo map with `timing`. `timeLimit` replaces the one
+/// that grows with the score.
 VerifyResult VerifyScore(const std::string& scoreText,
                          const std::vector<VoiceNotes>& voices,
                          const ConversionSettings& settings,
                          const std::string& lilypond,
                          const std::optional<std::string>& midi,
                          std::optional<double> quarterTempo = std::nullopt,
-                         std::optional<std::chrono::seconds> timeLimit = {});
+                         std::optional<std::chrono::seconds> timeLimit = {},
+                         const std::vector<TimingPoint>& timing = {});
 
 /// The MuseScore program that plays a MusicXML score into MIDI.
 inline const std::string kMuseScore(FormatOf(ScoreFormat::MusicXml).Player);
@@ -71,7 +81,8 @@ VerifyResult VerifyMusicXml(const std::string& score,
                             const ConversionSettings& settings,
                             const std::string& museScore,
                             ScoreFormat format = ScoreFormat::MusicXml,
-                            std::optional<std::chrono::seconds> timeLimit = {});
+                            std::optional<std::chrono::seconds> timeLimit = {},
+                            const std::vector<TimingPoint>& timing = {});
 
 /// "StimmeB (track 2)".
 std::string VoiceLabel(int track);

@@ -11,6 +11,7 @@
 #include "run/engraving.h"
 #include "run/lilypond_runner.h"
 #include "run/midi_notes.h"
+#include "run/readable_plan.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -106,6 +107,57 @@ TEST(Verify, HoldsTheMidiTempoToTheSongs) {
       VerifyScore(score, voices, settings, lilypond, std::nullopt, 140)
           .Problems,
       ElementsAre("the MIDI plays 100 quarter notes a minute, the song 140"));
+}
+
+TEST(Verify, HoldsAReadableScoreToHowTheSongPlays) {
+  const std::string lilypond = LilyPondOrSkip();
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (lilypond.empty() || museScore.empty())
+    GTEST_SKIP() << "LilyPond or MuseScore is not installed";
+  test::PlayedSong song;
+  song.Tempo = 120;
+  song.Patterns = {
+      {32,
+       {FixtureTrack{
+            {{0, {"C-4"}}, {8, {"E-4"}}, {20, {"G-4"}}, {24, {"A-4"}}}},
+        FixtureTrack{{{0, {"C-3"}}, {16, {"D-3"}}}}}}};
+  // Slower from line 10 on, a break after line 21 (A-4 never plays), and
+  // the second time through track 2 is muted.
+  song.Effects = {{{0, 10, "ZT", "5A"}, {1, 21, "ZB", "00"}}};
+  song.Sequence = {0, 0};
+  song.Muted = {{}, {1}};
+  TempDir dir;
+  const std::string path = (dir.Path() / "played.xrns").string();
+  WriteSong(path, test::MakePlayedSong(song));
+  ReadableRequest readable;
+  readable.Enabled = true;
+  readable.BeatRhythm = true;
+  const ConversionSettings settings;
+  for (const ScoreFormat format :
+       {ScoreFormat::LilyPond, ScoreFormat::MusicXml}) {
+    const SongConversion conversion =
+        ConvertSong(path, settings, {}, "", true, readable, format);
+    const VerifyResult result = VerifySong(
+        path, settings, {}, conversion,
+        format == ScoreFormat::LilyPond ? lilypond : museScore, std::nullopt);
+    EXPECT_TRUE(result.Passed) << ::testing::PrintToString(result.Problems);
+  }
+
+  // Played at one tempo throughout, the score ends too soon.
+  const SongConversion conversion =
+      ConvertSong(path, settings, {}, "", true, readable);
+  std::string score = conversion.Score;
+  const std::string slower = " \\tempo 4 = 90";
+  ASSERT_NE(std::string::npos, score.find(slower)) << score;
+  score.erase(score.find(slower), slower.size());
+  const std::string altered = (dir.Path() / "altered.ly").string();
+  test::WriteFile(altered, score);
+  ASSERT_TRUE(Engrave(lilypond, altered, true, std::nullopt).Succeeded);
+  EXPECT_THAT(VerifySong(path, settings, {}, conversion, lilypond,
+                         (dir.Path() / "altered.midi").string())
+                  .Problems,
+              ElementsAre("LilyPond's MIDI reaches the song's end after 5.5 s, "
+                          "the song after 6.9 s"));
 }
 
 TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {

@@ -17,6 +17,8 @@ constexpr int32_t kDefaultLinesPerBeat = 4;
 // Renoise plays 32 to 999 beats a minute; a tempo command of two hex
 // digits can ask for 32 to 255.
 constexpr int32_t kLowestBeatsPerMinute = 32;
+constexpr int32_t kHighestBeatsPerMinute = 999;
+constexpr int32_t kMostLinesPerBeat = 256;
 
 enum class CommandKind { Tempo, LinesPerBeat, Break };
 
@@ -210,12 +212,15 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
                       const SongData& song) {
   Playback playback;
   TempoChange start;
-  start.BeatsPerMinute = song.BeatsPerMinute &&
-                                 std::isfinite(*song.BeatsPerMinute) &&
-                                 *song.BeatsPerMinute > 0
-                             ? *song.BeatsPerMinute
-                             : kDefaultBeatsPerMinute;
-  start.LinesPerBeat = song.LinesPerBeat && *song.LinesPerBeat > 0
+  // A header speed Renoise cannot play is played at its default, as the
+  // readable plan writes it (written so that NaN fails the test too).
+  start.BeatsPerMinute =
+      song.BeatsPerMinute && *song.BeatsPerMinute >= kLowestBeatsPerMinute &&
+              *song.BeatsPerMinute <= kHighestBeatsPerMinute
+          ? *song.BeatsPerMinute
+          : kDefaultBeatsPerMinute;
+  start.LinesPerBeat = song.LinesPerBeat && *song.LinesPerBeat >= 1 &&
+                               *song.LinesPerBeat <= kMostLinesPerBeat
                            ? *song.LinesPerBeat
                            : kDefaultLinesPerBeat;
   playback.Tempos.push_back(start);

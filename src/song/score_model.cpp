@@ -8,19 +8,29 @@ std::string VoiceName(int track) {
   return "Stimme" + std::string(1, static_cast<char>(64 + track));
 }
 
+namespace {
+
+const Playback* PlaysOf(const ScoreModel& model) {
+  return model.Plays ? &*model.Plays : nullptr;
+}
+
+}  // namespace
+
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
                const EventSink& sink) {
-  WalkTrack(model.Lines, model.Index, voice.Track, sink);
+  WalkTrack(model.Lines, model.Index, voice.Track, sink, PlaysOf(model));
 }
 
 void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
                                 const InstrumentEventSink& sink) {
-  WalkTrackWithInstruments(model.Lines, model.Index, track, sink);
+  WalkTrackWithInstruments(model.Lines, model.Index, track, sink,
+                           PlaysOf(model));
 }
 
 int64_t WalkRowsOfTracks(const ScoreModel& model,
                          const std::vector<int>& tracks, const RowSink& sink) {
-  return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink);
+  return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink,
+                          PlaysOf(model));
 }
 
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
@@ -29,16 +39,18 @@ std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
   std::vector<TimedEvent> events;
   if (!withInstruments) {
     WalkVoice(model, voice, [&events](std::string_view text, int64_t lines) {
-      events.push_back({std::string(text), lines, {}});
+      events.push_back({std::string(text), lines, {}, {}});
     });
     return events;
   }
   WalkTrackWithInstruments(
       model.Lines, model.Index, voice.Track,
       [&events](std::string_view text, std::string_view instruments,
-                int64_t lines) {
-        events.push_back({std::string(text), lines, std::string(instruments)});
-      });
+                std::string_view volumes, int64_t lines) {
+        events.push_back({std::string(text), lines, std::string(instruments),
+                          std::string(volumes)});
+      },
+      PlaysOf(model));
   return events;
 }
 

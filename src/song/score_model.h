@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "song/playback.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
 
@@ -24,20 +26,24 @@ inline constexpr std::string_view kRestMarker = "OFF";
 /// kRestMarker, and its length in pattern lines (0 or more).
 using EventSink = std::function<void(std::string_view text, int64_t lines)>;
 
-/// As EventSink, with the instrument of each note cell: two characters per
-/// cell of `text` as the song writes them ("0A", ".." for none).
-using InstrumentEventSink = std::function<void(
-    std::string_view text, std::string_view instruments, int64_t lines)>;
+/// As EventSink, with the instrument and volume of each note cell: two
+/// characters per cell of `text` as the song writes them ("0A", "40"; ".."
+/// for none).
+using InstrumentEventSink =
+    std::function<void(std::string_view text, std::string_view instruments,
+                       std::string_view volumes, int64_t lines)>;
 
 /// Takes a row of note cells: its line from the song's start, its cells
-/// ("C-4OFF") and their instruments, two characters per cell.
-using RowSink = std::function<void(int64_t line, std::string_view cells,
-                                   std::string_view instruments)>;
+/// ("C-4OFF") and their instruments and volumes, two characters per cell.
+using RowSink =
+    std::function<void(int64_t line, std::string_view cells,
+                       std::string_view instruments, std::string_view volumes)>;
 
 struct TimedEvent {
   std::string Text;  ///< note cells, or kRestMarker
   int64_t Lines = 0;
   std::string Instruments;  ///< two characters per cell, when asked for
+  std::string Volumes;      ///< likewise
 
   bool operator==(const TimedEvent&) const = default;
 };
@@ -54,6 +60,9 @@ struct ScoreModel {
   SongIndex Index;
   int32_t UsedTrackCount = 0;      ///< highest track with a note
   std::vector<VoiceModel> Voices;  ///< converted tracks up to it, in order
+  /// How the song plays; when given, every walk below follows it (the
+  /// readable score), else the song is walked as written.
+  std::optional<Playback> Plays;
 };
 
 /// "StimmeA" for track 1.

@@ -18,9 +18,11 @@ struct WalkState {
   bool WithInstruments = false;
   std::string RowText;
   std::string RowInstruments;  // two characters per cell of RowText
+  std::string RowVolumes;      // likewise
   bool HasPending = false;
   std::string PendingRow;
   std::string PendingInstruments;
+  std::string PendingVolumes;
   int64_t PendingLine = 0;
   size_t PendingEntry = 0;
   bool PendingInEntry = false;
@@ -46,13 +48,13 @@ struct RowPlace {
 };
 
 void HandOn(const InstrumentEventSink& sink, std::string_view text,
-            std::string_view instruments, int64_t lines,
-            const RowPlace& place) {
+            std::string_view instruments, std::string_view volumes,
+            int64_t lines, const RowPlace& place) {
   if (lines < 0)
     place.Fail("gives the event before it a negative length of " +
                std::to_string(lines) +
                " lines: rows out of line order or negative pattern lengths");
-  sink(text, instruments, lines);
+  sink(text, instruments, volumes, lines);
 }
 
 // The instrument written on the line after a note line, as Renoise writes a
@@ -67,13 +69,42 @@ std::string_view CellInstrument(const SongLines& lines,
   return next.substr(kOpen.size(), 2);
 }
 
+// The volume written in the note column of a note line, as Renoise writes
+// it after the note and instrument ("<Volume>40</Volume>"): 00 to 80 is a
+// level, 80 full; ".." when there is none, or a command stands there.
+std::string_view CellVolume(const SongLines& lines,
+                            const MarkedLine& noteLine) {
+  constexpr std::string_view kOpen = "<Volume>";
+  constexpr std::string_view kClose = "</Volume>";
+  // Instrument, volume: the volume stands within the next two lines.
+  for (int64_t after = 1; after <= 2; ++after) {
+    if (noteLine.Line + after >= lines.Count()) break;
+    const std::string_view line = Trim(lines.At(noteLine.Line + after));
+    if (line.starts_with("</")) break;
+    if (line.size() != kOpen.size() + 2 + kClose.size() ||
+        !line.starts_with(kOpen) || !line.ends_with(kClose))
+      continue;
+    const std::string_view level = line.substr(kOpen.size(), 2);
+    const bool hex = std::all_of(level.begin(), level.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
+             (c >= 'a' && c <= 'f');
+    });
+    if (hex && std::stoi(std::string(level), nullptr, 16) <= 0x80) return level;
+    break;
+  }
+  return "..";
+}
+
 // The note cells of `row`, three characters after each "<Note>", empty
 // cells left out; anything but a note or a note-off is refused here, where
-// the document line is known.
+// the document line is known. `instruments` and `volumes` take two
+// characters per cell when given.
 void ReadRowCells(const SongLines& lines, const TrackRow& row,
-                  std::string& rowText, std::string* instruments) {
+                  std::string& rowText, std::string* instruments,
+                  std::string* volumes = nullptr) {
   rowText.clear();
   if (instruments != nullptr) instruments->clear();
+  if (volumes != nullptr) volumes->clear();
   const std::vector<MarkedLine>& marked = lines.Marked();
   for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
     if ((marked[p].Marks & kNoteMark) == 0) continue;
@@ -87,6 +118,7 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
     rowText += cell;
     if (instruments != nullptr)
       *instruments += CellInstrument(lines, marked[p]);
+    if (volumes != nullptr) *volumes += CellVolume(lines, marked[p]);
   }
 }
 
@@ -95,7 +127,7 @@ void TakeRow(const InstrumentEventSink& sink, WalkState& walk, int64_t row,
   if (row < 0) place.Fail("has a negative line index");
   if (!walk.HasPending) {
     if (row > 0 || entry > 0) {
-      HandOn(sink, kRestMarker, {}, row + walk.CarriedLines, place);
+      HandOn(sink, kRestMarker, {}, {}, row + walk.CarriedLines, place);
       walk.CarriedLines = 0;
       walk.PendingInEntry = true;
     }
@@ -105,29 +137,69 @@ void TakeRow(const InstrumentEventSink& sink, WalkState& walk, int64_t row,
         (walk.PendingInEntry ? row - walk.PendingLine : row) +
         walk.CarriedLines;
     walk.CarriedLines = 0;
-    HandOn(sink, walk.PendingRow, walk.PendingInstruments, length, place);
+    HandOn(sink, walk.PendingRow, walk.PendingInstruments, walk.PendingVolumes,
+           length, place);
     walk.PendingInEntry = true;
   }
   // Swapped, not copied: RowText is refilled before it is read again.
   walk.PendingRow.swap(walk.RowText);
   walk.PendingInstruments.swap(walk.RowInstruments);
+  walk.PendingVolumes.swap(walk.RowVolumes);
   walk.PendingLine = row;
   walk.PendingEntry = entry;
 }
 
-// Scans one played pattern for the rows of track `track`.
+// The lines a sequence entry plays of its pattern: all of them, unless the
+// song's playback says otherwise (a break, a muted slot).
+struct Span {
+  int64_t First = 0;
+  int64_t End = 0;
+  bool Muted = false;
+
+  int64_t Lines() const { return End - First; }
+  // Whether a row of the pattern is heard; a negative line index is let
+  // through, for the walk to refuse it.
+  bool Plays(int64_t row) const {
+    return row < 0 || (row >= First && row < End);
+  }
+};
+
+Span SpanOf(const Playback* playback, size_t entry, const PlayedPattern& played,
+            int track) {
+  if (playback == nullptr || entry >= playback->Entries.size())
+    return {0, played.LineCount, false};
+  const PlayedEntry& plays = playback->Entries[entry];
+  // A shortened copy of the song (the preview's opening) cuts patterns.
+  const int64_t end = std::min(plays.EndLine, played.LineCount);
+  return {std::min(plays.FirstLine, end), end, IsMuted(plays, track)};
+}
+
+// Scans one played pattern for the rows of track `track` within `span`.
 void ScanPattern(const SongLines& lines, const InstrumentEventSink& sink,
                  WalkState& walk, int track, size_t entry,
-                 const PlayedPattern& played) {
+                 const PlayedPattern& played, const Span& span) {
   TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
   TrackRow row;
   while (scan.Next(row)) {
+    if (!span.Plays(row.Index)) continue;
     ReadRowCells(lines, row, walk.RowText,
-                 walk.WithInstruments ? &walk.RowInstruments : nullptr);
+                 walk.WithInstruments ? &walk.RowInstruments : nullptr,
+                 walk.WithInstruments ? &walk.RowVolumes : nullptr);
     if (!walk.RowText.empty())
-      TakeRow(sink, walk, row.Index, entry,
+      TakeRow(sink, walk, row.Index - span.First, entry,
               {&played, row.Index, entry, row.DocumentLine});
   }
+}
+
+// A muted slot silences the note sounding into it, as a note-off on its
+// first line would.
+void SilenceSlot(const InstrumentEventSink& sink, WalkState& walk, size_t entry,
+                 const PlayedPattern& played) {
+  if (!walk.HasPending || SoundingCells(walk.PendingRow).empty()) return;
+  walk.RowText = kNoteOffCell;
+  walk.RowInstruments = "..";
+  walk.RowVolumes = "..";
+  TakeRow(sink, walk, 0, entry, {&played, 0, entry, played.StartLine});
 }
 
 // The pattern of sequence entry `entry`; throws SongDocumentError when its
@@ -143,31 +215,37 @@ PlayedPattern WalkedPattern(const SongIndex& index, size_t entry) {
 }
 
 void CloseWalk(const SongIndex& index, const InstrumentEventSink& sink,
-               const WalkState& walk) {
+               const WalkState& walk, const Span& last) {
   const size_t count = index.SequencePatterns.size();
   if (count == 0 || walk.PendingRow.empty()) return;
-  const PlayedPattern last = PatternOfEntry(index, count - 1);
   const int64_t length =
       walk.PendingEntry == count - 1
-          ? last.LineCount - walk.PendingLine + walk.CarriedLines
-          : walk.CarriedLines + last.LineCount;
-  HandOn(sink, walk.PendingRow, walk.PendingInstruments, length, RowPlace{});
+          ? last.Lines() - walk.PendingLine + walk.CarriedLines
+          : walk.CarriedLines + last.Lines();
+  HandOn(sink, walk.PendingRow, walk.PendingInstruments, walk.PendingVolumes,
+         length, RowPlace{});
 }
 
 void Walk(const SongLines& lines, const SongIndex& index, int track,
-          const InstrumentEventSink& sink, bool withInstruments) {
+          const InstrumentEventSink& sink, bool withInstruments,
+          const Playback* playback) {
   WalkState walk;
   walk.WithInstruments = withInstruments;
+  Span span;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     if (entry > 0) {
-      walk.CarriedLines += PatternOfEntry(index, entry - 1).LineCount;
+      walk.CarriedLines += span.Lines();
       if (walk.PendingInEntry) walk.CarriedLines -= walk.PendingLine;
     }
     walk.PendingInEntry = false;
     const PlayedPattern played = WalkedPattern(index, entry);
-    ScanPattern(lines, sink, walk, track, entry, played);
+    span = SpanOf(playback, entry, played, track);
+    if (span.Muted)
+      SilenceSlot(sink, walk, entry, played);
+    else
+      ScanPattern(lines, sink, walk, track, entry, played, span);
   }
-  CloseWalk(index, sink, walk);
+  CloseWalk(index, sink, walk, span);
 }
 
 // A row of a pattern being merged from several tracks.
@@ -175,28 +253,35 @@ struct MergedRow {
   int64_t Index = 0;
   std::string Cells;
   std::string Instruments;
+  std::string Volumes;
 };
 
 }  // namespace
 
 int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
-                         const std::vector<int>& tracks, const RowSink& sink) {
+                         const std::vector<int>& tracks, const RowSink& sink,
+                         const Playback* playback) {
   int64_t start = 0;
   std::vector<MergedRow> rows;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     const PlayedPattern played = WalkedPattern(index, entry);
     rows.clear();
+    Span span;
     for (const int track : tracks) {
+      span = SpanOf(playback, entry, played, track);
+      if (span.Muted) continue;
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
       MergedRow merged;
       while (scan.Next(row)) {
-        ReadRowCells(lines, row, merged.Cells, &merged.Instruments);
+        if (!span.Plays(row.Index)) continue;
+        ReadRowCells(lines, row, merged.Cells, &merged.Instruments,
+                     &merged.Volumes);
         if (merged.Cells.empty()) continue;
         if (row.Index < 0)
           RowPlace{&played, row.Index, entry, row.DocumentLine}.Fail(
               "has a negative line index");
-        merged.Index = row.Index;
+        merged.Index = row.Index - span.First;
         rows.push_back(merged);
       }
     }
@@ -205,25 +290,25 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                        return a.Index < b.Index;
                      });
     for (const MergedRow& row : rows)
-      sink(start + row.Index, row.Cells, row.Instruments);
-    start += played.LineCount;
+      sink(start + row.Index, row.Cells, row.Instruments, row.Volumes);
+    start += SpanOf(playback, entry, played, 0).Lines();
   }
   return start;
 }
 
 void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
-               const EventSink& sink) {
+               const EventSink& sink, const Playback* playback) {
   Walk(
       lines, index, track,
-      [&sink](std::string_view text, std::string_view, int64_t length) {
-        sink(text, length);
-      },
-      false);
+      [&sink](std::string_view text, std::string_view, std::string_view,
+              int64_t length) { sink(text, length); },
+      false, playback);
 }
 
 void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
-                              int track, const InstrumentEventSink& sink) {
-  Walk(lines, index, track, sink, true);
+                              int track, const InstrumentEventSink& sink,
+                              const Playback* playback) {
+  Walk(lines, index, track, sink, true, playback);
 }
 
 }  // namespace morvel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "song/playback.h"
 #include "song/score_model.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
@@ -15,18 +16,23 @@ namespace morvel {
 /// first row with notes unless it starts the song, then each row with notes
 /// lasting up to the next one, the last up to the song's end. Throws
 /// SongDocumentError naming the row for a negative line index or length.
+/// With `playback`, only the lines that play are walked: a break's skipped
+/// lines are left out, and a muted slot ends the note sounding into it and
+/// is silent.
 void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
-               const EventSink& sink);
+               const EventSink& sink, const Playback* playback = nullptr);
 
 /// As WalkTrack, handing on each note cell's instrument too.
 void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
-                              int track, const InstrumentEventSink& sink);
+                              int track, const InstrumentEventSink& sink,
+                              const Playback* playback = nullptr);
 
 /// Hands every row with note cells of any track of `tracks` to `sink` in
 /// play order, rows of one line in the order of `tracks`; returns the
 /// song's length in lines. Memory holds one pattern's rows at most. Throws
-/// SongDocumentError as WalkTrack does.
+/// SongDocumentError as WalkTrack does, and follows `playback` as it does.
 int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
-                         const std::vector<int>& tracks, const RowSink& sink);
+                         const std::vector<int>& tracks, const RowSink& sink,
+                         const Playback* playback = nullptr);
 
 }  // namespace morvel

@@ -6,6 +6,8 @@
 
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
+#include "song/playback.h"
+#include "song/song_data.h"
 #include "song/song_index.h"
 #include "support/song_builder.h"
 
@@ -176,6 +178,93 @@ TEST(WalkTrack, RefusesSongsThatCannotBeWalked) {
           << c.name << ": " << error.what();
     }
   }
+}
+
+// The events and kit rows of a song walked as it plays.
+struct Played {
+  SongLines lines;
+  SongIndex index;
+  Playback playback;
+
+  explicit Played(const test::PlayedSong& song)
+      : lines(test::MakePlayedSong(song)) {
+    IndexSongLines(lines, index);
+    playback = ReadPlayback(lines, index, ReadSongData(lines));
+  }
+  Events Voice(int track) const {
+    Events events;
+    WalkTrack(
+        lines, index, track,
+        [&events](std::string_view text, int64_t length) {
+          events.emplace_back(std::string(text), length);
+        },
+        &playback);
+    return events;
+  }
+  std::vector<std::pair<int64_t, std::string>> Kit(std::vector<int> tracks,
+                                                   int64_t& end) const {
+    std::vector<std::pair<int64_t, std::string>> rows;
+    end = WalkRowsOfTracks(
+        lines, index, tracks,
+        [&rows](int64_t line, std::string_view cells, std::string_view,
+                std::string_view) {
+          rows.emplace_back(line, std::string(cells));
+        },
+        &playback);
+    return rows;
+  }
+};
+
+TEST(WalkTrack, FollowsBreaksAndMutedSlotsWhenTheSongIsPlayed) {
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}, {12, {"F-4"}}}},
+                     FixtureTrack{{{4, {"C-2"}}}}}},
+                   {16,
+                    {FixtureTrack{{{2, {"G-4"}}, {6, {"A-4"}}}},
+                     FixtureTrack{{{0, {"D-2"}}, {8, {"E-2"}}}}}}};
+  // Pattern 0 breaks after line 9 to line 4; the third entry mutes track 1.
+  song.Effects = {{{2, 9, "ZB", "04"}}};
+  song.Sequence = {0, 1, 1};
+  song.Muted = {{}, {}, {0}};
+  const Played played(song);
+  // F-4 and G-4 never play; A-4 is silenced where the muted slot starts.
+  EXPECT_EQ(played.Voice(1),
+            (Events{{"C-4", 8}, {"E-4", 4}, {"A-4", 10}, {"OFF", 16}}));
+  // D-2 lies before where the break sends play, so C-2 lasts to E-2.
+  EXPECT_EQ(
+      played.Voice(2),
+      (Events{{"OFF", 4}, {"C-2", 10}, {"E-2", 8}, {"D-2", 8}, {"E-2", 8}}));
+  int64_t end = 0;
+  EXPECT_EQ(played.Kit({1, 2}, end),
+            (std::vector<std::pair<int64_t, std::string>>{{0, "C-4"},
+                                                          {4, "C-2"},
+                                                          {8, "E-4"},
+                                                          {12, "A-4"},
+                                                          {14, "E-2"},
+                                                          {22, "D-2"},
+                                                          {30, "E-2"}}));
+  EXPECT_EQ(end, 10 + 12 + 16);
+}
+
+TEST(WalkTrackWithInstruments, HandsOnEachCellsVolume) {
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4 40", "E-4"}},
+                                   {4, {"G-4 80"}},
+                                   {8, {"A-4 1F"}},
+                                   {12, {"B-4 G1"}}}}}}};
+  song.Sequence = {0};
+  const Played played(song);
+  std::vector<std::string> volumes;
+  WalkTrackWithInstruments(
+      played.lines, played.index, 1,
+      [&volumes](std::string_view, std::string_view, std::string_view levels,
+                 int64_t) { volumes.emplace_back(levels); },
+      &played.playback);
+  // A cell without a volume, or with a command in its volume column, is
+  // at full volume.
+  EXPECT_EQ(volumes, (std::vector<std::string>{"40..", "80", "1F", ".."}));
 }
 
 TEST(WriteScore, WritesTheWholeScoreForASmallSong) {

@@ -99,11 +99,15 @@ void WriteRows(std::ostream& out, const std::vector<FixtureRow>& rows,
     out << "              <Line index=\"" << line << "\">\n";
     if (!content.first.empty()) {
       out << "                <NoteColumns>\n";
-      for (const std::string& cell : content.first)
+      for (const std::string& cell : content.first) {
         out << "                  <NoteColumn>\n"
-            << "                    <Note>" << cell << "</Note>\n"
-            << "                    <Instrument>00</Instrument>\n"
-            << "                  </NoteColumn>\n";
+            << "                    <Note>" << cell.substr(0, 3) << "</Note>\n"
+            << "                    <Instrument>00</Instrument>\n";
+        if (cell.size() > 4)
+          out << "                    <Volume>" << cell.substr(4)
+              << "</Volume>\n";
+        out << "                  </NoteColumn>\n";
+      }
       out << "                </NoteColumns>\n";
     }
     if (!content.second.empty()) {

@@ -1,0 +1,29 @@
+// The readable score's timing as the song plays: the tempo marks where the
+// song's tempo or lines per beat change, and the bars that pattern breaks
+// cut short. A line keeps one note value throughout, so a change of lines
+// per beat shows as a change of the beat's tempo.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/settings.h"
+#include "music/score_plan.h"
+#include "song/playback.h"
+#include "song/song_index.h"
+
+namespace morvel {
+
+/// The tempo of the score's beat (one note of the signature's denominator)
+/// at `beatsPerMinute` and `linesPerBeat`, a line being 1/LineNoteValue.
+int32_t ScoreTempo(double beatsPerMinute, int32_t linesPerBeat,
+                   const ConversionSettings& settings);
+
+/// Fills `plan`'s start tempo (given the header's valid tempo `header`),
+/// tempo changes and bar cuts from `playback`.
+void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
+                      std::optional<double> header,
+                      const ConversionSettings& settings, ReadableScore& plan);
+
+}  // namespace morvel
