@@ -456,6 +456,7 @@ void FinishPart(PartBuild& build) {
 
 // The loudness of an event's notes: the loudest of its sounding cells.
 Loudness LoudnessOf(std::string_view text, std::string_view volumes) {
+  if (volumes.empty()) return {};  // walked without them: no dynamics
   Loudness loudness{0};
   for (const std::string_view cell : SoundingCells(text)) {
     const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;

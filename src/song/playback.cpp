@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -52,6 +53,17 @@ std::optional<int32_t> HexByte(std::string_view text) {
     value = value * 16 + digit;
   }
   return value;
+}
+
+// The first `text` in `bytes` from `from` on; npos when there is none.
+// memmem, not string_view::find: that stops at every '<' of the document.
+size_t Find(std::string_view bytes, std::string_view text, size_t from) {
+  if (from >= bytes.size()) return std::string_view::npos;
+  const void* found = memmem(bytes.data() + from, bytes.size() - from,
+                             text.data(), text.size());
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<size_t>(
+                                static_cast<const char*>(found) - bytes.data());
 }
 
 // The text of "<tag>..</tag>" on a trimmed line, or nothing.
@@ -117,7 +129,7 @@ std::map<int32_t, std::vector<Command>> ReadCommands(const SongLines& lines,
   const size_t poolEnd = MarkedStart(lines, kPatternSequenceMark, bytes.size());
   constexpr std::string_view kNumber = "<Number>";
   for (size_t at = MarkedStart(lines, kPatternPoolMark, bytes.size());
-       (at = bytes.find(kNumber, at)) < poolEnd; at += kNumber.size()) {
+       (at = Find(bytes, kNumber, at)) < poolEnd; at += kNumber.size()) {
     const std::optional<CommandKind> kind =
         KindOf(bytes.substr(at + kNumber.size(), 2), codes);
     if (!kind || bytes.substr(at + kNumber.size() + 2, 2) != "</") continue;

@@ -69,6 +69,17 @@ std::string_view CellInstrument(const SongLines& lines,
   return next.substr(kOpen.size(), 2);
 }
 
+// The line that follows `line`, a view into `bytes`; empty at the end.
+std::string_view NextLine(std::string_view bytes, std::string_view line) {
+  size_t start = static_cast<size_t>(line.data() - bytes.data()) + line.size();
+  if (start < bytes.size() && bytes[start] == '\r') ++start;
+  if (start < bytes.size() && bytes[start] == '\n') ++start;
+  if (start >= bytes.size()) return {};
+  size_t end = start;
+  while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+  return bytes.substr(start, end - start);
+}
+
 // The volume written in the note column of a note line, as Renoise writes
 // it after the note and instrument ("<Volume>40</Volume>"): 00 to 80 is a
 // level, 80 full; ".." when there is none, or a command stands there.
@@ -76,20 +87,26 @@ std::string_view CellVolume(const SongLines& lines,
                             const MarkedLine& noteLine) {
   constexpr std::string_view kOpen = "<Volume>";
   constexpr std::string_view kClose = "</Volume>";
+  const std::string_view bytes = lines.Bytes();
+  std::string_view line = lines.Text(noteLine);
   // Instrument, volume: the volume stands within the next two lines.
-  for (int64_t after = 1; after <= 2; ++after) {
-    if (noteLine.Line + after >= lines.Count()) break;
-    const std::string_view line = Trim(lines.At(noteLine.Line + after));
-    if (line.starts_with("</")) break;
-    if (line.size() != kOpen.size() + 2 + kClose.size() ||
-        !line.starts_with(kOpen) || !line.ends_with(kClose))
+  for (int after = 1; after <= 2; ++after) {
+    line = NextLine(bytes, line);
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.starts_with("</")) break;
+    if (trimmed.size() != kOpen.size() + 2 + kClose.size() ||
+        !trimmed.starts_with(kOpen) || !trimmed.ends_with(kClose))
       continue;
-    const std::string_view level = line.substr(kOpen.size(), 2);
-    const bool hex = std::all_of(level.begin(), level.end(), [](char c) {
-      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
-             (c >= 'a' && c <= 'f');
-    });
-    if (hex && std::stoi(std::string(level), nullptr, 16) <= 0x80) return level;
+    const std::string_view level = trimmed.substr(kOpen.size(), 2);
+    int value = 0;
+    for (const char c : level) {
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : -1;
+      value = digit < 0 || value < 0 ? -1 : value * 16 + digit;
+    }
+    if (value >= 0 && value <= 0x80) return level;
     break;
   }
   return "..";
