@@ -21,6 +21,11 @@ constexpr int32_t kLowestBeatsPerMinute = 32;
 constexpr int32_t kHighestBeatsPerMinute = 999;
 constexpr int32_t kMostLinesPerBeat = 256;
 
+// How far an effect column's parts are looked for around its number, in
+// bytes, and how many marked lines back its row's start.
+constexpr size_t kColumnReach = 512;
+constexpr int kRowReach = 64;
+
 enum class CommandKind { Tempo, LinesPerBeat, Break };
 
 struct Command {
@@ -81,8 +86,13 @@ std::optional<std::string_view> Element(std::string_view line,
 std::optional<int32_t> ColumnValue(std::string_view bytes, size_t at) {
   constexpr std::string_view kOpen = "<EffectColumn>";
   constexpr std::string_view kClose = "</EffectColumn>";
-  const size_t open = bytes.rfind(kOpen, at);
-  const size_t close = bytes.find(kClose, at);
+  // A column is a few short lines: the search stays near the number, so
+  // that a document of numbers outside columns costs no square time.
+  const size_t from = at > kColumnReach ? at - kColumnReach : 0;
+  const size_t before = bytes.substr(from, at - from).rfind(kOpen);
+  const size_t open = before == std::string_view::npos ? before : from + before;
+  const size_t within = bytes.substr(at, kColumnReach).find(kClose);
+  const size_t close = within == std::string_view::npos ? within : at + within;
   // Another column's end between them: this number is no column's.
   if (open == std::string_view::npos || close == std::string_view::npos ||
       bytes.substr(open, at - open).find(kClose) != std::string_view::npos)
@@ -105,7 +115,9 @@ const MarkedLine* RowAround(const SongLines& lines, size_t at) {
                                 [](size_t offset, const MarkedLine& line) {
                                   return offset < line.Start;
                                 });
-  while (after != marked.begin()) {
+  // A row holds a note line per note column, a dozen at most in Renoise.
+  for (int looked = 0; after != marked.begin() && looked < kRowReach;
+       ++looked) {
     const MarkedLine& line = *--after;
     if ((line.Marks & kRowMark) != 0) return &line;
     if ((line.Marks & (kRowEndMark | kStructureMarks)) != 0) return nullptr;
