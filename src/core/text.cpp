@@ -75,6 +75,16 @@ bool ParsePlainInteger(std::string_view text, int32_t& value) {
   return !digits.empty() && ec == std::errc() && ptr == end && !signTwice;
 }
 
+std::optional<int32_t> ParseHexNumber(std::string_view text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  // Unsigned: from_chars takes no sign, and base 16 no "0x".
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, 16);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
 size_t Utf8SequenceLength(std::string_view text, size_t at) {
   const auto byte = [&](size_t i) {
     return static_cast<unsigned char>(text[at + i]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,9 @@ std::string ShownText(std::string_view text);
 /// The whole of `text` as a 32-bit decimal integer with an optional sign;
 /// false when it is not one.
 bool ParsePlainInteger(std::string_view text, int32_t& value);
+
+/// The whole of `text`, 1 to 7 hexadecimal digits of either case ("0A",
+/// "8c"), as a number; none when it is not one.
+std::optional<int32_t> ParseHexNumber(std::string_view text);
 
 }  // namespace morvel

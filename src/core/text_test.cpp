@@ -20,6 +20,14 @@ TEST(ContainsIgnoreCase, MatchesLettersOfEitherCase) {
   EXPECT_FALSE(ContainsIgnoreCase("<Not", "<note>"));
 }
 
+TEST(ParseHexNumber, TakesTheWholeTextOnly) {
+  EXPECT_EQ(ParseHexNumber("0A"), 10);
+  EXPECT_EQ(ParseHexNumber("8c"), 0x8C);
+  EXPECT_EQ(ParseHexNumber("FFFFFFF"), 0xFFFFFFF);
+  for (const char* bad : {"", "..", "G1", "-1", "+1", "0x1", "1 ", "FFFFFFFF"})
+    EXPECT_FALSE(ParseHexNumber(bad)) << "accepted \"" << bad << "\"";
+}
+
 TEST(ParsePlainInteger, TakesTheWholeTextOnly) {
   const std::pair<const char*, int32_t> good[] = {
       {"64", 64}, {"-5", -5}, {"+7", 7}, {"2147483647", 2147483647}};

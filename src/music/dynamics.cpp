@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "core/text.h"
 
 namespace morvel::music {
 
@@ -26,17 +29,9 @@ int32_t VelocityOfVolume(int32_t volume) {
 }
 
 int32_t VolumeOf(std::string_view text) {
-  if (text.size() != 2) return kFullVolume;
-  int32_t value = 0;
-  for (const char c : text) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : -1;
-    if (digit < 0) return kFullVolume;
-    value = value * 16 + digit;
-  }
-  return std::min(value, kFullVolume);
+  const std::optional<int32_t> level =
+      text.size() == 2 ? ParseHexNumber(text) : std::nullopt;
+  return level ? std::min(*level, kFullVolume) : kFullVolume;
 }
 
 DynamicsPlan PlanDynamics(const std::vector<NoteLevel>& notes) {

@@ -215,15 +215,9 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
 }
 
 std::string InstrumentName(const SongData& song, const std::string& hex) {
-  size_t number = 0;
-  for (const char c : hex) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : -1;
-    if (digit < 0) return {};
-    number = number * 16 + static_cast<size_t>(digit);
-  }
+  const std::optional<int32_t> parsed = ParseHexNumber(hex);
+  if (!parsed) return {};
+  const auto number = static_cast<size_t>(*parsed);
   return number < song.InstrumentNames.size() ? song.InstrumentNames[number]
                                               : std::string();
 }

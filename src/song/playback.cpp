@@ -47,17 +47,7 @@ std::optional<CommandKind> KindOf(std::string_view code, CommandCodes codes) {
 }
 
 std::optional<int32_t> HexByte(std::string_view text) {
-  if (text.size() != 2) return std::nullopt;
-  int32_t value = 0;
-  for (const char c : text) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + digit;
-  }
-  return value;
+  return text.size() == 2 ? ParseHexNumber(text) : std::nullopt;
 }
 
 // The first `text` in `bytes` from `from` on; npos when there is none.

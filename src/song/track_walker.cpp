@@ -98,15 +98,8 @@ std::string_view CellVolume(const SongLines& lines,
         !trimmed.starts_with(kOpen) || !trimmed.ends_with(kClose))
       continue;
     const std::string_view level = trimmed.substr(kOpen.size(), 2);
-    int value = 0;
-    for (const char c : level) {
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                               : -1;
-      value = digit < 0 || value < 0 ? -1 : value * 16 + digit;
-    }
-    if (value >= 0 && value <= 0x80) return level;
+    const std::optional<int32_t> value = ParseHexNumber(level);
+    if (value && *value <= 0x80) return level;
     break;
   }
   return "..";
