@@ -32,7 +32,8 @@ std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
          n(NoteDensity(s, numerator)) + "%\nVoices: " + n(s.Voices) +
          "\nBars: " + n(s.Bars) + "\n\nNotes: " + n(NoteCount(s)) +
          "\nRests: " + n(s.Rests) + "\nChords: " + n(ChordCount(s)) +
-         "\n\nNote ties: " + n(s.NoteTies) + "\nChord ties: " + n(s.ChordTies);
+         "\n\nNote ties: " + n(s.NoteTies) + "\nChord ties: " + n(s.ChordTies) +
+         (s.NotesCut > 0 ? "\nNotes cut short: " + n(s.NotesCut) : "");
 }
 
 }  // namespace morvel

@@ -16,6 +16,9 @@ struct ConversionStatistics {
   int32_t ChordTies = 0;
   int32_t Bars = 0;
   int32_t Voices = 0;
+  /// Readable scores: notes cut short where a staff had no voice left for
+  /// the notes that began while they sounded.
+  int32_t NotesCut = 0;
 
   bool operator==(const ConversionStatistics&) const = default;
 };

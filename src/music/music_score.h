@@ -51,6 +51,9 @@ struct Pitch {
 struct Note {
   Pitch Sound;
   const DrumPiece* Drum = nullptr;
+  /// In a chord tied to the next: this note stops here while the others
+  /// go on.
+  bool Ends = false;
 
   bool operator==(const Note&) const = default;
 };
@@ -106,8 +109,9 @@ struct TempoMark {
 struct Measure {
   int32_t Number = 1;
   /// A part's voices, the same number in each of its measures (none in a
-  /// whole-bar rest). Of two, the first takes stems up and the second
-  /// stems down: a drum kit's hands and feet.
+  /// whole-bar rest): Part::StaffVoices for each staff, the upper staff's
+  /// first. Of two on a staff, the first takes stems up and the second
+  /// stems down (a drum kit's hands and feet, or two note columns).
   std::vector<VoiceEvents> Voices;
   bool WholeRest = false;  ///< silent throughout: one whole-bar rest
   bool Last = false;       ///< the part's last measure
@@ -162,6 +166,10 @@ struct Part {
   /// staff.
   int32_t SplitKey = 0;
   Clef LowerClef;
+  /// Pitched: voices on each staff. With more than one, each note lasts as
+  /// long as its note column sounds it, and notes that overlap with other
+  /// starts stand in voices of their own.
+  int32_t StaffVoices = 1;
   /// Pitched: octaves every note is written above the song's own octave.
   int32_t OctaveShift = 0;
   bool Ottavas = false;  ///< notes far off the staff go under brackets

@@ -31,6 +31,11 @@ constexpr int32_t kLoneBracketHeads = 2;
 // LilyPond score's does.
 constexpr int32_t kDefaultQuarterTempo = 160;
 
+// Voices a staff of a readable pitched part may take for its note columns:
+// as many as notation programs set apart by their stems and shifts. A note
+// that would need another is cut short where the next starts.
+constexpr int32_t kColumnVoices = 4;
+
 // 7 × octave + step of a written pitch.
 int32_t StepOf(const Pitch& pitch) { return 7 * pitch.Octave + pitch.Step; }
 
@@ -101,7 +106,10 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.LowerClef = ClefNamed(voice.LowerClef);
   }
   part.Ottavas = !voice.Drums;
-  if (!voice.Drums) part.Dynamics = voice.Dynamics;
+  if (!voice.Drums) {
+    part.Dynamics = voice.Dynamics;
+    part.StaffVoices = kColumnVoices;
+  }
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
     // The kick stands in for any instrument without a piece of its own.
@@ -121,6 +129,9 @@ Part PlannedPart(const ReadableVoice& voice) {
 // One voice of the part being built: the bar it fills and, in a part of
 // several voices, the bars it closed that wait for the other voices'.
 struct Lane {
+  // A further voice of a staff takes part only from its first note on;
+  // until then its measures are silent.
+  bool Used = true;
   std::vector<Event> Bar;
   int32_t Position = 0;
   int64_t BarLines = 0;  // the length of the bar it fills
@@ -128,7 +139,7 @@ struct Lane {
   bool HasSound = false;
   int64_t Rest = 0;  // lines of rest not yet written (AddRest)
   std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
-  // A voice on a staff of its own has its own octave brackets:
+  // The first voice of a staff holds the staff's octave brackets:
   int32_t Ottava = 0;  // the bracket in force
   // The bar a bracket that started inside a bar ends after, at the soonest,
   // so that it holds a bar's length.
@@ -146,7 +157,8 @@ struct PartBuild {
   bool First = false;
   ConversionStatistics& Statistics;
   const MeasureSink& Sink;
-  std::vector<Lane> Lanes;
+  std::vector<Lane> Lanes;  // the voices of each staff, upper staff first
+  size_t StaffVoices = 1;
   std::optional<Measure> Pending;
   int32_t Measures = 0;
   int64_t HeldStart = 0;   // the first line of the next measure held
@@ -168,6 +180,7 @@ PartBuild StartPart(const Score& score, size_t part,
                   statistics,
                   sink,
                   std::vector<Lane>(voices),
+                  1,
                   std::nullopt,
                   0,
                   0,
@@ -211,18 +224,71 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   if (build.First) ++build.Statistics.Bars;
 }
 
-// The event of `events` where an octave bracket may change: the first on a
-// beat that no tie enters, as notation programs want a tie's two notes at
-// one written pitch; null when there is none.
-Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
+// The event of `events` where an octave bracket may change, and where it
+// stands in the bar: the first on a beat that no tie enters, as notation
+// programs want a tie's two notes at one written pitch; null when there is
+// none.
+std::pair<Event*, Fraction> BracketStartAt(std::vector<Event>& events,
+                                           int32_t beatType) {
   Fraction at{0, 1};
   for (Event& event : events) {
     if (!event.TiedIn && (at.Numerator * beatType) % at.Denominator == 0)
-      return &event;
+      return {&event, at};
     // Kept in lowest terms: a bar of many events would overflow else.
     at = Sum(at, event.Length);
   }
-  return nullptr;
+  return {nullptr, at};
+}
+
+// Whether `at` within `events` falls where a bracket may change: a voice
+// that sounds there begins a note there that no tie brings in.
+bool OpenForBracket(const VoiceEvents& events, const Fraction& at) {
+  Fraction start{0, 1};
+  for (const Event& event : events) {
+    const Fraction end = Sum(start, event.Length);
+    const auto before = [](const Fraction& a, const Fraction& b) {
+      return a.Numerator * b.Denominator < b.Numerator * a.Denominator;
+    };
+    if (before(at, end)) {
+      if (event.Notes.empty()) return true;
+      return start == at && !event.TiedIn;
+    }
+    start = end;
+  }
+  return true;
+}
+
+// As BracketStartAt, the earliest of a staff's voices `voices[first]` to
+// `voices[first + count - 1]` where no other voice of the staff holds a
+// note over it or ties one in: a bracket belongs to the staff.
+Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
+                    size_t count, int32_t beatType) {
+  const size_t end = std::min(first + count, voices.size());
+  if (end == first + 1) return BracketStartAt(voices[first], beatType).first;
+  Event* start = nullptr;
+  Fraction earliest{0, 1};
+  for (size_t v = first; v < end; ++v) {
+    Fraction at{0, 1};
+    for (Event& event : voices[v]) {
+      const bool later =
+          start != nullptr && at.Numerator * earliest.Denominator >=
+                                  earliest.Numerator * at.Denominator;
+      if (later) break;
+      if (!event.TiedIn && !event.Notes.empty() &&
+          (at.Numerator * beatType) % at.Denominator == 0 &&
+          std::all_of(voices.begin() + static_cast<ptrdiff_t>(first),
+                      voices.begin() + static_cast<ptrdiff_t>(end),
+                      [&at](const VoiceEvents& other) {
+                        return OpenForBracket(other, at);
+                      })) {
+        start = &event;
+        earliest = at;
+        break;
+      }
+      at = Sum(at, event.Length);
+    }
+  }
+  return start;
 }
 
 // Starts or ends an octave bracket with the bar `bar` being closed where its
@@ -232,24 +298,26 @@ Event* BracketStart(std::vector<Event>& events, int32_t beatType) {
 // neighbour that wants the same one, or with kLoneBracketHeads heads off
 // the staff, so that a bracket holds a passage, not every other bar: the
 // held-back bar may still be given its start.
-// `index`: the voice, each of a two-staff part's on its staff.
-void BracketBar(PartBuild& build, size_t index, std::vector<Event>& bar) {
+// `first`: the staff's first voice in `bar`, which holds its brackets.
+void BracketBar(PartBuild& build, size_t first, std::vector<VoiceEvents>& bar) {
   if (!build.Staff.Ottavas) return;
-  Lane& lane = build.Lanes[index];
+  const size_t count = build.StaffVoices;
+  Lane& lane = build.Lanes[first];
   const std::optional<int32_t> pendingWants = lane.PendingWants;
   lane.PendingWants.reset();
-  const Clef& clef = index == 0 ? build.Staff.StartClef : build.Staff.LowerClef;
+  const Clef& clef = first == 0 ? build.Staff.StartClef : build.Staff.LowerClef;
   const StaffSteps staff = StaffStepsOf(clef);
   int32_t lowest = 1000, highest = -1000, beyond = 0;
-  for (const Event& event : bar)
-    for (const Note& note : event.Notes) {
-      const int32_t step = StepOf(note.Sound);
-      lowest = std::min(lowest, step);
-      highest = std::max(highest, step);
-      if (!WithinLedgerLines(step, step, staff, 0, 2)) ++beyond;
-    }
+  for (size_t v = first; v < first + count; ++v)
+    for (const Event& event : bar[v])
+      for (const Note& note : event.Notes) {
+        const int32_t step = StepOf(note.Sound);
+        lowest = std::min(lowest, step);
+        highest = std::max(highest, step);
+        if (!WithinLedgerLines(step, step, staff, 0, 2)) ++beyond;
+      }
   const int32_t beatType = build.Of.Time.BeatType;
-  Event* start = BracketStart(bar, beatType);
+  Event* start = BracketStart(bar, first, count, beatType);
   if (lowest > highest || start == nullptr) return;
   const int32_t wanted =
       OttavaFor(lowest, highest, staff, clef.OctaveChange, lane.Ottava);
@@ -257,12 +325,17 @@ void BracketBar(PartBuild& build, size_t index, std::vector<Event>& bar) {
   const int32_t number = build.Measures + 1;
   if (lane.Ottava != 0 && number <= lane.OttavaHeldTo) return;
   if (lane.Ottava == 0 && pendingWants == wanted && build.Pending &&
-      build.Pending->Voices.size() > index) {
-    std::vector<Event>& before = build.Pending->Voices[index];
-    if (Event* early = BracketStart(before, beatType)) {
+      build.Pending->Voices.size() > first) {
+    std::vector<VoiceEvents>& before = build.Pending->Voices;
+    if (Event* early = BracketStart(before, first, count, beatType)) {
       early->Ottava = wanted;
       lane.Ottava = wanted;
-      if (early != &before.front()) lane.OttavaHeldTo = number;
+      if (std::none_of(before.begin() + static_cast<ptrdiff_t>(first),
+                       before.begin() + static_cast<ptrdiff_t>(first + count),
+                       [early](const VoiceEvents& events) {
+                         return !events.empty() && early == &events.front();
+                       }))
+        lane.OttavaHeldTo = number;
       return;
     }
   }
@@ -273,28 +346,45 @@ void BracketBar(PartBuild& build, size_t index, std::vector<Event>& bar) {
   }
   lane.Ottava = wanted;
   start->Ottava = wanted;
-  if (start != &bar.front()) lane.OttavaHeldTo = number + 1;
+  if (std::none_of(bar.begin() + static_cast<ptrdiff_t>(first),
+                   bar.begin() + static_cast<ptrdiff_t>(first + count),
+                   [start](const VoiceEvents& events) {
+                     return !events.empty() && start == &events.front();
+                   }))
+    lane.OttavaHeldTo = number + 1;
 }
 
 // Holds the measures every voice has closed; `full`: they hold a whole bar.
 // A voice silent throughout a full bar is left out of it, and when all are,
 // the bar is a whole-bar rest, or else the first keeps its rests. A short
 // bar keeps every voice's rests: a whole-bar rest needs a whole bar.
+// A further voice of a staff that has not begun, or is silent throughout
+// the bar, is left out of it even when the bar is short.
 void HoldClosedBars(PartBuild& build, bool full) {
   const bool wholeBarRests = full && build.Of.Timing.WholeBarRests;
-  while (std::all_of(build.Lanes.begin(), build.Lanes.end(),
-                     [](const Lane& lane) { return !lane.Closed.empty(); })) {
+  while (std::all_of(
+      build.Lanes.begin(), build.Lanes.end(),
+      [](const Lane& lane) { return !lane.Used || !lane.Closed.empty(); })) {
     std::vector<VoiceEvents> voices;
     bool sound = false;
-    for (Lane& lane : build.Lanes) {
+    for (size_t i = 0; i < build.Lanes.size(); ++i) {
+      Lane& lane = build.Lanes[i];
+      if (!lane.Used) {
+        voices.emplace_back();
+        continue;
+      }
       auto& [events, sounds] = lane.Closed.front();
       sound = sound || sounds;
-      voices.push_back(sounds || !full ? std::move(events) : VoiceEvents{});
+      const bool further = i % build.StaffVoices != 0;
+      voices.push_back(sounds || (!full && !further) ? std::move(events)
+                                                     : VoiceEvents{});
     }
     if (!sound && full && !wholeBarRests)
       voices.front() = std::move(build.Lanes.front().Closed.front().first);
-    for (Lane& lane : build.Lanes) lane.Closed.pop_front();
-    for (size_t i = 0; i < voices.size(); ++i) BracketBar(build, i, voices[i]);
+    for (Lane& lane : build.Lanes)
+      if (lane.Used) lane.Closed.pop_front();
+    for (size_t i = 0; i < voices.size(); i += build.StaffVoices)
+      BracketBar(build, i, voices);
     HoldMeasure(build, std::move(voices), wholeBarRests && !sound);
   }
 }
@@ -392,20 +482,24 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
 
 // Adds notes (none: a rest) of `lines` lines to `lane`: split at each bar
 // line they cross, tied there (or cut, continued as a rest, without ties).
-// An event of no length is counted but not written.
+// An event of no length is counted but not written. `tiedIn`: a tie brings
+// the notes in; `tiedOut`: their last piece ties on to the next event.
 void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
-              int64_t lines, const Loudness& loudness = {}) {
+              int64_t lines, const Loudness& loudness = {}, bool tiedIn = false,
+              bool tiedOut = false) {
   if (lines < 0)
     throw std::logic_error("an event cannot last " + std::to_string(lines) +
                            " lines");
   const Rhythm& timing = build.Of.Timing;
   int64_t remaining = lines;
-  bool tiedIn = false;
   while (lane.Position + remaining > lane.BarLines) {
     const auto piece = static_cast<int32_t>(lane.BarLines - lane.Position);
     CountPiece(build.Statistics, notes);
     const bool tied = timing.Ties && !notes.empty();
-    AddPiece(build, lane, notes, piece, tiedIn, tied, loudness);
+    // Every note goes on over the bar line: one that ends, ends later.
+    std::vector<Note> whole = notes;
+    for (Note& note : whole) note.Ends = false;
+    AddPiece(build, lane, whole, piece, tiedIn, tied, loudness);
     CloseBar(build, lane, true);
     remaining -= piece;
     if (!timing.Ties)
@@ -417,9 +511,12 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
   }
   CountPiece(build.Statistics, notes);
   if (remaining > 0) {
-    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn, false,
-             loudness);
+    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn,
+             tiedOut, loudness);
     lane.Position += static_cast<int32_t>(remaining);
+    if (tiedOut && !notes.empty())
+      ++(notes.size() > 1 ? build.Statistics.ChordTies
+                          : build.Statistics.NoteTies);
   }
   if (lane.Position == lane.BarLines) CloseBar(build, lane, true);
 }
@@ -445,7 +542,8 @@ void FlushRest(PartBuild& build, Lane& lane) {
 // at least, even when its voice lasts no time.
 void FinishPart(PartBuild& build) {
   if (!build.Lanes.front().Bar.empty())
-    for (Lane& lane : build.Lanes) CloseBar(build, lane, false);
+    for (Lane& lane : build.Lanes)
+      if (lane.Used) CloseBar(build, lane, false);
   if (!build.Pending) {
     build.Pending.emplace();
     build.Pending->Number = 1;
@@ -515,6 +613,196 @@ void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
              }
            });
   for (Lane& lane : build.Lanes) FlushRest(build, lane);
+  FinishPart(build);
+}
+
+// Notes of a voice of note columns not yet written: they began together
+// (or went on together from a tie) at `Start` and sound on.
+struct OpenChord {
+  std::vector<Note> Notes;
+  std::vector<uint8_t> Columns;  // each note's note column
+  int64_t Start = 0;
+  bool TiedIn = false;
+  Loudness Level;
+};
+
+// The part being built from its note columns: per voice (as its lanes) the
+// notes it holds, and the notes cut short for want of a voice.
+struct ColumnBuild {
+  PartBuild Part;
+  std::vector<std::optional<OpenChord>> Open;
+};
+
+// The line `lane` has written up to, rests held back included.
+int64_t LaneLine(const Lane& lane) {
+  return lane.BarStart + lane.Position + lane.Rest;
+}
+
+// Writes the open chord of voice `v` up to line `to`, tied on when `keep`
+// notes go on (their indices in the chord); those stay open from `to`.
+void WriteOpen(ColumnBuild& columns, size_t v, int64_t to,
+               const std::vector<bool>& keep) {
+  PartBuild& build = columns.Part;
+  Lane& lane = build.Lanes[v];
+  OpenChord& chord = *columns.Open[v];
+  AddRest(build, lane, chord.Start - LaneLine(lane));
+  FlushRest(build, lane);
+  const bool ties = build.Of.Timing.Ties;
+  const bool goesOn =
+      ties && std::find(keep.begin(), keep.end(), true) != keep.end();
+  std::vector<Note> notes = chord.Notes;
+  OpenChord rest{{}, {}, to, true, chord.Level};
+  for (size_t n = 0; n < notes.size(); ++n) {
+    if (keep[n]) {
+      rest.Notes.push_back(chord.Notes[n]);
+      rest.Columns.push_back(chord.Columns[n]);
+    } else {
+      notes[n].Ends = goesOn;
+    }
+  }
+  AddNotes(build, lane, std::move(notes), to - chord.Start, chord.Level,
+           chord.TiedIn, goesOn);
+  columns.Open[v].reset();
+  if (goesOn) columns.Open[v] = std::move(rest);
+}
+
+// Brings every voice up to the bar that holds `line`: a chord sounding
+// since an earlier bar, and on past its start, is written up to it and
+// tied on, so that no voice holds more than a bar back. (A chord may end on
+// the bar line itself.)
+void CatchUp(ColumnBuild& columns, int64_t line) {
+  PartBuild& build = columns.Part;
+  const int64_t bar = BarOf(build.Of, line).Start;
+  for (size_t v = 0; v < build.Lanes.size(); ++v) {
+    Lane& lane = build.Lanes[v];
+    if (!lane.Used) continue;
+    if (columns.Open[v] && columns.Open[v]->Start < bar && bar < line)
+      WriteOpen(columns, v, bar,
+                std::vector<bool>(columns.Open[v]->Notes.size(), true));
+    if (!columns.Open[v] && LaneLine(lane) < bar)
+      AddRest(build, lane, bar - LaneLine(lane));
+  }
+}
+
+// Ends, at `row`'s line, the notes of every column the row writes in (all
+// of them when it silences), and each note whose key `starting` strikes
+// again on its staff: one player lets a key go to strike it again.
+void EndColumns(ColumnBuild& columns, const ColumnRow& row,
+                const OpenChord (&starting)[2]) {
+  for (size_t v = 0; v < columns.Open.size(); ++v) {
+    if (!columns.Open[v]) continue;
+    const OpenChord& chord = *columns.Open[v];
+    const std::vector<Note>& struck =
+        starting[v / columns.Part.StaffVoices].Notes;
+    std::vector<bool> keep(chord.Notes.size(), true);
+    bool ends = false;
+    for (size_t n = 0; n < keep.size(); ++n) {
+      const Pitch& key = chord.Notes[n].Sound;
+      keep[n] =
+          !row.Silences &&
+          row.Columns.find(static_cast<char>(chord.Columns[n])) ==
+              std::string::npos &&
+          std::none_of(struck.begin(), struck.end(),
+                       [&key](const Note& note) { return note.Sound == key; });
+      ends = ends || !keep[n];
+    }
+    if (ends) WriteOpen(columns, v, row.Line, keep);
+  }
+}
+
+// Starts `chord` in a free voice of staff `staff`: the first, or the next
+// that is free. With none free, the voice whose notes began first is cut
+// short here.
+void StartChord(ColumnBuild& columns, size_t staff, OpenChord chord) {
+  PartBuild& build = columns.Part;
+  const size_t first = staff * build.StaffVoices;
+  size_t v = first;
+  while (v < first + build.StaffVoices && columns.Open[v]) ++v;
+  if (v == first + build.StaffVoices) {
+    v = first;
+    for (size_t u = first; u < first + build.StaffVoices; ++u)
+      if (columns.Open[u]->Start < columns.Open[v]->Start) v = u;
+    build.Statistics.NotesCut +=
+        static_cast<int32_t>(columns.Open[v]->Notes.size());
+    WriteOpen(columns, v, chord.Start,
+              std::vector<bool>(columns.Open[v]->Notes.size(), false));
+  }
+  Lane& lane = build.Lanes[v];
+  if (!lane.Used) {
+    // It joins at the first bar not yet held, silent up to there.
+    lane.Used = true;
+    const BarSpan bar = BarOf(build.Of, build.HeldStart);
+    lane.BarStart = bar.Start;
+    lane.BarLines = bar.Lines;
+  }
+  columns.Open[v] = std::move(chord);
+}
+
+// Builds a pitched part from its note columns, on one staff or two: each
+// note lasts until its column plays again, a chord is the notes that begin
+// together in a row, and a chord that begins while another still sounds
+// takes another voice of its staff.
+void BuildColumnMeasures(const ScoreModel& model, const Score& score,
+                         size_t part, ConversionStatistics& statistics,
+                         const MeasureSink& sink) {
+  const Part& staff = score.Parts.at(part);
+  const size_t staves = staff.SplitKey != 0 ? 2 : 1;
+  const auto perStaff = static_cast<size_t>(std::max(1, staff.StaffVoices));
+  ColumnBuild columns{
+      StartPart(score, part, statistics, sink, staves * perStaff), {}};
+  PartBuild& build = columns.Part;
+  build.StaffVoices = perStaff;
+  columns.Open.resize(build.Lanes.size());
+  for (size_t v = 0; v < build.Lanes.size(); ++v)
+    build.Lanes[v].Used = v % perStaff == 0;
+  const bool dynamics = !staff.Dynamics.Marks.empty();
+  std::string text;
+  OpenChord starting[2];
+  const int64_t end =
+      WalkNoteColumnsOf(model, staff.Track, [&](const ColumnRow& row) {
+        CatchUp(columns, row.Line);
+        if (row.Silences) {
+          EndColumns(columns, row, starting);
+          return;
+        }
+        text.assign(row.Cells);
+        const std::vector<Note> notes = SpellNotes(build, text, {});
+        size_t n = 0;
+        for (const std::string_view cell : SoundingCells(text)) {
+          const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
+          const size_t on =
+              staves == 2 &&
+                      CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey
+                  ? 1
+                  : 0;
+          OpenChord& chord = starting[on];
+          chord.Notes.push_back(notes[n++]);
+          chord.Columns.push_back(static_cast<uint8_t>(row.Columns[index]));
+          if (dynamics)
+            chord.Level.Volume =
+                std::max(chord.Notes.size() == 1 ? 0 : chord.Level.Volume,
+                         VolumeOf(row.Volumes.size() >= 2 * index + 2
+                                      ? row.Volumes.substr(2 * index, 2)
+                                      : std::string_view()));
+        }
+        EndColumns(columns, row, starting);
+        for (size_t on = 0; on < staves; ++on) {
+          if (starting[on].Notes.empty()) continue;
+          starting[on].Start = row.Line;
+          StartChord(columns, on, std::move(starting[on]));
+          starting[on] = OpenChord{};
+        }
+      });
+  CatchUp(columns, end);
+  for (size_t v = 0; v < build.Lanes.size(); ++v) {
+    if (columns.Open[v])
+      WriteOpen(columns, v, end,
+                std::vector<bool>(columns.Open[v]->Notes.size(), false));
+    Lane& lane = build.Lanes[v];
+    if (!lane.Used) continue;
+    AddRest(build, lane, end - LaneLine(lane));
+    FlushRest(build, lane);
+  }
   FinishPart(build);
 }
 
@@ -684,6 +972,10 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
   const Part& staff = score.Parts.at(part);
   if (staff.Percussion) {
     BuildKitMeasures(model, score, part, statistics, sink);
+    return;
+  }
+  if (staff.StaffVoices > 1) {
+    BuildColumnMeasures(model, score, part, statistics, sink);
     return;
   }
   if (staff.SplitKey != 0) {

@@ -267,6 +267,102 @@ std::string KitText(const std::vector<Event>& events) {
   return text;
 }
 
+// A pitched voice's events as "C4+E4:1/4" ("r:1/2"): "~" after a length
+// ties on, "!" after a note ends it there while the tie holds the others.
+std::string PitchText(const std::vector<Event>& events) {
+  std::string text;
+  for (const Event& event : events) {
+    std::string notes;
+    for (const Note& note : event.Notes)
+      notes += (notes.empty() ? "" : "+") +
+               std::string(1, "CDEFGAB"[note.Sound.Step]) +
+               std::to_string(note.Sound.Octave) + (note.Ends ? "!" : "");
+    text += (text.empty() ? "" : " ") + (notes.empty() ? "r" : notes) + ":" +
+            std::to_string(event.Length.Numerator) + "/" +
+            std::to_string(event.Length.Denominator) +
+            (event.TiedOut ? "~" : "");
+  }
+  return text;
+}
+
+// The measures of a readable score of the one pitched track of `document`,
+// with `voices` voices on its staff.
+std::vector<Measure> ColumnMeasures(const std::string& document,
+                                    ConversionStatistics& statistics,
+                                    const Rhythm& timing = {}) {
+  const ScoreModel model = test::ModelOf(document);
+  Score score;
+  score.Timing = timing;
+  score.Parts.emplace_back();
+  score.Parts[0].Track = 1;
+  score.Parts[0].StaffVoices = 4;
+  std::vector<Measure> measures;
+  BuildMeasures(model, score, 0, statistics,
+                [&measures](const Measure& m) { measures.push_back(m); });
+  return measures;
+}
+
+TEST(ScoreBuilder, NoteColumnsSoundTheirOwnLengthsInVoicesOfTheStaff) {
+  // C-4 and E-4 begin together; E-4 stops first, and G-4 begins while C-4
+  // still sounds. A-4 is struck in column 2, then again in column 1.
+  const std::string document =
+      test::MakeSongDocument({{32,
+                               {FixtureTrack{{{0, {"C-4", "E-4"}},
+                                              {4, {"---", "OFF"}},
+                                              {8, {"---", "---", "G-4"}},
+                                              {12, {"OFF"}},
+                                              {20, {"---", "---", "OFF"}},
+                                              {24, {"---", "A-4"}},
+                                              {26, {"A-4"}}}}}}},
+                             {0});
+  ConversionStatistics statistics;
+  const std::vector<Measure> measures = ColumnMeasures(document, statistics);
+  ASSERT_EQ(2u, measures.size());
+  ASSERT_EQ(4u, measures[0].Voices.size());
+  // The chord ties on to the note that goes on; the voice that starts
+  // later takes the next voice of the staff, and the others stay silent.
+  EXPECT_EQ("C4+E4!:1/4~ C4:1/2 r:1/4", PitchText(measures[0].Voices[0]));
+  EXPECT_EQ("r:1/2 G4:1/2~", PitchText(measures[0].Voices[1]));
+  EXPECT_TRUE(measures[0].Voices[2].empty());
+  EXPECT_TRUE(measures[0].Voices[3].empty());
+  // A key struck again ends the note that holds it, as one player would.
+  EXPECT_EQ("r:1/2 A4:1/8 A4:3/8", PitchText(measures[1].Voices[0]));
+  EXPECT_EQ("G4:1/4 r:3/4", PitchText(measures[1].Voices[1]));
+  EXPECT_EQ(0, statistics.NotesCut);
+}
+
+TEST(ScoreBuilder, AChordTiedOverABarLineEndsItsNotesInTheLaterBar) {
+  const std::string document = test::MakeSongDocument(
+      {{32,
+        {FixtureTrack{
+            {{8, {"C-4", "E-4"}}, {24, {"---", "OFF"}}, {28, {"OFF"}}}}}}},
+      {0});
+  ConversionStatistics statistics;
+  const std::vector<Measure> measures = ColumnMeasures(document, statistics);
+  ASSERT_EQ(2u, measures.size());
+  EXPECT_EQ("r:1/2 C4+E4:1/2~", PitchText(measures[0].Voices[0]));
+  EXPECT_EQ("C4+E4!:1/2~ C4:1/4 r:1/4", PitchText(measures[1].Voices[0]));
+}
+
+TEST(ScoreBuilder, NoteColumnsBeyondTheStaffsVoicesCutTheEarliestNote) {
+  // Five notes begin one after the other and sound on: the fifth has no
+  // voice left, so the first ends where the fifth begins.
+  const std::string document = test::MakeSongDocument(
+      {{16,
+        {FixtureTrack{{{0, {"C-4"}},
+                       {1, {"---", "D-4"}},
+                       {2, {"---", "---", "E-4"}},
+                       {3, {"---", "---", "---", "F-4"}},
+                       {4, {"---", "---", "---", "---", "G-4"}}}}}}},
+      {0});
+  ConversionStatistics statistics;
+  const std::vector<Measure> measures = ColumnMeasures(document, statistics);
+  ASSERT_EQ(1u, measures.size());
+  EXPECT_EQ("C4:1/4 G4:3/4", PitchText(measures[0].Voices[0]));
+  EXPECT_EQ("r:1/16 D4:15/16", PitchText(measures[0].Voices[1]));
+  EXPECT_EQ(1, statistics.NotesCut);
+}
+
 TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
   // Track 1: kick, snare, kick; track 2: hat, the same snare, hat. Unnamed
   // instrument 00 strikes the kick.

@@ -263,10 +263,10 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
       continue;
     }
     const bool tieStop = i > 0 || event.TiedIn;
-    const bool tieStart = i + 1 < event.Values.size() || event.TiedOut;
+    const bool within = i + 1 < event.Values.size();
     for (size_t n = 0; n < event.Notes.size(); ++n)
       WriteNote(w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
-                tieStart, voice,
+                within || (event.TiedOut && !event.Notes[n].Ends), voice,
                 {event.Velocity, event.Accent && i == 0 && n == 0});
   }
 }
@@ -310,20 +310,50 @@ VoiceMark MarkOf(const music::Part& part, size_t voice, size_t voices) {
   return {static_cast<int32_t>(voice + 1), voice == 0 ? "up" : "down", 0};
 }
 
+// As MarkOf, for a part of note-column voices: voices of a staff that
+// sound together in `measure` take stems up and down by turns.
+VoiceMark ColumnMarkOf(const music::Part& part, const music::Measure& measure,
+                       size_t voice) {
+  const auto perStaff = static_cast<size_t>(part.StaffVoices);
+  const size_t first = voice - voice % perStaff;
+  size_t sounding = 0, before = 0;
+  for (size_t v = first; v < first + perStaff; ++v)
+    if (!measure.Voices[v].empty()) {
+      ++sounding;
+      if (v < voice) ++before;
+    }
+  const std::string_view stem = sounding < 2      ? std::string_view()
+                                : before % 2 == 0 ? "up"
+                                                  : "down";
+  return {static_cast<int32_t>(voice + 1), stem,
+          part.SplitKey != 0 ? static_cast<int32_t>(first / perStaff + 1) : 0};
+}
+
 // Writes the voices of a measure one after the other, stepping back to the
 // measure's start between them. A silent voice is left out of a staff it
 // shares; a silent staff rests the measure.
 void WriteVoices(Writer& w, const music::Part& part,
                  const music::Measure& measure, Ottavas& ottavas) {
   const size_t count = measure.Voices.size();
+  const auto perStaff = static_cast<size_t>(part.StaffVoices);
   int64_t length = 0;
   for (const music::VoiceEvents& events : measure.Voices)
     length = std::max(length, DivisionsOf(w, events));
   bool written = false;
   for (size_t v = 0; v < count; ++v) {
-    const VoiceMark voice = MarkOf(part, v, count);
+    const bool columns = perStaff > 1;
+    const VoiceMark voice =
+        columns ? ColumnMarkOf(part, measure, v) : MarkOf(part, v, count);
     const bool silent = measure.Voices[v].empty();
     if (silent && voice.Staff == 0) continue;
+    // A staff rests once, in its first voice, and only when none sounds.
+    if (silent && columns &&
+        (v % perStaff != 0 ||
+         std::any_of(
+             measure.Voices.begin() + static_cast<ptrdiff_t>(v),
+             measure.Voices.begin() + static_cast<ptrdiff_t>(v + perStaff),
+             [](const music::VoiceEvents& e) { return !e.empty(); })))
+      continue;
     if (written) WriteBackup(w, length);
     written = true;
     if (silent) {
@@ -373,7 +403,10 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     WriteMeasureRest(w, bar, MarkOf(part, 0, 1));
     if (part.SplitKey != 0) {
       WriteBackup(w, bar);
-      WriteMeasureRest(w, bar, MarkOf(part, 1, 2));
+      // The lower staff's first voice rests it.
+      VoiceMark lower = MarkOf(part, 1, 2);
+      lower.Number = part.StaffVoices + 1;
+      WriteMeasureRest(w, bar, lower);
     }
   } else {
     WriteVoices(w, part, measure, ottavas);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ struct PartText {
   std::string LastValue;
   int32_t Ottava = 0;
   music::Fraction Length{0, 1};  // written so far, in whole notes
+  // The further voices of each staff that took part, by their index in a
+  // measure's voices: each needs a voice of the part's length on its staff.
+  std::set<size_t> Further;
 };
 
 // The dynamic mark and accent written after an event's first value.
@@ -170,9 +174,11 @@ std::string EventText(const music::Event& event, PartText& part) {
 std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   part.LastValue.clear();
   std::string text;
-  for (size_t i = 0; i < events.size(); ++i)
+  for (size_t i = 0; i < events.size(); ++i) {
     text += (i > 0 ? " " : "") + EventText(events[i], part);
-  if (!events.empty() && events.back().TiedOut) text += "~";
+    // A chord's tie binds the notes the next event sounds again.
+    if (events[i].TiedOut) text += "~";
+  }
   return text;
 }
 
@@ -203,6 +209,53 @@ std::string TwoStaffBar(const music::Part& part, const std::string& upper,
          " \\context Voice = " + staff + " { " + lower + " } >>";
 }
 
+// The name of the further voice `v` of a part's measures (its index there),
+// on the staff it belongs to.
+std::string FurtherVoiceName(const music::Part& part, size_t v) {
+  const auto perStaff = static_cast<size_t>(part.StaffVoices);
+  return LilyPondString(VoiceName(part.Track) + (v >= perStaff ? "low" : "") +
+                        "v" + std::to_string(v % perStaff + 1));
+}
+
+// The voices of one staff of a part of note-column voices within a bar:
+// the staff's first voice in the music's own voice, each further one sent
+// to its voice of the staff; stems part only where two or more sound.
+// `first`: the staff's first voice in the measure; `silent`: what a staff
+// without a note writes.
+std::string StaffVoicesText(const music::Part& staff,
+                            const music::Measure& measure, size_t first,
+                            const std::string& silent, PartText& part) {
+  static constexpr std::string_view kStems[] = {
+      "\\voiceOne ", "\\voiceTwo ", "\\voiceThree ", "\\voiceFour "};
+  const auto perStaff = static_cast<size_t>(staff.StaffVoices);
+  std::vector<size_t> sounding;
+  for (size_t v = first; v < first + perStaff; ++v)
+    if (!measure.Voices[v].empty()) sounding.push_back(v);
+  if (sounding.empty()) return silent;
+  if (sounding.size() == 1 && sounding.front() == first)
+    return VoiceText(measure.Voices[first], part);
+  std::string text = "<< { ";
+  const auto stem = [&](size_t v) {
+    if (sounding.size() == 1) return std::string("\\oneVoice ");
+    const size_t at = static_cast<size_t>(
+        std::find(sounding.begin(), sounding.end(), v) - sounding.begin());
+    return std::string(kStems[std::min<size_t>(at, 3)]);
+  };
+  if (measure.Voices[first].empty()) {
+    text += "s" + WholesText(LengthOf(measure.Voices[sounding.front()]));
+  } else {
+    text += stem(first) + VoiceText(measure.Voices[first], part);
+  }
+  text += " }";
+  for (size_t v : sounding) {
+    if (v == first) continue;
+    part.Further.insert(v);
+    text += " \\context Voice = " + FurtherVoiceName(staff, v) + " { " +
+            stem(v) + VoiceText(measure.Voices[v], part) + " }";
+  }
+  return text + " >> \\oneVoice";
+}
+
 std::string TimeText(const music::TimeSignature& time) {
   return "\\time " + std::to_string(time.Beats) + "/" +
          std::to_string(time.BeatType);
@@ -231,6 +284,15 @@ std::string BarText(const music::Score& score, const music::Part& staff,
   if (filled == measure.Voices.end()) return {};
   const music::Fraction length = LengthOf(*filled);
   part.Length = music::Sum(part.Length, length);
+  if (staff.StaffVoices > 1) {
+    const std::string upper = StaffVoicesText(
+        staff, measure, 0, (twoStaves ? "R" : "s") + WholesText(length), part);
+    if (!twoStaves) return upper;
+    const std::string lower =
+        StaffVoicesText(staff, measure, static_cast<size_t>(staff.StaffVoices),
+                        "R" + WholesText(length), part);
+    return TwoStaffBar(staff, upper, lower);
+  }
   if (measure.Voices.size() == 1)
     return VoiceText(measure.Voices.front(), part);
   // Two voices: on two staves a silent one rests the bar; on one staff,
@@ -268,10 +330,10 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   file.WriteLine("   " + bar + " |");
 }
 
-// Writes the part's music; returns its length in whole notes.
-music::Fraction WritePart(const music::Score& score, size_t index,
-                          const music::PartMeasures& measures,
-                          ScoreFile& file) {
+// Writes the part's music; returns what the staves need of it: its length
+// in whole notes and the further voices it used.
+PartText WritePart(const music::Score& score, size_t index,
+                   const music::PartMeasures& measures, ScoreFile& file) {
   const music::Part& part = score.Parts[index];
   file.WriteLine("");
   file.WriteLine(VoiceName(part.Track) + " = " +
@@ -294,31 +356,55 @@ music::Fraction WritePart(const music::Score& score, size_t index,
   if (text.Ottava != 0) file.WriteLine("   \\ottava #0");
   file.WriteLine("   \\bar \"|.\"");
   file.WriteLine("}");
-  return text.Length;
+  return text;
 }
 
 // The staff or staves of a part in the \score block. A two-staff part's
 // lower staff holds a voice as long as the part, which the part's music
 // fills bar by bar.
+// The further voices of a staff of note-column voices, `first` to
+// `end` in a measure's voices, each silent the part's length long for the
+// part's music to fill bar by bar; "" when the staff used none.
+std::string FurtherVoicesText(const music::Part& part, const PartText& written,
+                              size_t first, size_t end) {
+  std::string text;
+  for (const size_t v : written.Further)
+    if (v >= first && v < end)
+      text += " \\new Voice = " + FurtherVoiceName(part, v) + " { s" +
+              WholesText(written.Length) + " }";
+  return text;
+}
+
 void WriteStaves(const music::Score& score, const music::Part& part,
-                 const music::Fraction& length, ScoreFile& file) {
+                 const PartText& written, ScoreFile& file) {
   const std::string names =
       " \\with { instrumentName = " + StaffName(part.Name) +
       " shortInstrumentName = " + LilyPondString(part.ShortName) + " }";
+  const auto perStaff = static_cast<size_t>(part.StaffVoices);
+  const std::string upperFurther =
+      FurtherVoicesText(part, written, 1, perStaff);
+  const std::string music = "\\" + VoiceName(part.Track);
+  const std::string upper =
+      upperFurther.empty() ? " " + music
+                           : " << \\new Voice " + music + upperFurther + " >>";
   if (part.SplitKey == 0) {
     file.WriteLine(std::string("    \\new ") +
-                   (part.Percussion ? "DrumStaff" : "Staff") + names + " \\" +
-                   VoiceName(part.Track));
+                   (part.Percussion ? "DrumStaff" : "Staff") + names + upper);
     return;
   }
   const std::string lower = LowerStaffName(part);
+  const std::string lowerVoice =
+      "\\new Voice = " + lower + " { \\clef " +
+      LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
+      KeyText(score.KeySignature) + " s" + WholesText(written.Length) + " }";
+  const std::string lowerFurther =
+      FurtherVoicesText(part, written, perStaff + 1, 2 * perStaff);
   file.WriteLine("    \\new PianoStaff" + names + " <<");
-  file.WriteLine("      \\new Staff \\" + VoiceName(part.Track));
-  file.WriteLine("      \\new Staff = " + lower + " \\new Voice = " + lower +
-                 " { \\clef " +
-                 LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
-                 KeyText(score.KeySignature) + " s" + WholesText(length) +
-                 " }");
+  file.WriteLine("      \\new Staff" + upper);
+  file.WriteLine("      \\new Staff = " + lower + " " +
+                 (lowerFurther.empty()
+                      ? lowerVoice
+                      : "<< " + lowerVoice + lowerFurther + " >>"));
   file.WriteLine("    >>");
 }
 
@@ -347,9 +433,9 @@ void WriteReadableScore(const music::Score& score,
                         const std::string& outName) {
   ScoreFile file(out, outName);
   WriteHeader(score, file);
-  std::vector<music::Fraction> lengths;
+  std::vector<PartText> written;
   for (size_t i = 0; i < score.Parts.size(); ++i)
-    lengths.push_back(WritePart(score, i, measures, file));
+    written.push_back(WritePart(score, i, measures, file));
 
   file.WriteLine("");
   file.WriteLine("\\score {");
@@ -358,7 +444,7 @@ void WriteReadableScore(const music::Score& score,
       : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
                                                  : "  <<");
   for (size_t i = 0; i < score.Parts.size(); ++i)
-    WriteStaves(score, score.Parts[i], lengths[i], file);
+    WriteStaves(score, score.Parts[i], written[i], file);
   file.WriteLine("  >>");
   file.WriteLine("  \\layout { }");
   file.WriteLine("  \\midi { }");

@@ -60,7 +60,8 @@ TEST(WriteReadableScore, WritesTheWholeScore) {
   const Written written = WriteReadable(
       test::MakeSongDocument(
           {{32,
-            {FixtureTrack{{{0, {"C-4"}}, {12, {"E-4", "G-4"}}, {20, {"OFF"}}}},
+            {FixtureTrack{
+                 {{0, {"C-4"}}, {12, {"E-4", "G-4"}}, {20, {"OFF", "OFF"}}}},
              FixtureTrack{{{0, {"C-3"}}}}}}},
           {0}),
       plan);
@@ -172,6 +173,31 @@ TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
             FirstVoice(written.Text)
                 .find("   c'4\\mp e'-> g' c''\\f~ |\n   c''4 |\n"))
       << FirstVoice(written.Text);
+}
+
+// Note columns that overlap with other starts stand in voices of the
+// staff, stems parted; a chord whose notes end apart ties on the ones that
+// go on.
+TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  const Written written = WriteReadable(Song({{0, {"C-4", "G-4"}},
+                                              {2, {"---", "OFF"}},
+                                              {4, {"---", "---", "E-4"}},
+                                              {8, {"OFF", "---", "OFF"}},
+                                              {16, {"D-4"}}},
+                                             20),
+                                        plan);
+  const std::string voice = FirstVoice(written.Text);
+  EXPECT_NE(std::string::npos,
+            voice.find("   << { \\voiceOne <c' g'>8~ c'8~c'4 r2 } "
+                       "\\context Voice = \"StimmeAv2\" { \\voiceTwo r4 "
+                       "e' r2 } >> \\oneVoice |\n   d'4 |\n"))
+      << voice;
+  EXPECT_NE(std::string::npos,
+            written.Text.find("} << \\new Voice \\StimmeA \\new Voice = "
+                              "\"StimmeAv2\" { s1*5/4 } >>\n"))
+      << written.Text;
 }
 
 TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {

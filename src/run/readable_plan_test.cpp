@@ -329,7 +329,8 @@ TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
 // staff, the rest on the lower, each staff resting while the other plays. A
 // clef the user chose keeps one staff.
 TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
-  const FixtureTrack wide{{{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF"}}}};
+  const FixtureTrack wide{
+      {{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF", "OFF"}}}};
   const std::string score = Readable(SongWithHead({}, {wide}));
   EXPECT_NE(std::string::npos,
             score.find("   << { r4 <c' e''> r2 } \\context Staff = "

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "core/atomic_file.h"
 #include "core/temporary_files.h"
@@ -268,6 +269,68 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   return notes;
 }
 
+// The notes a pitched readable staff must sound: each note as long as its
+// note column sounds it, up to the column's next note or note-off, a muted
+// slot or the song's end (without ties, no further than its bar's end).
+// Of one pitch begun at once and ending at once, one sounds.
+std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
+                                  const ConversionSettings& settings) {
+  std::vector<SongNote> notes;
+  std::map<char, SongNote> sounding;  // by note column
+  const auto end = [&](const SongNote& note, int64_t line) {
+    SongNote played = note;
+    played.Length = line - note.Start;
+    if (!settings.TieNotes) {
+      const int64_t bar = ComputeLinesPerBar(settings);
+      played.Length = std::min(played.Length, bar - note.Start % bar);
+    }
+    if (played.Length > 0) notes.push_back(played);
+  };
+  const int64_t songEnd =
+      WalkNoteColumnsOf(model, track, [&](const ColumnRow& row) {
+        if (row.Silences) {
+          for (const auto& [column, note] : sounding) end(note, row.Line);
+          sounding.clear();
+          return;
+        }
+        for (size_t at = 0; at < row.Columns.size(); ++at) {
+          const char column = row.Columns[at];
+          if (const auto was = sounding.find(column); was != sounding.end()) {
+            end(was->second, row.Line);
+            sounding.erase(was);
+          }
+          if (const std::optional<int> pitch =
+                  CellPitch(row.Cells.substr(3 * at, 3)))
+            sounding[column] = {row.Line, 0, *pitch};
+        }
+      });
+  for (const auto& [column, note] : sounding) end(note, songEnd);
+  std::sort(notes.begin(), notes.end(),
+            [](const SongNote& a, const SongNote& b) {
+              return std::tie(a.Start, a.Pitch, a.Length) <
+                     std::tie(b.Start, b.Pitch, b.Length);
+            });
+  notes.erase(std::unique(notes.begin(), notes.end(),
+                          [](const SongNote& a, const SongNote& b) {
+                            return a.Start == b.Start && a.Pitch == b.Pitch &&
+                                   a.Length == b.Length;
+                          }),
+              notes.end());
+  // One player strikes a key again only after letting it go: the score
+  // ends a note where its key is struck anew in another voice.
+  std::map<int, size_t> lastOfKey;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const auto before = lastOfKey.find(notes[i].Pitch);
+    if (before != lastOfKey.end()) {
+      SongNote& earlier = notes[before->second];
+      earlier.Length = std::min(earlier.Length, notes[i].Start - earlier.Start);
+    }
+    lastOfKey[notes[i].Pitch] = i;
+  }
+  std::erase_if(notes, [](const SongNote& note) { return note.Length <= 0; });
+  return notes;
+}
+
 // The score as `conversion` asks for it, with `tracks` in place of the
 // chosen ones (a compressed MusicXML score as the container's bytes); adds
 // a note for each voice the MusicXML writer moved.
@@ -370,6 +433,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
       if (planned.Drums) {
         voice = KitVoiceNotes(conversion.Model, planned, settings);
       } else {
+        voice.Notes = ColumnNotes(conversion.Model, voice.Track, settings);
         voice.KeyShift = 12 + 12 * planned.OctaveOffset;
         voice.Staves = planned.SplitKey != 0 ? 2 : 1;
       }

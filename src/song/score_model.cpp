@@ -27,6 +27,11 @@ void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
                            PlaysOf(model));
 }
 
+int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
+                          const ColumnRowSink& sink) {
+  return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model));
+}
+
 int64_t WalkRowsOfTracks(const ScoreModel& model,
                          const std::vector<int>& tracks, const RowSink& sink) {
   return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink,

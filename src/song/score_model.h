@@ -39,6 +39,20 @@ using RowSink =
     std::function<void(int64_t line, std::string_view cells,
                        std::string_view instruments, std::string_view volumes)>;
 
+/// One row of a track's note columns as it plays: its line from the song's
+/// start, its note cells ("C-4OFF") and per cell its note column (one byte,
+/// 0 for the first) and volume (two characters). A row that silences ends
+/// every note sounding at its line, as a muted slot does, and has no cells.
+struct ColumnRow {
+  int64_t Line = 0;
+  std::string_view Cells;
+  std::string_view Columns;
+  std::string_view Volumes;
+  bool Silences = false;
+};
+
+using ColumnRowSink = std::function<void(const ColumnRow& row)>;
+
 struct TimedEvent {
   std::string Text;  ///< note cells, or kRestMarker
   int64_t Lines = 0;
@@ -81,6 +95,11 @@ void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
 /// several tracks strikes them; returns the song's length in lines.
 int64_t WalkRowsOfTracks(const ScoreModel& model,
                          const std::vector<int>& tracks, const RowSink& sink);
+
+/// Hands the rows of track `track` with their note columns to `sink` in
+/// play order; returns the song's length in lines.
+int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
+                          const ColumnRowSink& sink);
 
 /// The events of `voice` as a list, with their instruments when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

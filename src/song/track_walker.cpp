@@ -105,20 +105,50 @@ std::string_view CellVolume(const SongLines& lines,
   return "..";
 }
 
+// The note columns Renoise opens in `bytes` ("<NoteColumn>", or
+// "<NoteColumn/>" for an empty one).
+int32_t NoteColumnsOpened(std::string_view bytes) {
+  constexpr std::string_view kOpen = "<NoteColumn";
+  int32_t count = 0;
+  for (size_t at = bytes.find(kOpen); at != std::string_view::npos;
+       at = bytes.find(kOpen, at + kOpen.size())) {
+    const size_t after = at + kOpen.size();
+    if (after < bytes.size() && (bytes[after] == '>' || bytes[after] == '/'))
+      ++count;
+  }
+  return count;
+}
+
 // The note cells of `row`, three characters after each "<Note>", empty
 // cells left out; anything but a note or a note-off is refused here, where
 // the document line is known. `instruments` and `volumes` take two
-// characters per cell when given.
+// characters per cell when given, `columns` each cell's note column: the
+// columns opened in the row up to its note line, less one.
 void ReadRowCells(const SongLines& lines, const TrackRow& row,
                   std::string& rowText, std::string* instruments,
-                  std::string* volumes = nullptr) {
+                  std::string* volumes = nullptr,
+                  std::string* columns = nullptr) {
   rowText.clear();
   if (instruments != nullptr) instruments->clear();
   if (volumes != nullptr) volumes->clear();
+  if (columns != nullptr) columns->clear();
   const std::vector<MarkedLine>& marked = lines.Marked();
+  const std::string_view bytes = lines.Bytes();
+  size_t scanned = 0;  // the bytes counted for columns, up to a note line
+  int32_t column = -1;
+  if (columns != nullptr && row.FirstMarked > 0) {
+    const std::string_view start = lines.Text(marked[row.FirstMarked - 1]);
+    scanned = static_cast<size_t>(start.data() - bytes.data()) + start.size();
+  }
   for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
     if ((marked[p].Marks & kNoteMark) == 0) continue;
-    const std::string_view cell = MiddlePart(Trim(lines.Text(marked[p])), 7, 3);
+    const std::string_view text = lines.Text(marked[p]);
+    if (columns != nullptr) {
+      const auto at = static_cast<size_t>(text.data() - bytes.data());
+      column += NoteColumnsOpened(bytes.substr(scanned, at - scanned));
+      scanned = at;
+    }
+    const std::string_view cell = MiddlePart(Trim(text), 7, 3);
     if (cell == kEmptyCell) continue;
     if (cell != kNoteOffCell && !ParseNoteCell(cell))
       throw SongDocumentError(marked[p].Line,
@@ -129,6 +159,8 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
     if (instruments != nullptr)
       *instruments += CellInstrument(lines, marked[p]);
     if (volumes != nullptr) *volumes += CellVolume(lines, marked[p]);
+    if (columns != nullptr)
+      *columns += static_cast<char>(std::clamp(column, 0, 127));
   }
 }
 
@@ -301,6 +333,39 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                      });
     for (const MergedRow& row : rows)
       sink(start + row.Index, row.Cells, row.Instruments, row.Volumes);
+    start += SpanOf(playback, entry, played, 0).Lines();
+  }
+  return start;
+}
+
+int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
+                        int track, const ColumnRowSink& sink,
+                        const Playback* playback) {
+  int64_t start = 0;
+  std::string cells, instruments, volumes, columns;
+  for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
+    const PlayedPattern played = WalkedPattern(index, entry);
+    const Span span = SpanOf(playback, entry, played, track);
+    if (span.Muted) {
+      sink({start, {}, {}, {}, true});
+    } else {
+      TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
+      TrackRow row;
+      int64_t last = -1;
+      while (scan.Next(row)) {
+        if (!span.Plays(row.Index)) continue;
+        const RowPlace place{&played, row.Index, entry, row.DocumentLine};
+        if (row.Index < 0) place.Fail("has a negative line index");
+        if (row.Index < last)
+          place.Fail("comes after the row at line " + std::to_string(last) +
+                     ": rows out of line order");
+        last = row.Index;
+        ReadRowCells(lines, row, cells, &instruments, &volumes, &columns);
+        if (!cells.empty())
+          sink(
+              {start + row.Index - span.First, cells, columns, volumes, false});
+      }
+    }
     start += SpanOf(playback, entry, played, 0).Lines();
   }
   return start;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "core/song_document_error.h"
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
 #include "song/playback.h"
@@ -265,6 +266,44 @@ TEST(WalkTrackWithInstruments, HandsOnEachCellsVolume) {
   // A cell without a volume, or with a command in its volume column, is
   // at full volume.
   EXPECT_EQ(volumes, (std::vector<std::string>{"40..", "80", "1F", ".."}));
+}
+
+TEST(WalkNoteColumns, NamesEachCellsColumnAndSilencesMutedSlots) {
+  test::PlayedSong song;
+  // Columns left empty are written both ways Renoise writes them.
+  song.Patterns = {{8,
+                    {FixtureTrack{{{0, {"C-4", "", "E-4 40"}},
+                                   {2, {"", "G-4"}},
+                                   {4, {"---", "OFF"}},
+                                   {6, {"D-4"}}}}}}};
+  song.Sequence = {0, 0};
+  song.Muted = {{}, {0}};
+  const Played played(song);
+  std::vector<std::string> rows;
+  const int64_t end = WalkNoteColumns(
+      played.lines, played.index, 1,
+      [&rows](const ColumnRow& row) {
+        std::string text = std::to_string(row.Line) + ":";
+        if (row.Silences) text += "silence";
+        for (size_t at = 0; at < row.Columns.size(); ++at)
+          text += std::string(row.Cells.substr(3 * at, 3)) + "@" +
+                  std::to_string(static_cast<int>(row.Columns[at])) + "/" +
+                  std::string(row.Volumes.substr(2 * at, 2)) + " ";
+        rows.push_back(text);
+      },
+      &played.playback);
+  EXPECT_EQ(rows, (std::vector<std::string>{"0:C-4@0/.. E-4@2/40 ",
+                                            "2:G-4@1/.. ", "4:OFF@1/.. ",
+                                            "6:D-4@0/.. ", "8:silence"}));
+  EXPECT_EQ(end, 16);
+}
+
+TEST(WalkNoteColumns, RefusesRowsOutOfLineOrder) {
+  const SongLines lines(test::OneTrackSong({{4, {"C-4"}}, {2, {"D-4"}}}));
+  SongIndex index;
+  IndexSongLines(lines, index);
+  EXPECT_THROW(WalkNoteColumns(lines, index, 1, [](const ColumnRow&) {}),
+               SongDocumentError);
 }
 
 TEST(WriteScore, WritesTheWholeScoreForASmallSong) {

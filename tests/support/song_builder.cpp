@@ -100,6 +100,10 @@ void WriteRows(std::ostream& out, const std::vector<FixtureRow>& rows,
     if (!content.first.empty()) {
       out << "                <NoteColumns>\n";
       for (const std::string& cell : content.first) {
+        if (cell.empty()) {  // as Renoise writes a column left empty
+          out << "                  <NoteColumn/>\n";
+          continue;
+        }
         out << "                  <NoteColumn>\n"
             << "                    <Note>" << cell.substr(0, 3) << "</Note>\n"
             << "                    <Instrument>00</Instrument>\n";

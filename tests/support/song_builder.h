@@ -48,7 +48,8 @@ struct FixtureEffect {
   std::string Number, Value;
 };
 
-/// A song as Renoise plays it (a cell may name its volume: "C-4 40"):
+/// A song as Renoise plays it (a cell may name its volume: "C-4 40"; an
+/// empty cell is an empty note column, "<NoteColumn/>"):
 /// header speed, effect commands per pattern,
 /// and per sequence entry the tracks it mutes (counted from 0 over the
 /// song's tracks, as the document does).
