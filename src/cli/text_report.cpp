@@ -14,6 +14,20 @@ std::string Counters(const ConversionStatistics& s, int32_t numerator) {
          n(NoteDensity(s, numerator)) + "%";
 }
 
+// What a readable score could not write as the song plays it.
+void WriteReadableNotes(const ConversionStatistics& s, std::ostream& report) {
+  if (s.NotesRounded > 0)
+    report << "  note: " << s.NotesRounded
+           << (s.NotesRounded == 1 ? " note" : " notes")
+           << " of the delay column written on the nearest line, up to "
+           << (s.LargestRounding * 100 + 255) / 256 << "% of a line from where "
+           << (s.NotesRounded == 1 ? "it sounds\n" : "they sound\n");
+  if (s.NotesCut > 0)
+    report << "  note: " << s.NotesCut << (s.NotesCut == 1 ? " note" : " notes")
+           << " cut short where a staff had no voice left for the notes "
+              "begun while it sounded\n";
+}
+
 // Names, messages and other programs' output reach the terminal with their
 // control characters escaped: a song must not forge a line or clear the
 // screen.
@@ -85,6 +99,7 @@ void WriteSongText(const SongReport& song, std::ostream& report,
   }
   for (const std::string& note : song.Notes)
     report << "  note: " << ShownText(note) << '\n';
+  if (song.Statistics) WriteReadableNotes(*song.Statistics, report);
   if (song.Render) {
     if (song.Render->Succeeded) {
       report << "  engraved: " << ShownText(song.Pdf) << ", "

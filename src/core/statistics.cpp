@@ -33,7 +33,12 @@ std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
          "\nBars: " + n(s.Bars) + "\n\nNotes: " + n(NoteCount(s)) +
          "\nRests: " + n(s.Rests) + "\nChords: " + n(ChordCount(s)) +
          "\n\nNote ties: " + n(s.NoteTies) + "\nChord ties: " + n(s.ChordTies) +
-         (s.NotesCut > 0 ? "\nNotes cut short: " + n(s.NotesCut) : "");
+         (s.NotesCut > 0 ? "\nNotes cut short: " + n(s.NotesCut) : "") +
+         (s.NotesRounded > 0
+              ? "\nNotes put on the nearest line: " + n(s.NotesRounded) +
+                    " (up to " + n((s.LargestRounding * 100 + 255) / 256) +
+                    "% of a line)"
+              : "");
 }
 
 }  // namespace morvel

@@ -19,6 +19,11 @@ struct ConversionStatistics {
   /// Readable scores: notes cut short where a staff had no voice left for
   /// the notes that began while they sounded.
   int32_t NotesCut = 0;
+  /// Readable scores: notes whose delay column puts them off the line grid,
+  /// written on the nearest line, and the farthest any of them moved, in
+  /// 256ths of a line.
+  int32_t NotesRounded = 0;
+  int32_t LargestRounding = 0;
 
   bool operator==(const ConversionStatistics&) const = default;
 };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/choices.h"
+#include "core/text.h"
 #include "music/bar_grid.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
@@ -616,6 +617,23 @@ void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
   FinishPart(build);
 }
 
+// Counts the sounding cells of `cells` that their delays (two characters
+// each) moved onto the nearest line, and how far the farthest moved.
+void CountRounding(ConversionStatistics& statistics, std::string_view cells,
+                   std::string_view delays) {
+  for (const std::string_view cell : SoundingCells(cells)) {
+    const auto index = static_cast<size_t>(cell.data() - cells.data()) / 3;
+    const std::optional<int32_t> delay =
+        delays.size() >= 2 * index + 2
+            ? ParseHexNumber(delays.substr(2 * index, 2))
+            : std::nullopt;
+    if (!delay || *delay == 0) continue;
+    ++statistics.NotesRounded;
+    statistics.LargestRounding =
+        std::max(statistics.LargestRounding, std::min(*delay, 256 - *delay));
+  }
+}
+
 // Notes of a voice of note columns not yet written: they began together
 // (or went on together from a tie) at `Start` and sound on.
 struct OpenChord {
@@ -694,19 +712,21 @@ void EndColumns(ColumnBuild& columns, const ColumnRow& row,
     const OpenChord& chord = *columns.Open[v];
     const std::vector<Note>& struck =
         starting[v / columns.Part.StaffVoices].Notes;
-    std::vector<bool> keep(chord.Notes.size(), true);
-    bool ends = false;
-    for (size_t n = 0; n < keep.size(); ++n) {
+    const auto goesOn = [&](size_t n) {
       const Pitch& key = chord.Notes[n].Sound;
-      keep[n] =
-          !row.Silences &&
-          row.Columns.find(static_cast<char>(chord.Columns[n])) ==
-              std::string::npos &&
-          std::none_of(struck.begin(), struck.end(),
-                       [&key](const Note& note) { return note.Sound == key; });
-      ends = ends || !keep[n];
-    }
-    if (ends) WriteOpen(columns, v, row.Line, keep);
+      return !row.Silences &&
+             row.Columns.find(static_cast<char>(chord.Columns[n])) ==
+                 std::string::npos &&
+             std::none_of(
+                 struck.begin(), struck.end(),
+                 [&key](const Note& note) { return note.Sound == key; });
+    };
+    size_t n = 0;
+    while (n < chord.Notes.size() && goesOn(n)) ++n;
+    if (n == chord.Notes.size()) continue;  // the usual row: nothing ends
+    std::vector<bool> keep(chord.Notes.size(), true);
+    for (; n < keep.size(); ++n) keep[n] = goesOn(n);
+    WriteOpen(columns, v, row.Line, keep);
   }
 }
 
@@ -758,14 +778,16 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
   const bool dynamics = !staff.Dynamics.Marks.empty();
   std::string text;
   OpenChord starting[2];
-  const int64_t end =
-      WalkNoteColumnsOf(model, staff.Track, [&](const ColumnRow& row) {
+  const int64_t end = WalkNoteColumnsOf(
+      model, staff.Track,
+      [&](const ColumnRow& row) {
         CatchUp(columns, row.Line);
         if (row.Silences) {
           EndColumns(columns, row, starting);
           return;
         }
         text.assign(row.Cells);
+        CountRounding(statistics, text, row.Delays);
         const std::vector<Note> notes = SpellNotes(build, text, {});
         size_t n = 0;
         for (const std::string_view cell : SoundingCells(text)) {
@@ -792,7 +814,8 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
           StartChord(columns, on, std::move(starting[on]));
           starting[on] = OpenChord{};
         }
-      });
+      },
+      dynamics);
   CatchUp(columns, end);
   for (size_t v = 0; v < build.Lanes.size(); ++v) {
     if (columns.Open[v])
@@ -873,9 +896,10 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   const int64_t end = WalkRowsOfTracks(
       model, tracks,
       [&](int64_t line, std::string_view cells, std::string_view instruments,
-          std::string_view) {
+          std::string_view, std::string_view delays) {
         if (at && line != *at) StrikeLine(build, voices, struck, *at);
         at = line;
+        CountRounding(statistics, cells, delays);
         for (const Note& note : SpellNotes(build, cells, instruments)) {
           std::vector<Note>& hits =
               struck[count == 2 && PlayedByFoot(*note.Drum) ? 1 : 0];

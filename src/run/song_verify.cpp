@@ -232,22 +232,19 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
   // Hands and feet: start line → keys struck.
   std::map<int64_t, std::set<int>> struck[2];
-  int64_t songLines = 0;
-  for (const int track : tracks) {
-    int64_t line = 0;
-    for (const TimedEvent& event : VoiceEvents(model, {track, {}}, true)) {
-      for (size_t at = 0; at + 3 <= event.Text.size(); at += 3) {
-        const std::optional<NoteCell> cell =
-            ParseNoteCell(std::string_view(event.Text).substr(at, 3));
-        if (!cell) continue;
-        const music::DrumPiece& piece = music::StruckDrum(
-            pieces, event.Instruments, at / 3, CellPitch(*cell));
-        struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
-      }
-      line += event.Lines;
-    }
-    songLines = std::max(songLines, line);
-  }
+  const int64_t songLines = WalkRowsOfTracks(
+      model, tracks,
+      [&](int64_t line, std::string_view cells, std::string_view instruments,
+          std::string_view, std::string_view) {
+        for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
+          const std::optional<NoteCell> cell =
+              ParseNoteCell(cells.substr(at, 3));
+          if (!cell) continue;
+          const music::DrumPiece& piece =
+              music::StruckDrum(pieces, instruments, at / 3, CellPitch(*cell));
+          struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
+        }
+      });
   VoiceNotes notes;
   notes.Track = voice.Track;
   notes.Lines = songLines;
@@ -286,8 +283,9 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
     }
     if (played.Length > 0) notes.push_back(played);
   };
-  const int64_t songEnd =
-      WalkNoteColumnsOf(model, track, [&](const ColumnRow& row) {
+  const int64_t songEnd = WalkNoteColumnsOf(
+      model, track,
+      [&](const ColumnRow& row) {
         if (row.Silences) {
           for (const auto& [column, note] : sounding) end(note, row.Line);
           sounding.clear();
@@ -303,7 +301,8 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
                   CellPitch(row.Cells.substr(3 * at, 3)))
             sounding[column] = {row.Line, 0, *pitch};
         }
-      });
+      },
+      false);
   for (const auto& [column, note] : sounding) end(note, songEnd);
   std::sort(notes.begin(), notes.end(),
             [](const SongNote& a, const SongNote& b) {

@@ -28,8 +28,9 @@ void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
 }
 
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
-                          const ColumnRowSink& sink) {
-  return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model));
+                          const ColumnRowSink& sink, bool volumes) {
+  return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model),
+                         volumes);
 }
 
 int64_t WalkRowsOfTracks(const ScoreModel& model,

@@ -34,20 +34,25 @@ using InstrumentEventSink =
                        std::string_view volumes, int64_t lines)>;
 
 /// Takes a row of note cells: its line from the song's start, its cells
-/// ("C-4OFF") and their instruments and volumes, two characters per cell.
-using RowSink =
-    std::function<void(int64_t line, std::string_view cells,
-                       std::string_view instruments, std::string_view volumes)>;
+/// ("C-4OFF") and their instruments, volumes and delays, two characters per
+/// cell. A cell sounds at the line nearest its delay.
+using RowSink = std::function<void(
+    int64_t line, std::string_view cells, std::string_view instruments,
+    std::string_view volumes, std::string_view delays)>;
 
 /// One row of a track's note columns as it plays: its line from the song's
 /// start, its note cells ("C-4OFF") and per cell its note column (one byte,
-/// 0 for the first) and volume (two characters). A row that silences ends
-/// every note sounding at its line, as a muted slot does, and has no cells.
+/// 0 for the first), volume and delay (two characters each, ".." for none;
+/// no volumes when not asked for). A cell sounds at the line nearest its
+/// delay: one delayed by half a line or more comes with the next line's
+/// row. A row that silences ends every note sounding at its line, as a
+/// muted slot does, and has no cells.
 struct ColumnRow {
   int64_t Line = 0;
   std::string_view Cells;
   std::string_view Columns;
   std::string_view Volumes;
+  std::string_view Delays;
   bool Silences = false;
 };
 
@@ -96,10 +101,11 @@ void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
 int64_t WalkRowsOfTracks(const ScoreModel& model,
                          const std::vector<int>& tracks, const RowSink& sink);
 
-/// Hands the rows of track `track` with their note columns to `sink` in
-/// play order; returns the song's length in lines.
+/// Hands the rows of track `track` with their note columns (and volumes
+/// when `volumes`) to `sink` in play order; returns the song's length in
+/// lines.
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
-                          const ColumnRowSink& sink);
+                          const ColumnRowSink& sink, bool volumes = true);
 
 /// The events of `voice` as a list, with their instruments when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

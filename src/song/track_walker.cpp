@@ -105,6 +105,25 @@ std::string_view CellVolume(const SongLines& lines,
   return "..";
 }
 
+// The delay written in the note column of a note line, after its
+// instrument, volume and panning ("<Delay>40</Delay>"): the note sounds
+// that many 256ths of a line late; ".." when there is none.
+std::string_view CellDelay(const SongLines& lines, const MarkedLine& noteLine) {
+  constexpr std::string_view kOpen = "<Delay>";
+  constexpr std::string_view kClose = "</Delay>";
+  const std::string_view bytes = lines.Bytes();
+  std::string_view line = lines.Text(noteLine);
+  for (int after = 1; after <= 4; ++after) {
+    line = NextLine(bytes, line);
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.starts_with("</")) break;
+    if (trimmed.size() == kOpen.size() + 2 + kClose.size() &&
+        trimmed.starts_with(kOpen) && trimmed.ends_with(kClose))
+      return trimmed.substr(kOpen.size(), 2);
+  }
+  return "..";
+}
+
 // The note columns Renoise opens in `bytes` ("<NoteColumn>", or
 // "<NoteColumn/>" for an empty one).
 int32_t NoteColumnsOpened(std::string_view bytes) {
@@ -127,11 +146,13 @@ int32_t NoteColumnsOpened(std::string_view bytes) {
 void ReadRowCells(const SongLines& lines, const TrackRow& row,
                   std::string& rowText, std::string* instruments,
                   std::string* volumes = nullptr,
-                  std::string* columns = nullptr) {
+                  std::string* columns = nullptr,
+                  std::string* delays = nullptr) {
   rowText.clear();
   if (instruments != nullptr) instruments->clear();
   if (volumes != nullptr) volumes->clear();
   if (columns != nullptr) columns->clear();
+  if (delays != nullptr) delays->clear();
   const std::vector<MarkedLine>& marked = lines.Marked();
   const std::string_view bytes = lines.Bytes();
   size_t scanned = 0;  // the bytes counted for columns, up to a note line
@@ -159,6 +180,7 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
     if (instruments != nullptr)
       *instruments += CellInstrument(lines, marked[p]);
     if (volumes != nullptr) *volumes += CellVolume(lines, marked[p]);
+    if (delays != nullptr) *delays += CellDelay(lines, marked[p]);
     if (columns != nullptr)
       *columns += static_cast<char>(std::clamp(column, 0, 127));
   }
@@ -296,7 +318,34 @@ struct MergedRow {
   std::string Cells;
   std::string Instruments;
   std::string Volumes;
+  std::string Delays;
 };
+
+// Whether a cell's delay ("80") brings it nearer the next line than its own.
+bool NearerNextLine(std::string_view delay) {
+  const std::optional<int32_t> value = ParseHexNumber(delay);
+  return value && *value >= 0x80;
+}
+
+// Moves the cells of `row` that sound nearer the next line into `late`, a
+// row of its own there; false when none does.
+bool SplitLateCells(MergedRow& row, MergedRow& late) {
+  const size_t cells = row.Cells.size() / 3;
+  size_t at = 0;
+  while (at < cells && !NearerNextLine(row.Delays.substr(2 * at, 2))) ++at;
+  if (at == cells) return false;
+  MergedRow now{row.Index, {}, {}, {}, {}};
+  late = MergedRow{row.Index + 1, {}, {}, {}, {}};
+  for (size_t cell = 0; cell < cells; ++cell) {
+    MergedRow& to = NearerNextLine(row.Delays.substr(2 * cell, 2)) ? late : now;
+    to.Cells += row.Cells.substr(3 * cell, 3);
+    to.Instruments += row.Instruments.substr(2 * cell, 2);
+    to.Volumes += row.Volumes.substr(2 * cell, 2);
+    to.Delays += row.Delays.substr(2 * cell, 2);
+  }
+  row = std::move(now);
+  return true;
+}
 
 }  // namespace
 
@@ -314,17 +363,19 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
       if (span.Muted) continue;
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
-      MergedRow merged;
+      MergedRow merged, late;
       while (scan.Next(row)) {
         if (!span.Plays(row.Index)) continue;
         ReadRowCells(lines, row, merged.Cells, &merged.Instruments,
-                     &merged.Volumes);
+                     &merged.Volumes, nullptr, &merged.Delays);
         if (merged.Cells.empty()) continue;
         if (row.Index < 0)
           RowPlace{&played, row.Index, entry, row.DocumentLine}.Fail(
               "has a negative line index");
         merged.Index = row.Index - span.First;
-        rows.push_back(merged);
+        // A hit sounds at the line nearest its delay.
+        if (SplitLateCells(merged, late)) rows.push_back(late);
+        if (!merged.Cells.empty()) rows.push_back(merged);
       }
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -332,22 +383,117 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                        return a.Index < b.Index;
                      });
     for (const MergedRow& row : rows)
-      sink(start + row.Index, row.Cells, row.Instruments, row.Volumes);
+      sink(start + row.Index, row.Cells, row.Instruments, row.Volumes,
+           row.Delays);
     start += SpanOf(playback, entry, played, 0).Lines();
   }
   return start;
 }
 
+namespace {
+
+// The cells of a row of note columns, each with its column, volume and
+// delay.
+struct ColumnCells {
+  int64_t Line = 0;
+  std::string Cells, Columns, Volumes, Delays;
+
+  void Clear() {
+    Cells.clear();
+    Columns.clear();
+    Volumes.clear();
+    Delays.clear();
+  }
+  void Add(const ColumnCells& from, size_t cell) {
+    Cells += std::string_view(from.Cells).substr(3 * cell, 3);
+    Columns += from.Columns[cell];
+    Volumes += from.Volumes.size() >= 2 * cell + 2
+                   ? std::string_view(from.Volumes).substr(2 * cell, 2)
+                   : std::string_view("..");
+    Delays += std::string_view(from.Delays).substr(2 * cell, 2);
+  }
+};
+
+// Hands rows of note columns on at the nearest line: a cell delayed by
+// half a line or more waits for the next line, where it joins the row
+// there (a cell of that row in its column wins) or stands as a row of its
+// own.
+class NearestLineRows {
+ public:
+  NearestLineRows(const ColumnRowSink& sink, bool volumes)
+      : sink_(sink), volumes_(volumes) {}
+
+  void Row(const ColumnCells& row) {
+    ColumnCells now, later;
+    now.Line = row.Line;
+    later.Line = row.Line + 1;
+    for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
+      const std::optional<int32_t> delay =
+          ParseHexNumber(std::string_view(row.Delays).substr(2 * cell, 2));
+      (delay && *delay >= 0x80 ? later : now).Add(row, cell);
+    }
+    Flush(row.Line, &now);
+    if (!now.Cells.empty()) Hand(now);
+    if (held_.Cells.empty()) {
+      held_ = std::move(later);
+      return;
+    }
+    // A second row at one line: its late cells join those held.
+    for (size_t cell = 0; cell < later.Columns.size(); ++cell)
+      held_.Add(later, cell);
+  }
+  // Silences every column at `line`, as a muted slot does.
+  void Silence(int64_t line) {
+    Flush(line, nullptr);
+    sink_({line, {}, {}, {}, {}, true});
+  }
+  // Ends the walk at the song's end, `line`.
+  void End(int64_t line) { Flush(line, nullptr); }
+
+ private:
+  // Hands on the held cells that come before `line`, or joins them to
+  // `row` when it stands at their line; at `line` without a row, nothing
+  // is left of them to sound.
+  void Flush(int64_t line, ColumnCells* row) {
+    if (held_.Cells.empty()) return;
+    if (held_.Line < line) {
+      Hand(held_);
+    } else if (held_.Line == line && row != nullptr) {
+      ColumnCells joined;
+      joined.Line = line;
+      for (size_t cell = 0; cell < held_.Columns.size(); ++cell)
+        if (row->Columns.find(held_.Columns[cell]) == std::string::npos)
+          joined.Add(held_, cell);
+      for (size_t cell = 0; cell < row->Columns.size(); ++cell)
+        joined.Add(*row, cell);
+      *row = std::move(joined);
+    }
+    held_.Clear();
+  }
+  void Hand(const ColumnCells& row) {
+    sink_({row.Line, row.Cells, row.Columns,
+           volumes_ ? std::string_view(row.Volumes) : std::string_view(),
+           row.Delays, false});
+  }
+
+  const ColumnRowSink& sink_;
+  bool volumes_;
+  ColumnCells held_;
+};
+
+}  // namespace
+
 int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
                         int track, const ColumnRowSink& sink,
-                        const Playback* playback) {
+                        const Playback* playback, bool withVolumes) {
   int64_t start = 0;
-  std::string cells, instruments, volumes, columns;
+  NearestLineRows rows(sink, withVolumes);
+  ColumnCells cells;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     const PlayedPattern played = WalkedPattern(index, entry);
     const Span span = SpanOf(playback, entry, played, track);
     if (span.Muted) {
-      sink({start, {}, {}, {}, true});
+      rows.Silence(start);
     } else {
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
@@ -360,14 +506,16 @@ int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
           place.Fail("comes after the row at line " + std::to_string(last) +
                      ": rows out of line order");
         last = row.Index;
-        ReadRowCells(lines, row, cells, &instruments, &volumes, &columns);
-        if (!cells.empty())
-          sink(
-              {start + row.Index - span.First, cells, columns, volumes, false});
+        ReadRowCells(lines, row, cells.Cells, nullptr,
+                     withVolumes ? &cells.Volumes : nullptr, &cells.Columns,
+                     &cells.Delays);
+        cells.Line = start + row.Index - span.First;
+        if (!cells.Cells.empty()) rows.Row(cells);
       }
     }
     start += SpanOf(playback, entry, played, 0).Lines();
   }
+  rows.End(start);
   return start;
 }
 

@@ -36,11 +36,13 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                          const Playback* playback = nullptr);
 
 /// Hands every row of track `track` with note cells to `sink` in play
-/// order, each cell with its note column, and a silencing row where a muted
-/// slot starts; returns the song's length in lines. Throws
-/// SongDocumentError as WalkTrack does, and for rows out of line order.
+/// order, each cell with its note column (and its volume when `volumes`;
+/// else none is read), and a silencing row where a muted slot starts;
+/// returns the song's length in lines. Throws SongDocumentError as
+/// WalkTrack does, and for rows out of line order.
 int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
                         int track, const ColumnRowSink& sink,
-                        const Playback* playback = nullptr);
+                        const Playback* playback = nullptr,
+                        bool volumes = true);
 
 }  // namespace morvel

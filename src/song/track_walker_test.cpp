@@ -208,7 +208,7 @@ struct Played {
     end = WalkRowsOfTracks(
         lines, index, tracks,
         [&rows](int64_t line, std::string_view cells, std::string_view,
-                std::string_view) {
+                std::string_view, std::string_view) {
           rows.emplace_back(line, std::string(cells));
         },
         &playback);
@@ -296,6 +296,42 @@ TEST(WalkNoteColumns, NamesEachCellsColumnAndSilencesMutedSlots) {
                                             "2:G-4@1/.. ", "4:OFF@1/.. ",
                                             "6:D-4@0/.. ", "8:silence"}));
   EXPECT_EQ(end, 16);
+}
+
+// A cell delayed by half a line or more sounds at the next line: it joins
+// the row there, where a cell in its own column wins, or stands alone.
+TEST(WalkNoteColumns, HandsEachCellOnAtTheLineNearestItsDelay) {
+  test::PlayedSong song;
+  song.Patterns = {{8,
+                    {FixtureTrack{{{0, {"C-4 .. 7F", "E-4 .. 80"}},
+                                   {1, {"D-4", "", "G-4"}},
+                                   {3, {"F-4 .. FF"}},
+                                   {5, {"", "A-4 .. C0"}},
+                                   {6, {"", "B-4"}}}}}}};
+  song.Sequence = {0};
+  const Played played(song);
+  std::vector<std::string> rows;
+  WalkNoteColumns(
+      played.lines, played.index, 1,
+      [&rows](const ColumnRow& row) {
+        std::string text = std::to_string(row.Line) + ":";
+        for (size_t at = 0; at < row.Columns.size(); ++at)
+          text += std::string(row.Cells.substr(3 * at, 3)) + "@" +
+                  std::to_string(static_cast<int>(row.Columns[at])) + " ";
+        rows.push_back(text);
+      },
+      &played.playback);
+  EXPECT_EQ(rows, (std::vector<std::string>{"0:C-4@0 ", "1:E-4@1 D-4@0 G-4@2 ",
+                                            "4:F-4@0 ", "6:B-4@1 "}));
+  // A kit's hits likewise.
+  int64_t end = 0;
+  EXPECT_EQ(played.Kit({1}, end),
+            (std::vector<std::pair<int64_t, std::string>>{{0, "C-4"},
+                                                          {1, "E-4"},
+                                                          {1, "D-4G-4"},
+                                                          {4, "F-4"},
+                                                          {6, "A-4"},
+                                                          {6, "B-4"}}));
 }
 
 TEST(WalkNoteColumns, RefusesRowsOutOfLineOrder) {

@@ -107,9 +107,13 @@ void WriteRows(std::ostream& out, const std::vector<FixtureRow>& rows,
         out << "                  <NoteColumn>\n"
             << "                    <Note>" << cell.substr(0, 3) << "</Note>\n"
             << "                    <Instrument>00</Instrument>\n";
-        if (cell.size() > 4)
-          out << "                    <Volume>" << cell.substr(4)
+        if (cell.size() >= 6)
+          out << "                    <Volume>" << cell.substr(4, 2)
               << "</Volume>\n";
+        if (cell.size() >= 9)
+          out << "                    <Panning>..</Panning>\n"
+              << "                    <Delay>" << cell.substr(7, 2)
+              << "</Delay>\n";
         out << "                  </NoteColumn>\n";
       }
       out << "                </NoteColumns>\n";

@@ -48,8 +48,9 @@ struct FixtureEffect {
   std::string Number, Value;
 };
 
-/// A song as Renoise plays it (a cell may name its volume: "C-4 40"; an
-/// empty cell is an empty note column, "<NoteColumn/>"):
+/// A song as Renoise plays it (a cell may name its volume and delay:
+/// "C-4 40", "C-4 .. 90"; an empty cell is an empty note column,
+/// "<NoteColumn/>"):
 /// header speed, effect commands per pattern,
 /// and per sequence entry the tracks it mutes (counted from 0 over the
 /// song's tracks, as the document does).
