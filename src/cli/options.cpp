@@ -403,6 +403,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--beat-rhythm", options.Readable.BeatRhythm,
                "durations spelled by the beat (so with --readable)")
       ->group(kReadableGroup);
+  app.add_flag("--inactive-tracks", options.Readable.InactiveTracks,
+               "also play the tracks the song turns off")
+      ->group(kReadableGroup);
   std::vector<int> drums, noDrums;
   app.add_option("--drums", drums, "write track N on a drum staff")
       ->type_name("N")

@@ -124,6 +124,8 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
          o.Readable.ForceDrums = {3, 5};
        }},
       {{"--no-drums", "2"}, [](CliOptions& o) { o.Readable.NoDrums = {2}; }},
+      {{"--inactive-tracks"},
+       [](CliOptions& o) { o.Readable.InactiveTracks = true; }},
       // What the user typed is recorded where a readable score reads the song.
       {{"--readable", "--numerator", "3", "--clef", "2=bass"},
        [](CliOptions& o) {

@@ -201,9 +201,12 @@ ConversionResult ConvertDocument(
   if (choices.Readable.Enabled) {
     const SongData song = ReadSongData(result.Model.Lines);
     // A readable score is played: it follows the song's breaks, muted
-    // slots and speed.
+    // slots and speed, and leaves out the tracks turned off unless asked.
+    SongData heard = song;
+    if (choices.Readable.InactiveTracks)
+      heard.TrackActive.assign(heard.TrackActive.size(), true);
     result.Model.Plays =
-        ReadPlayback(result.Model.Lines, result.Model.Index, song);
+        ReadPlayback(result.Model.Lines, result.Model.Index, heard);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
     result.Readable =
         PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,

@@ -141,6 +141,30 @@ Converted ConvertAs(const std::string& document, bool readable) {
   return converted;
 }
 
+// A track the song turns off is silent in a readable score, as the song
+// plays it, unless the user asks to hear it.
+TEST(ConvertDocument, AReadableScoreHearsTracksTurnedOffOnlyWhenAsked) {
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4"}}}},
+                     FixtureTrack{{{0, {"E-2"}}, {8, {"G-2"}}}}}}};
+  song.Sequence = {0};
+  std::string document = test::MakePlayedSong(song);
+  const std::string active = "<Name>T2</Name>\n      <State>Active</State>";
+  ASSERT_NE(std::string::npos, document.find(active));
+  document.replace(document.find(active), active.size(),
+                   "<Name>T2</Name>\n      <State>Off</State>");
+  for (const bool hear : {false, true}) {
+    ReadableRequest request = RequestAs(true);
+    request.InactiveTracks = hear;
+    std::ostringstream out;
+    ConvertDocument(document, OpenRun({}, {}, request).Choices, kDate,
+                    {"memory", [&out]() -> std::ostream& { return out; }});
+    EXPECT_EQ(hear, out.str().find("\\StimmeB") != std::string::npos)
+        << out.str();
+  }
+}
+
 // The window's "Also write MusicXML": both scores of one call, each as its
 // own call would write it.
 TEST(ConvertDocumentWithSecond, WritesBothScoresAsTheSingleCallsDo) {

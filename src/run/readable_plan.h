@@ -28,7 +28,9 @@ struct ReadableRequest {
   bool UserAccidentals = false;  ///< the user chose sharps or flats
   std::set<int> ForceDrums;      ///< tracks always on a drum staff
   std::set<int> NoDrums;         ///< tracks never on a drum staff
-  std::string FileTitle;         ///< the title when the song has none
+  /// Tracks the song turns off (not active) sound too.
+  bool InactiveTracks = false;
+  std::string FileTitle;  ///< the title when the song has none
 
   bool operator==(const ReadableRequest&) const = default;
 };
