@@ -543,11 +543,17 @@ void WritePartList(Writer& w) {
   for (const music::Part& part : w.Of.Parts) {
     const std::string id = PartId(part.Track);
     w.Xml.Open("score-part", {{"id", id}});
-    XmlAttributes shown;
-    if (!part.NameShown) shown.push_back({"print-object", "no"});
-    w.Xml.Text("part-name", part.Name, shown);
+    // A name not shown is still given, for the programs' part lists.
+    const auto name = [&w](std::string_view tag, std::string_view text,
+                           bool shown) {
+      if (shown)
+        w.Xml.Text(tag, text);
+      else
+        w.Xml.Text(tag, text, {{"print-object", "no"}});
+    };
+    name("part-name", part.Name, part.NameShown);
     if (!part.ShortName.empty())
-      w.Xml.Text("part-abbreviation", part.ShortName, shown);
+      name("part-abbreviation", part.ShortName, part.NameShown);
     if (!part.Percussion) {
       // The piano LilyPond's MIDI plays; MuseScore asks for an instrument.
       const std::string instrument = id + "-I1";

@@ -5,6 +5,7 @@
 // each.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,8 +14,11 @@
 
 namespace morvel {
 
-/// Name and value of one attribute, in the order written.
-using XmlAttributes = std::vector<std::pair<std::string_view, std::string>>;
+/// Name and value of each attribute, in the order written; views, so that
+/// a score's millions of attributes cost no allocation. A value may be a
+/// temporary of the call that writes it.
+using XmlAttributes =
+    std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
 class XmlWriter {
  public:
