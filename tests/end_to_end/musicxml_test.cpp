@@ -163,16 +163,17 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "</direction><barline"}},
       {"readable: a voice of more than three octaves on two staves",
        SongWithHead(
-           {},
-           {FixtureTrack{{{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF"}}}}}),
+           {}, {FixtureTrack{
+                   {{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF", "OFF"}}}}}),
        {},
        true,
        {"<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line>"
         "</clef><clef number=\"2\"><sign>F</sign><line>4</line></clef>",
         "<step>E</step><octave>5</octave></pitch><duration>4</duration>"
         "<voice>1</voice><type>quarter</type><staff>1</staff>",
+        // The lower staff's voices count on from the upper's four.
         "<backup><duration>16</duration></backup><note><pitch><step>C</step>"
-        "<octave>2</octave></pitch><duration>4</duration><voice>2</voice>"
+        "<octave>2</octave></pitch><duration>4</duration><voice>5</voice>"
         "<type>quarter</type><staff>2</staff>"}},
       {"readable drums",
        SongWithHead(beat, {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
