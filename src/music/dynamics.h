@@ -36,6 +36,8 @@ int32_t VolumeOf(std::string_view text);
 struct NoteLevel {
   int64_t Line = 0;
   int32_t Volume = kFullVolume;
+
+  bool operator==(const NoteLevel&) const = default;
 };
 
 struct DynamicsPlan {

@@ -107,10 +107,8 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.LowerClef = ClefNamed(voice.LowerClef);
   }
   part.Ottavas = !voice.Drums;
-  if (!voice.Drums) {
-    part.Dynamics = voice.Dynamics;
-    part.StaffVoices = kColumnVoices;
-  }
+  part.Dynamics = voice.Dynamics;
+  if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
     // The kick stands in for any instrument without a piece of its own.
@@ -165,6 +163,9 @@ struct PartBuild {
   int64_t HeldStart = 0;   // the first line of the next measure held
   int64_t MeterLines = 0;  // the length of the bars the meter in force counts
   size_t NextTempo = 0;    // the first of the score's tempo changes not held
+  // The lines whose dynamic mark is written: once, in the first voice
+  // that begins a note there.
+  std::set<int64_t> Marked;
 };
 
 // The bar of the score's grid that holds `line`.
@@ -186,7 +187,8 @@ PartBuild StartPart(const Score& score, size_t part,
                   0,
                   0,
                   score.Timing.LinesPerBar,
-                  0};
+                  0,
+                  {}};
   for (Lane& lane : build.Lanes) lane.BarLines = BarOf(score, 0).Lines;
   return build;
 }
@@ -473,7 +475,8 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
     // Marks stand at a note's start, not where a tie carries it on.
     const int64_t line = lane.BarStart + lane.Position;
     if (const auto mark = dynamics.Marks.find(line);
-        !tiedIn && mark != dynamics.Marks.end())
+        !tiedIn && mark != dynamics.Marks.end() &&
+        build.Marked.insert(line).second)
       event.Mark = mark->second;
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
   }
@@ -835,6 +838,7 @@ struct KitVoice {
   std::vector<Note> Hit;  // none: no hit waits
   int64_t HitAt = 0;
   int64_t WrittenTo = 0;
+  Loudness Level;  // the hit's
 };
 
 // Writes kit voice `index` towards line `line`: its waiting hit once it has
@@ -851,7 +855,7 @@ void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
         last ? line - voice.HitAt : std::numeric_limits<int64_t>::max(),
         build.Of.Timing.LineValue, build.Of.Time.BeatType);
     if (!last && voice.HitAt + hit > line) return;  // may still go on
-    AddNotes(build, lane, std::move(voice.Hit), hit);
+    AddNotes(build, lane, std::move(voice.Hit), hit, voice.Level);
     voice.Hit.clear();
     voice.WrittenTo = voice.HitAt + hit;
   }
@@ -862,10 +866,12 @@ void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
   }
 }
 
-// The hits struck on one line, by kit voice: a piece struck twice there
-// (by two tracks of the kit) sounds once.
+// The hits struck on one line, by kit voice, and how loud the loudest of
+// each voice sounds: a piece struck twice there (by two tracks of the kit)
+// sounds once.
 void StrikeLine(PartBuild& build, std::vector<KitVoice>& voices,
-                std::vector<std::vector<Note>>& struck, int64_t line) {
+                std::vector<std::vector<Note>>& struck,
+                std::vector<Loudness>& levels, int64_t line) {
   for (size_t i = 0; i < voices.size(); ++i) {
     if (struck[i].empty()) {
       AdvanceKitVoice(build, i, voices[i], line, false);
@@ -874,7 +880,9 @@ void StrikeLine(PartBuild& build, std::vector<KitVoice>& voices,
     AdvanceKitVoice(build, i, voices[i], line, true);
     voices[i].Hit = std::move(struck[i]);
     voices[i].HitAt = line;
+    voices[i].Level = levels[i];
     struck[i].clear();
+    levels[i] = Loudness{0};
   }
 }
 
@@ -890,24 +898,34 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   PartBuild build = StartPart(score, part, statistics, sink, count);
   std::vector<KitVoice> voices(count);
   std::vector<std::vector<Note>> struck(count);
+  std::vector<Loudness> levels(count, Loudness{0});
   std::optional<int64_t> at;
   std::vector<int> tracks = {staff.Track};
   tracks.insert(tracks.end(), staff.KitTracks.begin(), staff.KitTracks.end());
   const int64_t end = WalkRowsOfTracks(
       model, tracks,
       [&](int64_t line, std::string_view cells, std::string_view instruments,
-          std::string_view, std::string_view delays) {
-        if (at && line != *at) StrikeLine(build, voices, struck, *at);
+          std::string_view volumes, std::string_view delays) {
+        if (at && line != *at) StrikeLine(build, voices, struck, levels, *at);
         at = line;
         CountRounding(statistics, cells, delays);
-        for (const Note& note : SpellNotes(build, cells, instruments)) {
-          std::vector<Note>& hits =
-              struck[count == 2 && PlayedByFoot(*note.Drum) ? 1 : 0];
+        const std::vector<Note> notes = SpellNotes(build, cells, instruments);
+        size_t n = 0;
+        for (const std::string_view cell : SoundingCells(cells)) {
+          const Note& note = notes[n++];
+          const size_t voice = count == 2 && PlayedByFoot(*note.Drum) ? 1 : 0;
+          std::vector<Note>& hits = struck[voice];
           if (std::find(hits.begin(), hits.end(), note) == hits.end())
             hits.push_back(note);
+          const auto index =
+              static_cast<size_t>(cell.data() - cells.data()) / 3;
+          levels[voice].Volume = std::max(
+              levels[voice].Volume, VolumeOf(volumes.size() >= 2 * index + 2
+                                                 ? volumes.substr(2 * index, 2)
+                                                 : std::string_view()));
         }
       });
-  if (at) StrikeLine(build, voices, struck, *at);
+  if (at) StrikeLine(build, voices, struck, levels, *at);
   for (size_t i = 0; i < count; ++i)
     AdvanceKitVoice(build, i, voices[i], end, true);
   FinishPart(build);

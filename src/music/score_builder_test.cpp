@@ -407,6 +407,40 @@ TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
   EXPECT_EQ("bd:1/4 r:1/2 bd:1/4", KitText(measures[0].Voices[1]));
 }
 
+// Each hit sounds at its volume; a mark stands once at its line, in the
+// first voice that strikes there.
+TEST(ScoreBuilder, KitHitsSoundAtTheirVolumesUnderOneMark) {
+  test::PlayedSong song;
+  song.Patterns = {
+      {16, {FixtureTrack{{{0, {"C-4 40"}}}}, FixtureTrack{{{0, {"C-4 20"}}}}}}};
+  song.Sequence = {0};
+  const std::string document =
+      test::WithInstrument(test::MakePlayedSong(song), 1, "01");
+  const ScoreModel model = test::ModelOf(document);
+  ReadableScore plan;
+  ReadableVoice kit;
+  kit.Track = 1;
+  kit.KitTracks = {2};
+  kit.Drums = true;
+  kit.DrumOfInstrument = {{"01", "sn"}};
+  kit.Dynamics.Marks = {{0, Dynamic::P}};
+  plan.Voices = {kit};
+  ScoreRequest request;
+  request.Plan = &plan;
+  std::vector<std::string> notes;
+  const Score score = BuildScoreHead(model, {}, {}, request, notes);
+  std::vector<Measure> measures;
+  ConversionStatistics statistics;
+  BuildMeasures(model, score, 0, statistics,
+                [&measures](const Measure& m) { measures.push_back(m); });
+  ASSERT_EQ(1u, measures.size());
+  const Event& hand = measures[0].Voices[0].front();
+  const Event& foot = measures[0].Voices[1].front();
+  EXPECT_EQ(hand.Velocity, VelocityOfVolume(0x20));
+  EXPECT_EQ(foot.Velocity, VelocityOfVolume(0x40));
+  EXPECT_EQ(1, (hand.Mark ? 1 : 0) + (foot.Mark ? 1 : 0));
+}
+
 TEST(ScoreBuilder, AKitVoiceSilentInABarIsLeftOutOfIt) {
   // Hats alone in bar 1, a kick alone in bar 2, nothing in bar 3.
   std::string document = test::MakeSongDocument(

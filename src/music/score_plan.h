@@ -30,8 +30,11 @@ struct ReadableVoice {
   /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
   /// each pitch of a drum machine ("0B:36" -> "bd").
   std::map<std::string, std::string> DrumOfInstrument;
-  /// Pitched: the voice's dynamic marks and accents.
+  /// The voice's dynamic marks and accents (a kit's, of all its tracks).
   music::DynamicsPlan Dynamics;
+  /// Drums, while kits are being formed: each sounding row's loudest level,
+  /// for the dynamics of the kit the voice ends up in.
+  std::vector<music::NoteLevel> Levels;
   /// The lowest and highest MIDI key the voice's cells name, before
   /// OctaveOffset; none when LowestKey > HighestKey.
   int LowestKey = 0, HighestKey = -1;

@@ -39,8 +39,30 @@ bool CanJoin(const ReadableVoice& kit, const ReadableVoice& voice) {
   return pieces.size() <= kMostKitPieces;
 }
 
+// The levels of two voices' rows as one kit's: by line, the loudest of a
+// line struck by both.
+std::vector<music::NoteLevel> MergeLevels(
+    const std::vector<music::NoteLevel>& a,
+    const std::vector<music::NoteLevel>& b) {
+  std::vector<music::NoteLevel> merged;
+  merged.reserve(a.size() + b.size());
+  auto i = a.begin(), j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && i->Line < j->Line)) {
+      merged.push_back(*i++);
+    } else if (i == a.end() || j->Line < i->Line) {
+      merged.push_back(*j++);
+    } else {
+      merged.push_back({i->Line, std::max(i->Volume, j->Volume)});
+      ++i, ++j;
+    }
+  }
+  return merged;
+}
+
 void Join(ReadableVoice& kit, const ReadableVoice& voice) {
   kit.KitTracks.push_back(voice.Track);
+  kit.Levels = MergeLevels(kit.Levels, voice.Levels);
   kit.DrumOfInstrument.insert(voice.DrumOfInstrument.begin(),
                               voice.DrumOfInstrument.end());
   if (voice.LowestKey <= voice.HighestKey) {

@@ -425,6 +425,8 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       voice.Clef = music::ClefForKeys(keys);
     if (voice.Drums) {
       PlanDrums(song, name, use, voice);
+      // A kit's dynamics are planned once its tracks are known.
+      if (model.Plays) voice.Levels = std::move(use.Levels);
     } else {
       for (size_t pc = 0; pc < 12; ++pc) {
         pitched.Lines[pc] += use.PitchClasses.Lines[pc];
@@ -444,6 +446,11 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (!std::all_of(score.Voices.begin(), score.Voices.end(), silent))
     std::erase_if(score.Voices, silent);
   ShareKitStaves(score.Voices);
+  for (ReadableVoice& voice : score.Voices) {
+    if (!voice.Drums) continue;
+    voice.Dynamics = music::PlanDynamics(voice.Levels);
+    voice.Levels = {};
+  }
   DistinctShortNames(score.Voices);
   if (!request.UserKey) score.Key = music::FindKey(pitched);
   score.SpellByKey = !request.UserAccidentals;

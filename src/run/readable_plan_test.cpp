@@ -258,6 +258,23 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   EXPECT_NE(std::string::npos, swapped.find("StimmeB = \\drummode {"));
 }
 
+// A kit's dynamics come from all its tracks, line by line: hits of the
+// second track at full volume stand out from the first's soft ones.
+TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4 20"}}, {8, {"C-4 20"}}}},
+                     FixtureTrack{{{4, {"C-4"}}, {12, {"C-4"}}}}}}};
+  song.Sequence = {0};
+  ReadableRequest choices;
+  choices.ForceDrums = {1, 2};
+  const std::string score = Readable(test::MakePlayedSong(song), choices);
+  EXPECT_NE(
+      std::string::npos,
+      score.find("   << { wbh4\\pp wbh-> wbh wbh\\f } \\\\ { s1*1/1 } >> |\n"))
+      << score;
+}
+
 // One instrument at several pitches is a drum machine: each pitch strikes
 // the piece of its General MIDI key.
 TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
