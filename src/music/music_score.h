@@ -75,6 +75,9 @@ struct Event {
   bool Accent = false;
   /// How hard the notes sound, 1 to 127; 0: as the player's default.
   int32_t Velocity = 0;
+  /// A rest of a staff's further voice: it keeps the voice's time unseen,
+  /// as engravers leave out the rests of a voice that enters for a while.
+  bool Hidden = false;
 
   bool operator==(const Event&) const = default;
 };

@@ -379,6 +379,8 @@ void HoldClosedBars(PartBuild& build, bool full) {
       auto& [events, sounds] = lane.Closed.front();
       sound = sound || sounds;
       const bool further = i % build.StaffVoices != 0;
+      if (further)
+        for (Event& event : events) event.Hidden = event.Notes.empty();
       voices.push_back(sounds || (!full && !further) ? std::move(events)
                                                      : VoiceEvents{});
     }

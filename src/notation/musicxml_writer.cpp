@@ -256,6 +256,15 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     ChangeOttava(w, OttavaOf(ottavas, voice.Staff), *event.Ottava, voice.Staff);
   if (event.Mark) WriteDynamic(w, *event.Mark, voice.Staff);
   const bool rest = event.Notes.empty();
+  if (rest && event.Hidden) {
+    // Unseen: the voice steps on.
+    w.Xml.Open("forward");
+    w.Xml.Text("duration", std::to_string(DivisionsOf(w, event.Length)));
+    w.Xml.Text("voice", std::to_string(voice.Number));
+    if (voice.Staff > 0) w.Xml.Text("staff", std::to_string(voice.Staff));
+    w.Xml.Close();
+    return;
+  }
   for (size_t i = 0; i < event.Values.size(); ++i) {
     if (rest) {
       // A rest ties to nothing: its values just stand side by side.

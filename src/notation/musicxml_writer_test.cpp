@@ -724,15 +724,15 @@ TEST(WriteReadableMusicXml, WritesOverlappingNoteColumnsAsVoices) {
                               PlanOf(Voice("treble")))
                     .Text);
   // G-4 ends where the chord's tie carries C-4 on; E-4 sounds in voice 2
-  // after a step back, stems parted.
+  // after a step back, stems parted, its rests unseen steps.
   for (const std::string expected :
        {"<pitch><step>C</step><octave>4</octave></pitch><duration>2"
         "</duration><tie type=\"start\"/><voice>1</voice><type>eighth</type>"
         "<stem>up</stem>",
         "<chord/><pitch><step>G</step><octave>4</octave></pitch><duration>2"
         "</duration><voice>1</voice><type>eighth</type><stem>up</stem></note>",
-        "<backup><duration>16</duration></backup><note><rest/><duration>4"
-        "</duration><voice>2</voice>",
+        "<backup><duration>16</duration></backup><forward><duration>4"
+        "</duration><voice>2</voice></forward>",
         "<pitch><step>E</step><octave>4</octave></pitch><duration>4"
         "</duration><voice>2</voice><type>quarter</type><stem>down</stem>"})
     EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"

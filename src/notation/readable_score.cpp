@@ -117,7 +117,7 @@ std::string WholeBarRest(const music::TimeSignature& time) {
 }
 
 std::string EventPitch(const music::Event& event) {
-  if (event.Notes.empty()) return "r";
+  if (event.Notes.empty()) return event.Hidden ? "s" : "r";
   std::string text;
   for (const music::Note& note : event.Notes) {
     if (!text.empty()) text += ' ';

@@ -176,8 +176,8 @@ TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
 }
 
 // Note columns that overlap with other starts stand in voices of the
-// staff, stems parted; a chord whose notes end apart ties on the ones that
-// go on.
+// staff, stems parted, the further voice's rests unseen; a chord whose
+// notes end apart ties on the ones that go on.
 TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
   ReadableScore plan;
   plan.Voices = {Voice("treble")};
@@ -191,8 +191,8 @@ TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
   const std::string voice = FirstVoice(written.Text);
   EXPECT_NE(std::string::npos,
             voice.find("   << { \\voiceOne <c' g'>8~ c'8~c'4 r2 } "
-                       "\\context Voice = \"StimmeAv2\" { \\voiceTwo r4 "
-                       "e' r2 } >> \\oneVoice |\n   d'4 |\n"))
+                       "\\context Voice = \"StimmeAv2\" { \\voiceTwo s4 "
+                       "e' s2 } >> \\oneVoice |\n   d'4 |\n"))
       << voice;
   EXPECT_NE(std::string::npos,
             written.Text.find("} << \\new Voice \\StimmeA \\new Voice = "
