@@ -503,9 +503,14 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
     CountPiece(build.Statistics, notes);
     const bool tied = timing.Ties && !notes.empty();
     // Every note goes on over the bar line: one that ends, ends later.
-    std::vector<Note> whole = notes;
-    for (Note& note : whole) note.Ends = false;
-    AddPiece(build, lane, whole, piece, tiedIn, tied, loudness);
+    if (std::any_of(notes.begin(), notes.end(),
+                    [](const Note& note) { return note.Ends; })) {
+      std::vector<Note> whole = notes;
+      for (Note& note : whole) note.Ends = false;
+      AddPiece(build, lane, whole, piece, tiedIn, tied, loudness);
+    } else {
+      AddPiece(build, lane, notes, piece, tiedIn, tied, loudness);
+    }
     CloseBar(build, lane, true);
     remaining -= piece;
     if (!timing.Ties)
@@ -649,8 +654,8 @@ struct OpenChord {
   Loudness Level;
 };
 
-// The part being built from its note columns: per voice (as its lanes) the
-// notes it holds, and the notes cut short for want of a voice.
+// The part being built from its note columns, and per voice (as its
+// lanes) the chord it holds.
 struct ColumnBuild {
   PartBuild Part;
   std::vector<std::optional<OpenChord>> Open;

@@ -359,9 +359,6 @@ PartText WritePart(const music::Score& score, size_t index,
   return text;
 }
 
-// The staff or staves of a part in the \score block. A two-staff part's
-// lower staff holds a voice as long as the part, which the part's music
-// fills bar by bar.
 // The further voices of a staff of note-column voices, `first` to
 // `end` in a measure's voices, each silent the part's length long for the
 // part's music to fill bar by bar; "" when the staff used none.
@@ -375,6 +372,9 @@ std::string FurtherVoicesText(const music::Part& part, const PartText& written,
   return text;
 }
 
+// The staff or staves of a part in the \score block. A two-staff part's
+// lower staff holds a voice as long as the part, which the part's music
+// fills bar by bar, and so does each further voice a staff used.
 void WriteStaves(const music::Score& score, const music::Part& part,
                  const PartText& written, ScoreFile& file) {
   const std::string names =
