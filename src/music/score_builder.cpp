@@ -977,6 +977,9 @@ Score BuildScoreHead(const ScoreModel& model,
     timing.WholeBarRests = true;
     for (const ReadableVoice& voice : plan->Voices) {
       Part part = PlannedPart(voice);
+      // Notes of one chord that end apart need ties: without them a staff
+      // keeps one voice, each row's notes lasting to the next row.
+      if (!timing.Ties) part.StaffVoices = 1;
       if (!part.Percussion)
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,

@@ -177,17 +177,24 @@ TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
 
 // Note columns that overlap with other starts stand in voices of the
 // staff, stems parted, the further voice's rests unseen; a chord whose
-// notes end apart ties on the ones that go on.
+// notes end apart ties on the ones that go on. Without ties, notes that end
+// apart cannot be written: each row's notes last to the next row, in one voice.
 TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
   ReadableScore plan;
   plan.Voices = {Voice("treble")};
-  const Written written = WriteReadable(Song({{0, {"C-4", "G-4"}},
-                                              {2, {"---", "OFF"}},
-                                              {4, {"---", "---", "E-4"}},
-                                              {8, {"OFF", "---", "OFF"}},
-                                              {16, {"D-4"}}},
-                                             20),
-                                        plan);
+  const std::string song = Song({{0, {"C-4", "G-4"}},
+                                 {2, {"---", "OFF"}},
+                                 {4, {"---", "---", "E-4"}},
+                                 {8, {"OFF", "---", "OFF"}},
+                                 {16, {"D-4"}}},
+                                20);
+  const Written written = WriteReadable(song, plan);
+  ConversionSettings noTies;
+  noTies.TieNotes = false;
+  EXPECT_NE(std::string::npos,
+            FirstVoice(WriteReadable(song, plan, noTies).Text)
+                .find("   <c' g'>8 r e'4 r2 |\n"))
+      << FirstVoice(WriteReadable(song, plan, noTies).Text);
   const std::string voice = FirstVoice(written.Text);
   EXPECT_NE(std::string::npos,
             voice.find("   << { \\voiceOne <c' g'>8~ c'8~c'4 r2 } "

@@ -266,21 +266,16 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   return notes;
 }
 
-// The notes a pitched readable staff must sound: each note as long as its
-// note column sounds it, up to the column's next note or note-off, a muted
-// slot or the song's end (without ties, no further than its bar's end).
-// Of one pitch begun at once and ending at once, one sounds.
-std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
-                                  const ConversionSettings& settings) {
+// The notes a pitched readable staff with ties must sound: each note as
+// long as its note column sounds it, up to the column's next note or
+// note-off, a muted slot or the song's end. Of one pitch begun at once and
+// ending at once, one sounds.
+std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track) {
   std::vector<SongNote> notes;
   std::map<char, SongNote> sounding;  // by note column
   const auto end = [&](const SongNote& note, int64_t line) {
     SongNote played = note;
     played.Length = line - note.Start;
-    if (!settings.TieNotes) {
-      const int64_t bar = ComputeLinesPerBar(settings);
-      played.Length = std::min(played.Length, bar - note.Start % bar);
-    }
     if (played.Length > 0) notes.push_back(played);
   };
   const int64_t songEnd = WalkNoteColumnsOf(
@@ -432,7 +427,10 @@ VerifyResult VerifyReadable(const std::string& songPath,
       if (planned.Drums) {
         voice = KitVoiceNotes(conversion.Model, planned, settings);
       } else {
-        voice.Notes = ColumnNotes(conversion.Model, voice.Track, settings);
+        // Without ties, each row's notes last to the next row, as
+        // recorded.
+        if (settings.TieNotes)
+          voice.Notes = ColumnNotes(conversion.Model, voice.Track);
         voice.KeyShift = 12 + 12 * planned.OctaveOffset;
         voice.Staves = planned.SplitKey != 0 ? 2 : 1;
       }
