@@ -407,23 +407,12 @@ TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
   EXPECT_EQ("bd:1/4 r:1/2 bd:1/4", KitText(measures[0].Voices[1]));
 }
 
-// Each hit sounds at its volume; a mark stands once at its line, in the
-// first voice that strikes there.
-TEST(ScoreBuilder, KitHitsSoundAtTheirVolumesUnderOneMark) {
-  test::PlayedSong song;
-  song.Patterns = {
-      {16, {FixtureTrack{{{0, {"C-4 40"}}}}, FixtureTrack{{{0, {"C-4 20"}}}}}}};
-  song.Sequence = {0};
-  const std::string document =
-      test::WithInstrument(test::MakePlayedSong(song), 1, "01");
+// The measures of the readable score of `document` whose one part is the
+// drum kit `kit`.
+std::vector<Measure> KitMeasures(const std::string& document,
+                                 const ReadableVoice& kit) {
   const ScoreModel model = test::ModelOf(document);
   ReadableScore plan;
-  ReadableVoice kit;
-  kit.Track = 1;
-  kit.KitTracks = {2};
-  kit.Drums = true;
-  kit.DrumOfInstrument = {{"01", "sn"}};
-  kit.Dynamics.Marks = {{0, Dynamic::P}};
   plan.Voices = {kit};
   ScoreRequest request;
   request.Plan = &plan;
@@ -433,6 +422,25 @@ TEST(ScoreBuilder, KitHitsSoundAtTheirVolumesUnderOneMark) {
   ConversionStatistics statistics;
   BuildMeasures(model, score, 0, statistics,
                 [&measures](const Measure& m) { measures.push_back(m); });
+  return measures;
+}
+
+// Each hit sounds at its volume; a mark stands once at its line, in the
+// first voice that strikes there.
+TEST(ScoreBuilder, KitHitsSoundAtTheirVolumesUnderOneMark) {
+  test::PlayedSong song;
+  song.Patterns = {
+      {16, {FixtureTrack{{{0, {"C-4 40"}}}}, FixtureTrack{{{0, {"C-4 20"}}}}}}};
+  song.Sequence = {0};
+  const std::string document =
+      test::WithInstrument(test::MakePlayedSong(song), 1, "01");
+  ReadableVoice kit;
+  kit.Track = 1;
+  kit.KitTracks = {2};
+  kit.Drums = true;
+  kit.DrumOfInstrument = {{"01", "sn"}};
+  kit.Dynamics.Marks = {{0, Dynamic::P}};
+  const std::vector<Measure> measures = KitMeasures(document, kit);
   ASSERT_EQ(1u, measures.size());
   const Event& hand = measures[0].Voices[0].front();
   const Event& foot = measures[0].Voices[1].front();
@@ -446,21 +454,11 @@ TEST(ScoreBuilder, AKitVoiceSilentInABarIsLeftOutOfIt) {
   std::string document = test::MakeSongDocument(
       {{48, {FixtureTrack{{{0, {"C-4"}}, {16, {"C-4"}}}}}}}, {0});
   document = test::WithInstrument(document, 0, "02");
-  const ScoreModel model = test::ModelOf(document);
-  ReadableScore plan;
   ReadableVoice kit;
   kit.Track = 1;
   kit.Drums = true;
   kit.DrumOfInstrument = {{"02", "hhc"}};
-  plan.Voices = {kit};
-  ScoreRequest request;
-  request.Plan = &plan;
-  std::vector<std::string> notes;
-  const Score score = BuildScoreHead(model, {}, {}, request, notes);
-  std::vector<Measure> measures;
-  ConversionStatistics statistics;
-  BuildMeasures(model, score, 0, statistics,
-                [&measures](const Measure& m) { measures.push_back(m); });
+  const std::vector<Measure> measures = KitMeasures(document, kit);
   ASSERT_EQ(3u, measures.size());
   EXPECT_EQ("hhc:1/4 r:3/4", KitText(measures[0].Voices[0]));
   EXPECT_TRUE(measures[0].Voices[1].empty());

@@ -80,48 +80,51 @@ std::string_view NextLine(std::string_view bytes, std::string_view line) {
   return bytes.substr(start, end - start);
 }
 
+// The two characters of field `tag` ("Volume" for "<Volume>40</Volume>")
+// in the note column of a note line, within `reach` lines after it and
+// before the column closes; empty when it is not there.
+std::string_view ColumnField(const SongLines& lines, const MarkedLine& noteLine,
+                             std::string_view tag, int reach) {
+  const std::string_view bytes = lines.Bytes();
+  std::string_view line = lines.Text(noteLine);
+  for (int after = 1; after <= reach; ++after) {
+    line = NextLine(bytes, line);
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.starts_with("</")) break;
+    // "<" tag ">" XX "</" tag ">"
+    if (trimmed.size() == 2 * tag.size() + 7 && trimmed[0] == '<' &&
+        trimmed.substr(1, tag.size()) == tag &&
+        trimmed[tag.size() + 1] == '>' &&
+        trimmed.substr(tag.size() + 4, 2) == "</" &&
+        trimmed.substr(tag.size() + 6, tag.size()) == tag &&
+        trimmed.back() == '>')
+      return trimmed.substr(tag.size() + 2, 2);
+  }
+  return {};
+}
+
 // The volume written in the note column of a note line, as Renoise writes
 // it after the note and instrument ("<Volume>40</Volume>"): 00 to 80 is a
 // level, 80 full; ".." when there is none, or a command stands there.
 std::string_view CellVolume(const SongLines& lines,
                             const MarkedLine& noteLine) {
-  constexpr std::string_view kOpen = "<Volume>";
-  constexpr std::string_view kClose = "</Volume>";
-  const std::string_view bytes = lines.Bytes();
-  std::string_view line = lines.Text(noteLine);
-  // Instrument, volume: the volume stands within the next two lines.
-  for (int after = 1; after <= 2; ++after) {
-    line = NextLine(bytes, line);
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.starts_with("</")) break;
-    if (trimmed.size() != kOpen.size() + 2 + kClose.size() ||
-        !trimmed.starts_with(kOpen) || !trimmed.ends_with(kClose))
-      continue;
-    const std::string_view level = trimmed.substr(kOpen.size(), 2);
-    const std::optional<int32_t> value = ParseHexNumber(level);
-    if (value && *value <= 0x80) return level;
-    break;
-  }
-  return "..";
+  const std::string_view level = ColumnField(lines, noteLine, "Volume", 2);
+  const std::optional<int32_t> value = ParseHexNumber(level);
+  return value && *value <= 0x80 ? level : "..";
 }
 
 // The delay written in the note column of a note line, after its
 // instrument, volume and panning ("<Delay>40</Delay>"): the note sounds
 // that many 256ths of a line late; ".." when there is none.
 std::string_view CellDelay(const SongLines& lines, const MarkedLine& noteLine) {
-  constexpr std::string_view kOpen = "<Delay>";
-  constexpr std::string_view kClose = "</Delay>";
-  const std::string_view bytes = lines.Bytes();
-  std::string_view line = lines.Text(noteLine);
-  for (int after = 1; after <= 4; ++after) {
-    line = NextLine(bytes, line);
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.starts_with("</")) break;
-    if (trimmed.size() == kOpen.size() + 2 + kClose.size() &&
-        trimmed.starts_with(kOpen) && trimmed.ends_with(kClose))
-      return trimmed.substr(kOpen.size(), 2);
-  }
-  return "..";
+  const std::string_view delay = ColumnField(lines, noteLine, "Delay", 4);
+  return delay.empty() ? ".." : delay;
+}
+
+// Whether a cell's delay ("80") brings it nearer the next line than its own.
+bool NearerNextLine(std::string_view delay) {
+  const std::optional<int32_t> value = ParseHexNumber(delay);
+  return value && *value >= 0x80;
 }
 
 // The note columns Renoise opens in `bytes` ("<NoteColumn>", or
@@ -321,12 +324,6 @@ struct MergedRow {
   std::string Delays;
 };
 
-// Whether a cell's delay ("80") brings it nearer the next line than its own.
-bool NearerNextLine(std::string_view delay) {
-  const std::optional<int32_t> value = ParseHexNumber(delay);
-  return value && *value >= 0x80;
-}
-
 // Moves the cells of `row` that sound nearer the next line into `late`, a
 // row of its own there; false when none does.
 bool SplitLateCells(MergedRow& row, MergedRow& late) {
@@ -427,11 +424,10 @@ class NearestLineRows {
     ColumnCells now, later;
     now.Line = row.Line;
     later.Line = row.Line + 1;
-    for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
-      const std::optional<int32_t> delay =
-          ParseHexNumber(std::string_view(row.Delays).substr(2 * cell, 2));
-      (delay && *delay >= 0x80 ? later : now).Add(row, cell);
-    }
+    for (size_t cell = 0; cell < row.Columns.size(); ++cell)
+      (NearerNextLine(std::string_view(row.Delays).substr(2 * cell, 2)) ? later
+                                                                        : now)
+          .Add(row, cell);
     Flush(row.Line, &now);
     if (!now.Cells.empty()) Hand(now);
     if (held_.Cells.empty()) {
