@@ -221,8 +221,9 @@ struct Score {
   std::vector<Part> Parts;
 };
 
-/// Takes the measures of a part one at a time, in order.
-using MeasureSink = std::function<void(const Measure&)>;
+/// Takes the measures of a part one at a time, in order; each is the
+/// sink's to keep.
+using MeasureSink = std::function<void(Measure&&)>;
 
 /// Hands the measures of `score.Parts[part]` to a sink: the measures of a
 /// score stream from their builder to a writer, part after part.

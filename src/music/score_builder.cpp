@@ -198,7 +198,7 @@ PartBuild StartPart(const Score& score, size_t part,
 // tempo's changes within it.
 void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                  bool wholeRest) {
-  if (build.Pending) build.Sink(*build.Pending);
+  if (build.Pending) build.Sink(std::move(*build.Pending));
   Measure measure;
   measure.Number = ++build.Measures;
   measure.WholeRest = wholeRest;
@@ -560,7 +560,7 @@ void FinishPart(PartBuild& build) {
     build.Pending->Number = 1;
   }
   build.Pending->Last = true;
-  build.Sink(*build.Pending);
+  build.Sink(std::move(*build.Pending));
 }
 
 // The loudness of an event's notes: the loudest of its sounding cells.

@@ -10,6 +10,7 @@
 #include "notation/conversion_state.h"
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
+#include "run/measures_ahead.h"
 #include "run/musicxml_container.h"
 #include "song/song_data.h"
 #include "song/track_usage.h"
@@ -85,8 +86,16 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
   statistics.Voices = static_cast<int32_t>(score.Parts.size());
   std::optional<MxlWriter> container;
   if (format.Container) container.emplace(out, outName);
-  format.Render(score, music::MeasuresOf(model, score, statistics),
-                container ? container->Score() : out, outName);
+  std::ostream& text = container ? container->Score() : out;
+  if (format.BuildAhead) {
+    MeasuresAhead ahead(music::MeasuresOf(model, score, statistics),
+                        score.Parts.size());
+    format.Render(score, ahead.Measures(), text, outName);
+    ahead.Finish();
+  } else {
+    format.Render(score, music::MeasuresOf(model, score, statistics), text,
+                  outName);
+  }
   if (container) container->Finish();
   return statistics;
 }

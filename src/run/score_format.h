@@ -41,15 +41,19 @@ struct FormatRow {
   bool OctavesZeroToNine;   ///< the format holds no pitch outside them
   bool Container;           ///< the text goes into a ZIP container
   std::string_view Player;  ///< the program --verify plays it with
+  /// The measures are built on a second thread while the text is written.
+  /// It pays where writing weighs as much as building: MusicXML. LilyPond's
+  /// text is light, and a container's compression takes the second core.
+  bool BuildAhead;
 };
 
 inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
     {ScoreFormat::LilyPond, "lilypond", ".ly", "", ScoreWriter::LilyPond,
-     &WriteReadableScore, false, false, "lilypond"},
+     &WriteReadableScore, false, false, "lilypond", false},
     {ScoreFormat::MusicXml, "musicxml", ".musicxml", ".xml",
-     ScoreWriter::MusicXml, &WriteMusicXml, true, false, "mscore3"},
+     ScoreWriter::MusicXml, &WriteMusicXml, true, false, "mscore3", true},
     {ScoreFormat::Mxl, "mxl", ".mxl", "", ScoreWriter::MusicXml, &WriteMusicXml,
-     true, true, "mscore3"},
+     true, true, "mscore3", false},
 }};
 
 /// The row of `format`.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -148,10 +149,12 @@ void ReadEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
   // Deflate expands at most 1032 to 1: a larger size is not believed.
   constexpr zip_uint64_t kMostExpansion = 1032;
   constexpr zip_uint64_t kValid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+  std::optional<PagesFaultedAhead> faulting;
   if ((stat.valid & kValid) == kValid &&
       stat.size <= stat.comp_size * kMostExpansion + kChunkSize) {
     bytes.reserve(static_cast<size_t>(stat.size));
     PreferHugePages(bytes.data(), bytes.capacity());
+    faulting.emplace(bytes.data(), bytes.capacity());
   }
   const auto fail = [&entry]() {
     return std::runtime_error(
@@ -163,6 +166,8 @@ void ReadEntryInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
     // A full buffer is not grown for the read that finds the end (and lets
     // libzip check the CRC); only an entry longer than announced grows it.
     if (got == bytes.capacity()) {
+      // Appending may move the buffer from under the faulting thread.
+      if (faulting) faulting->Stop();
       const zip_int64_t n = zip_fread(entry.get(), probe, sizeof probe);
       if (n < 0) throw fail();
       if (n == 0) break;

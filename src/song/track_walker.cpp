@@ -1,6 +1,7 @@
 #include "song/track_walker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,50 +76,73 @@ std::string_view NextLine(std::string_view bytes, std::string_view line) {
   if (start < bytes.size() && bytes[start] == '\r') ++start;
   if (start < bytes.size() && bytes[start] == '\n') ++start;
   if (start >= bytes.size()) return {};
-  size_t end = start;
-  while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-  return bytes.substr(start, end - start);
+  // memchr runs many bytes a step; every note cell reads a few lines here.
+  const char* from = bytes.data() + start;
+  const size_t rest = bytes.size() - start;
+  const void* newline = std::memchr(from, '\n', rest);
+  size_t length =
+      newline != nullptr
+          ? static_cast<size_t>(static_cast<const char*>(newline) - from)
+          : rest;
+  if (const void* ret = std::memchr(from, '\r', length); ret != nullptr)
+    length = static_cast<size_t>(static_cast<const char*>(ret) - from);
+  return bytes.substr(start, length);
 }
 
-// The two characters of field `tag` ("Volume" for "<Volume>40</Volume>")
-// in the note column of a note line, within `reach` lines after it and
-// before the column closes; empty when it is not there.
-std::string_view ColumnField(const SongLines& lines, const MarkedLine& noteLine,
-                             std::string_view tag, int reach) {
-  const std::string_view bytes = lines.Bytes();
-  std::string_view line = lines.Text(noteLine);
-  for (int after = 1; after <= reach; ++after) {
-    line = NextLine(bytes, line);
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.starts_with("</")) break;
-    // "<" tag ">" XX "</" tag ">"
-    if (trimmed.size() == 2 * tag.size() + 7 && trimmed[0] == '<' &&
-        trimmed.substr(1, tag.size()) == tag &&
-        trimmed[tag.size() + 1] == '>' &&
-        trimmed.substr(tag.size() + 4, 2) == "</" &&
-        trimmed.substr(tag.size() + 6, tag.size()) == tag &&
-        trimmed.back() == '>')
-      return trimmed.substr(tag.size() + 2, 2);
-  }
+// The fields Renoise writes in a note column after its note, each on a
+// line of its own and only when set: "<Instrument>0A</Instrument>",
+// "<Volume>40</Volume>", "<Panning>..</Panning>", "<Delay>10</Delay>".
+struct ColumnFields {
+  std::string_view Volume;  ///< empty: not there
+  std::string_view Delay;   ///< empty: not there
+};
+
+// The two characters of "<" tag ">" XX "</" tag ">" at the start of
+// `line`, blanks after it aside; empty when the line is not that field.
+std::string_view FieldValue(std::string_view line, std::string_view tag) {
+  const std::string_view field = Trim(line);
+  if (field.size() == 2 * tag.size() + 7 &&
+      field.substr(1, tag.size()) == tag && field[tag.size() + 1] == '>' &&
+      field.substr(tag.size() + 4, 2) == "</" &&
+      field.substr(tag.size() + 6, tag.size()) == tag && field.back() == '>')
+    return field.substr(tag.size() + 2, 2);
   return {};
 }
 
-// The volume written in the note column of a note line, as Renoise writes
-// it after the note and instrument ("<Volume>40</Volume>"): 00 to 80 is a
-// level, 80 full; ".." when there is none, or a command stands there.
-std::string_view CellVolume(const SongLines& lines,
-                            const MarkedLine& noteLine) {
-  const std::string_view level = ColumnField(lines, noteLine, "Volume", 2);
-  const std::optional<int32_t> value = ParseHexNumber(level);
-  return value && *value <= 0x80 ? level : "..";
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The volume (within two lines after the note line) and the delay (within
+// four), read in one pass that ends where the column closes. Every cell is
+// read this way, so a line is told apart by its first characters, and
+// where it starts with the note line's own indent, that is not scanned.
+ColumnFields ReadColumnFields(const SongLines& lines,
+                              const MarkedLine& noteLine) {
+  const std::string_view bytes = lines.Bytes();
+  std::string_view line = lines.Text(noteLine);
+  size_t indent = 0;
+  while (indent < line.size() && IsBlankByte(line[indent])) ++indent;
+  const std::string_view blanks = line.substr(0, indent);
+  ColumnFields fields;
+  for (int after = 1; after <= 4; ++after) {
+    line = NextLine(bytes, line);
+    size_t first = line.starts_with(blanks) ? indent : 0;
+    while (first < line.size() && IsBlankByte(line[first])) ++first;
+    if (first == line.size()) break;
+    if (first + 1 == line.size() || line[first] != '<') continue;
+    if (line[first + 1] == '/') break;
+    if (line[first + 1] == 'V' && after <= 2)
+      fields.Volume = FieldValue(line.substr(first), "Volume");
+    else if (line[first + 1] == 'D')
+      fields.Delay = FieldValue(line.substr(first), "Delay");
+  }
+  return fields;
 }
 
-// The delay written in the note column of a note line, after its
-// instrument, volume and panning ("<Delay>40</Delay>"): the note sounds
-// that many 256ths of a line late; ".." when there is none.
-std::string_view CellDelay(const SongLines& lines, const MarkedLine& noteLine) {
-  const std::string_view delay = ColumnField(lines, noteLine, "Delay", 4);
-  return delay.empty() ? ".." : delay;
+// The volume of a note column as a level: 00 to 80, 80 full; ".." when
+// there is none, or a command stands there.
+std::string_view LevelOf(std::string_view volume) {
+  const std::optional<int32_t> value = ParseHexNumber(volume);
+  return value && *value <= 0x80 ? volume : "..";
 }
 
 // Whether a cell's delay ("80") brings it nearer the next line than its own.
@@ -182,8 +206,12 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
     rowText += cell;
     if (instruments != nullptr)
       *instruments += CellInstrument(lines, marked[p]);
-    if (volumes != nullptr) *volumes += CellVolume(lines, marked[p]);
-    if (delays != nullptr) *delays += CellDelay(lines, marked[p]);
+    if (volumes != nullptr || delays != nullptr) {
+      const ColumnFields fields = ReadColumnFields(lines, marked[p]);
+      if (volumes != nullptr) *volumes += LevelOf(fields.Volume);
+      if (delays != nullptr)
+        *delays += fields.Delay.empty() ? ".." : fields.Delay;
+    }
     if (columns != nullptr)
       *columns += static_cast<char>(std::clamp(column, 0, 127));
   }
