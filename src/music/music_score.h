@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "music/dynamics.h"
+#include "music/rehearsal_marks.h"
 
 namespace morvel::music {
 
@@ -123,6 +124,13 @@ struct Measure {
   std::optional<TimeSignature> Time;
   /// The tempo changes within this measure (the first part's only).
   std::vector<TempoMark> Tempos;
+  /// A rehearsal mark at the measure's start (the first part's only);
+  /// empty: none.
+  std::string Rehearsal;
+  /// The measure repeats the one before it note for note, with no tie,
+  /// bracket or mark of its own: shown as a simile mark. Its voices still
+  /// hold the notes, for playback.
+  bool Simile = false;
 
   bool operator==(const Measure&) const = default;
 };
@@ -214,9 +222,13 @@ struct Score {
   std::optional<Tempo> StartTempo;
   /// The tempo's changes after the start, in line order.
   std::vector<LineTempo> TempoChanges;
+  /// Rehearsal marks, in line order.
+  std::vector<RehearsalMark> Rehearsals;
   PartGroup Group = PartGroup::None;
   bool FinalBarLine = false;
   bool IndentFirstSystem = false;  ///< the first system starts indented
+  /// A bar that repeats the one before it on a staff is a simile mark.
+  bool SimileMarks = false;
   Rhythm Timing;
   std::vector<Part> Parts;
 };

@@ -163,6 +163,9 @@ struct PartBuild {
   int64_t HeldStart = 0;   // the first line of the next measure held
   int64_t MeterLines = 0;  // the length of the bars the meter in force counts
   size_t NextTempo = 0;    // the first of the score's tempo changes not held
+  // The first of the score's rehearsal marks not held.
+  size_t NextRehearsal = 0;
+  int32_t Similes = 0;  // simile marks right before the held measure
   // The lines whose dynamic mark is written: once, in the first voice
   // that begins a note there.
   std::set<int64_t> Marked;
@@ -188,17 +191,50 @@ PartBuild StartPart(const Score& score, size_t part,
                   0,
                   score.Timing.LinesPerBar,
                   0,
+                  0,
+                  0,
                   {}};
   for (Lane& lane : build.Lanes) lane.BarLines = BarOf(score, 0).Lines;
   return build;
 }
 
+// Whether `measure` can stand as a simile mark of a bar: it sounds, and
+// nothing in it would be hidden by a mark (a tie over a bar line, a
+// bracket, a dynamic, a change of meter or tempo, a rehearsal mark).
+bool PlainBar(const Measure& measure) {
+  if (measure.WholeRest || measure.Time || !measure.Tempos.empty() ||
+      !measure.Rehearsal.empty())
+    return false;
+  bool sounds = false;
+  for (const VoiceEvents& voice : measure.Voices)
+    for (const Event& event : voice) {
+      if (event.TiedIn || event.TiedOut || event.Ottava || event.Mark)
+        return false;
+      sounds = sounds || !event.Notes.empty();
+    }
+  return sounds;
+}
+
+// Hands on the held measure. A bracket may have been started in it since
+// it was held, and then it is no simile mark.
+void SinkPending(PartBuild& build) {
+  Measure& pending = *build.Pending;
+  if (pending.Simile && !PlainBar(pending)) {
+    pending.Simile = false;
+    build.Similes = 0;
+  }
+  build.Sink(std::move(pending));
+}
+
+// A run of simile marks is written out again after this many, so that a
+// player finds the bar itself within a line or two.
+constexpr int32_t kMostSimiles = 7;
+
 // Holds a measure of the bar that comes next: a bar of another length
 // than the one before changes the meter, and the first part carries the
-// tempo's changes within it.
+// tempo's changes within it. A bar like the one before it is a simile mark.
 void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                  bool wholeRest) {
-  if (build.Pending) build.Sink(std::move(*build.Pending));
   Measure measure;
   measure.Number = ++build.Measures;
   measure.WholeRest = wholeRest;
@@ -222,6 +258,26 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                      score.Timing.LineValue),
          change.Speed});
   }
+  // A mark stands at the first bar line at or after its line; of two
+  // before one bar line, the later.
+  const std::vector<RehearsalMark>& rehearsals = score.Rehearsals;
+  for (; build.First && build.NextRehearsal < rehearsals.size() &&
+         rehearsals[build.NextRehearsal].Line <= bar.Start;
+       ++build.NextRehearsal)
+    measure.Rehearsal = rehearsals[build.NextRehearsal].Text;
+  if (build.Pending) {
+    const Measure& before = *build.Pending;
+    measure.Simile =
+        score.SimileMarks && build.Similes < kMostSimiles &&
+        before.Tempos.empty() && PlainBar(measure) && !before.WholeRest &&
+        before.Voices == measure.Voices &&
+        std::none_of(before.Voices.begin(), before.Voices.end(),
+                     [](const VoiceEvents& voice) {
+                       return !voice.empty() && voice.back().TiedOut;
+                     });
+    SinkPending(build);
+  }
+  build.Similes = measure.Simile ? build.Similes + 1 : 0;
   build.HeldStart = bar.Start + bar.Lines;
   build.Pending = std::move(measure);
   if (build.First) ++build.Statistics.Bars;
@@ -560,7 +616,7 @@ void FinishPart(PartBuild& build) {
     build.Pending->Number = 1;
   }
   build.Pending->Last = true;
-  build.Sink(std::move(*build.Pending));
+  SinkPending(build);
 }
 
 // The loudness of an event's notes: the loudest of its sounding cells.
@@ -971,6 +1027,8 @@ Score BuildScoreHead(const ScoreModel& model,
     score.FinalBarLine = true;
     if (plan->Key) score.KeySignature = *plan->Key;
     score.TempoChanges = plan->TempoChanges;
+    score.Rehearsals = plan->Rehearsals;
+    score.SimileMarks = true;
     timing.BarCuts = plan->BarCuts;
     timing.SpellByKey = plan->SpellByKey;
     timing.BeatRhythm = plan->BeatRhythm;

@@ -84,6 +84,79 @@ TEST(ScoreBuilder,
   EXPECT_TRUE(after.Last);
 }
 
+TEST(ScoreBuilder, SetsRehearsalMarksAtTheNextBarLineInTheFirstPartOnly) {
+  Score score;
+  score.Parts.resize(2);
+  // Two marks before the second bar line: the later names that bar.
+  score.Rehearsals = {{0, "Intro"}, {5, "A"}, {12, "B"}, {32, "C"}};
+  for (size_t part = 0; part < 2; ++part) {
+    std::vector<std::string> marks;
+    Built built;
+    BuildPartMeasures(
+        score, part,
+        [](const InstrumentEventSink& to) { to("C-4", {}, {}, 48); },
+        built.Statistics,
+        [&marks](Measure&& measure) { marks.push_back(measure.Rehearsal); });
+    const std::vector<std::string> expected =
+        part == 0 ? std::vector<std::string>{"Intro", "B", "C"}
+                  : std::vector<std::string>(3);
+    EXPECT_EQ(marks, expected) << part;
+  }
+}
+
+TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, int64_t>> Events;
+    std::vector<RehearsalMark> Marks;
+    std::string Similes;  // per measure: '%' a simile mark, '.' written
+  };
+  const std::vector<std::pair<std::string, int64_t>> bar = {{"C-4", 8},
+                                                            {"E-4", 8}};
+  const auto bars = [&bar](int count) {
+    std::vector<std::pair<std::string, int64_t>> events;
+    for (int i = 0; i < count; ++i)
+      events.insert(events.end(), bar.begin(), bar.end());
+    return events;
+  };
+  const Case cases[] = {
+      {"repeated bars", bars(3), {}, ".%%"},
+      {"a run is written out again after seven marks",
+       bars(10),
+       {},
+       ".%%%%%%%.%"},
+      {"a rehearsal mark's bar is written out", bars(4), {{32, "A"}}, ".%.%"},
+      {"a note tied over the bar line",
+       {{"C-4", 24}, {"E-4", 8}, {"C-4", 16}},
+       {},
+       "..."},
+      {"a bar of rests", {{"C-4", 16}, {"OFF", 32}, {"C-4", 16}}, {}, "...."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score score;
+    score.SimileMarks = true;
+    score.Rehearsals = c.Marks;
+    score.Parts.emplace_back();
+    std::string similes;
+    ConversionStatistics statistics;
+    BuildPartMeasures(
+        score, 0,
+        [&c](const InstrumentEventSink& to) {
+          for (const auto& [text, lines] : c.Events) to(text, {}, {}, lines);
+        },
+        statistics,
+        [&similes](Measure&& measure) {
+          similes += measure.Simile ? '%' : '.';
+        });
+    EXPECT_EQ(similes, c.Similes);
+  }
+  // Only a score that asks for them has simile marks.
+  Built built = Build(bars(2));
+  ASSERT_EQ(built.Measures.size(), 2u);
+  EXPECT_FALSE(built.Measures[1].Simile);
+}
+
 TEST(ScoreBuilder, MarksDynamicsAtTheNotesThePlanNamesAndSoundsEachAtItsLevel) {
   Score score;
   score.Parts.emplace_back();

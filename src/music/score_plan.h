@@ -51,6 +51,8 @@ struct ReadableScore {
   std::vector<music::LineTempo> TempoChanges;
   /// Where pattern breaks end bars early (see music::Rhythm::BarCuts).
   std::vector<int64_t> BarCuts;
+  /// Rehearsal marks at the song's sections.
+  std::vector<music::RehearsalMark> Rehearsals;
   std::vector<ReadableVoice> Voices;  ///< the model's that play, in order
   bool BeatRhythm = true;             ///< durations spelled against the beat
   /// The key the notes fit best, when the user chose none.

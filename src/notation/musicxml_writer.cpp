@@ -70,6 +70,17 @@ void WriteMultipleRest(Writer& w, int32_t measures) {
   w.Xml.Close();
 }
 
+// A run of simile marks starts ("start", repeating one measure) or has
+// ended ("stop").
+void WriteMeasureRepeat(Writer& w, std::string_view type) {
+  w.Xml.Open("measure-style");
+  if (type == "start")
+    w.Xml.Text("measure-repeat", "1", {{"type", type}});
+  else
+    w.Xml.Empty("measure-repeat", {{"type", type}});
+  w.Xml.Close();
+}
+
 void WriteTime(Writer& w, const music::TimeSignature& time) {
   w.Xml.Open("time");
   w.Xml.Text("beats", std::to_string(time.Beats));
@@ -125,6 +136,15 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
   w.Xml.Close();
   w.Xml.Close();
   w.Xml.Empty("sound", {{"tempo", quarters}});
+  w.Xml.Close();
+}
+
+// A rehearsal mark in a box, as engravers set them.
+void WriteRehearsal(Writer& w, const std::string& text) {
+  w.Xml.Open("direction", {{"placement", "above"}});
+  w.Xml.Open("direction-type");
+  w.Xml.Text("rehearsal", text, {{"enclosure", "square"}});
+  w.Xml.Close();
   w.Xml.Close();
 }
 
@@ -379,24 +399,29 @@ void WriteVoices(Writer& w, const music::Part& part,
 // length.
 struct PartState {
   Ottavas Ottava = {0, 0};
+  bool Similes = false;   // a run of simile marks goes on
   int32_t RestsFrom = 0;  // the run's first measure
   int32_t Rests = 0;      // its measures; none held: 0
 };
 
-// `restRun`: the measures of the multi-bar rest that starts here, or 0.
+// `restRun`: the measures of the multi-bar rest that starts here, or 0;
+// `repeat`: a run of simile marks starts or stops here, or "".
 void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
-                  Ottavas& ottavas, int32_t restRun) {
+                  Ottavas& ottavas, int32_t restRun,
+                  std::string_view repeat = {}) {
   const music::Part& part = w.Of.Parts[index];
   w.Xml.Open("measure", {{"number", std::to_string(measure.Number)}});
   if (measure.Number == 1) {
     WriteAttributes(w, part, measure.Time.value_or(w.Of.Time), restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
-  } else if (restRun > 1 || measure.Time) {
+  } else if (restRun > 1 || measure.Time || !repeat.empty()) {
     w.Xml.Open("attributes");
     if (measure.Time) WriteTime(w, *measure.Time);
     if (restRun > 1) WriteMultipleRest(w, restRun);
+    if (!repeat.empty()) WriteMeasureRepeat(w, repeat);
     w.Xml.Close();
   }
+  if (!measure.Rehearsal.empty()) WriteRehearsal(w, measure.Rehearsal);
   // A tempo later in the bar stands where a forward step reaches: MuseScore
   // plays a direction's offset at the direction's own place.
   for (const music::TempoMark& mark : measure.Tempos) {
@@ -442,21 +467,30 @@ void WriteRests(Writer& w, size_t index, PartState& state, bool last) {
                                 true,
                                 last && i + 1 == state.Rests,
                                 std::nullopt,
-                                {}},
+                                {},
+                                {},
+                                false},
                  state.Ottava, i == 0 ? state.Rests : 0);
   state.Rests = 0;
 }
 
 void TakeMeasure(Writer& w, size_t index, const music::Measure& measure,
                  PartState& state) {
-  // A change of meter or tempo is written with its measure, never in a run.
-  const bool inRun =
-      measure.WholeRest && !measure.Time && measure.Tempos.empty();
+  // A change of meter or tempo, a rehearsal mark, or the end of simile
+  // marks, is written with its measure, never in a run.
+  const bool inRun = measure.WholeRest && !measure.Time &&
+                     measure.Tempos.empty() && measure.Rehearsal.empty() &&
+                     !state.Similes;
   const bool runGoesOn = inRun && state.Rests > 0 &&
                          measure.Number == state.RestsFrom + state.Rests;
   if (!runGoesOn) WriteRests(w, index, state, false);
   if (!inRun) {
-    WriteMeasure(w, index, measure, state.Ottava, 0);
+    // A simile mark keeps its notes, for players that do not show one.
+    const std::string_view repeat = measure.Simile == state.Similes ? ""
+                                    : measure.Simile                ? "start"
+                                                                    : "stop";
+    state.Similes = measure.Simile;
+    WriteMeasure(w, index, measure, state.Ottava, 0, repeat);
     return;
   }
   if (state.Rests == 0) state.RestsFrom = measure.Number;

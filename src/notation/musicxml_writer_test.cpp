@@ -664,12 +664,13 @@ TEST(WriteReadableMusicXml, GathersRunsOfWholeBarRestsIntoMultiBarRests) {
   }
 }
 
-TEST(WriteReadableMusicXml, ChangesMeterAndTempoWhereTheSongDoes) {
+TEST(WriteReadableMusicXml, ChangesMeterTempoAndSectionWhereTheSongDoes) {
   ReadableScore plan = PlanOf(Voice("treble"));
   plan.BeatsPerMinute = 120;
   plan.BarCuts = {4};  // the first bar is cut to a quarter
   plan.TempoChanges = {{2, music::Tempo{4, 90, true}},
                        {4, music::Tempo{4, 120, true}}};
+  plan.Rehearsals = {{1, "Verse & Chorus"}};  // at the next bar line
   const Written written =
       WriteReadable(Song({{0, {"C-4"}}, {4, {"E-4"}}}, 20), plan);
   const std::string part = FirstPart(written.Text);
@@ -687,8 +688,32 @@ TEST(WriteReadableMusicXml, ChangesMeterAndTempoWhereTheSongDoes) {
         tempo(120) + "<forward><duration>2</duration></forward>" + tempo(90) +
             "<backup><duration>2</duration></backup><note>",
         std::string("<measure number=\"2\"><attributes><time><beats>4</beats>"
-                    "<beat-type>4</beat-type></time></attributes>") +
+                    "<beat-type>4</beat-type></time></attributes>"
+                    "<direction placement=\"above\"><direction-type>"
+                    "<rehearsal enclosure=\"square\">Verse &amp; Chorus"
+                    "</rehearsal></direction-type></direction>") +
             tempo(120) + "<note>"})
+    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                      << expected << "\nin\n"
+                                                      << part;
+}
+
+TEST(WriteReadableMusicXml, MarksSimileBarsAndKeepsTheirNotesForPlayback) {
+  const std::string part = FirstPart(
+      WriteReadable(
+          Song({{0, {"C-4"}}, {16, {"C-4"}}, {32, {"C-4"}}, {48, {"E-4"}}}, 64),
+          PlanOf(Voice("treble")))
+          .Text);
+  const std::string note =
+      "<note><pitch><step>C</step><octave>4</octave></pitch>";
+  for (const std::string& expected :
+       {"<measure number=\"2\"><attributes><measure-style><measure-repeat "
+        "type=\"start\">1</measure-repeat></measure-style></attributes>" +
+            note,
+        "<measure number=\"3\">" + note,
+        std::string("<measure number=\"4\"><attributes><measure-style>"
+                    "<measure-repeat type=\"stop\"/></measure-style>"
+                    "</attributes><note><pitch><step>E</step>")})
     EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
                                                       << expected << "\nin\n"
                                                       << part;

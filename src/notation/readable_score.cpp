@@ -91,6 +91,10 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   // Staves silent over a whole system are left out after the first one.
   file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
   file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
+  // A long run of simile marks is counted every fourth bar.
+  file.WriteLine(
+      "  \\context { \\Score countPercentRepeats = ##t "
+      "repeatCountVisibility = #(every-nth-repeat-count-visible 4) }");
   file.WriteLine("}");
 }
 
@@ -136,6 +140,11 @@ struct PartText {
   // The further voices of each staff that took part, by their index in a
   // measure's voices: each needs a voice of the part's length on its staff.
   std::set<size_t> Further;
+  // The bar last written, held until the simile marks that repeat it are
+  // counted, and their count.
+  std::string HeldBar;
+  int32_t Similes = 0;
+  bool Percent = false;  // the part has simile marks
 };
 
 // The dynamic mark and accent written after an event's first value.
@@ -306,12 +315,36 @@ std::string BarText(const music::Score& score, const music::Part& staff,
                    : "<< { " + upperText + " } \\\\ { " + lowerText + " } >>";
 }
 
+// Writes the held bar, under a percent repeat when simile marks follow it.
+void WriteHeldBar(PartText& part, ScoreFile& file) {
+  if (part.HeldBar.empty()) return;
+  if (part.Similes == 0) {
+    file.WriteLine("   " + part.HeldBar + " |");
+  } else {
+    file.WriteLine("   \\repeat percent " + std::to_string(part.Similes + 1) +
+                   " { " + part.HeldBar + " | }");
+    part.Percent = true;
+  }
+  part.HeldBar.clear();
+  part.Similes = 0;
+}
+
 // Writes a measure: a change of meter and a tempo on its first beat
 // before it, and a tempo later in the bar on an invisible rest beside it.
+// A bar is held until the next shows whether it is repeated.
 void WriteMeasure(const music::Score& score, const music::Part& staff,
                   const music::Measure& measure, PartText& part,
                   ScoreFile& file) {
+  if (measure.Simile && !part.HeldBar.empty()) {
+    BarText(score, staff, measure, part);  // for the part's length
+    ++part.Similes;
+    return;
+  }
+  WriteHeldBar(part, file);
   if (measure.Time) file.WriteLine("   " + TimeText(*measure.Time));
+  if (!measure.Rehearsal.empty())
+    file.WriteLine("   \\mark \\markup \\box " +
+                   LilyPondString(measure.Rehearsal));
   std::string later;
   music::Fraction at{0, 1};
   for (const music::TempoMark& mark : measure.Tempos) {
@@ -327,7 +360,7 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   std::string bar = BarText(score, staff, measure, part);
   if (bar.empty()) return;
   if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
-  file.WriteLine("   " + bar + " |");
+  part.HeldBar = std::move(bar);
 }
 
 // Writes the part's music; returns what the staves need of it: its length
@@ -353,6 +386,7 @@ PartText WritePart(const music::Score& score, size_t index,
   measures(index, [&](const music::Measure& measure) {
     WriteMeasure(score, part, measure, text, file);
   });
+  WriteHeldBar(text, file);
   if (text.Ottava != 0) file.WriteLine("   \\ottava #0");
   file.WriteLine("   \\bar \"|.\"");
   file.WriteLine("}");
@@ -437,16 +471,29 @@ void WriteReadableScore(const music::Score& score,
   for (size_t i = 0; i < score.Parts.size(); ++i)
     written.push_back(WritePart(score, i, measures, file));
 
+  const auto writeStaves = [&] {
+    file.WriteLine(
+        score.Group == music::PartGroup::Brace     ? "  \\new PianoStaff <<"
+        : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
+                                                   : "  <<");
+    for (size_t i = 0; i < score.Parts.size(); ++i)
+      WriteStaves(score, score.Parts[i], written[i], file);
+    file.WriteLine("  >>");
+  };
   file.WriteLine("");
   file.WriteLine("\\score {");
-  file.WriteLine(
-      score.Group == music::PartGroup::Brace     ? "  \\new PianoStaff <<"
-      : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
-                                                 : "  <<");
-  for (size_t i = 0; i < score.Parts.size(); ++i)
-    WriteStaves(score, score.Parts[i], written[i], file);
-  file.WriteLine("  >>");
+  writeStaves();
   file.WriteLine("  \\layout { }");
+  // Simile marks are played as often as they stand: the MIDI comes from
+  // the music with its repeats written out.
+  if (std::any_of(written.begin(), written.end(),
+                  [](const PartText& part) { return part.Percent; })) {
+    file.WriteLine("}");
+    file.WriteLine("");
+    file.WriteLine("\\score {");
+    file.WriteLine("  \\unfoldRepeats");
+    writeStaves();
+  }
   file.WriteLine("  \\midi { }");
   file.WriteLine("}");
   file.Flush();

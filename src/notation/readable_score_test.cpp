@@ -78,6 +78,8 @@ TEST(WriteReadableScore, WritesTheWholeScore) {
       "  short-indent = 10\\mm\n"
       "  \\context { \\Staff \\RemoveEmptyStaves }\n"
       "  \\context { \\DrumStaff \\RemoveEmptyStaves }\n"
+      "  \\context { \\Score countPercentRepeats = ##t "
+      "repeatCountVisibility = #(every-nth-repeat-count-visible 4) }\n"
       "}\n"
       "\n"
       "StimmeA = {\n"
@@ -131,15 +133,18 @@ std::string FirstVoice(const std::string& score) {
   return score.substr(start, end + 3 - start);
 }
 
-TEST(WriteReadableScore, ChangesMeterAndTempoWhereTheSongDoes) {
+TEST(WriteReadableScore, ChangesMeterTempoAndSectionWhereTheSongDoes) {
   ReadableScore plan;
   plan.BeatsPerMinute = 120;
   plan.Voices = {Voice("treble")};
   // A break after line 20 cuts the second bar to a quarter; the tempo
-  // slows within it and comes back with the next bar.
+  // slows within it and comes back with the next bar. A section starting
+  // within the cut bar is marked at the next bar line, a quoted name as it
+  // is.
   plan.BarCuts = {20};
   plan.TempoChanges = {{18, music::Tempo{4, 90, true}},
                        {20, music::Tempo{4, 120, true}}};
+  plan.Rehearsals = {{0, "Intro"}, {17, "The \"B\" part"}};
   const Written written =
       WriteReadable(Song({{0, {"C-4"}}, {20, {"E-4"}}}, 36), plan);
   EXPECT_EQ(
@@ -149,15 +154,43 @@ TEST(WriteReadableScore, ChangesMeterAndTempoWhereTheSongDoes) {
       "   \\time 4/4\n"
       "   \\key c \\major\n"
       "   \\tempo 4 = 120\n"
+      "   \\mark \\markup \\box \"Intro\"\n"
       "   c'1~ |\n"
       "   \\time 1/4\n"
       "   << { c'4 } { s1*1/8 \\tempo 4 = 90 } >> |\n"
       "   \\time 4/4\n"
+      "   \\mark \\markup \\box \"The \\\"B\\\" part\"\n"
       "   \\tempo 4 = 120\n"
       "   e'1 |\n"
       "   \\bar \"|.\"\n"
       "}\n",
       FirstVoice(written.Text));
+}
+
+TEST(WriteReadableScore, RepeatsABarWithSimileMarksAndPlaysThemUnfolded) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  const Written written = WriteReadable(Song({{0, {"C-4"}},
+                                              {8, {"E-4"}},
+                                              {16, {"C-4"}},
+                                              {24, {"E-4"}},
+                                              {32, {"C-4"}},
+                                              {40, {"E-4"}},
+                                              {48, {"G-4"}}},
+                                             64),
+                                        plan);
+  EXPECT_NE(std::string::npos,
+            FirstVoice(written.Text)
+                .find("   \\repeat percent 3 { c'2 e' | }\n   g'1 |\n"))
+      << FirstVoice(written.Text);
+  // The page shows the marks; the MIDI comes from a second score with the
+  // repeats written out.
+  const size_t layout = written.Text.find("  \\layout { }\n}\n");
+  const size_t midi = written.Text.find("\\score {\n  \\unfoldRepeats\n");
+  ASSERT_NE(std::string::npos, layout) << written.Text;
+  ASSERT_NE(std::string::npos, midi) << written.Text;
+  EXPECT_LT(layout, midi);
+  EXPECT_NE(std::string::npos, written.Text.find("  \\midi { }\n}\n", midi));
 }
 
 TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {

@@ -38,13 +38,19 @@ void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
     }
   }
   int64_t line = 0;
+  std::vector<music::EntryStart> starts;
   for (size_t entry = 0; entry < playback.Entries.size(); ++entry) {
     const PlayedEntry& plays = playback.Entries[entry];
+    const PlayedPattern played = PatternOfEntry(index, entry);
+    starts.push_back(
+        {line, played.Pattern, plays.SectionStart, plays.SectionName});
     line += plays.EndLine - plays.FirstLine;
-    const bool broken = plays.EndLine < PatternOfEntry(index, entry).LineCount;
+    const bool broken = plays.EndLine < played.LineCount;
     if (broken && entry + 1 < playback.Entries.size())
       plan.BarCuts.push_back(line);
   }
+  plan.Rehearsals =
+      music::PlanRehearsalMarks(starts, ComputeLinesPerBar(settings));
 }
 
 }  // namespace morvel

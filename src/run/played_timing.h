@@ -1,7 +1,8 @@
 // The readable score's timing as the song plays: the tempo marks where the
-// song's tempo or lines per beat change, and the bars that pattern breaks
-// cut short. A line keeps one note value throughout, so a change of lines
-// per beat shows as a change of the beat's tempo.
+// song's tempo or lines per beat change, the bars that pattern breaks cut
+// short, and the rehearsal marks where its sections start. A line keeps one
+// note value throughout, so a change of lines per beat shows as a change of
+// the beat's tempo.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ int32_t ScoreTempo(double beatsPerMinute, int32_t linesPerBeat,
                    const ConversionSettings& settings);
 
 /// Fills `plan`'s start tempo (given the header's valid tempo `header`),
-/// tempo changes and bar cuts from `playback`.
+/// tempo changes, bar cuts and rehearsal marks from `playback`.
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
                       std::optional<double> header,
                       const ConversionSettings& settings, ReadableScore& plan);

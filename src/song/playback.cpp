@@ -153,11 +153,13 @@ std::map<int32_t, std::vector<Command>> ReadCommands(const SongLines& lines,
   return commands;
 }
 
-// The tracks each sequence entry mutes, as "<MutedTrack>" counts them
-// (from 0, over every track of the song), turned into sequencer tracks.
-std::vector<std::vector<int>> ReadMutedTracks(const SongLines& lines,
-                                              const SongData& song) {
-  std::vector<std::vector<int>> muted;
+// What each sequence entry says beyond its pattern: the tracks it mutes,
+// as "<MutedTrack>" counts them (from 0, over every track of the song),
+// turned into sequencer tracks; and "<IsSectionStart>true</IsSectionStart>"
+// with its "<SectionName>", where the entry begins a section.
+std::vector<PlayedEntry> ReadSequenceSlots(const SongLines& lines,
+                                           const SongData& song) {
+  std::vector<PlayedEntry> slots;
   const std::string_view bytes = lines.Bytes();
   for (size_t start = MarkedStart(lines, kPatternSequenceMark, bytes.size());
        start < bytes.size();) {
@@ -166,12 +168,16 @@ std::vector<std::vector<int>> ReadMutedTracks(const SongLines& lines,
     const std::string_view line = Trim(bytes.substr(start, end - start));
     start = end + 1;
     if (line == "</PatternSequence>") break;
-    if (line == "<SequenceEntry>") muted.emplace_back();
-    const auto slot = Element(line, "<MutedTrack>", "</MutedTrack>");
+    if (line == "<SequenceEntry>") slots.emplace_back();
+    if (slots.empty()) continue;
+    PlayedEntry& slot = slots.back();
+    if (line == "<IsSectionStart>true</IsSectionStart>")
+      slot.SectionStart = true;
+    if (const auto name = Element(line, "<SectionName>", "</SectionName>"))
+      slot.SectionName = DecodeXmlText(*name);
+    const auto muted = Element(line, "<MutedTrack>", "</MutedTrack>");
     int32_t number = 0;
-    if (!slot || muted.empty() || !ParsePlainInteger(*slot, number) ||
-        number < 0)
-      continue;
+    if (!muted || !ParsePlainInteger(*muted, number) || number < 0) continue;
     // A song without a track list counts its sequencer tracks alone.
     const int track =
         song.TrackSlots.empty()
@@ -179,9 +185,12 @@ std::vector<std::vector<int>> ReadMutedTracks(const SongLines& lines,
             : (static_cast<size_t>(number) < song.TrackSlots.size()
                    ? song.TrackSlots[static_cast<size_t>(number)]
                    : 0);
-    if (track > 0) muted.back().push_back(track);
+    if (track > 0) slot.MutedTracks.push_back(track);
   }
-  return muted;
+  // Renoise names the section of every entry, one that starts none too.
+  for (PlayedEntry& slot : slots)
+    if (!slot.SectionStart) slot.SectionName.clear();
+  return slots;
 }
 
 bool SameSpeed(const TempoChange& a, const TempoChange& b) {
@@ -240,7 +249,7 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
   playback.Tempos.push_back(start);
   const std::map<int32_t, std::vector<Command>> commands = ReadCommands(
       lines, index, CodesOfVersion(song.DocumentVersion.value_or(63)));
-  std::vector<std::vector<int>> muted = ReadMutedTracks(lines, song);
+  std::vector<PlayedEntry> slots = ReadSequenceSlots(lines, song);
   std::vector<int> inactive;
   for (size_t track = 0; track < song.TrackActive.size(); ++track)
     if (!song.TrackActive[track])
@@ -248,7 +257,8 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
   int64_t first = 0;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     const PlayedPattern played = PatternOfEntry(index, entry);
-    PlayedEntry plays;
+    PlayedEntry plays =
+        entry < slots.size() ? std::move(slots[entry]) : PlayedEntry{};
     const int64_t length = std::max<int64_t>(0, played.LineCount);
     // A break to a line the next pattern does not have starts it at its top.
     plays.FirstLine = first < length ? first : 0;
@@ -272,7 +282,6 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
         ChangeSpeed(playback, playback.Lines + command.Line - plays.FirstLine,
                     command);
       }
-    if (entry < muted.size()) plays.MutedTracks = std::move(muted[entry]);
     plays.MutedTracks.insert(plays.MutedTracks.end(), inactive.begin(),
                              inactive.end());
     playback.Lines += plays.EndLine - plays.FirstLine;

@@ -1,12 +1,13 @@
 // The song as Renoise plays it, beside the song as written: which lines of
 // each sequence entry play (a pattern break skips the rest of its pattern
 // and starts the next entry at a given line), which tracks each sequence
-// slot mutes, and the tempo and lines per beat in force at every played
-// line. Read from the effect columns of every pattern track, the master
-// and send tracks included, and from the pattern sequence.
+// slot mutes, where the song's sections start, and the tempo and lines per beat
+// in force at every played line. Read from the effect columns of every pattern
+// track, the master and send tracks included, and from the pattern sequence.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "song/song_data.h"
@@ -22,6 +23,11 @@ struct PlayedEntry {
   /// Tracks (1 for the first) silent in this slot: muted in the sequence,
   /// or not active in the song.
   std::vector<int> MutedTracks;
+  /// The entry starts a section of the song, and the section's name, XML
+  /// entities decoded ("Untitled Section" is Renoise's for one not named;
+  /// empty where the entry starts none).
+  bool SectionStart = false;
+  std::string SectionName;
 
   bool operator==(const PlayedEntry&) const = default;
 };

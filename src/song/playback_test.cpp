@@ -35,7 +35,15 @@ PlayedSong Song(int version, std::vector<FixtureEffect> first,
   return song;
 }
 
-std::vector<PlayedEntry> Whole() { return {{0, 16, {}}, {0, 16, {}}}; }
+// An entry that plays lines `first` up to `end`, muting nothing.
+PlayedEntry Plays(int64_t first, int64_t end) {
+  PlayedEntry entry;
+  entry.FirstLine = first;
+  entry.EndLine = end;
+  return entry;
+}
+
+std::vector<PlayedEntry> Whole() { return {Plays(0, 16), Plays(0, 16)}; }
 
 TEST(ReadPlayback, ReadsSpeedAndBreaksInBothGenerationsOfCodes) {
   struct Case {
@@ -81,20 +89,20 @@ TEST(ReadPlayback, ReadsSpeedAndBreaksInBothGenerationsOfCodes) {
       {"a break skips the rest and starts the next entry at its line",
        Song(63, {{2, 5, "ZB", "04"}}),
        {{0, 120, 4}},
-       {{0, 6, {}}, {4, 16, {}}}},
+       {Plays(0, 6), Plays(4, 16)}},
       {"numbers: FB",
        Song(22, {{1, 11, "FB", "00"}}),
        {{0, 120, 4}},
-       {{0, 12, {}}, {0, 16, {}}}},
+       {Plays(0, 12), Plays(0, 16)}},
       {"a break to a line the pattern lacks starts at its top",
        Song(63, {{1, 3, "ZB", "40"}}),
        {{0, 120, 4}},
-       {{0, 4, {}}, {0, 16, {}}}},
+       {Plays(0, 4), Plays(0, 16)}},
       {"of two breaks the first wins, and skipped lines change nothing",
        Song(63, {{1, 3, "ZB", "02"}, {0, 3, "ZB", "08"}, {0, 9, "ZT", "DC"}},
             {{0, 0, "ZT", "A0"}, {0, 4, "ZT", "B0"}}),
        {{0, 120, 4}, {4 + 4 - 2, 176, 4}},
-       {{0, 4, {}}, {2, 16, {}}}},
+       {Plays(0, 4), Plays(2, 16)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -120,6 +128,22 @@ TEST(ReadPlayback, MutedSlotsCountTheSongsTracks) {
   EXPECT_EQ(playback.Entries[2].MutedTracks, std::vector<int>{1});
   EXPECT_TRUE(IsMuted(playback.Entries[2], 1));
   EXPECT_FALSE(IsMuted(playback.Entries[2], 2));
+}
+
+TEST(ReadPlayback, ReadsWhereTheSongsSectionsStart) {
+  PlayedSong song = Song(63, {});
+  song.Sequence = {0, 1, 0};
+  song.Sections = {"Verse &amp; Chorus", std::nullopt, "Untitled Section"};
+  const Playback playback = Read(song);
+  ASSERT_EQ(playback.Entries.size(), 3u);
+  EXPECT_TRUE(playback.Entries[0].SectionStart);
+  EXPECT_EQ(playback.Entries[0].SectionName, "Verse & Chorus");
+  // The fixture names the section of an entry that starts none, too, as
+  // Renoise does; it is no section.
+  EXPECT_FALSE(playback.Entries[1].SectionStart);
+  EXPECT_EQ(playback.Entries[1].SectionName, "");
+  EXPECT_TRUE(playback.Entries[2].SectionStart);
+  EXPECT_EQ(playback.Entries[2].SectionName, "Untitled Section");
 }
 
 TEST(ReadPlayback, AnInactiveTrackIsSilentInEverySlot) {

@@ -185,8 +185,14 @@ std::string MakePlayedSong(const PlayedSong& song) {
         out << "          <MutedTrack>" << slot << "</MutedTrack>\n";
       out << "        </MutedTracks>\n";
     }
-    out << "        <Pattern>" << song.Sequence[entry] << "</Pattern>\n"
-        << "      </SequenceEntry>\n";
+    out << "        <Pattern>" << song.Sequence[entry] << "</Pattern>\n";
+    // Renoise names an entry's section whether it starts one or not.
+    const bool starts =
+        entry < song.Sections.size() && song.Sections[entry].has_value();
+    out << "        <IsSectionStart>" << (starts ? "true" : "false")
+        << "</IsSectionStart>\n        <SectionName>"
+        << (starts ? *song.Sections[entry] : "Untitled Section")
+        << "</SectionName>\n      </SequenceEntry>\n";
   }
   out << "    </SequenceEntries>\n  </PatternSequence>\n</RenoiseSong>\n";
   return out.str();

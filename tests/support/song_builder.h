@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct PlayedSong {
   std::vector<std::vector<FixtureEffect>> Effects;  ///< by pattern
   std::vector<int> Sequence;
   std::vector<std::vector<int>> Muted;  ///< by sequence entry
+  /// By sequence entry: the section it starts, by its name; none: it
+  /// starts none.
+  std::vector<std::optional<std::string>> Sections;
 };
 
 /// The document of `song`, with a header, sequencer tracks named "T1"..
