@@ -60,10 +60,11 @@ struct MeasuresAhead::State {
     } catch (...) {
       // The writer gets the measures built before the failure, as it would
       // have from a builder of its own.
+      // Whatever stops that hand-over, the failure itself is what counts.
       const std::exception_ptr failure = std::current_exception();
       try {
         if (!batch.empty()) Hand(batch);
-      } catch (const WriterGone&) {
+      } catch (...) {
       }
       const std::lock_guard lock(Mutex);
       Failure = failure;
