@@ -15,6 +15,7 @@
 #include "run/direct_conversion.h"
 #include "run/engraving.h"
 #include "run/lilypond_runner.h"
+#include "run/score_parts.h"
 #include "run/song_verify.h"
 
 namespace morvel::cli {
@@ -72,6 +73,37 @@ void CheckScore(SongReport& report, const CliOptions& options,
   }
 }
 
+// Writes each player's part beside the score, then engraves and verifies
+// each as the score was.
+void WriteAndCheckParts(SongReport& report, const CliOptions& options,
+                        const SongConversion& conversion,
+                        const std::string& song, const std::string& lilypond) {
+  const std::vector<PartFile> parts =
+      WriteParts(conversion.Model, conversion.Choices, conversion.Settings,
+                 conversion.Readable, report.Score, song);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    PartReport part{parts[i].Name, parts[i].Path, {}, {}, {}, {}};
+    std::optional<std::string> renderedMidi;
+    if (options.Render) {
+      const std::string base = fs::path(part.Score).replace_extension().string();
+      part.Render = Engrave(lilypond, part.Score, false, options.Timeout);
+      part.Pdf = base + ".pdf";
+      part.Midi = base + ".midi";
+      if (part.Render->Succeeded)
+        renderedMidi = part.Midi;
+      else
+        report.Status = SongStatus::CheckFailed;
+    }
+    if (options.Verify) {
+      part.Verify = VerifySong(song, options.Settings, options.Tracks,
+                               conversion, lilypond, renderedMidi,
+                               options.Timeout, i);
+      if (!part.Verify->Passed) report.Status = SongStatus::CheckFailed;
+    }
+    report.Parts.push_back(std::move(part));
+  }
+}
+
 }  // namespace
 
 SongReport ProcessSong(const CliOptions& options, const std::string& song,
@@ -112,6 +144,8 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     }
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
+    if (options.Parts)
+      WriteAndCheckParts(report, options, conversion, song, lilypond);
   } catch (const std::exception& error) {
     report.Status = SongStatus::Error;
     report.Message = error.what();

@@ -57,11 +57,10 @@ std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
          field("noteDensityPercent", NoteDensity(s, numerator)) + "}";
 }
 
-std::string RenderObject(const SongReport& report) {
-  const EngraveOutcome& render = *report.Render;
+std::string RenderObject(const EngraveOutcome& render, const std::string& pdf,
+                         const std::string& midi) {
   return std::string("{\"ok\": ") + (render.Succeeded ? "true" : "false") +
-         ", \"pdf\": " + JsonString(report.Pdf) +
-         ", \"midi\": " + JsonString(report.Midi) +
+         ", \"pdf\": " + JsonString(pdf) + ", \"midi\": " + JsonString(midi) +
          ", \"errors\": " + StringList(render.Errors) + "}";
 }
 
@@ -111,9 +110,25 @@ void WriteSong(std::ostream& out, const SongReport& report) {
       out << (i > 0 ? ", " : "") << JsonString(report.Notes[i]);
     out << "]";
   }
-  if (report.Render) out << ",\n      \"render\": " << RenderObject(report);
+  if (report.Render)
+    out << ",\n      \"render\": "
+        << RenderObject(*report.Render, report.Pdf, report.Midi);
   if (report.Verify)
     out << ",\n      \"verify\": " << VerifyObject(*report.Verify);
+  if (!report.Parts.empty()) {
+    out << ",\n      \"parts\": [";
+    for (size_t i = 0; i < report.Parts.size(); ++i) {
+      const PartReport& part = report.Parts[i];
+      out << (i > 0 ? "," : "") << "\n        {\"name\": "
+          << JsonString(part.Name) << ", \"score\": " << JsonString(part.Score);
+      if (part.Render)
+        out << ", \"render\": "
+            << RenderObject(*part.Render, part.Pdf, part.Midi);
+      if (part.Verify) out << ", \"verify\": " << VerifyObject(*part.Verify);
+      out << "}";
+    }
+    out << "\n      ]";
+  }
   out << "\n    }";
 }
 

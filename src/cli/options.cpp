@@ -50,6 +50,8 @@ Examples:
     $ morvel-convert song.xrns
   A score to play from: title, tempo, track names, true octaves, drums:
     $ morvel-convert --readable song.xrns
+  The same with a part for each player, engraved: song-01-Bass.pdf, ...
+    $ morvel-convert --readable --parts --render song.xrns
   The same as MusicXML 4.0, for MuseScore, Dorico, Sibelius or Finale:
     $ morvel-convert --readable -o song.musicxml song.xrns
   Compressed MusicXML of every song, as scores/SONG.mxl:
@@ -225,9 +227,10 @@ std::string ModeProblem(const CliOptions& options) {
   if (!options.WorkDirectory.empty()) {
     if (options.Songs.size() != 1) return "--workdir takes exactly one song";
     if (!options.OutputFile.empty() || !options.OutputDirectory.empty() ||
-        options.Json || options.Render || options.Verify)
+        options.Json || options.Render || options.Verify || options.Parts)
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
-             " --json, --render and --verify belong to the direct form";
+             " --json, --render, --verify and --parts belong to the direct"
+             " form";
     if (options.Format == ScoreFormat::Mxl)
       return "--workdir writes what the window writes: the LilyPond score,"
              " with --format musicxml MusicXML beside it; mxl belongs to the"
@@ -241,6 +244,14 @@ std::string ModeProblem(const CliOptions& options) {
     return "-o - and --json would both write to standard output";
   if (toStdout && options.Render)
     return "--render puts PDF and MIDI beside the score, which -o - does not"
+           " write to a file";
+  if (options.Parts && !options.Readable.Enabled)
+    return "--parts writes the parts of a readable score; add --readable";
+  if (options.Parts && IsMusicXml(options.Format))
+    return "--parts writes LilyPond parts; a MusicXML score holds its parts"
+           " already, and notation programs print each of them";
+  if (options.Parts && toStdout)
+    return "--parts puts each part beside the score, which -o - does not"
            " write to a file";
   if (IsMusicXml(options.Format) && options.Render)
     return "--render engraves LilyPond scores; with MusicXML use --verify,"
@@ -402,6 +413,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->group(kReadableGroup);
   app.add_flag("--beat-rhythm", options.Readable.BeatRhythm,
                "durations spelled by the beat (so with --readable)")
+      ->group(kReadableGroup);
+  app.add_flag("--parts", options.Parts,
+               "also write each player's part as SONG-NN-NAME.ly")
       ->group(kReadableGroup);
   app.add_flag("--inactive-tracks", options.Readable.InactiveTracks,
                "also play the tracks the song turns off")

@@ -30,6 +30,9 @@ struct CliOptions {
   bool Json = false;            ///< --json: a machine-readable report
   bool Render = false;          ///< --render: PDF and MIDI beside each score
   bool Verify = false;  ///< --verify: compare LilyPond's MIDI with the song
+  /// --parts: a readable LilyPond score of each player's part beside the
+  /// score, rendered and verified with it when asked.
+  bool Parts = false;
   /// --readable and its switches; which choices the user made explicitly.
   ReadableRequest Readable;
   /// --format, or the -o name's ending: LilyPond unless either says MusicXML

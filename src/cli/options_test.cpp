@@ -119,6 +119,8 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--json"}, [](CliOptions& o) { o.Json = true; }},
       {{"--readable"}, [](CliOptions& o) { o.Readable.Enabled = true; }},
       {{"--beat-rhythm"}, [](CliOptions& o) { o.Readable.BeatRhythm = true; }},
+      {{"--readable", "--parts"},
+       [](CliOptions& o) { o.Readable.Enabled = o.Parts = true; }},
       {{"--drums", "3", "--drums", "5"},
        [](CliOptions& o) {
          o.Readable.ForceDrums = {3, 5};
@@ -229,6 +231,14 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"-o", "-", "--json", "a.xrns"},
        "-o - and --json would both write to standard output"},
       {{"-o", "-", "--render", "a.xrns"}, "--render puts PDF and MIDI"},
+      {{"--parts", "a.xrns"},
+       "--parts writes the parts of a readable score; add --readable"},
+      {{"--readable", "--parts", "--format", "mxl", "a.xrns"},
+       "--parts writes LilyPond parts; a MusicXML score holds its parts"},
+      {{"--readable", "--parts", "-o", "-", "a.xrns"},
+       "--parts puts each part beside the score"},
+      {{"--workdir", "w", "--readable", "--parts", "a.xrns"},
+       "--verify and --parts belong to the direct form"},
       {{"--output-dir", "s", "one/a.xrns", "two/a.xrns"},
        "would both be written to s/a.ly"},
       {{"--brace", "--bracket", "a.xrns"}, "--brace excludes --bracket"},

@@ -20,6 +20,16 @@ enum class SongStatus {
   Error,        ///< an unexpected error: malformed song, unwritable file
 };
 
+/// A player's part written beside a readable score (--parts), and what
+/// became of its checks.
+struct PartReport {
+  std::string Name;   ///< the player's
+  std::string Score;  ///< where the part went
+  std::optional<EngraveOutcome> Render;
+  std::string Pdf, Midi;  ///< written by --render
+  std::optional<VerifyResult> Verify;
+};
+
 struct SongReport {
   std::string Song;
   std::string Score;  ///< where the score went ("-": standard output)
@@ -34,6 +44,7 @@ struct SongReport {
   /// song's values the score could not use.
   std::vector<std::pair<int, std::string>> Staves;
   std::vector<std::string> Notes;
+  std::vector<PartReport> Parts;  ///< --parts, in score order
 };
 
 /// "converted", "no-score", "check-failed", "error".

@@ -31,15 +31,19 @@ void WriteReadableNotes(const ConversionStatistics& s, std::ostream& report) {
 // Names, messages and other programs' output reach the terminal with their
 // control characters escaped: a song must not forge a line or clear the
 // screen.
-void WriteIndented(std::ostream& out, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) out << "  " << ShownText(line) << '\n';
+void WriteIndented(std::ostream& out, const std::vector<std::string>& lines,
+                   const std::string& indent = "  ") {
+  for (const std::string& line : lines)
+    out << indent << ShownText(line) << '\n';
 }
 
-void WriteVerifyText(const SongReport& song, std::ostream& report,
-                     std::ostream& errors) {
-  const VerifyResult& verify = *song.Verify;
+// `what` names the score checked in the error text: "" for the song's
+// score, " in PART" for a part, whose lines stand further in (`indent`).
+void WriteVerifyText(const SongReport& song, const VerifyResult& verify,
+                     const std::string& what, const std::string& indent,
+                     std::ostream& report, std::ostream& errors) {
   for (const RangeShift& shift : verify.Shifts) {
-    report << "  " << VoiceLabel(shift.Track)
+    report << indent << VoiceLabel(shift.Track)
            << " leaves MIDI's keys 0..127 (keys " << shift.LowKey << ".."
            << shift.HighKey << " at its octave); ";
     if (shift.OctaveShift && *shift.OctaveShift >= -3 &&
@@ -53,18 +57,32 @@ void WriteVerifyText(const SongReport& song, std::ostream& report,
     else
       report << "no octave holds it\n";
   }
-  WriteIndented(report, verify.Notes);
+  WriteIndented(report, verify.Notes, indent);
   if (verify.Passed) {
     if (verify.VoicesCompared > 0)
-      report << "  verified: " << verify.VoicesCompared
+      report << indent << "verified: " << verify.VoicesCompared
              << (verify.VoicesCompared == 1 ? " voice matches"
                                             : " voices match")
              << " " << verify.Player << "'s MIDI\n";
     return;
   }
   errors << "morvel-convert: " << ShownText(song.Song)
-         << ": verify found differences:\n";
+         << ": verify found differences" << what << ":\n";
   WriteIndented(errors, verify.Problems);
+}
+
+void WriteRenderText(const SongReport& song, const EngraveOutcome& render,
+                     const std::string& score, const std::string& pdf,
+                     const std::string& midi, const std::string& indent,
+                     std::ostream& report, std::ostream& errors) {
+  if (render.Succeeded) {
+    report << indent << "engraved: " << ShownText(pdf) << ", " << ShownText(midi)
+           << '\n';
+    return;
+  }
+  errors << "morvel-convert: " << ShownText(song.Song) << ": LilyPond failed on "
+         << ShownText(score) << ":\n";
+  WriteIndented(errors, render.Errors);
 }
 
 }  // namespace
@@ -100,17 +118,21 @@ void WriteSongText(const SongReport& song, std::ostream& report,
   for (const std::string& note : song.Notes)
     report << "  note: " << ShownText(note) << '\n';
   if (song.Statistics) WriteReadableNotes(*song.Statistics, report);
-  if (song.Render) {
-    if (song.Render->Succeeded) {
-      report << "  engraved: " << ShownText(song.Pdf) << ", "
-             << ShownText(song.Midi) << '\n';
-    } else {
-      errors << "morvel-convert: " << ShownText(song.Song)
-             << ": LilyPond failed on " << ShownText(song.Score) << ":\n";
-      WriteIndented(errors, song.Render->Errors);
-    }
+  if (song.Render)
+    WriteRenderText(song, *song.Render, song.Score, song.Pdf, song.Midi, "  ",
+                    report, errors);
+  if (song.Verify)
+    WriteVerifyText(song, *song.Verify, "", "  ", report, errors);
+  for (const PartReport& part : song.Parts) {
+    report << "  part: " << ShownText(part.Score) << " ("
+           << ShownText(part.Name) << ")\n";
+    if (part.Render)
+      WriteRenderText(song, *part.Render, part.Score, part.Pdf, part.Midi,
+                      "    ", report, errors);
+    if (part.Verify)
+      WriteVerifyText(song, *part.Verify, " in " + ShownText(part.Score),
+                      "    ", report, errors);
   }
-  if (song.Verify) WriteVerifyText(song, report, errors);
   report << std::flush;
   errors << std::flush;
 }

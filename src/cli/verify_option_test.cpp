@@ -216,5 +216,28 @@ TEST(Render, PutsPdfAndMidiBesideTheScore) {
   EXPECT_THAT(run.Out, HasSubstr("verified: 1 voice matches LilyPond's MIDI"));
 }
 
+// Each player's part is written beside the score, engraved and heard on
+// its own; the report names each part and says what became of it.
+TEST(Parts, AreWrittenRenderedAndVerifiedBesideTheScore) {
+  if (LilyPondOrSkip().empty()) GTEST_SKIP() << "LilyPond is not installed";
+  TempDir dir;
+  WriteSong(dir.Path() / "busy.xrns", BusySong());
+  const ProgramRun run = RunConvert(
+      "--readable --parts --render --verify --json --output-dir " +
+      Quoted(dir.Path() / "out") + " " + Quoted(dir.Path() / "busy.xrns"));
+  EXPECT_EQ(0, run.ExitCode) << run.Errors << run.Out;
+  const std::string listing = Listing(dir.Path() / "out");
+  for (const char* part : {"busy-01-", "busy-02-"})
+    for (const char* ending : {".ly", ".midi", ".pdf"})
+      EXPECT_THAT(listing, testing::ContainsRegex(std::string(part) +
+                                                  "[A-Za-z0-9-]+\\" + ending))
+          << part << ending;
+  EXPECT_THAT(listing, Not(HasSubstr("busy-03-")));
+  EXPECT_THAT(run.Out, HasSubstr("\"parts\": ["));
+  EXPECT_THAT(run.Out, testing::ContainsRegex(
+                           "\"verify\": \\{\"ok\": true, "
+                           "\"voicesCompared\": 1.*\n.*\"voicesCompared\": 1"));
+}
+
 }  // namespace
 }  // namespace morvel::cli

@@ -2,11 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
 
 namespace morvel {
+
+/// A player's part written beside a readable score.
+struct PartFile {
+  std::string Name;  ///< the player's, as the part's header names it
+  std::string Path;
+};
 
 class RunObserver {
  public:
@@ -27,6 +35,9 @@ class RunObserver {
   /// `openingBars` is a LilyPond score of its first bars alone, quick to
   /// engrave.
   virtual void ScoreInPlace(std::string_view openingBars) = 0;
+  /// The players' parts are in place beside the score, in score order;
+  /// told before ScoreInPlace, and only when parts were asked for.
+  virtual void PartsInPlace(const std::vector<PartFile>&) {}
   /// Why a step failed, beside the fixed message that step shows (which
   /// the window keeps as it is); a face may show it or not.
   virtual void ReportProblem(std::string_view) {}

@@ -217,6 +217,9 @@ struct LineTempo {
 struct Score {
   std::string Title;     ///< empty: none
   std::string Composer;  ///< empty: none
+  /// A player's part, a score of its own: the player's instrument, named
+  /// in the header in place of on the staff. Empty: a full score.
+  std::string Instrument;
   TimeSignature Time;
   Key KeySignature;
   std::optional<Tempo> StartTempo;

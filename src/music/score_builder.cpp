@@ -1021,6 +1021,7 @@ Score BuildScoreHead(const ScoreModel& model,
   if (plan != nullptr) {
     score.Title = plan->Title;
     score.Composer = plan->Composer;
+    score.Instrument = plan->Instrument;
     if (plan->BeatsPerMinute)
       score.StartTempo =
           Tempo{settings.TimeSignatureDenominator, *plan->BeatsPerMinute, true};
@@ -1038,6 +1039,7 @@ Score BuildScoreHead(const ScoreModel& model,
       // Notes of one chord that end apart need ties: without them a staff
       // keeps one voice, each row's notes lasting to the next row.
       if (!timing.Ties) part.StaffVoices = 1;
+      part.NameShown = score.Instrument.empty();
       if (!part.Percussion)
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,

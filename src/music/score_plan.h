@@ -45,6 +45,8 @@ struct ReadableVoice {
 struct ReadableScore {
   std::string Title;
   std::string Composer;                   ///< empty: none
+  /// A plan of one player's part: the instrument its header names.
+  std::string Instrument;
   std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator
   /// Where the song's tempo or lines per beat change, as the tempo of the
   /// score's beat; none without BeatsPerMinute.

@@ -68,13 +68,23 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("  title = " + LilyPondString(score.Title));
   if (!score.Composer.empty())
     file.WriteLine("  composer = " + LilyPondString(score.Composer));
+  if (!score.Instrument.empty())
+    file.WriteLine("  instrument = " + LilyPondString(score.Instrument));
   file.WriteLine("}");
   file.WriteLine("");
+  // A part's page holds many systems of one staff, and LilyPond's page
+  // breaker, which guesses their heights before it lays them out, would
+  // put more on a page than fit; a larger gap for its guess leaves room.
+  if (!score.Instrument.empty()) {
+    file.WriteLine("\\paper { page-breaking-system-system-spacing.padding = #2 }");
+    file.WriteLine("");
+  }
   file.WriteLine("\\layout {");
   // Staff names stand in the indent: it follows the longest, so that none
   // runs off the page's edge.
   size_t longest = 0, longestShort = 0;
   for (const music::Part& part : score.Parts) {
+    if (!part.NameShown) continue;
     for (const std::string& line : NameLines(part.Name))
       longest = std::max(longest, TextLength(line));
     longestShort = std::max(longestShort, TextLength(part.ShortName));
@@ -88,9 +98,12 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
       "  short-indent = " +
       std::to_string(std::max(kLeastShortIndent, NameWidth(longestShort))) +
       "\\mm");
-  // Staves silent over a whole system are left out after the first one.
-  file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
-  file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
+  // Staves silent over a whole system are left out after the first one;
+  // a player's part keeps its staves, which its rests fill.
+  if (score.Instrument.empty()) {
+    file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
+    file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
+  }
   // A long run of simile marks is counted every fourth bar.
   file.WriteLine(
       "  \\context { \\Score countPercentRepeats = ##t "
@@ -113,10 +126,13 @@ std::string KeyText(const music::Key& key) {
          (key.Major ? " \\major" : " \\minor");
 }
 
-// "R1" for 4/4, "R1*3/4" for any other meter.
-std::string WholeBarRest(const music::TimeSignature& time) {
-  if (time.Beats == time.BeatType) return "R1";
-  return "R1*" + std::to_string(time.Beats) + "/" +
+// A rest of `bars` whole bars: "R1" or "R1*4" in 4/4, "R1*3/4" or
+// "R1*12/4" in any other meter. One rest over several bars is what LilyPond
+// compresses into a multi-bar rest with its count.
+std::string WholeBarRest(const music::TimeSignature& time, int32_t bars = 1) {
+  if (time.Beats == time.BeatType)
+    return bars == 1 ? "R1" : "R1*" + std::to_string(bars);
+  return "R1*" + std::to_string(time.Beats * bars) + "/" +
          std::to_string(time.BeatType);
 }
 
@@ -145,6 +161,8 @@ struct PartText {
   std::string HeldBar;
   int32_t Similes = 0;
   bool Percent = false;  // the part has simile marks
+  // Whole-bar rests held to be written as one rest over them all.
+  int32_t HeldRests = 0;
 };
 
 // The dynamic mark and accent written after an event's first value.
@@ -315,8 +333,19 @@ std::string BarText(const music::Score& score, const music::Part& staff,
                    : "<< { " + upperText + " } \\\\ { " + lowerText + " } >>";
 }
 
-// Writes the held bar, under a percent repeat when simile marks follow it.
-void WriteHeldBar(PartText& part, ScoreFile& file) {
+// Writes the held bar, under a percent repeat when simile marks follow it,
+// or the held whole-bar rests as one.
+void WriteHeldBar(const music::Score& score, const music::Part& staff,
+                  PartText& part, ScoreFile& file) {
+  if (part.HeldRests > 0) {
+    const std::string rest = WholeBarRest(score.Time, part.HeldRests);
+    file.WriteLine("   " +
+                   (staff.SplitKey != 0 ? TwoStaffBar(staff, rest, rest)
+                                        : rest) +
+                   " |");
+    part.HeldRests = 0;
+    return;
+  }
   if (part.HeldBar.empty()) return;
   if (part.Similes == 0) {
     file.WriteLine("   " + part.HeldBar + " |");
@@ -340,7 +369,14 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
     ++part.Similes;
     return;
   }
-  WriteHeldBar(part, file);
+  const bool plainRest = measure.WholeRest && !measure.Time &&
+                         measure.Rehearsal.empty() && measure.Tempos.empty();
+  if (plainRest && part.HeldRests > 0) {
+    BarText(score, staff, measure, part);  // for the part's length
+    ++part.HeldRests;
+    return;
+  }
+  WriteHeldBar(score, staff, part, file);
   if (measure.Time) file.WriteLine("   " + TimeText(*measure.Time));
   if (!measure.Rehearsal.empty())
     file.WriteLine("   \\mark \\markup \\box " +
@@ -359,6 +395,10 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   }
   std::string bar = BarText(score, staff, measure, part);
   if (bar.empty()) return;
+  if (measure.WholeRest && later.empty()) {
+    part.HeldRests = 1;
+    return;
+  }
   if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
   part.HeldBar = std::move(bar);
 }
@@ -386,7 +426,7 @@ PartText WritePart(const music::Score& score, size_t index,
   measures(index, [&](const music::Measure& measure) {
     WriteMeasure(score, part, measure, text, file);
   });
-  WriteHeldBar(text, file);
+  WriteHeldBar(score, part, text, file);
   if (text.Ottava != 0) file.WriteLine("   \\ottava #0");
   file.WriteLine("   \\bar \"|.\"");
   file.WriteLine("}");
@@ -412,8 +452,11 @@ std::string FurtherVoicesText(const music::Part& part, const PartText& written,
 void WriteStaves(const music::Score& score, const music::Part& part,
                  const PartText& written, ScoreFile& file) {
   const std::string names =
-      " \\with { instrumentName = " + StaffName(part.Name) +
-      " shortInstrumentName = " + LilyPondString(part.ShortName) + " }";
+      part.NameShown
+          ? " \\with { instrumentName = " + StaffName(part.Name) +
+                " shortInstrumentName = " + LilyPondString(part.ShortName) +
+                " }"
+          : "";
   const auto perStaff = static_cast<size_t>(part.StaffVoices);
   const std::string upperFurther =
       FurtherVoicesText(part, written, 1, perStaff);

@@ -319,12 +319,24 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        {},
        false,
        opening + "   c'16 r4 r16 e'2~e'8 |\n   \\bar \"|.\"\n}\n"},
-      {"bars of rest as whole-bar rests",
+      {"bars of rest as one rest over them, which LilyPond shows as a "
+       "multi-bar rest with its count",
        Song({{0, {"C-4"}}, {16, {"OFF"}}}, 64),
        Voice("treble"),
        {},
        true,
-       opening + "   c'1 |\n   R1 |\n   R1 |\n   R1 |\n   \\bar \"|.\"\n}\n"},
+       opening + "   c'1 |\n   R1*3 |\n   \\bar \"|.\"\n}\n"},
+      {"in another meter the rest counts its beats",
+       Song({{0, {"F#4"}}, {12, {"OFF"}}}, 48), Voice("treble"), waltz, true,
+       "StimmeA = {\n"
+       "   \\compressEmptyMeasures\n"
+       "   \\clef \"treble\"\n"
+       "   \\time 3/4\n"
+       "   \\key fis \\minor\n"
+       "   fis'2. |\n"
+       "   R1*9/4 |\n"
+       "   \\bar \"|.\"\n"
+       "}\n"},
       {"drums by instrument, bd where the plan names none; a hit lasts a "
        "beat; the hands stem up, the feet down",
        drumSong,

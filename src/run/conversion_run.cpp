@@ -11,6 +11,7 @@
 
 #include "core/atomic_file.h"
 #include "core/messages.h"
+#include "run/score_parts.h"
 #include "core/song_file.h"
 #include "core/temporary_files.h"
 #include "run/directory_lock.h"
@@ -61,7 +62,7 @@ class UnpackedDocument {
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date, const ReadableRequest& readable,
-                         bool alsoMusicXml) {
+                         bool alsoMusicXml, bool alsoParts) {
   const std::string songProblem = SongFileProblem(settings.SongFilePath);
   if (!songProblem.empty()) {
     observer.ShowMessage(songProblem);
@@ -131,6 +132,13 @@ RunOutcome RunConversion(ConversionSettings& settings,
   // Both files go into place only once both are complete.
   if (score) score->Commit();
   if (musicXml) musicXml->Commit();
+  // The parts of an earlier song must not pass for this one's.
+  std::vector<PartFile> parts;
+  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled) {
+    RemoveEarlierParts(scorePath);
+    parts = WriteParts(result.Model, opened.Choices, result.Settings,
+                       result.Readable, scorePath, settings.SongFilePath);
+  }
   // The document's memory and file are not kept while the message is open;
   // the opening bars are all a face may still want of it.
   std::string openingBars;
@@ -143,7 +151,10 @@ RunOutcome RunConversion(ConversionSettings& settings,
 
   ReportProgress(observer, 4);
   ReportStatus(observer, "");
-  if (result.HasScore) observer.ScoreInPlace(openingBars);
+  if (result.HasScore) {
+    if (!parts.empty()) observer.PartsInPlace(parts);
+    observer.ScoreInPlace(openingBars);
+  }
   observer.ShowMessage(result.Message);
   observer.SetStartEnabled(true);
   observer.SetProgressVisible(false);

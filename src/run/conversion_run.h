@@ -25,11 +25,13 @@ enum class RunOutcome {
 /// With `readable.Enabled` the readable score is written instead of the
 /// default one (its title falls back to the song file's name). With
 /// `alsoMusicXml` the same score goes beside it as MusicXML too; both files
-/// are put in place only once both are complete.
+/// are put in place only once both are complete. With `alsoParts` a
+/// readable score's parts go beside it, in place of an earlier run's, and
+/// the observer is told of them.
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date,
                          const ReadableRequest& readable = {},
-                         bool alsoMusicXml = false);
+                         bool alsoMusicXml = false, bool alsoParts = false);
 
 }  // namespace morvel

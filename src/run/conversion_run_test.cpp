@@ -211,6 +211,37 @@ TEST_F(RunFixture, MusicXmlGoesBesideTheScoreInTheChosenForm) {
   }
 }
 
+// Parts replace an earlier run's, and the face hears of them before the
+// score; a default score has none.
+TEST_F(RunFixture, PartsGoBesideAReadableScoreInPlaceOfEarlierOnes) {
+  for (const char* earlier :
+       {"morvel_converted_song-01-Old.ly", "morvel_converted_song-03-Old.pdf",
+        "morvel_converted_song-02-Old.midi"})
+    test::WriteFile(appDir.Path() / earlier, "old");
+  test::WriteFile(appDir.Path() / "morvel_converted_song-notes.ly", "mine");
+  UseSong({{"Song.xml", OneNoteSong()}});
+  ASSERT_EQ(RunOutcome::ScoreWritten,
+            RunConversion(settings, tracks, observer, kDate, {}, false, true));
+  EXPECT_TRUE(observer.Parts.empty());
+  EXPECT_NE(std::string::npos, Listing().find("-01-Old.ly"));
+  ReadableRequest readable;
+  readable.Enabled = true;
+  ASSERT_EQ(RunOutcome::ScoreWritten, RunConversion(settings, tracks, observer,
+                                                    kDate, readable, false,
+                                                    true));
+  EXPECT_EQ(
+      "morvel_converted_song-01-Track-1.ly morvel_converted_song-notes.ly "
+      "morvel_converted_song.ly ",
+      Listing());
+  ASSERT_EQ(1u, observer.Parts.size());
+  EXPECT_EQ((appDir.Path() / "morvel_converted_song-01-Track-1.ly").string(),
+            observer.Parts[0].Path);
+  const auto parts = std::find(observer.Calls.begin(), observer.Calls.end(),
+                               "PartsInPlace(1)");
+  ASSERT_NE(observer.Calls.end(), parts);
+  EXPECT_EQ("ScoreInPlace", *std::next(parts));
+}
+
 TEST_F(RunFixture, ASongWithoutVoicesWritesNoMusicXml) {
   UseSong({{"Song.xml", SilentSong()}});
   EXPECT_EQ(RunOutcome::NoScore,

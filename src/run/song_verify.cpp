@@ -21,6 +21,7 @@
 #include "run/midi_notes.h"
 #include "run/midi_verify.h"
 #include "run/pipeline.h"
+#include "run/score_parts.h"
 #include "song/note_cell.h"
 
 namespace morvel {
@@ -330,14 +331,14 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track) {
 // a note for each voice the MusicXML writer moved.
 std::string ScoreText(const std::string& songPath,
                       const SongConversion& conversion,
-                      const TrackSettings& tracks,
+                      const ReadableScore& plan, const TrackSettings& tracks,
                       std::vector<std::string>& moved) {
   RunChoices choices = conversion.Choices;
   choices.Tracks = tracks;
   std::ostringstream score;
-  WriteChosenScore(conversion.Model, choices, conversion.Settings,
-                   conversion.Readable, conversion.Date, score,
-                   songPath + " (score in memory)", moved);
+  WriteChosenScore(conversion.Model, choices, conversion.Settings, plan,
+                   conversion.Date, score, songPath + " (score in memory)",
+                   moved);
   return score.str();
 }
 
@@ -402,11 +403,12 @@ std::vector<TimingPoint> SongTiming(const SongConversion& conversion) {
   return timing;
 }
 
-// A readable score sounds every voice at the song's own octave and writes
-// drums by name: pitched voices are held to their true keys, drum voices to
-// the keys of their drums.
+// A readable score of `plan` (the whole score's, or a part's) sounds every
+// voice at the song's own octave and writes drums by name: pitched voices
+// are held to their true keys, drum voices to the keys of their drums.
 VerifyResult VerifyReadable(const std::string& songPath,
                             const SongConversion& conversion,
+                            const ReadableScore& plan,
                             std::vector<VoiceNotes>& voices,
                             const std::string& lilypond,
                             const std::optional<std::string>& renderedMidi,
@@ -414,15 +416,14 @@ VerifyResult VerifyReadable(const std::string& songPath,
   const ConversionSettings& settings = conversion.Settings;
   // Silent tracks have no staff, so no MIDI track either, and a kit's
   // further tracks sound on its first one's.
-  std::erase_if(voices, [&conversion](const VoiceNotes& voice) {
-    return std::none_of(conversion.Readable.Voices.begin(),
-                        conversion.Readable.Voices.end(),
+  std::erase_if(voices, [&plan](const VoiceNotes& voice) {
+    return std::none_of(plan.Voices.begin(), plan.Voices.end(),
                         [&voice](const ReadableVoice& planned) {
                           return planned.Track == voice.Track;
                         });
   });
   for (VoiceNotes& voice : voices) {
-    for (const ReadableVoice& planned : conversion.Readable.Voices) {
+    for (const ReadableVoice& planned : plan.Voices) {
       if (planned.Track != voice.Track) continue;
       if (planned.Drums) {
         voice = KitVoiceNotes(conversion.Model, planned, settings);
@@ -438,8 +439,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
   }
   // The tempo mark counts denominators a minute; MIDI counts quarters.
   std::optional<double> quarterTempo;
-  if (conversion.Readable.BeatsPerMinute)
-    quarterTempo = *conversion.Readable.BeatsPerMinute * 4.0 /
+  if (plan.BeatsPerMinute)
+    quarterTempo = *plan.BeatsPerMinute * 4.0 /
                    settings.TimeSignatureDenominator;
   const std::vector<TimingPoint> timing = SongTiming(conversion);
   VerifyResult result;
@@ -449,7 +450,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
   } else {
     std::vector<std::string> moved;
     const std::string score =
-        ScoreText(songPath, conversion, conversion.Choices.Tracks, moved);
+        ScoreText(songPath, conversion, plan, conversion.Choices.Tracks, moved);
     // A voice moved into MusicXML's octaves keeps its intervals only.
     for (VoiceNotes& voice : voices)
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
@@ -472,7 +473,8 @@ VerifyResult VerifySong(const std::string& songPath,
                         const SongConversion& conversion,
                         const std::string& lilypond,
                         const std::optional<std::string>& renderedMidi,
-                        std::optional<std::chrono::seconds> timeLimit) {
+                        std::optional<std::chrono::seconds> timeLimit,
+                        std::optional<size_t> part) {
   const bool readable = conversion.Choices.Readable.Enabled;
   const ConversionSettings& written = readable ? conversion.Settings : settings;
   std::vector<VoiceNotes> voices =
@@ -488,8 +490,10 @@ VerifyResult VerifySong(const std::string& songPath,
   std::vector<std::string> notes;
   if (IsMusicXml(conversion.Choices.Format)) notes = LeaveOutWideVoices(voices);
   if (readable) {
-    VerifyResult result = VerifyReadable(songPath, conversion, voices, lilypond,
-                                         renderedMidi, timeLimit);
+    const ReadableScore plan =
+        part ? PartPlan(conversion.Readable, *part) : conversion.Readable;
+    VerifyResult result = VerifyReadable(songPath, conversion, plan, voices,
+                                         lilypond, renderedMidi, timeLimit);
     result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
     return result;
   }
@@ -500,7 +504,8 @@ VerifyResult VerifySong(const std::string& songPath,
                        std::nullopt, timeLimit);
   if (shifts.empty()) {
     std::vector<std::string> moved;
-    const std::string score = ScoreText(songPath, conversion, tracks, moved);
+    const std::string score =
+        ScoreText(songPath, conversion, conversion.Readable, tracks, moved);
     VerifyResult result =
         Hear(conversion, score, voices, settings, lilypond, timeLimit);
     result.Notes = notes;
@@ -522,7 +527,8 @@ VerifyResult VerifySong(const std::string& songPath,
       if (voice.Track == shift.Track) voice.Unchecked = true;
   }
   std::vector<std::string> moved;
-  const std::string score = ScoreText(songPath, conversion, shifted, moved);
+  const std::string score =
+      ScoreText(songPath, conversion, conversion.Readable, shifted, moved);
   VerifyResult result =
       Hear(conversion, score, voices, settings, lilypond, timeLimit);
   result.Shifts = shifts;

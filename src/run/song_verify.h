@@ -44,18 +44,19 @@ struct TimingPoint {
   std::string Where;    ///< "bar 12", for the report
 };
 
-/// Verifies the score of `conversion` (made with `recordEvents`); `lilypond`
-/// is MuseScore for a MusicXML score. Uses
-/// `renderedMidi` when given and no voice needs another octave; else engraves
-/// a copy in a temporary directory, with the octaves of out-of-range voices
-/// moved into range.
+/// Verifies the score of `conversion` (made with `recordEvents`), or of
+/// its readable score's part `part` (see score_parts.h); `lilypond` is
+/// MuseScore for a MusicXML score. Uses `renderedMidi` when given and no
+/// voice needs another octave; else engraves a copy in a temporary
+/// directory, with the octaves of out-of-range voices moved into range.
 VerifyResult VerifySong(const std::string& songPath,
                         const ConversionSettings& settings,
                         const TrackSettings& tracks,
                         const SongConversion& conversion,
                         const std::string& lilypond,
                         const std::optional<std::string>& renderedMidi,
-                        std::optional<std::chrono::seconds> timeLimit = {});
+                        std::optional<std::chrono::seconds> timeLimit = {},
+                        std::optional<size_t> part = {});
 
 /// Engraves `scoreText` (unless `midi` is given) and compares its MIDI with
 /// `voices`, its tempo with `quarterTempo` (quarter notes a minute) when

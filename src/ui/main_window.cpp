@@ -130,6 +130,10 @@ void MainWindow::ScoreInPlace(std::string_view openingBars) {
   if (showScoreAction_->isChecked()) EngraveScore(openingBars);
 }
 
+void MainWindow::PartsInPlace(const std::vector<PartFile>& parts) {
+  parts_ = parts;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (preview_ != nullptr) preview_->close();
   FormClose();
@@ -139,12 +143,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::Button1Click() {
   // Until this run's score replaces them, the pages shown are an earlier
   // run's, whatever becomes of this one.
-  if (preview_ != nullptr) preview_->MarkAsPrevious();
+  if (preview_ != nullptr) {
+    preview_->MarkAsPrevious();
+    preview_->ListParts({});  // the earlier run's parts go with it
+  }
+  parts_.clear();
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
     RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
-                  ReadableChoices(), musicXmlAction_->isChecked());
+                  ReadableChoices(), musicXmlAction_->isChecked(),
+                  partsAction_->isEnabled() && partsAction_->isChecked());
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
   }
@@ -211,6 +220,9 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
     showScoreAction_->setChecked(menu_.ShowScore.value_or(false));
     const QSignalBlocker quietMusicXml(musicXmlAction_);
     musicXmlAction_->setChecked(menu_.MusicXml.value_or(false));
+    const QSignalBlocker quietParts(partsAction_);
+    partsAction_->setChecked(menu_.Parts.value_or(false));
+    partsAction_->setEnabled(readableAction_->isChecked());
   }
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
@@ -325,6 +337,12 @@ void MainWindow::AddMenuBar() {
       QStringLiteral("Writes the same score as morvel_converted_song.musicxml "
                      "beside the LilyPond score, for MuseScore, Dorico, "
                      "Sibelius or Finale"));
+  partsAction_ = AddCheckItem(
+      options, QStringLiteral("Also write &parts"),
+      QStringLiteral("PartsAction"),
+      QStringLiteral("Writes each player's part of the readable score beside "
+                     "it, as morvel_converted_song-01-NAME.ly and on; the "
+                     "preview lists them to open"));
   // The form keeps its own places below the menu; the window grows by the
   // menu's height.
   const int height = menuBar_->sizeHint().height();
@@ -367,6 +385,9 @@ ReadableRequest MainWindow::ReadableChoices() const {
 
 void MainWindow::ReadableScoreToggled(bool checked) {
   menu_.Readable = checked;
+  // Parts are a readable score's; the item keeps its tick for when the
+  // readable score is chosen again.
+  partsAction_->setEnabled(checked);
 }
 
 void MainWindow::ShowScoreToggled(bool checked) {
@@ -375,6 +396,8 @@ void MainWindow::ShowScoreToggled(bool checked) {
 }
 
 void MainWindow::MusicXmlToggled(bool checked) { menu_.MusicXml = checked; }
+
+void MainWindow::PartsToggled(bool checked) { menu_.Parts = checked; }
 
 ScorePreview& MainWindow::PreviewWindow() {
   if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
@@ -393,6 +416,10 @@ void MainWindow::EngraveScore(std::string_view openingBars) {
       ToQString(score), ToQString(song.substr(song.rfind('/') + 1)),
       QByteArray(openingBars.data(),
                  static_cast<qsizetype>(openingBars.size())));
+  QList<ListedScore> parts;
+  for (const PartFile& part : parts_)
+    parts.append({ToQString(part.Name), ToQString(part.Path)});
+  preview_->ListParts(parts);
 }
 
 void MainWindow::ConnectHandlers() {
@@ -402,6 +429,7 @@ void MainWindow::ConnectHandlers() {
           &MainWindow::ShowScoreToggled);
   connect(musicXmlAction_, &QAction::toggled, this,
           &MainWindow::MusicXmlToggled);
+  connect(partsAction_, &QAction::toggled, this, &MainWindow::PartsToggled);
   connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
   connect(ui_->CheckBox4, &QCheckBox::toggled, this,

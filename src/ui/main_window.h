@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "run/conversion_run.h"
@@ -77,6 +78,8 @@ class MainWindow : public QWidget, public RunObserver {
   /// Starts engraving at once when the score is to be shown, so that
   /// LilyPond works while the final message is open.
   void ScoreInPlace(std::string_view openingBars) override;
+  /// Keeps the parts for the preview to list.
+  void PartsInPlace(const std::vector<PartFile>& parts) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -96,6 +99,7 @@ class MainWindow : public QWidget, public RunObserver {
   void ReadableScoreToggled(bool checked);
   void ShowScoreToggled(bool checked);
   void MusicXmlToggled(bool checked);
+  void PartsToggled(bool checked);
 
  private:
   void ShapeWindow();
@@ -133,6 +137,8 @@ class MainWindow : public QWidget, public RunObserver {
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;
   QAction* musicXmlAction_ = nullptr;
+  QAction* partsAction_ = nullptr;  ///< enabled with the readable score
+  std::vector<PartFile> parts_;     ///< the last run's, for the preview
   ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
   MenuChoices menu_;
 };

@@ -386,6 +386,7 @@ class MainWindowTest : public QObject {
   void showScoreItemIsRememberedOnlyOnceTouched();
   void musicXmlItemWritesTheScoreBesideTheLilyPondOne();
   void previewShowsTheEngravedPages();
+  void partsItemListsEachPartToOpenInThePreview();
   void firstPageShowsWhileAllPagesEngrave();
   void runWithoutANewScoreMarksThePreviewAsThePrevious_data();
   void runWithoutANewScoreMarksThePreviewAsThePrevious();
@@ -1307,6 +1308,56 @@ void MainWindowTest::previewShowsTheEngravedPages() {
            (QList<QUrl>{
                QUrl::fromLocalFile(pdf),
                QUrl::fromLocalFile(QDir(harness.Directory()).absolutePath())}));
+}
+
+// The parts go beside a readable score; the preview lists them to open,
+// and the full score comes back from its PDF without a second engraving.
+void MainWindowTest::partsItemListsEachPartToOpenInThePreview() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "four.xrns", 1);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "four.xrns");
+  QAction* parts = harness.Window().findChild<QAction*>("PartsAction");
+  QVERIFY(parts != nullptr);
+  // A default score has no parts to write.
+  QVERIFY(!parts->isEnabled());
+  harness.ReadableItem()->trigger();
+  QVERIFY(parts->isEnabled());
+  parts->trigger();
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  auto* choice = preview->findChild<QComboBox*>("PartChoice");
+  QVERIFY(choice->isVisible());
+  const QStringList items = Items(choice);
+  QCOMPARE(items.size(), 5);
+  QCOMPARE(items[0], QStringLiteral("Full score"));
+  QVERIFY2(items[2].startsWith("Part 2: "), qPrintable(items.join('|')));
+  const QString full = harness.Directory() + "morvel_converted_song.ly";
+  QCOMPARE(preview->LastResult().Score, full);
+
+  preview->OpenListed(2);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QVERIFY2(preview->LastResult().Outcome == EngravingOutcome::Engraved,
+           qPrintable(preview->LastResult().Log));
+  QVERIFY2(QFileInfo(preview->LastResult().Score)
+               .fileName()
+               .startsWith("morvel_converted_song-02-"),
+           qPrintable(preview->LastResult().Score));
+  QCOMPARE(preview->Document().pageCount(), 1);
+  QCOMPARE(choice->currentIndex(), 2);
+
+  preview->OpenListed(0);
+  QVERIFY(!preview->IsEngraving());
+  QCOMPARE(preview->LastResult().Score, full);
+  QVERIFY(preview->Document().pageCount() >= 1);
+
+  harness.Window().close();
+  QVERIFY(harness.ReadSettings().contains("WriteParts=1\n"));
 }
 
 void MainWindowTest::firstPageShowsWhileAllPagesEngrave() {

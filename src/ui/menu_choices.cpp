@@ -42,17 +42,21 @@ MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
   choices.Readable = ReadChoice(document, kReadableKey);
   choices.ShowScore = ReadChoice(document, kShowScoreKey);
   choices.MusicXml = ReadChoice(document, kMusicXmlKey);
+  choices.Parts = ReadChoice(document, kPartsKey);
   return choices;
 }
 
 void SaveMenuChoices(const std::string& applicationDirectory,
                      const MenuChoices& choices) {
-  if (!choices.Readable && !choices.ShowScore && !choices.MusicXml) return;
+  if (!choices.Readable && !choices.ShowScore && !choices.MusicXml &&
+      !choices.Parts)
+    return;
   const std::string path = SettingsPath(applicationDirectory);
   IniDocument document = ParseIni(ReadText(path));
   WriteChoice(document, kReadableKey, choices.Readable);
   WriteChoice(document, kShowScoreKey, choices.ShowScore);
   WriteChoice(document, kMusicXmlKey, choices.MusicXml);
+  WriteChoice(document, kPartsKey, choices.Parts);
   WriteFileAtomically(path, FormatIni(document));
 }
 

@@ -12,11 +12,13 @@ namespace morvel {
 inline constexpr std::string_view kReadableKey = "ReadableScore";
 inline constexpr std::string_view kShowScoreKey = "ShowScore";
 inline constexpr std::string_view kMusicXmlKey = "WriteMusicXml";
+inline constexpr std::string_view kPartsKey = "WriteParts";
 
 struct MenuChoices {
   std::optional<bool> Readable;   ///< "Readable score"
   std::optional<bool> ShowScore;  ///< "Show the score after conversion"
   std::optional<bool> MusicXml;   ///< "Also write MusicXML"
+  std::optional<bool> Parts;      ///< "Also write parts"
 };
 
 /// The items the settings file in `applicationDirectory` holds; missing

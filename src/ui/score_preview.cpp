@@ -1,6 +1,8 @@
 #include "ui/score_preview.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -79,6 +81,60 @@ ScorePreview::~ScorePreview() {
 
 void ScorePreview::Engrave(const QString& score, const QString& songName,
                            const QByteArray& openingBars) {
+  listed_.clear();
+  partChoice_->hide();
+  songName_ = songName;
+  StartEngraving(score, openingBars);
+}
+
+void ScorePreview::ListParts(const QList<ListedScore>& parts) {
+  listed_.clear();
+  const QSignalBlocker quiet(partChoice_);
+  partChoice_->clear();
+  partChoice_->hide();
+  if (parts.isEmpty() || result_.Score.isEmpty()) return;
+  listed_.append({QStringLiteral("Full score"), result_.Score});
+  listed_.append(parts);
+  for (qsizetype i = 0; i < listed_.size(); ++i)
+    partChoice_->addItem(i == 0 ? listed_[i].Name
+                                : QStringLiteral("Part %1: %2")
+                                      .arg(i)
+                                      .arg(listed_[i].Name));
+  partChoice_->show();
+}
+
+void ScorePreview::OpenListed(int index) {
+  if (index < 0 || index >= listed_.size()) return;
+  const QString& score = listed_[index].Score;
+  {
+    const QSignalBlocker quiet(partChoice_);
+    partChoice_->setCurrentIndex(index);
+  }
+  const QFileInfo written(score);
+  const QFileInfo pdf(written.path() + QLatin1Char('/') +
+                      written.completeBaseName() + QStringLiteral(".pdf"));
+  // A score engraved before is shown at once: going back to the full score
+  // after a part costs no second engraving.
+  if (!engraver_->IsRunning() && pdf.exists() &&
+      pdf.lastModified() >= written.lastModified()) {
+    result_ = EngravingResult{};
+    result_.Score = score;
+    result_.Pdf = pdf.filePath();
+    result_.Midi = written.path() + QLatin1Char('/') +
+                   written.completeBaseName() + QStringLiteral(".midi");
+    result_.Outcome = EngravingOutcome::Engraved;
+    showsFirstPages_ = false;
+    statusLabel_->show();
+    ShowAllPages(result_.Pdf);
+    UpdatePageControls();
+    return;
+  }
+  StartEngraving(score, QByteArray());
+}
+
+void ScorePreview::StartEngraving(const QString& score,
+                                  const QByteArray& openingBars) {
+  const QString& songName = songName_;
   // Stopped before the busy state is shown, which its Cancelled would undo.
   engraver_->Cancel();
   // The old pages would pass for the new score's while LilyPond works.
@@ -86,7 +142,6 @@ void ScorePreview::Engrave(const QString& score, const QString& songName,
   showsFirstPages_ = false;
   result_ = EngravingResult{};
   result_.Score = score;
-  songName_ = songName;
   setWindowTitle(
       songName.isEmpty()
           ? QStringLiteral("MORVEL-Converter: score")
@@ -132,6 +187,12 @@ void ScorePreview::closeEvent(QCloseEvent* event) {
 
 void ScorePreview::BuildControls() {
   auto* pages = new QHBoxLayout;
+  partChoice_ = new QComboBox;
+  partChoice_->setObjectName(QStringLiteral("PartChoice"));
+  partChoice_->setToolTip(
+      QStringLiteral("The full score, or a player's part, to show"));
+  pages->addWidget(partChoice_);
+  partChoice_->hide();
   previousButton_ =
       AddButton(pages, "PreviousPageButton", QStringLiteral("< Previous"));
   nextButton_ = AddButton(pages, "NextPageButton", QStringLiteral("Next >"));
@@ -215,6 +276,7 @@ void ScorePreview::BuildControls() {
           &ScorePreview::CancelEngraving);
   connect(showLogButton_, &QPushButton::clicked, this,
           &ScorePreview::ToggleLog);
+  connect(partChoice_, &QComboBox::activated, this, &ScorePreview::OpenListed);
 }
 
 void ScorePreview::ShowStage(EngravingStage stage) {

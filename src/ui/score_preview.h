@@ -13,6 +13,7 @@
 #include "ui/score_engraver.h"
 
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -24,6 +25,12 @@ namespace morvel {
 
 /// Opens a URL with the desktop (QDesktopServices::openUrl in the program).
 using UrlOpener = std::function<bool(const QUrl& url)>;
+
+/// A score the preview lists to open: a player's part beside the full score.
+struct ListedScore {
+  QString Name;
+  QString Score;  ///< the .ly file; its PDF goes beside it
+};
 
 class ScorePreview : public QWidget {
   Q_OBJECT
@@ -38,6 +45,12 @@ class ScorePreview : public QWidget {
   /// first and shown until all pages are ready; none: all pages at once.
   void Engrave(const QString& score, const QString& songName = QString(),
                const QByteArray& openingBars = QByteArray());
+  /// Lists the full score of the last Engrave and `parts` to open in its
+  /// place; none hides the list, which each Engrave empties.
+  void ListParts(const QList<ListedScore>& parts);
+  /// Opens entry `index` of the list (0: the full score): its PDF when one
+  /// as new as the score is there and nothing engraves, else engraves it.
+  void OpenListed(int index);
   /// Says plainly that the pages shown are an earlier run's score, until
   /// the next Engrave.
   void MarkAsPrevious();
@@ -62,6 +75,7 @@ class ScorePreview : public QWidget {
 
  private:
   void BuildControls();
+  void StartEngraving(const QString& score, const QByteArray& openingBars);
   void ShowStage(EngravingStage stage);
   void ShowFirstPage(const QString& pdf);
   void ShowOutcome(const EngravingResult& result);
@@ -89,6 +103,8 @@ class ScorePreview : public QWidget {
   QPushButton* zoomButton_ = nullptr;
   QPushButton* openPdfButton_ = nullptr;
   QPushButton* openFolderButton_ = nullptr;
+  QComboBox* partChoice_ = nullptr;
+  QList<ListedScore> listed_;  ///< the full score first; empty: no parts
   EngravingResult result_;
   QString songName_;
   bool showsFirstPages_ = false;

@@ -42,4 +42,9 @@ void RecordingObserver::ScoreInPlace(std::string_view openingBars) {
   OpeningBars = openingBars;
 }
 
+void RecordingObserver::PartsInPlace(const std::vector<PartFile>& parts) {
+  Calls.push_back("PartsInPlace(" + std::to_string(parts.size()) + ")");
+  Parts = parts;
+}
+
 }  // namespace morvel::test

@@ -26,6 +26,9 @@ class RecordingObserver : public RunObserver {
   /// Kept whole in OpeningBars; recorded as a call without it.
   void ScoreInPlace(std::string_view openingBars) override;
   std::string OpeningBars;
+  /// Kept in Parts; recorded as a call with their count.
+  void PartsInPlace(const std::vector<PartFile>& parts) override;
+  std::vector<PartFile> Parts;
 };
 
 }  // namespace morvel::test
