@@ -31,10 +31,31 @@ size_t TextLength(std::string_view text) {
       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// The width a staff name of `characters` takes, in millimetres: about two
-// a character in LilyPond's default font, and a gap before the staff.
-int NameWidth(size_t characters) {
-  return static_cast<int>(2 * characters + 3);
+// LilyPond's staff size, in points, which its fonts follow.
+constexpr int kFullStaffSize = 20;
+
+// The staff size of `score`: the full size for a few staves and for a
+// player's part; a score of many staves is set smaller, as engravers set a
+// conductor's score, so that two or more systems of all staves stand on a
+// page (a score of 13 staves took 44 pages at the full size, 17 at 14).
+int StaffSize(const music::Score& score) {
+  if (!score.Instrument.empty()) return kFullStaffSize;
+  size_t staves = 0;
+  for (const music::Part& part : score.Parts)
+    staves += part.SplitKey != 0 ? 2 : 1;
+  if (staves <= 3) return kFullStaffSize;
+  if (staves <= 6) return 18;
+  if (staves <= 10) return 16;
+  return 14;
+}
+
+// The width a staff name of `characters` takes at staff size `size`, in
+// millimetres: about two a character in LilyPond's font at the full size,
+// and a gap before the staff.
+int NameWidth(size_t characters, int size) {
+  return static_cast<int>((2 * characters * size + kFullStaffSize - 1) /
+                              kFullStaffSize +
+                          3);
 }
 
 // A staff name as it is set: one line, or two split at the blank nearest
@@ -72,6 +93,11 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
     file.WriteLine("  instrument = " + LilyPondString(score.Instrument));
   file.WriteLine("}");
   file.WriteLine("");
+  const int size = StaffSize(score);
+  if (size != kFullStaffSize) {
+    file.WriteLine("#(set-global-staff-size " + std::to_string(size) + ")");
+    file.WriteLine("");
+  }
   // A part's page holds many systems of one staff, and LilyPond's page
   // breaker, which guesses their heights before it lays them out, would
   // put more on a page than fit; a larger gap for its guess leaves room.
@@ -91,12 +117,12 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   }
   file.WriteLine("  indent = " +
                  std::to_string(score.IndentFirstSystem
-                                    ? std::max(kLeastIndent, NameWidth(longest))
+                                    ? std::max(kLeastIndent, NameWidth(longest, size))
                                     : 0) +
                  "\\mm");
   file.WriteLine(
       "  short-indent = " +
-      std::to_string(std::max(kLeastShortIndent, NameWidth(longestShort))) +
+      std::to_string(std::max(kLeastShortIndent, NameWidth(longestShort, size))) +
       "\\mm");
   // Staves silent over a whole system are left out after the first one;
   // a player's part keeps its staves, which its rests fill.

@@ -444,6 +444,47 @@ TEST(WriteReadableScore, IndentsAsFarAsTheStaffNamesReach) {
   }
 }
 
+// A conductor's score of many staves is set smaller, so that systems of
+// all staves still stand two or more to a page; a player's part is not.
+TEST(WriteReadableScore, SetsAScoreOfManyStavesSmaller) {
+  struct Case {
+    int voices;
+    bool twoStaves;  // the first voice is on a staff pair
+    bool part;
+    const char* expected;  // the size's line; "": the full size
+  };
+  const Case cases[] = {
+      {3, false, false, ""},
+      {3, true, false, "#(set-global-staff-size 18)\n"},
+      {6, false, false, "#(set-global-staff-size 18)\n"},
+      {7, false, false, "#(set-global-staff-size 16)\n"},
+      {11, false, false, "#(set-global-staff-size 14)\n"},
+      {1, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<FixtureTrack> tracks(static_cast<size_t>(c.voices),
+                                     FixtureTrack{{{0, {"C-4"}}}});
+    ReadableScore plan;
+    for (int track = 1; track <= c.voices; ++track)
+      plan.Voices.push_back(Voice("treble", track));
+    if (c.twoStaves) {
+      plan.Voices[0].SplitKey = 60;
+      plan.Voices[0].LowerClef = "bass";
+    }
+    if (c.part) plan.Instrument = "Lead";
+    const std::string score =
+        WriteReadable(test::MakeSongDocument({{16, tracks}}, {0}), plan).Text;
+    const std::string name = std::to_string(c.voices) + " voices" +
+                             (c.twoStaves ? ", one on two staves" : "") +
+                             (c.part ? ", a part" : "");
+    if (*c.expected == '\0')
+      EXPECT_EQ(std::string::npos, score.find("set-global-staff-size"))
+          << name << score;
+    else
+      EXPECT_NE(std::string::npos, score.find(c.expected)) << name << score;
+  }
+}
+
 TEST(LilyPondString, QuotesAndKeepsTheStringOnOneLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"Tune", "\"Tune\""},
