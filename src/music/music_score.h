@@ -127,10 +127,15 @@ struct Measure {
   /// A rehearsal mark at the measure's start (the first part's only);
   /// empty: none.
   std::string Rehearsal;
-  /// The measure repeats the one before it note for note, with no tie,
-  /// bracket or mark of its own: shown as a simile mark. Its voices still
-  /// hold the notes, for playback.
-  bool Simile = false;
+  /// The measure repeats bars before it note for note, with no tie,
+  /// bracket or mark of its own, and is shown as a simile mark: 1, the bar
+  /// before it; 2, with the measure beside it, the two bars before them
+  /// (one two-bar mark over both). 0: written out. Its voices still hold
+  /// the notes, for playback.
+  int32_t Simile = 0;
+  /// The first of two written bars that two-bar simile marks may follow: a
+  /// writer holds both until it sees the marks.
+  bool SimilePair = false;
 
   bool operator==(const Measure&) const = default;
 };

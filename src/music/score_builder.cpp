@@ -159,6 +159,9 @@ struct PartBuild {
   std::vector<Lane> Lanes;  // the voices of each staff, upper staff first
   size_t StaffVoices = 1;
   std::optional<Measure> Pending;
+  // Measures handed on from Pending but held two more, for a two-bar
+  // simile mark to compare with and to mark the pair it repeats.
+  std::deque<Measure> Older;
   int32_t Measures = 0;
   int64_t HeldStart = 0;   // the first line of the next measure held
   int64_t MeterLines = 0;  // the length of the bars the meter in force counts
@@ -166,6 +169,10 @@ struct PartBuild {
   // The first of the score's rehearsal marks not held.
   size_t NextRehearsal = 0;
   int32_t Similes = 0;  // simile marks right before the held measure
+  // The first bar of the pair the latest two-bar marks repeat, and how
+  // many marks repeat it so far.
+  int32_t PairStart = 0;
+  int32_t PairRepeats = 0;
   // The lines whose dynamic mark is written: once, in the first voice
   // that begins a note there.
   std::set<int64_t> Marked;
@@ -187,9 +194,12 @@ PartBuild StartPart(const Score& score, size_t part,
                   std::vector<Lane>(voices),
                   1,
                   std::nullopt,
+                  {},
                   0,
                   0,
                   score.Timing.LinesPerBar,
+                  0,
+                  0,
                   0,
                   0,
                   0,
@@ -198,13 +208,11 @@ PartBuild StartPart(const Score& score, size_t part,
   return build;
 }
 
-// Whether `measure` can stand as a simile mark of a bar: it sounds, and
-// nothing in it would be hidden by a mark (a tie over a bar line, a
-// bracket, a dynamic, a change of meter or tempo, a rehearsal mark).
-bool PlainBar(const Measure& measure) {
-  if (measure.WholeRest || measure.Time || !measure.Tempos.empty() ||
-      !measure.Rehearsal.empty())
-    return false;
+// Whether the music of `measure` may be repeated by simile marks: it
+// sounds, and holds no tie over a bar line, bracket, dynamic or change of
+// tempo, which a mark would hide.
+bool PlainMusic(const Measure& measure) {
+  if (measure.WholeRest || !measure.Tempos.empty()) return false;
   bool sounds = false;
   for (const VoiceEvents& voice : measure.Voices)
     for (const Event& event : voice) {
@@ -215,15 +223,62 @@ bool PlainBar(const Measure& measure) {
   return sounds;
 }
 
-// Hands on the held measure. A bracket may have been started in it since
-// it was held, and then it is no simile mark.
+// Whether `measure` can stand as a simile mark: its music may be
+// repeated, and it begins no meter and bears no rehearsal mark.
+bool PlainBar(const Measure& measure) {
+  return !measure.Time && measure.Rehearsal.empty() && PlainMusic(measure);
+}
+
+// Moves the held measure on. A bracket may have been started in it since
+// it was held, and then it is no simile mark; the second bar of a two-bar
+// mark takes the first with it.
 void SinkPending(PartBuild& build) {
   Measure& pending = *build.Pending;
-  if (pending.Simile && !PlainBar(pending)) {
-    pending.Simile = false;
+  if (pending.Simile != 0 && !PlainBar(pending)) {
+    if (pending.Simile == 2 && !build.Older.empty())
+      build.Older.back().Simile = 0;
+    pending.Simile = 0;
     build.Similes = 0;
+    build.PairRepeats = 0;
   }
-  build.Sink(std::move(pending));
+  build.Older.push_back(std::move(pending));
+  build.Pending.reset();
+  if (build.Older.size() > 2) {
+    build.Sink(std::move(build.Older.front()));
+    build.Older.pop_front();
+  }
+}
+
+// Two-bar simile marks repeat their pair this often at most before it is
+// written out again.
+constexpr int32_t kMostPairRepeats = 3;
+
+// Marks the held measure and `measure` as a two-bar simile mark when they
+// repeat the two bars before them: two bars written out and unlike each
+// other, or the pair of a two-bar mark that itself repeats the pair.
+void MarkSimilePair(PartBuild& build, Measure& measure) {
+  if (build.Older.size() < 2 || measure.Simile != 0) return;
+  Measure& first = build.Older[0];
+  Measure& second = build.Older[1];
+  Measure& third = *build.Pending;
+  const bool goesOn = first.Simile == 2 && second.Simile == 2 &&
+                      first.Number == build.PairStart + 2 * build.PairRepeats &&
+                      build.PairRepeats < kMostPairRepeats;
+  const bool starts = first.Simile == 0 && second.Simile == 0 &&
+                      PlainMusic(first) && PlainBar(second) &&
+                      first.Voices != second.Voices;
+  if ((!goesOn && !starts) || third.Simile != 0 || !PlainBar(third) ||
+      !PlainBar(measure) || third.Voices != first.Voices ||
+      measure.Voices != second.Voices)
+    return;
+  if (starts) {
+    first.SimilePair = true;
+    build.PairStart = first.Number;
+    build.PairRepeats = 0;
+  }
+  ++build.PairRepeats;
+  third.Simile = 2;
+  measure.Simile = 2;
 }
 
 // A run of simile marks is written out again after this many, so that a
@@ -265,19 +320,21 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
          rehearsals[build.NextRehearsal].Line <= bar.Start;
        ++build.NextRehearsal)
     measure.Rehearsal = rehearsals[build.NextRehearsal].Text;
-  if (build.Pending) {
+  if (build.Pending && score.SimileMarks) {
     const Measure& before = *build.Pending;
-    measure.Simile =
-        score.SimileMarks && build.Similes < kMostSimiles &&
+    const bool again =
+        build.Similes < kMostSimiles && before.Simile != 2 &&
         before.Tempos.empty() && PlainBar(measure) && !before.WholeRest &&
         before.Voices == measure.Voices &&
         std::none_of(before.Voices.begin(), before.Voices.end(),
                      [](const VoiceEvents& voice) {
                        return !voice.empty() && voice.back().TiedOut;
                      });
-    SinkPending(build);
+    measure.Simile = again ? 1 : 0;
+    MarkSimilePair(build, measure);
   }
-  build.Similes = measure.Simile ? build.Similes + 1 : 0;
+  if (build.Pending) SinkPending(build);
+  build.Similes = measure.Simile == 1 ? build.Similes + 1 : 0;
   build.HeldStart = bar.Start + bar.Lines;
   build.Pending = std::move(measure);
   if (build.First) ++build.Statistics.Bars;
@@ -617,6 +674,8 @@ void FinishPart(PartBuild& build) {
   }
   build.Pending->Last = true;
   SinkPending(build);
+  for (Measure& measure : build.Older) build.Sink(std::move(measure));
+  build.Older.clear();
 }
 
 // The loudness of an event's notes: the loudest of its sounding cells.

@@ -109,10 +109,23 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
     const char* Name;
     std::vector<std::pair<std::string, int64_t>> Events;
     std::vector<RehearsalMark> Marks;
-    std::string Similes;  // per measure: '%' a simile mark, '.' written
+    // Per measure: '%' a simile mark, '2' one of a two-bar mark's bars,
+    // 'p' the first of a pair two-bar marks repeat, '.' written.
+    std::string Similes;
   };
   const std::vector<std::pair<std::string, int64_t>> bar = {{"C-4", 8},
                                                             {"E-4", 8}};
+  // Two bars unlike each other, played `count` times.
+  const auto pairs = [&bar](double count) {
+    std::vector<std::pair<std::string, int64_t>> events;
+    for (int i = 0; i < static_cast<int>(2 * count); ++i) {
+      if (i % 2 == 0)
+        events.insert(events.end(), bar.begin(), bar.end());
+      else
+        events.emplace_back("G-4", 16);
+    }
+    return events;
+  };
   const auto bars = [&bar](int count) {
     std::vector<std::pair<std::string, int64_t>> events;
     for (int i = 0; i < count; ++i)
@@ -131,6 +144,13 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
        {},
        "..."},
       {"a bar of rests", {{"C-4", 16}, {"OFF", 32}, {"C-4", 16}}, {}, "...."},
+      {"two bars played again", pairs(3), {}, "p.2222"},
+      {"a pair's run is written out again after three marks",
+       pairs(6),
+       {},
+       "p.222222p.22"},
+      {"a pair is only repeated whole", pairs(2.5), {}, "p.22."},
+      {"a rehearsal mark's bar is written out", pairs(2), {{32, "A"}}, "...."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -147,7 +167,10 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
         },
         statistics,
         [&similes](Measure&& measure) {
-          similes += measure.Simile ? '%' : '.';
+          similes += measure.Simile == 1   ? '%'
+                     : measure.Simile == 2 ? '2'
+                     : measure.SimilePair  ? 'p'
+                                           : '.';
         });
     EXPECT_EQ(similes, c.Similes);
   }

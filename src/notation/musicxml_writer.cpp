@@ -70,12 +70,12 @@ void WriteMultipleRest(Writer& w, int32_t measures) {
   w.Xml.Close();
 }
 
-// A run of simile marks starts ("start", repeating one measure) or has
-// ended ("stop").
-void WriteMeasureRepeat(Writer& w, std::string_view type) {
+// A run of simile marks starts ("start", repeating `bars` measures) or
+// has ended ("stop").
+void WriteMeasureRepeat(Writer& w, std::string_view type, int32_t bars) {
   w.Xml.Open("measure-style");
   if (type == "start")
-    w.Xml.Text("measure-repeat", "1", {{"type", type}});
+    w.Xml.Text("measure-repeat", std::to_string(bars), {{"type", type}});
   else
     w.Xml.Empty("measure-repeat", {{"type", type}});
   w.Xml.Close();
@@ -399,7 +399,7 @@ void WriteVoices(Writer& w, const music::Part& part,
 // length.
 struct PartState {
   Ottavas Ottava = {0, 0};
-  bool Similes = false;   // a run of simile marks goes on
+  int32_t Similes = 0;    // the bars the marks of a run going on repeat
   int32_t RestsFrom = 0;  // the run's first measure
   int32_t Rests = 0;      // its measures; none held: 0
 };
@@ -418,7 +418,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     w.Xml.Open("attributes");
     if (measure.Time) WriteTime(w, *measure.Time);
     if (restRun > 1) WriteMultipleRest(w, restRun);
-    if (!repeat.empty()) WriteMeasureRepeat(w, repeat);
+    if (!repeat.empty()) WriteMeasureRepeat(w, repeat, measure.Simile);
     w.Xml.Close();
   }
   if (!measure.Rehearsal.empty()) WriteRehearsal(w, measure.Rehearsal);

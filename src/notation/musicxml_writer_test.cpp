@@ -719,6 +719,26 @@ TEST(WriteReadableMusicXml, MarksSimileBarsAndKeepsTheirNotesForPlayback) {
                                                       << part;
 }
 
+TEST(WriteReadableMusicXml, MarksTwoBarSimilesByTheirBars) {
+  const std::string part = FirstPart(
+      WriteReadable(Song({{0, {"C-4"}},
+                          {16, {"E-4"}},
+                          {32, {"C-4"}},
+                          {48, {"E-4"}},
+                          {64, {"G-4"}}},
+                         80),
+                    PlanOf(Voice("treble")))
+          .Text);
+  for (const std::string& expected :
+       {std::string("<measure number=\"3\"><attributes><measure-style>"
+                    "<measure-repeat type=\"start\">2</measure-repeat>"),
+        std::string("<measure number=\"5\"><attributes><measure-style>"
+                    "<measure-repeat type=\"stop\"/>")})
+    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                      << expected << "\nin\n"
+                                                      << part;
+}
+
 TEST(WriteReadableMusicXml, WritesDynamicsAccentsAndEachNotesLoudness) {
   ReadableScore plan = PlanOf(Voice("treble"));
   plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::P}};

@@ -189,6 +189,10 @@ struct PartText {
   bool Percent = false;  // the part has simile marks
   // Whole-bar rests held to be written as one rest over them all.
   int32_t HeldRests = 0;
+  // The bars the held text holds: 2 for a pair that two-bar simile marks
+  // may repeat, whose first bar waits for its second while PairOpen.
+  int32_t HeldBars = 1;
+  bool PairOpen = false;
 };
 
 // The dynamic mark and accent written after an event's first value.
@@ -373,15 +377,19 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
     return;
   }
   if (part.HeldBar.empty()) return;
-  if (part.Similes == 0) {
+  // Each two-bar mark stands for two of the measures counted.
+  const int32_t marks = part.Similes / part.HeldBars;
+  if (marks == 0) {
     file.WriteLine("   " + part.HeldBar + " |");
   } else {
-    file.WriteLine("   \\repeat percent " + std::to_string(part.Similes + 1) +
-                   " { " + part.HeldBar + " | }");
+    file.WriteLine("   \\repeat percent " + std::to_string(marks + 1) + " { " +
+                   part.HeldBar + " | }");
     part.Percent = true;
   }
   part.HeldBar.clear();
   part.Similes = 0;
+  part.HeldBars = 1;
+  part.PairOpen = false;
 }
 
 // Writes a measure: a change of meter and a tempo on its first beat
@@ -390,9 +398,20 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
 void WriteMeasure(const music::Score& score, const music::Part& staff,
                   const music::Measure& measure, PartText& part,
                   ScoreFile& file) {
-  if (measure.Simile && !part.HeldBar.empty()) {
+  if (measure.Simile != 0 && measure.Simile == part.HeldBars &&
+      !part.PairOpen && !part.HeldBar.empty()) {
     BarText(score, staff, measure, part);  // for the part's length
     ++part.Similes;
+    return;
+  }
+  // The second bar of a pair joins the first; a bar that changes meter,
+  // tempo or section cannot, and the first stands alone.
+  if (part.PairOpen && measure.Simile == 0 && !measure.Time &&
+      measure.Tempos.empty() && measure.Rehearsal.empty() &&
+      !measure.WholeRest) {
+    part.HeldBar += " |\n   " + BarText(score, staff, measure, part);
+    part.HeldBars = 2;
+    part.PairOpen = false;
     return;
   }
   const bool plainRest = measure.WholeRest && !measure.Time &&
@@ -427,6 +446,7 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   }
   if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
   part.HeldBar = std::move(bar);
+  part.PairOpen = measure.SimilePair && later.empty();
 }
 
 // Writes the part's music; returns what the staves need of it: its length

@@ -193,6 +193,25 @@ TEST(WriteReadableScore, RepeatsABarWithSimileMarksAndPlaysThemUnfolded) {
   EXPECT_NE(std::string::npos, written.Text.find("  \\midi { }\n}\n", midi));
 }
 
+// Two bars played again and again are written once, under two-bar marks.
+TEST(WriteReadableScore, RepeatsAPairOfBarsWithTwoBarSimileMarks) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  std::vector<FixtureRow> rows;
+  for (int pair = 0; pair < 3; ++pair) {
+    rows.push_back({32 * pair, {"C-4"}});
+    rows.push_back({32 * pair + 8, {"E-4"}});
+    rows.push_back({32 * pair + 16, {"G-4"}});
+  }
+  rows.push_back({96, {"A-4"}});
+  const std::string voice =
+      FirstVoice(WriteReadable(Song(rows, 112), plan).Text);
+  EXPECT_NE(std::string::npos,
+            voice.find("   \\repeat percent 3 { c'2 e' |\n   g'1 | }\n"
+                       "   a'1 |\n"))
+      << voice;
+}
+
 TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
   ReadableScore plan;
   plan.Voices = {Voice("treble")};
