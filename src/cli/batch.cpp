@@ -73,14 +73,12 @@ void CheckScore(SongReport& report, const CliOptions& options,
   }
 }
 
-// Writes each player's part beside the score, then engraves and verifies
-// each as the score was.
-void WriteAndCheckParts(SongReport& report, const CliOptions& options,
+// Engraves and verifies each player's part written beside the score, as
+// the score was.
+void CheckParts(SongReport& report, const CliOptions& options,
                         const SongConversion& conversion,
                         const std::string& song, const std::string& lilypond) {
-  const std::vector<PartFile> parts =
-      WriteParts(conversion.Model, conversion.Choices, conversion.Settings,
-                 conversion.Readable, report.Score, song);
+  const std::vector<PartFile>& parts = conversion.Parts;
   for (size_t i = 0; i < parts.size(); ++i) {
     PartReport part{parts[i].Name, parts[i].Path, {}, {}, {}, {}};
     std::optional<std::string> renderedMidi;
@@ -122,7 +120,8 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
         toOut ? (staging->Path() / "score").string() : report.Score;
     const SongConversion conversion =
         ConvertSong(song, options.Settings, options.Tracks, scorePath,
-                    options.Verify, options.Readable, options.Format);
+                    options.Verify, options.Readable, options.Format,
+                    options.Parts);
     report.Message = conversion.Message;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;
@@ -145,7 +144,7 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
     if (options.Parts)
-      WriteAndCheckParts(report, options, conversion, song, lilypond);
+      CheckParts(report, options, conversion, song, lilypond);
   } catch (const std::exception& error) {
     report.Status = SongStatus::Error;
     report.Message = error.what();

@@ -6,6 +6,7 @@
 
 #include "core/atomic_file.h"
 #include "core/song_file.h"
+#include "run/score_parts.h"
 #include "song/song_archive.h"
 
 namespace morvel {
@@ -32,7 +33,7 @@ SongConversion ConvertSong(const std::string& songPath,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
                            const ReadableRequest& readable,
-                           ScoreFormat format) {
+                           ScoreFormat format, bool parts) {
   std::string problem = SongFileProblem(songPath);
   if (!problem.empty()) return WithoutScore(std::move(problem));
   ConversionSettings withoutPaths = settings;
@@ -63,8 +64,18 @@ SongConversion ConvertSong(const std::string& songPath,
         if (scorePath.empty()) return memory;
         return file.emplace(scorePath, songPath).Stream();
       }};
+  AlongsideWork writeParts;
+  if (parts && readable.Enabled && format == ScoreFormat::LilyPond &&
+      !scorePath.empty())
+    writeParts = [&](const ScoreModel& model,
+                     const ConversionSettings& written,
+                     const ReadableScore& plan) {
+      result.Parts = WriteParts(model, result.Choices, written, plan,
+                                scorePath, songPath);
+    };
   ConversionResult converted =
-      ConvertDocument(std::move(document), result.Choices, result.Date, target);
+      ConvertDocument(std::move(document), result.Choices, result.Date, target,
+                      {}, writeParts);
   if (file) file->Commit();
   result.HasScore = converted.HasScore;
   result.Message = std::move(converted.Message);

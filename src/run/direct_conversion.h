@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/statistics.h"
 #include "notation/score_document.h"
@@ -34,6 +35,7 @@ struct SongConversion {
   ConversionSettings Settings;        ///< the settings it was written with
   std::vector<std::string> Notes;     ///< song values a readable score left
   ReadableScore Readable;             ///< the plan of a readable score
+  std::vector<PartFile> Parts;        ///< written beside a readable score
 };
 
 /// Converts `songPath` with `settings` and `tracks` (paths aside) into a
@@ -42,13 +44,15 @@ struct SongConversion {
 /// file, an archive without a readable song document, settings that give no
 /// line per bar, no notes) end without a score and leave `scorePath` alone; a
 /// malformed song document throws SongDocumentError, a failed write
-/// std::runtime_error.
+/// std::runtime_error. With `parts`, a readable LilyPond score written to
+/// `scorePath` gets its players' parts beside it, written while it is.
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
                            const ReadableRequest& readable = {},
-                           ScoreFormat format = ScoreFormat::LilyPond);
+                           ScoreFormat format = ScoreFormat::LilyPond,
+                           bool parts = false);
 
 /// Every event of every voice of `model`, voice after voice.
 std::vector<RecordedEvent> RecordEvents(const ScoreModel& model);

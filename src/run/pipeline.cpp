@@ -1,9 +1,11 @@
 #include "run/pipeline.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/messages.h"
 #include "music/score_builder.h"
@@ -194,8 +196,8 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
 
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
-    const ScoreTarget& target,
-    const std::function<void(PipelineStep)>& onStep) {
+    const ScoreTarget& target, const std::function<void(PipelineStep)>& onStep,
+    const AlongsideWork& alongside) {
   ConversionResult result;
   result.Model = IndexDocument(std::move(document));
   if (onStep) onStep(PipelineStep::TrackUsage);
@@ -221,9 +223,24 @@ ConversionResult ConvertDocument(
         PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,
                           choices.Readable, result.Notes);
   }
-  result.Statistics =
-      WriteChosenScore(result.Model, choices, result.Settings, result.Readable,
-                       date, target.Open(), target.Name, result.Notes);
+  std::exception_ptr alongsideFailure;
+  {
+    // Joined before the score's own failure, if any, leaves this block.
+    std::optional<std::jthread> beside;
+    if (alongside)
+      beside.emplace([&result, &alongside, &alongsideFailure] {
+        try {
+          alongside(result.Model, result.Settings, result.Readable);
+        } catch (...) {
+          alongsideFailure = std::current_exception();
+        }
+      });
+    result.Statistics =
+        WriteChosenScore(result.Model, choices, result.Settings,
+                         result.Readable, date, target.Open(), target.Name,
+                         result.Notes);
+  }
+  if (alongsideFailure) std::rethrow_exception(alongsideFailure);
   result.HasScore = true;
   result.Message = BuildStatisticsMessage(
       result.Statistics, result.Settings.TimeSignatureNumerator);

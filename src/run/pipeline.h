@@ -62,13 +62,25 @@ struct ConversionResult {
   ReadableScore Readable;          ///< the plan of a readable score
 };
 
+/// Work on a conversion as planned that runs on a second thread while its
+/// score is written (the players' parts beside a readable score). It may
+/// read the model, settings and plan it is given: they stay as they are
+/// until it ends.
+using AlongsideWork =
+    std::function<void(const ScoreModel& model,
+                       const ConversionSettings& settings,
+                       const ReadableScore& plan)>;
+
 /// Indexes `document`, finds the voices and, when there are any, writes the
-/// score in the chosen form and format to `target`. Throws SongDocumentError
-/// for a malformed document, std::runtime_error when writing fails.
+/// score in the chosen form and format to `target`, and runs `alongside`
+/// meanwhile. Throws SongDocumentError for a malformed document,
+/// std::runtime_error when writing fails, and what `alongside` throws once
+/// the score is written.
 ConversionResult ConvertDocument(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target,
-    const std::function<void(PipelineStep)>& onStep = {});
+    const std::function<void(PipelineStep)>& onStep = {},
+    const AlongsideWork& alongside = {});
 
 /// A second score of the same conversion, in another format.
 struct SecondScore {

@@ -87,6 +87,48 @@ TEST(ConvertDocument, ASongWithoutNotesNeverOpensTheTarget) {
   }
 }
 
+// Work alongside the score sees the conversion as planned; its failure
+// reaches the caller once the score is written.
+TEST(ConvertDocument, RunsWorkAlongsideTheScoreAndReportsItsFailure) {
+  const std::string document =
+      test::MakeSongDocument({{16, {FixtureTrack{{{0, {"C-4"}}}}}}}, {0});
+  ReadableRequest readable;
+  readable.Enabled = true;
+  const RunChoices choices = OpenRun({}, {}, readable).Choices;
+  for (const bool fails : {false, true}) {
+    std::ostringstream out;
+    size_t voicesSeen = 0;
+    const AlongsideWork alongside = [&](const ScoreModel& model,
+                                        const ConversionSettings&,
+                                        const ReadableScore& plan) {
+      voicesSeen = plan.Voices.size() + model.Voices.size();
+      if (fails) throw std::runtime_error("cannot write the part");
+    };
+    const auto convert = [&] {
+      return ConvertDocument(
+          document, choices, kDate,
+          {"memory", [&out]() -> std::ostream& { return out; }}, {},
+          alongside);
+    };
+    if (fails) {
+      EXPECT_THROW(
+          {
+            try {
+              convert();
+            } catch (const std::runtime_error& error) {
+              EXPECT_STREQ("cannot write the part", error.what());
+              throw;
+            }
+          },
+          std::runtime_error);
+    } else {
+      EXPECT_TRUE(convert().HasScore);
+    }
+    EXPECT_EQ(2u, voicesSeen);
+    EXPECT_NE(std::string::npos, out.str().find("\\bar \"|.\""));
+  }
+}
+
 TEST(ConvertDocument, ErrorsNameTheRowsDocumentLineCountedFromOne) {
   const std::string good = test::MakeSongDocument(
       {{16, {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}}}}}, {0});
