@@ -76,14 +76,15 @@ void CheckScore(SongReport& report, const CliOptions& options,
 // Engraves and verifies each player's part written beside the score, as
 // the score was.
 void CheckParts(SongReport& report, const CliOptions& options,
-                        const SongConversion& conversion,
-                        const std::string& song, const std::string& lilypond) {
+                const SongConversion& conversion, const std::string& song,
+                const std::string& lilypond) {
   const std::vector<PartFile>& parts = conversion.Parts;
   for (size_t i = 0; i < parts.size(); ++i) {
     PartReport part{parts[i].Name, parts[i].Path, {}, {}, {}, {}};
     std::optional<std::string> renderedMidi;
     if (options.Render) {
-      const std::string base = fs::path(part.Score).replace_extension().string();
+      const std::string base =
+          fs::path(part.Score).replace_extension().string();
       part.Render = Engrave(lilypond, part.Score, false, options.Timeout);
       part.Pdf = base + ".pdf";
       part.Midi = base + ".midi";
@@ -93,9 +94,9 @@ void CheckParts(SongReport& report, const CliOptions& options,
         report.Status = SongStatus::CheckFailed;
     }
     if (options.Verify) {
-      part.Verify = VerifySong(song, options.Settings, options.Tracks,
-                               conversion, lilypond, renderedMidi,
-                               options.Timeout, i);
+      part.Verify =
+          VerifySong(song, options.Settings, options.Tracks, conversion,
+                     lilypond, renderedMidi, options.Timeout, i);
       if (!part.Verify->Passed) report.Status = SongStatus::CheckFailed;
     }
     report.Parts.push_back(std::move(part));
@@ -118,10 +119,9 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     if (toOut) staging.emplace("morvel-out-");
     const std::string scorePath =
         toOut ? (staging->Path() / "score").string() : report.Score;
-    const SongConversion conversion =
-        ConvertSong(song, options.Settings, options.Tracks, scorePath,
-                    options.Verify, options.Readable, options.Format,
-                    options.Parts);
+    const SongConversion conversion = ConvertSong(
+        song, options.Settings, options.Tracks, scorePath, options.Verify,
+        options.Readable, options.Format, options.Parts);
     report.Message = conversion.Message;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;
@@ -143,8 +143,7 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     }
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
-    if (options.Parts)
-      CheckParts(report, options, conversion, song, lilypond);
+    if (options.Parts) CheckParts(report, options, conversion, song, lilypond);
   } catch (const std::exception& error) {
     report.Status = SongStatus::Error;
     report.Message = error.what();

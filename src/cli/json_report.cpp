@@ -119,8 +119,9 @@ void WriteSong(std::ostream& out, const SongReport& report) {
     out << ",\n      \"parts\": [";
     for (size_t i = 0; i < report.Parts.size(); ++i) {
       const PartReport& part = report.Parts[i];
-      out << (i > 0 ? "," : "") << "\n        {\"name\": "
-          << JsonString(part.Name) << ", \"score\": " << JsonString(part.Score);
+      out << (i > 0 ? "," : "")
+          << "\n        {\"name\": " << JsonString(part.Name)
+          << ", \"score\": " << JsonString(part.Score);
       if (part.Render)
         out << ", \"render\": "
             << RenderObject(*part.Render, part.Pdf, part.Midi);

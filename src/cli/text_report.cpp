@@ -76,12 +76,12 @@ void WriteRenderText(const SongReport& song, const EngraveOutcome& render,
                      const std::string& midi, const std::string& indent,
                      std::ostream& report, std::ostream& errors) {
   if (render.Succeeded) {
-    report << indent << "engraved: " << ShownText(pdf) << ", " << ShownText(midi)
-           << '\n';
+    report << indent << "engraved: " << ShownText(pdf) << ", "
+           << ShownText(midi) << '\n';
     return;
   }
-  errors << "morvel-convert: " << ShownText(song.Song) << ": LilyPond failed on "
-         << ShownText(score) << ":\n";
+  errors << "morvel-convert: " << ShownText(song.Song)
+         << ": LilyPond failed on " << ShownText(score) << ":\n";
   WriteIndented(errors, render.Errors);
 }
 

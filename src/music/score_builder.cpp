@@ -186,24 +186,15 @@ BarSpan BarOf(const Score& score, int64_t line) {
 PartBuild StartPart(const Score& score, size_t part,
                     ConversionStatistics& statistics, const MeasureSink& sink,
                     size_t voices) {
-  PartBuild build{score,
-                  score.Parts.at(part),
-                  part == 0,
-                  statistics,
-                  sink,
-                  std::vector<Lane>(voices),
-                  1,
-                  std::nullopt,
-                  {},
-                  0,
-                  0,
-                  score.Timing.LinesPerBar,
-                  0,
-                  0,
-                  0,
-                  0,
-                  0,
-                  {}};
+  PartBuild build{score,     score.Parts.at(part),
+                  part == 0, statistics,
+                  sink,      std::vector<Lane>(voices),
+                  1,         std::nullopt,
+                  {},        0,
+                  0,         score.Timing.LinesPerBar,
+                  0,         0,
+                  0,         0,
+                  0,         {}};
   for (Lane& lane : build.Lanes) lane.BarLines = BarOf(score, 0).Lines;
   return build;
 }

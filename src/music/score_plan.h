@@ -44,7 +44,7 @@ struct ReadableVoice {
 
 struct ReadableScore {
   std::string Title;
-  std::string Composer;                   ///< empty: none
+  std::string Composer;  ///< empty: none
   /// A plan of one player's part: the instrument its header names.
   std::string Instrument;
   std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator

@@ -720,15 +720,14 @@ TEST(WriteReadableMusicXml, MarksSimileBarsAndKeepsTheirNotesForPlayback) {
 }
 
 TEST(WriteReadableMusicXml, MarksTwoBarSimilesByTheirBars) {
-  const std::string part = FirstPart(
-      WriteReadable(Song({{0, {"C-4"}},
-                          {16, {"E-4"}},
-                          {32, {"C-4"}},
-                          {48, {"E-4"}},
-                          {64, {"G-4"}}},
-                         80),
-                    PlanOf(Voice("treble")))
-          .Text);
+  const std::string part = FirstPart(WriteReadable(Song({{0, {"C-4"}},
+                                                         {16, {"E-4"}},
+                                                         {32, {"C-4"}},
+                                                         {48, {"E-4"}},
+                                                         {64, {"G-4"}}},
+                                                        80),
+                                                   PlanOf(Voice("treble")))
+                                         .Text);
   for (const std::string& expected :
        {std::string("<measure number=\"3\"><attributes><measure-style>"
                     "<measure-repeat type=\"start\">2</measure-repeat>"),

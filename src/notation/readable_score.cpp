@@ -53,9 +53,8 @@ int StaffSize(const music::Score& score) {
 // millimetres: about two a character in LilyPond's font at the full size,
 // and a gap before the staff.
 int NameWidth(size_t characters, int size) {
-  return static_cast<int>((2 * characters * size + kFullStaffSize - 1) /
-                              kFullStaffSize +
-                          3);
+  return static_cast<int>(
+      (2 * characters * size + kFullStaffSize - 1) / kFullStaffSize + 3);
 }
 
 // A staff name as it is set: one line, or two split at the blank nearest
@@ -102,7 +101,8 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   // breaker, which guesses their heights before it lays them out, would
   // put more on a page than fit; a larger gap for its guess leaves room.
   if (!score.Instrument.empty()) {
-    file.WriteLine("\\paper { page-breaking-system-system-spacing.padding = #2 }");
+    file.WriteLine(
+        "\\paper { page-breaking-system-system-spacing.padding = #2 }");
     file.WriteLine("");
   }
   file.WriteLine("\\layout {");
@@ -115,15 +115,16 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
       longest = std::max(longest, TextLength(line));
     longestShort = std::max(longestShort, TextLength(part.ShortName));
   }
-  file.WriteLine("  indent = " +
-                 std::to_string(score.IndentFirstSystem
-                                    ? std::max(kLeastIndent, NameWidth(longest, size))
-                                    : 0) +
-                 "\\mm");
   file.WriteLine(
-      "  short-indent = " +
-      std::to_string(std::max(kLeastShortIndent, NameWidth(longestShort, size))) +
+      "  indent = " +
+      std::to_string(score.IndentFirstSystem
+                         ? std::max(kLeastIndent, NameWidth(longest, size))
+                         : 0) +
       "\\mm");
+  file.WriteLine("  short-indent = " +
+                 std::to_string(std::max(kLeastShortIndent,
+                                         NameWidth(longestShort, size))) +
+                 "\\mm");
   // Staves silent over a whole system are left out after the first one;
   // a player's part keeps its staves, which its rests fill.
   if (score.Instrument.empty()) {
@@ -369,10 +370,9 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
                   PartText& part, ScoreFile& file) {
   if (part.HeldRests > 0) {
     const std::string rest = WholeBarRest(score.Time, part.HeldRests);
-    file.WriteLine("   " +
-                   (staff.SplitKey != 0 ? TwoStaffBar(staff, rest, rest)
-                                        : rest) +
-                   " |");
+    file.WriteLine(
+        "   " + (staff.SplitKey != 0 ? TwoStaffBar(staff, rest, rest) : rest) +
+        " |");
     part.HeldRests = 0;
     return;
   }

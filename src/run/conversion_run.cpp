@@ -11,11 +11,11 @@
 
 #include "core/atomic_file.h"
 #include "core/messages.h"
-#include "run/score_parts.h"
 #include "core/song_file.h"
 #include "core/temporary_files.h"
 #include "run/directory_lock.h"
 #include "run/pipeline.h"
+#include "run/score_parts.h"
 #include "song/song_archive.h"
 #include "song/song_index.h"
 

@@ -226,9 +226,9 @@ TEST_F(RunFixture, PartsGoBesideAReadableScoreInPlaceOfEarlierOnes) {
   EXPECT_NE(std::string::npos, Listing().find("-01-Old.ly"));
   ReadableRequest readable;
   readable.Enabled = true;
-  ASSERT_EQ(RunOutcome::ScoreWritten, RunConversion(settings, tracks, observer,
-                                                    kDate, readable, false,
-                                                    true));
+  ASSERT_EQ(
+      RunOutcome::ScoreWritten,
+      RunConversion(settings, tracks, observer, kDate, readable, false, true));
   EXPECT_EQ(
       "morvel_converted_song-01-Track-1.ly morvel_converted_song-notes.ly "
       "morvel_converted_song.ly ",

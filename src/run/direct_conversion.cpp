@@ -32,8 +32,8 @@ SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
                            const std::string& scorePath, bool recordEvents,
-                           const ReadableRequest& readable,
-                           ScoreFormat format, bool parts) {
+                           const ReadableRequest& readable, ScoreFormat format,
+                           bool parts) {
   std::string problem = SongFileProblem(songPath);
   if (!problem.empty()) return WithoutScore(std::move(problem));
   ConversionSettings withoutPaths = settings;
@@ -67,15 +67,13 @@ SongConversion ConvertSong(const std::string& songPath,
   AlongsideWork writeParts;
   if (parts && readable.Enabled && format == ScoreFormat::LilyPond &&
       !scorePath.empty())
-    writeParts = [&](const ScoreModel& model,
-                     const ConversionSettings& written,
+    writeParts = [&](const ScoreModel& model, const ConversionSettings& written,
                      const ReadableScore& plan) {
-      result.Parts = WriteParts(model, result.Choices, written, plan,
-                                scorePath, songPath);
+      result.Parts =
+          WriteParts(model, result.Choices, written, plan, scorePath, songPath);
     };
-  ConversionResult converted =
-      ConvertDocument(std::move(document), result.Choices, result.Date, target,
-                      {}, writeParts);
+  ConversionResult converted = ConvertDocument(
+      std::move(document), result.Choices, result.Date, target, {}, writeParts);
   if (file) file->Commit();
   result.HasScore = converted.HasScore;
   result.Message = std::move(converted.Message);

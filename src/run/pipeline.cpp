@@ -235,10 +235,9 @@ ConversionResult ConvertDocument(
           alongsideFailure = std::current_exception();
         }
       });
-    result.Statistics =
-        WriteChosenScore(result.Model, choices, result.Settings,
-                         result.Readable, date, target.Open(), target.Name,
-                         result.Notes);
+    result.Statistics = WriteChosenScore(result.Model, choices, result.Settings,
+                                         result.Readable, date, target.Open(),
+                                         target.Name, result.Notes);
   }
   if (alongsideFailure) std::rethrow_exception(alongsideFailure);
   result.HasScore = true;

@@ -66,10 +66,9 @@ struct ConversionResult {
 /// score is written (the players' parts beside a readable score). It may
 /// read the model, settings and plan it is given: they stay as they are
 /// until it ends.
-using AlongsideWork =
-    std::function<void(const ScoreModel& model,
-                       const ConversionSettings& settings,
-                       const ReadableScore& plan)>;
+using AlongsideWork = std::function<void(const ScoreModel& model,
+                                         const ConversionSettings& settings,
+                                         const ReadableScore& plan)>;
 
 /// Indexes `document`, finds the voices and, when there are any, writes the
 /// score in the chosen form and format to `target`, and runs `alongside`

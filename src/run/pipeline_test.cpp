@@ -107,8 +107,7 @@ TEST(ConvertDocument, RunsWorkAlongsideTheScoreAndReportsItsFailure) {
     const auto convert = [&] {
       return ConvertDocument(
           document, choices, kDate,
-          {"memory", [&out]() -> std::ostream& { return out; }}, {},
-          alongside);
+          {"memory", [&out]() -> std::ostream& { return out; }}, {}, alongside);
     };
     if (fails) {
       EXPECT_THROW(

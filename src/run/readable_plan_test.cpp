@@ -316,8 +316,7 @@ TEST(ReadableScore, MoreUnnamedDrumsThanNeutralNamesStillFinish) {
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
   const FixtureTrack late{{{40, {"C-4"}}}};
   const std::string score = Readable(SongWithHead({}, {late}, 48));
-  EXPECT_NE(std::string::npos, score.find("   R1*2 |\n   r2 c' |\n"))
-      << score;
+  EXPECT_NE(std::string::npos, score.find("   R1*2 |\n   r2 c' |\n")) << score;
   EXPECT_NE(std::string::npos, score.find("\\compressEmptyMeasures"));
 }
 

@@ -66,18 +66,17 @@ void WritePartScore(const ScoreModel& model, const RunChoices& choices,
 }
 
 std::vector<PartFile> WriteParts(const ScoreModel& model,
-                                    const RunChoices& choices,
-                                    const ConversionSettings& settings,
-                                    const ReadableScore& plan,
-                                    const std::string& scorePath,
-                                    const std::string& songPath) {
+                                 const RunChoices& choices,
+                                 const ConversionSettings& settings,
+                                 const ReadableScore& plan,
+                                 const std::string& scorePath,
+                                 const std::string& songPath) {
   std::vector<PartFile> written;
   for (size_t i = 0; i < plan.Voices.size(); ++i) {
     const std::string& name = plan.Voices[i].Name;
     PartFile part{name, PartPath(scorePath, i, name)};
     AtomicFile file(part.Path, songPath);
-    WritePartScore(model, choices, settings, plan, i, file.Stream(),
-                   part.Path);
+    WritePartScore(model, choices, settings, plan, i, file.Stream(), part.Path);
     file.Commit();
     written.push_back(std::move(part));
   }

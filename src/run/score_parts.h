@@ -39,11 +39,11 @@ void WritePartScore(const ScoreModel& model, const RunChoices& choices,
 /// file whole or not at all, none over `songPath`. Throws
 /// std::runtime_error naming the file that cannot be written.
 std::vector<PartFile> WriteParts(const ScoreModel& model,
-                                    const RunChoices& choices,
-                                    const ConversionSettings& settings,
-                                    const ReadableScore& plan,
-                                    const std::string& scorePath,
-                                    const std::string& songPath);
+                                 const RunChoices& choices,
+                                 const ConversionSettings& settings,
+                                 const ReadableScore& plan,
+                                 const std::string& scorePath,
+                                 const std::string& songPath);
 
 /// Removes the parts an earlier run wrote beside `scorePath`, with their
 /// engravings: the files named as PartPath names them, ending in .ly, .pdf

@@ -23,7 +23,10 @@ TEST(PartPath, NamesThePartBesideTheScoreWithoutLeavingItsFolder) {
       {"song.ly", 11, "Lead / Pad 2", "song-12-Lead-Pad-2.ly"},
       {"/a/b.c/song.ly", 2, "../../etc/passwd", "/a/b.c/song-03-etc-passwd.ly"},
       {"song.ly", 0, "-o x", "song-01-o-x.ly"},
-      {"song.ly", 0, "\xC3\x91" "and\xC3\xBA", "song-01-and.ly"},
+      {"song.ly", 0,
+       "\xC3\x91"
+       "and\xC3\xBA",
+       "song-01-and.ly"},
       {"song.ly", 0, "", "song-01-part.ly"},
       {"song.ly", 0, "::", "song-01-part.ly"},
       {"song.ly", 0, "abcdefghijklmnopqrstuvwxyz0123456789",
@@ -49,8 +52,8 @@ ConversionResult TwoPlayers() {
   request.FileTitle = "two";
   std::ostringstream full;
   ConversionResult result = ConvertDocument(
-      test::MakePlayedSong(song), OpenRun({}, {}, request).Choices,
-      {2026, "x"}, {"memory", [&full]() -> std::ostream& { return full; }});
+      test::MakePlayedSong(song), OpenRun({}, {}, request).Choices, {2026, "x"},
+      {"memory", [&full]() -> std::ostream& { return full; }});
   EXPECT_EQ(2u, result.Readable.Voices.size()) << full.str();
   return result;
 }
@@ -74,8 +77,8 @@ TEST(WritePartScore, GivesThePartTheTempoMarksAndItsNameInTheHeader) {
        {"StimmeA", "instrumentName", "RemoveEmptyStaves"})
     EXPECT_EQ(std::string::npos, part.find(unwanted)) << unwanted << '\n'
                                                       << part;
-  EXPECT_THROW(WritePartScore(song.Model, choices, song.Settings,
-                              song.Readable, 2, out, "part"),
+  EXPECT_THROW(WritePartScore(song.Model, choices, song.Settings, song.Readable,
+                              2, out, "part"),
                std::out_of_range);
 }
 

@@ -440,8 +440,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
   // The tempo mark counts denominators a minute; MIDI counts quarters.
   std::optional<double> quarterTempo;
   if (plan.BeatsPerMinute)
-    quarterTempo = *plan.BeatsPerMinute * 4.0 /
-                   settings.TimeSignatureDenominator;
+    quarterTempo =
+        *plan.BeatsPerMinute * 4.0 / settings.TimeSignatureDenominator;
   const std::vector<TimingPoint> timing = SongTiming(conversion);
   VerifyResult result;
   if (renderedMidi) {
@@ -467,14 +467,11 @@ VerifyResult VerifyReadable(const std::string& songPath,
 
 }  // namespace
 
-VerifyResult VerifySong(const std::string& songPath,
-                        const ConversionSettings& settings,
-                        const TrackSettings& tracks,
-                        const SongConversion& conversion,
-                        const std::string& lilypond,
-                        const std::optional<std::string>& renderedMidi,
-                        std::optional<std::chrono::seconds> timeLimit,
-                        std::optional<size_t> part) {
+VerifyResult VerifySong(
+    const std::string& songPath, const ConversionSettings& settings,
+    const TrackSettings& tracks, const SongConversion& conversion,
+    const std::string& lilypond, const std::optional<std::string>& renderedMidi,
+    std::optional<std::chrono::seconds> timeLimit, std::optional<size_t> part) {
   const bool readable = conversion.Choices.Readable.Enabled;
   const ConversionSettings& written = readable ? conversion.Settings : settings;
   std::vector<VoiceNotes> voices =

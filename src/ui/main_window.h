@@ -137,8 +137,8 @@ class MainWindow : public QWidget, public RunObserver {
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;
   QAction* musicXmlAction_ = nullptr;
-  QAction* partsAction_ = nullptr;  ///< enabled with the readable score
-  std::vector<PartFile> parts_;     ///< the last run's, for the preview
+  QAction* partsAction_ = nullptr;   ///< enabled with the readable score
+  std::vector<PartFile> parts_;      ///< the last run's, for the preview
   ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
   MenuChoices menu_;
 };

@@ -46,17 +46,15 @@ TEST_P(CorpusParts, EachPartEngravesWithoutWarnings) {
       parts.push_back(item.path());
   // Every part the report lists, and only those, is written.
   size_t listed = 0;
-  for (size_t at = 0; (at = result.Output.find("\n  part: ", at)) !=
-                      std::string::npos;
-       ++at)
+  for (size_t at = 0;
+       (at = result.Output.find("\n  part: ", at)) != std::string::npos; ++at)
     ++listed;
   EXPECT_LT(0u, parts.size()) << result.Output;
   EXPECT_EQ(listed, parts.size()) << result.Output;
   for (const fs::path& part : parts) {
     const test::EngraveResult engraved = test::Engrave(part, out.Path());
     EXPECT_EQ(0, engraved.ExitCode) << part << '\n' << engraved.Log;
-    EXPECT_TRUE(Warnings(engraved.Log).empty()) << part << '\n'
-                                                << engraved.Log;
+    EXPECT_TRUE(Warnings(engraved.Log).empty()) << part << '\n' << engraved.Log;
     fs::path pdf = out.Path() / part.filename();
     EXPECT_TRUE(fs::exists(pdf.replace_extension(".pdf"))) << pdf;
   }
@@ -65,7 +63,8 @@ TEST_P(CorpusParts, EachPartEngravesWithoutWarnings) {
 INSTANTIATE_TEST_SUITE_P(
     Corpus, CorpusParts,
     ::testing::Values(
-        "fstarred__xrns2xmod__Temple_of_the_competitors__game_version_new_.xrns",
+        "fstarred__xrns2xmod__Temple_of_the_competitors__game_version_new_."
+        "xrns",
         "raizor__SizeLimitedIntroFramework__Punqtured-Twisting.xrns",
         "dac514__xrns-php__test1.xrns"),
     [](const ::testing::TestParamInfo<const char*>& info) {
