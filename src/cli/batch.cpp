@@ -15,7 +15,6 @@
 #include "run/direct_conversion.h"
 #include "run/engraving.h"
 #include "run/lilypond_runner.h"
-#include "run/score_parts.h"
 #include "run/song_verify.h"
 
 namespace morvel::cli {
@@ -50,57 +49,50 @@ void CopyFileTo(const std::string& path, std::ostream& out) {
   if (in.bad()) throw std::runtime_error("cannot read back " + path);
 }
 
+// Engraves (--render) and verifies (--verify) the score at `score`: the
+// song's own, or its part `part`. Returns false when either fails.
+bool RenderAndVerify(const CliOptions& options,
+                     const SongConversion& conversion, const std::string& song,
+                     const std::string& lilypond, const std::string& score,
+                     std::optional<size_t> part,
+                     std::optional<EngraveOutcome>& render, std::string& pdf,
+                     std::string& midi, std::optional<VerifyResult>& verify) {
+  bool passed = true;
+  std::optional<std::string> renderedMidi;
+  if (options.Render) {
+    const std::string base = fs::path(score).replace_extension().string();
+    render = Engrave(lilypond, score, false, options.Timeout);
+    pdf = base + ".pdf";
+    midi = base + ".midi";
+    if (render->Succeeded)
+      renderedMidi = midi;
+    else
+      passed = false;
+  }
+  if (options.Verify) {
+    verify = VerifySong(song, options.Settings, options.Tracks, conversion,
+                        lilypond, renderedMidi, options.Timeout, part);
+    passed = passed && verify->Passed;
+  }
+  return passed;
+}
+
+// Checks the score, then each player's part written beside it.
 void CheckScore(SongReport& report, const CliOptions& options,
                 const SongConversion& conversion, const std::string& song,
                 const std::string& lilypond) {
-  std::optional<std::string> renderedMidi;
-  if (options.Render) {
-    const std::string base =
-        fs::path(report.Score).replace_extension().string();
-    report.Render = Engrave(lilypond, report.Score, false, options.Timeout);
-    report.Pdf = base + ".pdf";
-    report.Midi = base + ".midi";
-    if (report.Render->Succeeded)
-      renderedMidi = report.Midi;
-    else
-      report.Status = SongStatus::CheckFailed;
-  }
-  if (options.Verify) {
-    report.Verify =
-        VerifySong(song, options.Settings, options.Tracks, conversion, lilypond,
-                   renderedMidi, options.Timeout);
-    if (!report.Verify->Passed) report.Status = SongStatus::CheckFailed;
-  }
-}
-
-// Engraves and verifies each player's part written beside the score, as
-// the score was.
-void CheckParts(SongReport& report, const CliOptions& options,
-                const SongConversion& conversion, const std::string& song,
-                const std::string& lilypond) {
-  const std::vector<PartFile>& parts = conversion.Parts;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    PartReport part{parts[i].Name, parts[i].Path, {}, {}, {}, {}};
-    std::optional<std::string> renderedMidi;
-    if (options.Render) {
-      const std::string base =
-          fs::path(part.Score).replace_extension().string();
-      part.Render = Engrave(lilypond, part.Score, false, options.Timeout);
-      part.Pdf = base + ".pdf";
-      part.Midi = base + ".midi";
-      if (part.Render->Succeeded)
-        renderedMidi = part.Midi;
-      else
-        report.Status = SongStatus::CheckFailed;
-    }
-    if (options.Verify) {
-      part.Verify =
-          VerifySong(song, options.Settings, options.Tracks, conversion,
-                     lilypond, renderedMidi, options.Timeout, i);
-      if (!part.Verify->Passed) report.Status = SongStatus::CheckFailed;
-    }
+  bool passed =
+      RenderAndVerify(options, conversion, song, lilypond, report.Score, {},
+                      report.Render, report.Pdf, report.Midi, report.Verify);
+  for (size_t i = 0; i < conversion.Parts.size(); ++i) {
+    PartReport part{
+        conversion.Parts[i].Name, conversion.Parts[i].Path, {}, {}, {}, {}};
+    passed = RenderAndVerify(options, conversion, song, lilypond, part.Score, i,
+                             part.Render, part.Pdf, part.Midi, part.Verify) &&
+             passed;
     report.Parts.push_back(std::move(part));
   }
+  if (!passed) report.Status = SongStatus::CheckFailed;
 }
 
 }  // namespace
@@ -143,7 +135,6 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     }
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
-    if (options.Parts) CheckParts(report, options, conversion, song, lilypond);
   } catch (const std::exception& error) {
     report.Status = SongStatus::Error;
     report.Message = error.what();
