@@ -136,6 +136,12 @@ struct Measure {
   /// The first of two written bars that two-bar simile marks may follow: a
   /// writer holds both until it sees the marks.
   bool SimilePair = false;
+  /// Repeat signs, for a passage the whole score plays several times and
+  /// shows once: on its first measure (after the forward repeat sign) and
+  /// on its last (before the backward one), how often it plays; 0: none.
+  /// The later plays are not handed on.
+  int32_t RepeatStart = 0;
+  int32_t RepeatEnd = 0;
 
   bool operator==(const Measure&) const = default;
 };
@@ -213,6 +219,17 @@ struct Rhythm {
   std::vector<int64_t> BarCuts;
 };
 
+/// A passage of whole bars that the whole score plays `Times` times over,
+/// note for note, from `Line` (a bar line, counted from the song's start);
+/// `Lines` is one play's length.
+struct RepeatSpan {
+  int64_t Line = 0;
+  int64_t Lines = 0;
+  int32_t Times = 2;
+
+  bool operator==(const RepeatSpan&) const = default;
+};
+
 /// A tempo from a line on, counted from the song's start.
 struct LineTempo {
   int64_t Line = 0;
@@ -237,6 +254,8 @@ struct Score {
   bool IndentFirstSystem = false;  ///< the first system starts indented
   /// A bar that repeats the one before it on a staff is a simile mark.
   bool SimileMarks = false;
+  /// Passages written once between repeat signs, in line order, apart.
+  std::vector<RepeatSpan> Repeats;
   Rhythm Timing;
   std::vector<Part> Parts;
 };

@@ -176,6 +176,8 @@ struct PartBuild {
   // The lines whose dynamic mark is written: once, in the first voice
   // that begins a note there.
   std::set<int64_t> Marked;
+  // The first of the score's repeats not yet played through.
+  size_t NextRepeat = 0;
 };
 
 // The bar of the score's grid that holds `line`.
@@ -194,7 +196,8 @@ PartBuild StartPart(const Score& score, size_t part,
                   0,         score.Timing.LinesPerBar,
                   0,         0,
                   0,         0,
-                  0,         {}};
+                  0,         {},
+                  0};
   for (Lane& lane : build.Lanes) lane.BarLines = BarOf(score, 0).Lines;
   return build;
 }
@@ -215,9 +218,33 @@ bool PlainMusic(const Measure& measure) {
 }
 
 // Whether `measure` can stand as a simile mark: its music may be
-// repeated, and it begins no meter and bears no rehearsal mark.
+// repeated, and it begins no meter, bears no rehearsal mark and starts no
+// repeat, whose forward sign a player would have to look back across.
 bool PlainBar(const Measure& measure) {
-  return !measure.Time && measure.Rehearsal.empty() && PlainMusic(measure);
+  return !measure.Time && measure.Rehearsal.empty() &&
+         measure.RepeatStart == 0 && PlainMusic(measure);
+}
+
+// The repeat whose plays hold the bar from `line`, null when none does;
+// bars are asked for in order.
+const RepeatSpan* RepeatAt(PartBuild& build, int64_t line) {
+  const std::vector<RepeatSpan>& repeats = build.Of.Repeats;
+  while (build.NextRepeat < repeats.size() &&
+         repeats[build.NextRepeat].Line + repeats[build.NextRepeat].Times *
+                                              repeats[build.NextRepeat].Lines <=
+             line)
+    ++build.NextRepeat;
+  if (build.NextRepeat == repeats.size() ||
+      repeats[build.NextRepeat].Line > line)
+    return nullptr;
+  return &repeats[build.NextRepeat];
+}
+
+// Whether the bar from `line` is in a later play of a repeat, shown by the
+// repeat signs around the first.
+bool InLaterPlay(PartBuild& build, int64_t line) {
+  const RepeatSpan* span = RepeatAt(build, line);
+  return span != nullptr && line >= span->Line + span->Lines;
 }
 
 // Moves the held measure on. A bracket may have been started in it since
@@ -258,8 +285,11 @@ void MarkSimilePair(PartBuild& build, Measure& measure) {
   const bool starts = first.Simile == 0 && second.Simile == 0 &&
                       PlainMusic(first) && PlainBar(second) &&
                       first.Voices != second.Voices;
-  if ((!goesOn && !starts) || third.Simile != 0 || !PlainBar(third) ||
-      !PlainBar(measure) || third.Voices != first.Voices ||
+  // The pair and its marks stand on one side of a backward repeat sign.
+  const bool signBetween =
+      first.RepeatEnd != 0 || second.RepeatEnd != 0 || third.RepeatEnd != 0;
+  if ((!goesOn && !starts) || signBetween || third.Simile != 0 ||
+      !PlainBar(third) || !PlainBar(measure) || third.Voices != first.Voices ||
       measure.Voices != second.Voices)
     return;
   if (starts) {
@@ -281,12 +311,31 @@ constexpr int32_t kMostSimiles = 7;
 // tempo's changes within it. A bar like the one before it is a simile mark.
 void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                  bool wholeRest) {
+  const Score& score = build.Of;
+  const BarSpan bar = BarOf(score, build.HeldStart);
+  if (build.First) ++build.Statistics.Bars;
+  build.HeldStart = bar.Start + bar.Lines;
+  const RepeatSpan* span = RepeatAt(build, bar.Start);
+  if (span != nullptr && bar.Start >= span->Line + span->Lines) {
+    // A later play of a repeat is left out; it holds no tempo change and
+    // no rehearsal mark of its own.
+    const int64_t end = bar.Start + bar.Lines;
+    while (build.NextTempo < score.TempoChanges.size() &&
+           score.TempoChanges[build.NextTempo].Line < end)
+      ++build.NextTempo;
+    while (build.NextRehearsal < score.Rehearsals.size() &&
+           score.Rehearsals[build.NextRehearsal].Line <= bar.Start)
+      ++build.NextRehearsal;
+    return;
+  }
   Measure measure;
   measure.Number = ++build.Measures;
   measure.WholeRest = wholeRest;
   if (!wholeRest) measure.Voices = std::move(voices);
-  const Score& score = build.Of;
-  const BarSpan bar = BarOf(score, build.HeldStart);
+  if (span != nullptr && bar.Start == span->Line)
+    measure.RepeatStart = span->Times;
+  if (span != nullptr && bar.Start + bar.Lines == span->Line + span->Lines)
+    measure.RepeatEnd = span->Times;
   if (bar.Lines != build.MeterLines) {
     measure.Time = bar.Lines == score.Timing.LinesPerBar
                        ? score.Time
@@ -315,8 +364,8 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
     const Measure& before = *build.Pending;
     const bool again =
         build.Similes < kMostSimiles && before.Simile != 2 &&
-        before.Tempos.empty() && PlainBar(measure) && !before.WholeRest &&
-        before.Voices == measure.Voices &&
+        before.Tempos.empty() && before.RepeatEnd == 0 && PlainBar(measure) &&
+        !before.WholeRest && before.Voices == measure.Voices &&
         std::none_of(before.Voices.begin(), before.Voices.end(),
                      [](const VoiceEvents& voice) {
                        return !voice.empty() && voice.back().TiedOut;
@@ -326,9 +375,7 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   }
   if (build.Pending) SinkPending(build);
   build.Similes = measure.Simile == 1 ? build.Similes + 1 : 0;
-  build.HeldStart = bar.Start + bar.Lines;
   build.Pending = std::move(measure);
-  if (build.First) ++build.Statistics.Bars;
 }
 
 // The event of `events` where an octave bracket may change, and where it
@@ -492,8 +539,14 @@ void HoldClosedBars(PartBuild& build, bool full) {
       voices.front() = std::move(build.Lanes.front().Closed.front().first);
     for (Lane& lane : build.Lanes)
       if (lane.Used) lane.Closed.pop_front();
-    for (size_t i = 0; i < voices.size(); i += build.StaffVoices)
-      BracketBar(build, i, voices);
+    // A later play of a repeat is not written, so its brackets are not
+    // either: the bars after it go on from those of the first play.
+    if (InLaterPlay(build, build.HeldStart)) {
+      for (Lane& lane : build.Lanes) lane.PendingWants.reset();
+    } else {
+      for (size_t i = 0; i < voices.size(); i += build.StaffVoices)
+        BracketBar(build, i, voices);
+    }
     HoldMeasure(build, std::move(voices), wholeBarRests && !sound);
   }
 }
@@ -1079,6 +1132,7 @@ Score BuildScoreHead(const ScoreModel& model,
     if (plan->Key) score.KeySignature = *plan->Key;
     score.TempoChanges = plan->TempoChanges;
     score.Rehearsals = plan->Rehearsals;
+    score.Repeats = plan->Repeats;
     score.SimileMarks = true;
     timing.BarCuts = plan->BarCuts;
     timing.SpellByKey = plan->SpellByKey;

@@ -180,6 +180,56 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
   EXPECT_FALSE(built.Measures[1].Simile);
 }
 
+// A repeat's first play is handed on between its signs, numbered on from
+// the bars before; its later plays are not. A simile mark never looks back
+// across a repeat sign, but may stand at the end of a repeat.
+TEST(ScoreBuilder, WritesARepeatsFirstPlayBetweenItsSigns) {
+  struct Case {
+    const char* Name;
+    int Bars;  // alike, one whole note each
+    RepeatSpan Repeat;
+    // Per measure handed on: '%' a simile mark, '.' written, then '[' at a
+    // forward repeat sign and ']' at a backward one.
+    std::string Measures;
+  };
+  const Case cases[] = {
+      {"one bar twice", 5, {16, 16, 2}, ". .[] . %"},
+      {"two bars twice", 6, {16, 32, 2}, ". .[ %] ."},
+      {"one bar three times at the start", 4, {0, 16, 3}, ".[] ."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score score;
+    score.SimileMarks = true;
+    score.Repeats = {c.Repeat};
+    score.Parts.emplace_back();
+    std::string measures;
+    int32_t number = 0;
+    ConversionStatistics statistics;
+    BuildPartMeasures(
+        score, 0,
+        [&c](const InstrumentEventSink& to) {
+          for (int bar = 0; bar < c.Bars; ++bar) to("C-4", {}, {}, 16);
+        },
+        statistics,
+        [&](Measure&& measure) {
+          EXPECT_EQ(++number, measure.Number);
+          if (!measures.empty()) measures += ' ';
+          measures += measure.Simile == 1 ? '%' : '.';
+          if (measure.RepeatStart != 0) {
+            EXPECT_EQ(c.Repeat.Times, measure.RepeatStart);
+            measures += '[';
+          }
+          if (measure.RepeatEnd != 0) {
+            EXPECT_EQ(c.Repeat.Times, measure.RepeatEnd);
+            measures += ']';
+          }
+        });
+    EXPECT_EQ(c.Measures, measures);
+    EXPECT_EQ(c.Bars, statistics.Bars);  // bars played
+  }
+}
+
 TEST(ScoreBuilder, MarksDynamicsAtTheNotesThePlanNamesAndSoundsEachAtItsLevel) {
   Score score;
   score.Parts.emplace_back();

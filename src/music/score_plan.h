@@ -55,6 +55,8 @@ struct ReadableScore {
   std::vector<int64_t> BarCuts;
   /// Rehearsal marks at the song's sections.
   std::vector<music::RehearsalMark> Rehearsals;
+  /// Passages the song plays again at once, note for note on every voice.
+  std::vector<music::RepeatSpan> Repeats;
   std::vector<ReadableVoice> Voices;  ///< the model's that play, in order
   bool BeatRhythm = true;             ///< durations spelled against the beat
   /// The key the notes fit best, when the user chose none.

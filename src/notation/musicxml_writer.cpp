@@ -404,6 +404,16 @@ struct PartState {
   int32_t Rests = 0;      // its measures; none held: 0
 };
 
+// Says over the end of a passage between repeat signs how often it plays.
+void WritePlays(Writer& w, int32_t times) {
+  w.Xml.Open("direction", {{"placement", "above"}});
+  w.Xml.Open("direction-type");
+  w.Xml.Text("words", std::to_string(times) + "\xc3\x97",
+             {{"font-style", "italic"}});
+  w.Xml.Close();
+  w.Xml.Close();
+}
+
 // `restRun`: the measures of the multi-bar rest that starts here, or 0;
 // `repeat`: a run of simile marks starts or stops here, or "".
 void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
@@ -411,6 +421,12 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
                   std::string_view repeat = {}) {
   const music::Part& part = w.Of.Parts[index];
   w.Xml.Open("measure", {{"number", std::to_string(measure.Number)}});
+  if (measure.RepeatStart != 0) {
+    w.Xml.Open("barline", {{"location", "left"}});
+    w.Xml.Text("bar-style", "heavy-light");
+    w.Xml.Empty("repeat", {{"direction", "forward"}});
+    w.Xml.Close();
+  }
   if (measure.Number == 1) {
     WriteAttributes(w, part, measure.Time.value_or(w.Of.Time), restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
@@ -450,9 +466,13 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
       if (OttavaOf(ottavas, staff) != 0)
         ChangeOttava(w, OttavaOf(ottavas, staff), 0,
                      part.SplitKey != 0 ? staff : 0);
-  if (measure.Last && w.Of.FinalBarLine) {
+  if (measure.RepeatEnd > 2 && index == 0) WritePlays(w, measure.RepeatEnd);
+  if (measure.RepeatEnd != 0 || (measure.Last && w.Of.FinalBarLine)) {
     w.Xml.Open("barline", {{"location", "right"}});
     w.Xml.Text("bar-style", "light-heavy");
+    if (measure.RepeatEnd != 0)
+      w.Xml.Empty("repeat", {{"direction", "backward"},
+                             {"times", std::to_string(measure.RepeatEnd)}});
     w.Xml.Close();
   }
   w.Xml.Close();
@@ -469,18 +489,22 @@ void WriteRests(Writer& w, size_t index, PartState& state, bool last) {
                                 std::nullopt,
                                 {},
                                 {},
-                                false},
+                                0,
+                                false,
+                                0,
+                                0},
                  state.Ottava, i == 0 ? state.Rests : 0);
   state.Rests = 0;
 }
 
 void TakeMeasure(Writer& w, size_t index, const music::Measure& measure,
                  PartState& state) {
-  // A change of meter or tempo, a rehearsal mark, or the end of simile
-  // marks, is written with its measure, never in a run.
+  // A change of meter or tempo, a rehearsal mark, a repeat sign, or the
+  // end of simile marks, is written with its measure, never in a run.
   const bool inRun = measure.WholeRest && !measure.Time &&
                      measure.Tempos.empty() && measure.Rehearsal.empty() &&
-                     !state.Similes;
+                     !state.Similes && measure.RepeatStart == 0 &&
+                     measure.RepeatEnd == 0;
   const bool runGoesOn = inRun && state.Rests > 0 &&
                          measure.Number == state.RestsFrom + state.Rests;
   if (!runGoesOn) WriteRests(w, index, state, false);

@@ -738,6 +738,35 @@ TEST(WriteReadableMusicXml, MarksTwoBarSimilesByTheirBars) {
                                                       << part;
 }
 
+// Repeat signs stand as bar lines of the first play, which MuseScore plays
+// as often as the backward sign says; the first staff says it over the end.
+// A whole-bar rest within the signs joins no multi-bar rest.
+TEST(WriteReadableMusicXml, WritesARepeatsFirstPlayBetweenRepeatBarLines) {
+  ReadableScore plan = PlanOf(Voice("treble"));
+  plan.Repeats = {{16, 32, 3}};
+  std::vector<FixtureRow> rows = {{0, {"C-4"}}};
+  for (int play = 0; play < 3; ++play) {
+    rows.push_back({32 * play + 16, {"OFF"}});
+    rows.push_back({32 * play + 32, {"E-4"}});
+  }
+  rows.push_back({112, {"G-4"}});
+  const std::string part = FirstPart(WriteReadable(Song(rows, 128), plan).Text);
+  for (const std::string& expected :
+       {std::string("<measure number=\"2\"><barline location=\"left\">"
+                    "<bar-style>heavy-light</bar-style>"
+                    "<repeat direction=\"forward\"/></barline><note><rest "
+                    "measure=\"yes\"/>"),
+        std::string("<direction placement=\"above\"><direction-type>"
+                    "<words font-style=\"italic\">3\xc3\x97</words>"
+                    "</direction-type></direction><barline location=\"right\">"
+                    "<bar-style>light-heavy</bar-style><repeat "
+                    "direction=\"backward\" times=\"3\"/></barline></measure>"
+                    "<measure number=\"4\"><note><pitch><step>G</step>")})
+    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                      << expected << "\nin\n"
+                                                      << part;
+}
+
 TEST(WriteReadableMusicXml, WritesDynamicsAccentsAndEachNotesLoudness) {
   ReadableScore plan = PlanOf(Voice("treble"));
   plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::P}};

@@ -179,7 +179,11 @@ std::string EventPitch(const music::Event& event) {
 struct PartText {
   std::string LastValue;
   int32_t Ottava = 0;
-  music::Fraction Length{0, 1};  // written so far, in whole notes
+  // The part's written length as a voice of spacers: Spacers for the
+  // music up to the latest repeat sign, with the repeats it holds, and
+  // Length, in whole notes, since.
+  std::string Spacers;
+  music::Fraction Length{0, 1};
   // The further voices of each staff that took part, by their index in a
   // measure's voices: each needs a voice of the part's length on its staff.
   std::set<size_t> Further;
@@ -194,6 +198,8 @@ struct PartText {
   // may repeat, whose first bar waits for its second while PairOpen.
   int32_t HeldBars = 1;
   bool PairOpen = false;
+  bool Repeats = false;   // the part has repeat signs
+  bool InRepeat = false;  // between a forward repeat sign and its end
 };
 
 // The dynamic mark and accent written after an event's first value.
@@ -251,6 +257,19 @@ music::Fraction LengthOf(const music::VoiceEvents& events) {
 std::string WholesText(const music::Fraction& length) {
   return "1*" + std::to_string(length.Numerator) + "/" +
          std::to_string(length.Denominator);
+}
+
+// The spacers the part was written for, up to its latest bar.
+std::string SpacersText(const PartText& part) {
+  return part.Spacers +
+         (part.Length.Numerator == 0 ? "" : "s" + WholesText(part.Length));
+}
+
+// Ends the run of spacers at a repeat sign; `sign` stands after it.
+void SpacersUpTo(PartText& part, const std::string& sign) {
+  const std::string before = SpacersText(part);
+  part.Spacers = (before.empty() ? "" : before + " ") + sign + " ";
+  part.Length = {0, 1};
 }
 
 // The name of the lower staff of a two-staff part, and of its voice.
@@ -392,10 +411,10 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
   part.PairOpen = false;
 }
 
-// Writes a measure: a change of meter and a tempo on its first beat
+// Places a measure: a change of meter and a tempo on its first beat
 // before it, and a tempo later in the bar on an invisible rest beside it.
 // A bar is held until the next shows whether it is repeated.
-void WriteMeasure(const music::Score& score, const music::Part& staff,
+void PlaceMeasure(const music::Score& score, const music::Part& staff,
                   const music::Measure& measure, PartText& part,
                   ScoreFile& file) {
   if (measure.Simile != 0 && measure.Simile == part.HeldBars &&
@@ -415,7 +434,8 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
     return;
   }
   const bool plainRest = measure.WholeRest && !measure.Time &&
-                         measure.Rehearsal.empty() && measure.Tempos.empty();
+                         measure.Rehearsal.empty() && measure.Tempos.empty() &&
+                         measure.RepeatStart == 0;
   if (plainRest && part.HeldRests > 0) {
     BarText(score, staff, measure, part);  // for the part's length
     ++part.HeldRests;
@@ -449,6 +469,36 @@ void WriteMeasure(const music::Score& score, const music::Part& staff,
   part.PairOpen = measure.SimilePair && later.empty();
 }
 
+// Writes a measure within repeat signs where it starts or ends a passage
+// played again: what was held before is written first, and the measure
+// (with the whole-bar rests or simile bars it joins) before the end.
+// The first staff says how often a passage plays more than twice.
+void WriteMeasure(const music::Score& score, size_t index,
+                  const music::Measure& measure, PartText& part,
+                  ScoreFile& file) {
+  const music::Part& staff = score.Parts[index];
+  if (measure.RepeatStart != 0) {
+    WriteHeldBar(score, staff, part, file);
+    const std::string sign =
+        "\\repeat volta " + std::to_string(measure.RepeatStart) + " {";
+    file.WriteLine("   " + sign);
+    SpacersUpTo(part, sign);
+    part.Repeats = true;
+    part.InRepeat = true;
+  }
+  PlaceMeasure(score, staff, measure, part, file);
+  if (measure.RepeatEnd != 0 || (measure.Last && part.InRepeat)) {
+    WriteHeldBar(score, staff, part, file);
+    if (index == 0 && measure.RepeatEnd > 2)
+      file.WriteLine("   \\textEndMark \\markup \\italic " +
+                     LilyPondString(std::to_string(measure.RepeatEnd) +
+                                    "\xc3\x97"));  // "×"
+    file.WriteLine("   }");
+    SpacersUpTo(part, "}");
+    part.InRepeat = false;
+  }
+}
+
 // Writes the part's music; returns what the staves need of it: its length
 // in whole notes and the further voices it used.
 PartText WritePart(const music::Score& score, size_t index,
@@ -470,7 +520,7 @@ PartText WritePart(const music::Score& score, size_t index,
                    " = " + std::to_string(score.StartTempo->PerMinute));
   PartText text;
   measures(index, [&](const music::Measure& measure) {
-    WriteMeasure(score, part, measure, text, file);
+    WriteMeasure(score, index, measure, text, file);
   });
   WriteHeldBar(score, part, text, file);
   if (text.Ottava != 0) file.WriteLine("   \\ottava #0");
@@ -487,8 +537,8 @@ std::string FurtherVoicesText(const music::Part& part, const PartText& written,
   std::string text;
   for (const size_t v : written.Further)
     if (v >= first && v < end)
-      text += " \\new Voice = " + FurtherVoiceName(part, v) + " { s" +
-              WholesText(written.Length) + " }";
+      text += " \\new Voice = " + FurtherVoiceName(part, v) + " { " +
+              SpacersText(written) + " }";
   return text;
 }
 
@@ -519,7 +569,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string lowerVoice =
       "\\new Voice = " + lower + " { \\clef " +
       LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
-      KeyText(score.KeySignature) + " s" + WholesText(written.Length) + " }";
+      KeyText(score.KeySignature) + " " + SpacersText(written) + " }";
   const std::string lowerFurther =
       FurtherVoicesText(part, written, perStaff + 1, 2 * perStaff);
   file.WriteLine("    \\new PianoStaff" + names + " <<");
@@ -573,10 +623,11 @@ void WriteReadableScore(const music::Score& score,
   file.WriteLine("\\score {");
   writeStaves();
   file.WriteLine("  \\layout { }");
-  // Simile marks are played as often as they stand: the MIDI comes from
-  // the music with its repeats written out.
-  if (std::any_of(written.begin(), written.end(),
-                  [](const PartText& part) { return part.Percent; })) {
+  // Simile marks and repeats are played as often as they stand: the MIDI
+  // comes from the music with its repeats written out.
+  if (std::any_of(written.begin(), written.end(), [](const PartText& part) {
+        return part.Percent || part.Repeats;
+      })) {
     file.WriteLine("}");
     file.WriteLine("");
     file.WriteLine("\\score {");

@@ -259,6 +259,37 @@ TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
       << written.Text;
 }
 
+// A passage played three times is written once between repeat signs,
+// with its count; the further voice of the staff spaces the same repeat,
+// so that both unfold alike for the MIDI.
+TEST(WriteReadableScore, WritesARepeatOnceBetweenItsSigns) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  plan.Repeats = {{16, 16, 3}};
+  std::vector<FixtureRow> rows = {{0, {"D-4"}}};
+  for (int bar = 1; bar <= 3; ++bar) {
+    rows.push_back({16 * bar, {"C-4", "G-4"}});
+    rows.push_back({16 * bar + 2, {"---", "OFF"}});
+    rows.push_back({16 * bar + 4, {"---", "---", "E-4"}});
+    rows.push_back({16 * bar + 8, {"OFF", "---", "OFF"}});
+  }
+  rows.push_back({64, {"D-4"}});
+  const Written written = WriteReadable(Song(rows, 80), plan);
+  const std::string voice = FirstVoice(written.Text);
+  EXPECT_NE(std::string::npos,
+            voice.find("   d'1 |\n   \\repeat volta 3 {\n   << { \\voiceOne "
+                       "<c' g'>8~ c'8~c'4 r2 } \\context Voice = \"StimmeAv2\" "
+                       "{ \\voiceTwo s4 e' s2 } >> \\oneVoice |\n"
+                       "   \\textEndMark \\markup \\italic \"3\xc3\x97\"\n"
+                       "   }\n   d'1 |\n"))
+      << voice;
+  EXPECT_NE(std::string::npos,
+            written.Text.find("\\new Voice = \"StimmeAv2\" { s1*1/1 "
+                              "\\repeat volta 3 { s1*1/1 } s1*1/1 } >>\n"))
+      << written.Text;
+  EXPECT_NE(std::string::npos, written.Text.find("\\unfoldRepeats"));
+}
+
 TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
   ReadableVoice bassOctaveDown = Voice("bass_8");
   ReadableVoice movedUp = Voice("treble");

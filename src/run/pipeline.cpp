@@ -177,6 +177,12 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
   KeepOpening(model, lines, linesPerBar);
   RunChoices opening = choices;
   ReadableScore openingPlan = plan;
+  // A repeat plays in the opening as often as the opening holds it.
+  for (music::RepeatSpan& span : openingPlan.Repeats)
+    span.Times = static_cast<int32_t>(std::min<int64_t>(
+        span.Times, std::max<int64_t>(0, lines - span.Line) / span.Lines));
+  std::erase_if(openingPlan.Repeats,
+                [](const music::RepeatSpan& span) { return span.Times < 2; });
   if (silent.size() < model.Voices.size()) {
     const auto isSilent = [&silent](const auto& voice) {
       return silent.count(voice.Track) > 0;

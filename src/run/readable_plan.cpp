@@ -13,6 +13,7 @@
 #include "music/dynamics.h"
 #include "music/key_finding.h"
 #include "run/kit_staves.h"
+#include "run/played_repeats.h"
 #include "run/played_timing.h"
 #include "run/song_tracks.h"
 #include "song/note_cell.h"
@@ -452,6 +453,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     voice.Levels = {};
   }
   DistinctShortNames(score.Voices);
+  score.Repeats = PlanRepeats(model, settings, score);
   if (!request.UserKey) score.Key = music::FindKey(pitched);
   score.SpellByKey = !request.UserAccidentals;
   return score;

@@ -160,6 +160,63 @@ TEST(Verify, HoldsAReadableScoreToHowTheSongPlays) {
                           "the song after 6.9 s"));
 }
 
+// A pattern played three times is written once between repeat signs, and
+// both players play it three times: the song's notes all sound, in
+// place. A score that plays it twice misses the third play.
+TEST(Verify, HearsEveryPlayOfARepeat) {
+  const std::string lilypond = LilyPondOrSkip();
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (lilypond.empty() || museScore.empty())
+    GTEST_SKIP() << "LilyPond or MuseScore is not installed";
+  test::PlayedSong song;
+  song.Tempo = 120;
+  // Note columns that overlap stand in two voices of the staff.
+  song.Patterns = {
+      {16,
+       {FixtureTrack{{{0, {"C-4", "G-4"}},
+                      {2, {"---", "OFF"}},
+                      {4, {"---", "---", "E-4"}},
+                      {8, {"OFF", "---", "OFF"}}}},
+        FixtureTrack{{{0, {"C-3"}}, {8, {"D-3"}}}}}},
+      {16, {FixtureTrack{{{0, {"D-4"}}}}, FixtureTrack{{{0, {"G-2"}}}}}}};
+  song.Sequence = {1, 0, 0, 0, 1};
+  TempDir dir;
+  const std::string path = (dir.Path() / "repeats.xrns").string();
+  WriteSong(path, test::MakePlayedSong(song));
+  ReadableRequest readable;
+  readable.Enabled = true;
+  readable.BeatRhythm = true;
+  const ConversionSettings settings;
+  for (const ScoreFormat format :
+       {ScoreFormat::LilyPond, ScoreFormat::MusicXml}) {
+    const SongConversion conversion =
+        ConvertSong(path, settings, {}, "", true, readable, format);
+    EXPECT_NE(std::string::npos,
+              conversion.Score.find(format == ScoreFormat::LilyPond
+                                        ? "\\repeat volta 3 {"
+                                        : "times=\"3\""))
+        << conversion.Score;
+    const VerifyResult result = VerifySong(
+        path, settings, {}, conversion,
+        format == ScoreFormat::LilyPond ? lilypond : museScore, std::nullopt);
+    EXPECT_TRUE(result.Passed) << ::testing::PrintToString(result.Problems);
+  }
+
+  const SongConversion conversion =
+      ConvertSong(path, settings, {}, "", true, readable);
+  std::string score = conversion.Score;
+  const std::string thrice = "\\repeat volta 3";
+  for (size_t at = score.find(thrice); at != std::string::npos;
+       at = score.find(thrice, at))
+    score.replace(at, thrice.size(), "\\repeat volta 2");
+  const std::string altered = (dir.Path() / "altered.ly").string();
+  test::WriteFile(altered, score);
+  ASSERT_TRUE(Engrave(lilypond, altered, true, std::nullopt).Succeeded);
+  EXPECT_FALSE(VerifySong(path, settings, {}, conversion, lilypond,
+                          (dir.Path() / "altered.midi").string())
+                   .Passed);
+}
+
 TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {
   const std::string lilypond = LilyPondOrSkip();
   if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";

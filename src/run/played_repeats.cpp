@@ -1,0 +1,247 @@
+#include "run/played_repeats.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "music/bar_grid.h"
+#include "song/note_cell.h"
+#include "song/playback.h"
+#include "song/song_index.h"
+
+namespace morvel {
+namespace {
+
+using music::RepeatSpan;
+
+// Whether any of `lines` (in order) lies in `from` < line < `to`.
+bool AnyWithin(const std::vector<int64_t>& lines, int64_t from, int64_t to) {
+  const auto after = std::upper_bound(lines.begin(), lines.end(), from);
+  return after != lines.end() && *after < to;
+}
+
+int64_t End(const RepeatSpan& span) {
+  return span.Line + span.Times * span.Lines;
+}
+
+// Runs of entries that play one pattern's same lines with the same tracks
+// muted, where the score's grid, tempo and marks allow repeat signs.
+std::vector<RepeatSpan> Candidates(const Playback& playback,
+                                   const SongIndex& index, int64_t linesPerBar,
+                                   const ReadableScore& plan) {
+  std::vector<int64_t> tempos, marks;
+  for (const music::LineTempo& change : plan.TempoChanges)
+    tempos.push_back(change.Line);
+  for (const music::RehearsalMark& mark : plan.Rehearsals)
+    marks.push_back(mark.Line);
+  const std::vector<PlayedEntry>& entries = playback.Entries;
+  const auto same = [&](size_t a, size_t b) {
+    return PatternOfEntry(index, a).Pattern ==
+               PatternOfEntry(index, b).Pattern &&
+           entries[a].FirstLine == entries[b].FirstLine &&
+           entries[a].EndLine == entries[b].EndLine &&
+           entries[a].MutedTracks == entries[b].MutedTracks;
+  };
+  std::vector<RepeatSpan> spans;
+  int64_t line = 0;
+  for (size_t first = 0; first < entries.size();) {
+    size_t last = first;
+    while (last + 1 < entries.size() && same(first, last + 1)) ++last;
+    const int64_t lines = entries[first].EndLine - entries[first].FirstLine;
+    const RepeatSpan span{line, lines, static_cast<int32_t>(last - first + 1)};
+    line += lines * span.Times;
+    first = last + 1;
+    if (span.Times < 2 || lines <= 0 || lines % linesPerBar != 0 ||
+        music::BarAt(linesPerBar, plan.BarCuts, span.Line).Start != span.Line)
+      continue;
+    // Breaks cut bars only at the plays' ends, and those are bar lines.
+    const int64_t end = End(span);
+    if (AnyWithin(tempos, span.Line, end) || AnyWithin(marks, span.Line, end))
+      continue;
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+// A running FNV-1a hash of the rows of one play.
+struct PlayHash {
+  uint64_t Value = 14695981039346656037ULL;
+
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) {
+      Value ^= static_cast<unsigned char>(c);
+      Value *= 1099511628211ULL;
+    }
+    Add('\x1f');
+  }
+  void Add(char c) {
+    Value ^= static_cast<unsigned char>(c);
+    Value *= 1099511628211ULL;
+  }
+  void Add(int64_t number) { Add(std::to_string(number)); }
+};
+
+// What the walk of the tracks finds of each candidate: per play the hash
+// of its rows, and per bound of a play (its plays' starts and the last
+// one's end) the notes that sound on over it.
+struct Heard {
+  std::vector<std::vector<PlayHash>> Plays;
+  std::vector<std::vector<std::vector<std::string>>> HeldOver;
+};
+
+// A note sounding in a note column: from its line, and its cell and level.
+struct Sounding {
+  int64_t From = -1;  // -1: none sounds
+  std::string Cell, Volume;
+};
+
+// Walks `track`'s note columns into `heard`: each row into the hash of the
+// play it lies in, and each note that sounds over a bound of a play
+// (`bounds`: per line, the candidate it bounds) into that bound's notes,
+// with its column, cell, level, and start and end from the bound.
+void Hear(const ScoreModel& model, int track,
+          const std::vector<RepeatSpan>& spans,
+          const std::multimap<int64_t, size_t>& bounds, Heard& heard) {
+  std::vector<Sounding> columns;
+  const auto ended = [&](size_t column, int64_t to) {
+    const Sounding& note = columns[column];
+    if (note.From < 0) return;
+    for (auto at = bounds.upper_bound(note.From);
+         at != bounds.end() && at->first < to; ++at) {
+      const RepeatSpan& span = spans[at->second];
+      const auto bound =
+          static_cast<size_t>((at->first - span.Line) / span.Lines);
+      heard.HeldOver[at->second][bound].push_back(
+          std::to_string(track) + ":" + std::to_string(column) + ":" +
+          note.Cell + note.Volume + ":" +
+          std::to_string(note.From - at->first) + ":" +
+          std::to_string(to - at->first));
+    }
+  };
+  size_t next = 0;
+  const int64_t end =
+      WalkNoteColumnsOf(model, track, [&](const ColumnRow& row) {
+        while (next < spans.size() && End(spans[next]) <= row.Line) ++next;
+        if (next < spans.size() && spans[next].Line <= row.Line) {
+          const RepeatSpan& span = spans[next];
+          const int64_t into = row.Line - span.Line;
+          PlayHash& hash =
+              heard.Plays[next][static_cast<size_t>(into / span.Lines)];
+          hash.Add(int64_t{track});
+          hash.Add(into % span.Lines);
+          hash.Add(row.Cells);
+          hash.Add(row.Columns);
+          hash.Add(row.Volumes);
+          hash.Add(row.Delays);
+          hash.Add(row.Silences ? 'S' : '-');
+        }
+        if (row.Silences) {
+          for (size_t column = 0; column < columns.size(); ++column)
+            ended(column, row.Line), columns[column].From = -1;
+          return;
+        }
+        for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
+          const auto column = static_cast<size_t>(
+              static_cast<unsigned char>(row.Columns[cell]));
+          if (column >= columns.size()) columns.resize(column + 1);
+          ended(column, row.Line);
+          const std::string_view text = row.Cells.substr(3 * cell, 3);
+          Sounding& note = columns[column];
+          note.From = text == kNoteOffCell ? -1 : row.Line;
+          note.Cell = text;
+          note.Volume = 2 * cell + 2 <= row.Volumes.size()
+                            ? row.Volumes.substr(2 * cell, 2)
+                            : std::string_view();
+        }
+      });
+  for (size_t column = 0; column < columns.size(); ++column) ended(column, end);
+}
+
+// Whether `dynamics` mark every play of `span` as its first, save a mark
+// at a later play's start, where the level is held.
+bool MarkedAlike(const music::DynamicsPlan& dynamics, const RepeatSpan& span) {
+  const int64_t length = span.Lines;
+  for (int32_t play = 1; play < span.Times; ++play) {
+    const int64_t first = span.Line, from = span.Line + play * length;
+    for (int64_t at = 0; at < length; ++at) {
+      const auto mark = dynamics.Marks.find(first + at);
+      const auto again = dynamics.Marks.find(from + at);
+      const bool has = mark != dynamics.Marks.end();
+      const bool hasAgain = again != dynamics.Marks.end();
+      if (has != hasAgain && !(at == 0 && has && !hasAgain)) return false;
+      if (has && hasAgain && mark->second != again->second) return false;
+      if (dynamics.Accents.count(first + at) !=
+          dynamics.Accents.count(from + at))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The longest run of the plays of `span`, two at least, that sound alike
+// (`plays`: each play's hash) and are marked alike in `plan`'s voices,
+// with the same notes held over each of their bounds (`held`): a note held
+// into every play alike is tied into the passage and from its end alike,
+// any other would differ between the plays written as one.
+std::optional<RepeatSpan> LongestAlike(
+    const RepeatSpan& span, const std::vector<PlayHash>& plays,
+    const std::vector<std::vector<std::string>>& held,
+    const ReadableScore& plan) {
+  std::optional<RepeatSpan> longest;
+  const auto count = static_cast<size_t>(span.Times);
+  for (size_t first = 0; first + 1 < count; ++first) {
+    size_t last = first;
+    while (last + 1 < count && plays[last + 1].Value == plays[first].Value &&
+           held[last + 1] == held[first])
+      ++last;
+    if (last == first || held[last + 1] != held[first]) continue;
+    const RepeatSpan run{span.Line + static_cast<int64_t>(first) * span.Lines,
+                         span.Lines, static_cast<int32_t>(last - first + 1)};
+    if ((!longest || run.Times > longest->Times) &&
+        std::all_of(plan.Voices.begin(), plan.Voices.end(),
+                    [&](const ReadableVoice& voice) {
+                      return MarkedAlike(voice.Dynamics, run);
+                    }))
+      longest = run;
+  }
+  return longest;
+}
+
+}  // namespace
+
+std::vector<RepeatSpan> PlanRepeats(const ScoreModel& model,
+                                    const ConversionSettings& settings,
+                                    const ReadableScore& plan) {
+  if (!model.Plays) return {};
+  std::vector<RepeatSpan> spans =
+      Candidates(*model.Plays, model.Index, ComputeLinesPerBar(settings), plan);
+  if (spans.empty()) return spans;
+  Heard heard;
+  std::multimap<int64_t, size_t> bounds;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    heard.Plays.emplace_back(static_cast<size_t>(spans[i].Times));
+    heard.HeldOver.emplace_back(static_cast<size_t>(spans[i].Times) + 1);
+    for (int32_t play = 0; play <= spans[i].Times; ++play)
+      bounds.emplace(spans[i].Line + play * spans[i].Lines, i);
+  }
+  for (const ReadableVoice& voice : plan.Voices) {
+    Hear(model, voice.Track, spans, bounds, heard);
+    for (const int track : voice.KitTracks)
+      Hear(model, track, spans, bounds, heard);
+  }
+  std::vector<RepeatSpan> kept;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    std::vector<std::vector<std::string>>& held = heard.HeldOver[i];
+    for (std::vector<std::string>& notes : held)
+      std::sort(notes.begin(), notes.end());
+    if (const std::optional<RepeatSpan> alike =
+            LongestAlike(spans[i], heard.Plays[i], held, plan))
+      kept.push_back(*alike);
+  }
+  return kept;
+}
+
+}  // namespace morvel
