@@ -17,7 +17,7 @@ struct Event {
   int64_t lines;
 };
 
-// The bar lines of a readable score of one treble part playing `events`.
+// The bars of a readable score of one treble part playing `events`.
 std::string Written(int32_t numerator, int32_t denominator, int32_t lineValue,
                     bool ties, const std::vector<Event>& events) {
   music::Score score;
@@ -42,8 +42,13 @@ std::string Written(int32_t numerator, int32_t denominator, int32_t lineValue,
   WriteReadableScore(score, measures, out, "memory");
   std::istringstream lines(out.str());
   std::string bars;
-  for (std::string line; std::getline(lines, line);)
-    if (line.ends_with(" |")) bars += line + "\n";
+  bool music = false;  // within the part's music
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(" = {")) music = true;
+    if (line == "}") music = false;
+    if (music && line.starts_with("   ") && !line.starts_with("   \\"))
+      bars += line + "\n";
+  }
   return bars;
 }
 
@@ -162,7 +167,7 @@ TEST(BeatRhythm, SpellsBarsAsEngraversDo) {
        16,
        false,
        {{"C-4", 12}},
-       "   c'2 |\n   r4 |\n"},
+       "   c'2 |\n   r4\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, Written(c.numerator, c.denominator, c.lineValue,

@@ -198,8 +198,12 @@ struct PartText {
   // may repeat, whose first bar waits for its second while PairOpen.
   int32_t HeldBars = 1;
   bool PairOpen = false;
-  bool Repeats = false;   // the part has repeat signs
-  bool InRepeat = false;  // between a forward repeat sign and its end
+  bool Repeats = false;        // the part has repeat signs
+  bool InRepeat = false;       // between a forward repeat sign and its end
+  music::TimeSignature Meter;  // the meter in force
+  // The held bar ends the part short of a whole bar: no bar check closes
+  // it, which LilyPond would find failed.
+  bool HeldShort = false;
 };
 
 // The dynamic mark and accent written after an event's first value.
@@ -399,13 +403,14 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
   // Each two-bar mark stands for two of the measures counted.
   const int32_t marks = part.Similes / part.HeldBars;
   if (marks == 0) {
-    file.WriteLine("   " + part.HeldBar + " |");
+    file.WriteLine("   " + part.HeldBar + (part.HeldShort ? "" : " |"));
   } else {
     file.WriteLine("   \\repeat percent " + std::to_string(marks + 1) + " { " +
                    part.HeldBar + " | }");
     part.Percent = true;
   }
   part.HeldBar.clear();
+  part.HeldShort = false;
   part.Similes = 0;
   part.HeldBars = 1;
   part.PairOpen = false;
@@ -442,7 +447,10 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
     return;
   }
   WriteHeldBar(score, staff, part, file);
-  if (measure.Time) file.WriteLine("   " + TimeText(*measure.Time));
+  if (measure.Time) {
+    file.WriteLine("   " + TimeText(*measure.Time));
+    part.Meter = *measure.Time;
+  }
   if (!measure.Rehearsal.empty())
     file.WriteLine("   \\mark \\markup \\box " +
                    LilyPondString(measure.Rehearsal));
@@ -458,8 +466,13 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
     later += " s" + WholesText(gap) + " " + TempoText(mark.Speed);
     at = mark.At;
   }
+  const music::Fraction before = part.Length;
   std::string bar = BarText(score, staff, measure, part);
   if (bar.empty()) return;
+  const music::Fraction length =
+      music::Sum(part.Length, {-before.Numerator, before.Denominator});
+  part.HeldShort = measure.Last && length.Numerator * part.Meter.BeatType <
+                                       part.Meter.Beats * length.Denominator;
   if (measure.WholeRest && later.empty()) {
     part.HeldRests = 1;
     return;
@@ -519,6 +532,7 @@ PartText WritePart(const music::Score& score, size_t index,
     file.WriteLine("   \\tempo " + std::to_string(score.StartTempo->BeatBase) +
                    " = " + std::to_string(score.StartTempo->PerMinute));
   PartText text;
+  text.Meter = score.Time;
   measures(index, [&](const music::Measure& measure) {
     WriteMeasure(score, index, measure, text, file);
   });

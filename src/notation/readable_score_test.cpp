@@ -221,9 +221,9 @@ TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
   const Written written = WriteReadable(
       Song({{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}, {12, {"C-5"}}}, 20),
       plan);
-  EXPECT_NE(std::string::npos,
-            FirstVoice(written.Text)
-                .find("   c'4\\mp e'-> g' c''\\f~ |\n   c''4 |\n"))
+  EXPECT_NE(
+      std::string::npos,
+      FirstVoice(written.Text).find("   c'4\\mp e'-> g' c''\\f~ |\n   c''4\n"))
       << FirstVoice(written.Text);
 }
 
@@ -251,7 +251,7 @@ TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
   EXPECT_NE(std::string::npos,
             voice.find("   << { \\voiceOne <c' g'>8~ c'8~c'4 r2 } "
                        "\\context Voice = \"StimmeAv2\" { \\voiceTwo s4 "
-                       "e' s2 } >> \\oneVoice |\n   d'4 |\n"))
+                       "e' s2 } >> \\oneVoice |\n   d'4\n"))
       << voice;
   EXPECT_NE(std::string::npos,
             written.Text.find("} << \\new Voice \\StimmeA \\new Voice = "
@@ -407,7 +407,7 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "   \\time 3/4\n"
        "   \\key fis \\minor\n"
        "   fis'2. |\n"
-       "   ais'4 |\n"
+       "   ais'4\n"
        "   \\bar \"|.\"\n"
        "}\n"},
       {"flats", Song({{0, {"F#4"}}, {8, {"A#4"}}}), Voice("treble"), flats,

@@ -178,7 +178,7 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
        {"S", "A", 120, 8, {}, {}},
        {},
        {},
-       {"   c,4 g,, |\n"},
+       {"   c,4 g,,\n"},
        {}},
       {"the user's line value wins",
        {"S", "A", 120, 8, {}, {}},
