@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
 #include "music/bar_grid.h"
 #include "song/note_cell.h"
 #include "song/playback.h"
@@ -27,9 +28,44 @@ int64_t End(const RepeatSpan& span) {
   return span.Line + span.Times * span.Lines;
 }
 
-// Runs of entries that play one pattern's same lines with the same tracks
-// muted, where the score's grid, tempo and marks allow repeat signs.
+// The text of the pattern whose "<Pattern>" line is `line`, up to its end.
+std::string_view PatternText(const SongLines& lines, int64_t line) {
+  const std::vector<MarkedLine>& marked = lines.Marked();
+  const size_t at = lines.FirstMarkedFrom(line);
+  if (at == marked.size()) return {};
+  const std::string_view rest = lines.Bytes().substr(marked[at].Start);
+  constexpr std::string_view kEnd = "</Pattern>";
+  return rest.substr(0, rest.find(kEnd));
+}
+
+// Whether two patterns hold the same text but for their names: one a
+// clone of the other.
+bool AlikePatterns(const SongLines& lines, const PlayedPattern& a,
+                   const PlayedPattern& b) {
+  if (a.Pattern == b.Pattern) return true;
+  if (a.LineCount != b.LineCount) return false;
+  std::string_view first = PatternText(lines, a.StartLine);
+  std::string_view second = PatternText(lines, b.StartLine);
+  // Line by line, each without the names.
+  const auto next = [](std::string_view& text) {
+    while (!text.empty()) {
+      const size_t end = std::min(text.find('\n'), text.size());
+      const std::string_view line = Trim(text.substr(0, end));
+      text.remove_prefix(std::min(end + 1, text.size()));
+      if (!line.starts_with("<Name>")) return line;
+    }
+    return std::string_view();
+  };
+  while (!first.empty() || !second.empty())
+    if (next(first) != next(second)) return false;
+  return true;
+}
+
+// Runs of entries that play one pattern (or clones of it) with the same
+// lines and tracks muted, where the score's grid, tempo and marks allow
+// repeat signs.
 std::vector<RepeatSpan> Candidates(const Playback& playback,
+                                   const SongLines& lines,
                                    const SongIndex& index, int64_t linesPerBar,
                                    const ReadableScore& plan) {
   std::vector<int64_t> tempos, marks;
@@ -39,11 +75,11 @@ std::vector<RepeatSpan> Candidates(const Playback& playback,
     marks.push_back(mark.Line);
   const std::vector<PlayedEntry>& entries = playback.Entries;
   const auto same = [&](size_t a, size_t b) {
-    return PatternOfEntry(index, a).Pattern ==
-               PatternOfEntry(index, b).Pattern &&
-           entries[a].FirstLine == entries[b].FirstLine &&
+    return entries[a].FirstLine == entries[b].FirstLine &&
            entries[a].EndLine == entries[b].EndLine &&
-           entries[a].MutedTracks == entries[b].MutedTracks;
+           entries[a].MutedTracks == entries[b].MutedTracks &&
+           AlikePatterns(lines, PatternOfEntry(index, a),
+                         PatternOfEntry(index, b));
   };
   std::vector<RepeatSpan> spans;
   int64_t line = 0;
@@ -217,7 +253,8 @@ std::vector<RepeatSpan> PlanRepeats(const ScoreModel& model,
                                     const ReadableScore& plan) {
   if (!model.Plays) return {};
   std::vector<RepeatSpan> spans =
-      Candidates(*model.Plays, model.Index, ComputeLinesPerBar(settings), plan);
+      Candidates(*model.Plays, model.Lines, model.Index,
+                 ComputeLinesPerBar(settings), plan);
   if (spans.empty()) return spans;
   Heard heard;
   std::multimap<int64_t, size_t> bounds;

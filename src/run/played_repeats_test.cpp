@@ -52,6 +52,9 @@ TEST(PlanRepeats, RepeatsEntriesThatPlayAlikeAndNothingElse) {
   };
   std::vector<Case> cases = {
       {"one pattern twice", song({kTwoNotes, kOther}, {0, 0, 1}), {{0, 16, 2}}},
+      {"a pattern and its clone",
+       song({kTwoNotes, kOther, kTwoNotes}, {0, 2, 1}),
+       {{0, 16, 2}}},
       {"three times after another",
        song({kTwoNotes, kOther}, {1, 0, 0, 0, 1}),
        {{16, 16, 3}}},
