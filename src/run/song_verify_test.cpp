@@ -28,6 +28,35 @@ std::string LilyPondOrSkip() {
   return FindProgramOnPath("lilypond").value_or("");
 }
 
+// A readable score, durations spelled against the beat.
+ReadableRequest ReadableBeats() {
+  ReadableRequest readable;
+  readable.Enabled = true;
+  readable.BeatRhythm = true;
+  return readable;
+}
+
+// Checks that the readable score of the song at `path` verifies in both
+// forms, LilyPond's MIDI and MuseScore's; each form's score holds the text
+// `holds` gives it, when given (LilyPond's first).
+void ExpectBothFormsVerify(const std::string& path, const std::string& lilypond,
+                           const std::string& museScore,
+                           const std::vector<std::string>& holds = {}) {
+  for (const ScoreFormat format :
+       {ScoreFormat::LilyPond, ScoreFormat::MusicXml}) {
+    const bool ly = format == ScoreFormat::LilyPond;
+    const SongConversion conversion =
+        ConvertSong(path, {}, {}, "", true, ReadableBeats(), format);
+    if (!holds.empty()) {
+      EXPECT_NE(std::string::npos, conversion.Score.find(holds[ly ? 0 : 1]))
+          << conversion.Score;
+    }
+    const VerifyResult result = VerifySong(
+        path, {}, {}, conversion, ly ? lilypond : museScore, std::nullopt);
+    EXPECT_TRUE(result.Passed) << ::testing::PrintToString(result.Problems);
+  }
+}
+
 TEST(Verify, MuseScoreCatchesAnAlteredMusicXmlScore) {
   const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
   if (museScore.empty()) GTEST_SKIP() << "MuseScore is not installed";
@@ -129,19 +158,9 @@ TEST(Verify, HoldsAReadableScoreToHowTheSongPlays) {
   TempDir dir;
   const std::string path = (dir.Path() / "played.xrns").string();
   WriteSong(path, test::MakePlayedSong(song));
-  ReadableRequest readable;
-  readable.Enabled = true;
-  readable.BeatRhythm = true;
+  ExpectBothFormsVerify(path, lilypond, museScore);
+  const ReadableRequest readable = ReadableBeats();
   const ConversionSettings settings;
-  for (const ScoreFormat format :
-       {ScoreFormat::LilyPond, ScoreFormat::MusicXml}) {
-    const SongConversion conversion =
-        ConvertSong(path, settings, {}, "", true, readable, format);
-    const VerifyResult result = VerifySong(
-        path, settings, {}, conversion,
-        format == ScoreFormat::LilyPond ? lilypond : museScore, std::nullopt);
-    EXPECT_TRUE(result.Passed) << ::testing::PrintToString(result.Problems);
-  }
 
   // Played at one tempo throughout, the score ends too soon.
   const SongConversion conversion =
@@ -183,24 +202,10 @@ TEST(Verify, HearsEveryPlayOfARepeat) {
   TempDir dir;
   const std::string path = (dir.Path() / "repeats.xrns").string();
   WriteSong(path, test::MakePlayedSong(song));
-  ReadableRequest readable;
-  readable.Enabled = true;
-  readable.BeatRhythm = true;
+  ExpectBothFormsVerify(path, lilypond, museScore,
+                        {"\\repeat volta 3 {", "times=\"3\""});
+  const ReadableRequest readable = ReadableBeats();
   const ConversionSettings settings;
-  for (const ScoreFormat format :
-       {ScoreFormat::LilyPond, ScoreFormat::MusicXml}) {
-    const SongConversion conversion =
-        ConvertSong(path, settings, {}, "", true, readable, format);
-    EXPECT_NE(std::string::npos,
-              conversion.Score.find(format == ScoreFormat::LilyPond
-                                        ? "\\repeat volta 3 {"
-                                        : "times=\"3\""))
-        << conversion.Score;
-    const VerifyResult result = VerifySong(
-        path, settings, {}, conversion,
-        format == ScoreFormat::LilyPond ? lilypond : museScore, std::nullopt);
-    EXPECT_TRUE(result.Passed) << ::testing::PrintToString(result.Problems);
-  }
 
   const SongConversion conversion =
       ConvertSong(path, settings, {}, "", true, readable);
