@@ -173,6 +173,20 @@ TEST(DirectMode, AFailedRunKeepsTheEarlierScoreInEveryMode) {
   EXPECT_EQ(std::string(kScoreFileName), Listing(work));
 }
 
+// A message of two lines reads as two: the second stands indented under
+// the first, not as an escaped line break.
+TEST(DirectMode, ShowsAMessageOfTwoLinesAsTwoLines) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, OneTrackSong({{0, {"C-4"}}}));
+  const ProgramRun run = RunConvert(
+      "--line-value 4 --denominator 16 --numerator 2 " + Quoted(song));
+  EXPECT_EQ(1, run.ExitCode) << run.Errors;
+  EXPECT_THAT(run.Errors,
+              HasSubstr("gives less than one pattern line per bar.\n"
+                        "  Choose a shorter line value or a longer bar.\n"));
+}
+
 // Settings that change every part of the score, each tried on some songs.
 struct SettingsCase {
   const char* Name;

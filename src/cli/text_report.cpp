@@ -85,6 +85,20 @@ void WriteRenderText(const SongReport& song, const EngraveOutcome& render,
   WriteIndented(errors, render.Errors);
 }
 
+// A message of one or more lines, each shown safely; the later lines stand
+// indented under the first, so that none passes for a report line of its
+// own.
+std::string MessageText(std::string_view message) {
+  std::string shown;
+  for (size_t start = 0;;) {
+    const size_t end = message.find('\n', start);
+    shown += ShownText(message.substr(start, end - start));
+    if (end == std::string_view::npos) return shown;
+    shown += "\n  ";
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 void WriteSongText(const SongReport& song, std::ostream& report,
@@ -92,11 +106,11 @@ void WriteSongText(const SongReport& song, std::ostream& report,
   switch (song.Status) {
     case SongStatus::NoScore:
       errors << "morvel-convert: " << ShownText(song.Song)
-             << ": no score: " << ShownText(song.Message) << '\n';
+             << ": no score: " << MessageText(song.Message) << '\n';
       return;
     case SongStatus::Error:
       errors << "morvel-convert: " << ShownText(song.Song)
-             << ": error: " << ShownText(song.Message) << '\n';
+             << ": error: " << MessageText(song.Message) << '\n';
       return;
     case SongStatus::Converted:
     case SongStatus::CheckFailed:
