@@ -122,10 +122,12 @@ struct PlayHash {
 
 // What the walk of the tracks finds of each candidate: per play the hash
 // of its rows, and per bound of a play (its plays' starts and the last
-// one's end) the notes that sound on over it.
+// one's end) the notes that sound on over it, as the sum of their hashes:
+// the same notes give the same sum in any order, and a note held over
+// many bounds costs no memory.
 struct Heard {
   std::vector<std::vector<PlayHash>> Plays;
-  std::vector<std::vector<std::vector<std::string>>> HeldOver;
+  std::vector<std::vector<uint64_t>> HeldOver;
 };
 
 // A note sounding in a note column: from its line, and its cell and level.
@@ -150,11 +152,14 @@ void Hear(const ScoreModel& model, int track,
       const RepeatSpan& span = spans[at->second];
       const auto bound =
           static_cast<size_t>((at->first - span.Line) / span.Lines);
-      heard.HeldOver[at->second][bound].push_back(
-          std::to_string(track) + ":" + std::to_string(column) + ":" +
-          note.Cell + note.Volume + ":" +
-          std::to_string(note.From - at->first) + ":" +
-          std::to_string(to - at->first));
+      PlayHash held;
+      held.Add(int64_t{track});
+      held.Add(static_cast<int64_t>(column));
+      held.Add(note.Cell);
+      held.Add(note.Volume);
+      held.Add(note.From - at->first);
+      held.Add(to - at->first);
+      heard.HeldOver[at->second][bound] += held.Value;
     }
   };
   size_t next = 0;
@@ -222,20 +227,24 @@ bool MarkedAlike(const music::DynamicsPlan& dynamics, const RepeatSpan& span) {
 // with the same notes held over each of their bounds (`held`): a note held
 // into every play alike is tied into the passage and from its end alike,
 // any other would differ between the plays written as one.
-std::optional<RepeatSpan> LongestAlike(
-    const RepeatSpan& span, const std::vector<PlayHash>& plays,
-    const std::vector<std::vector<std::string>>& held,
-    const ReadableScore& plan) {
+std::optional<RepeatSpan> LongestAlike(const RepeatSpan& span,
+                                       const std::vector<PlayHash>& plays,
+                                       const std::vector<uint64_t>& held,
+                                       const ReadableScore& plan) {
   std::optional<RepeatSpan> longest;
   const auto count = static_cast<size_t>(span.Times);
-  for (size_t first = 0; first + 1 < count; ++first) {
-    size_t last = first;
+  // No run crosses the end of the one before: either the next play sounds
+  // otherwise, or its start holds other notes than the run's.
+  for (size_t first = 0, last = 0; first + 1 < count; first = last + 1) {
+    last = first;
     while (last + 1 < count && plays[last + 1].Value == plays[first].Value &&
            held[last + 1] == held[first])
       ++last;
-    if (last == first || held[last + 1] != held[first]) continue;
+    // Where the last play ends on other notes, the run ends a play sooner.
+    const size_t times = last - first + (held[last + 1] == held[first] ? 1 : 0);
+    if (times < 2) continue;
     const RepeatSpan run{span.Line + static_cast<int64_t>(first) * span.Lines,
-                         span.Lines, static_cast<int32_t>(last - first + 1)};
+                         span.Lines, static_cast<int32_t>(times)};
     if ((!longest || run.Times > longest->Times) &&
         std::all_of(plan.Voices.begin(), plan.Voices.end(),
                     [&](const ReadableVoice& voice) {
@@ -271,11 +280,8 @@ std::vector<RepeatSpan> PlanRepeats(const ScoreModel& model,
   }
   std::vector<RepeatSpan> kept;
   for (size_t i = 0; i < spans.size(); ++i) {
-    std::vector<std::vector<std::string>>& held = heard.HeldOver[i];
-    for (std::vector<std::string>& notes : held)
-      std::sort(notes.begin(), notes.end());
     if (const std::optional<RepeatSpan> alike =
-            LongestAlike(spans[i], heard.Plays[i], held, plan))
+            LongestAlike(spans[i], heard.Plays[i], heard.HeldOver[i], plan))
       kept.push_back(*alike);
   }
   return kept;

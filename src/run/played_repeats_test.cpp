@@ -66,6 +66,12 @@ TEST(PlanRepeats, RepeatsEntriesThatPlayAlikeAndNothingElse) {
       {"a note held over every bound alike",
        song({kHeldAfterFour, kOtherAfterFour}, {0, 0, 0, 1}),
        {{16, 16, 2}}},
+      // Entered holding another note, so the first play is written out;
+      // the last play ends where the next entry strikes, so its end holds
+      // no note and it is written out too.
+      {"held alike over the inner bounds only",
+       song({kHeldAfterFour, kOtherAfterFour, kOther}, {1, 0, 0, 0, 0, 2}),
+       {{32, 16, 2}}},
       {"bars that do not fit the pattern",
        song({{12, kTwoNotes.Tracks}, kOther}, {0, 0, 1}),
        {}},
