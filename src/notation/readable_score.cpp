@@ -198,7 +198,6 @@ struct PartText {
   // may repeat, whose first bar waits for its second while PairOpen.
   int32_t HeldBars = 1;
   bool PairOpen = false;
-  bool Repeats = false;        // the part has repeat signs
   bool InRepeat = false;       // between a forward repeat sign and its end
   music::TimeSignature Meter;  // the meter in force
   // The held bar ends the part short of a whole bar: no bar check closes
@@ -496,7 +495,6 @@ void WriteMeasure(const music::Score& score, size_t index,
         "\\repeat volta " + std::to_string(measure.RepeatStart) + " {";
     file.WriteLine("   " + sign);
     SpacersUpTo(part, sign);
-    part.Repeats = true;
     part.InRepeat = true;
   }
   PlaceMeasure(score, staff, measure, part, file);
@@ -637,10 +635,11 @@ void WriteReadableScore(const music::Score& score,
   file.WriteLine("\\score {");
   writeStaves();
   file.WriteLine("  \\layout { }");
-  // Simile marks and repeats are played as often as they stand: the MIDI
-  // comes from the music with its repeats written out.
+  // Simile marks and repeats (a part with repeat signs has spacers up
+  // to them) are played as often as they stand: the MIDI comes from the
+  // music with its repeats written out.
   if (std::any_of(written.begin(), written.end(), [](const PartText& part) {
-        return part.Percent || part.Repeats;
+        return part.Percent || !part.Spacers.empty();
       })) {
     file.WriteLine("}");
     file.WriteLine("");
