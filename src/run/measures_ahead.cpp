@@ -27,6 +27,11 @@ struct MeasuresAhead::State {
   std::mutex Mutex;
   std::condition_variable Changed;
   std::deque<std::vector<music::Measure>> Batches;
+  // Batches the writer is done with. The builder frees them, so that memory
+  // goes back to the thread that took it: freed on the writer's thread, it
+  // made the two wait on the allocator's lock for each other thousands of
+  // times a score.
+  std::vector<std::vector<music::Measure>> Spent;
   std::exception_ptr Failure;
   bool Built = false;  // the builder has handed over all it will
   bool Gone = false;   // the writer wants no more
@@ -39,9 +44,15 @@ struct MeasuresAhead::State {
                  [this] { return Batches.size() < kBatchesWaiting || Gone; });
     if (Gone) throw WriterGone{};
     Batches.push_back(std::move(batch));
+    std::vector<std::vector<music::Measure>> spent;
+    spent.swap(Spent);
     lock.unlock();
     Changed.notify_all();
-    batch.clear();
+    if (!spent.empty()) {
+      batch = std::move(spent.back());
+      batch.clear();
+    }
+    spent.clear();
     batch.reserve(kBatchMeasures);
   }
 
@@ -92,6 +103,11 @@ struct MeasuresAhead::State {
     return batch;
   }
 
+  void GiveBack(std::vector<music::Measure>&& batch) {
+    const std::lock_guard lock(Mutex);
+    Spent.push_back(std::move(batch));
+  }
+
   void Stop() {
     {
       const std::lock_guard lock(Mutex);
@@ -126,6 +142,7 @@ music::PartMeasures MeasuresAhead::Measures() {
                                " ended before its last measure");
       const bool last = batch.back().Last;
       for (music::Measure& measure : batch) sink(std::move(measure));
+      state.GiveBack(std::move(batch));
       if (last) return;
     }
   };

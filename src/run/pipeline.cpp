@@ -207,23 +207,39 @@ ConversionResult ConvertDocument(
   ConversionResult result;
   result.Model = IndexDocument(std::move(document));
   if (onStep) onStep(PipelineStep::TrackUsage);
-  FindVoices(result.Model, choices.Tracks);
+  // A readable score follows the song as it plays: its breaks, muted slots
+  // and speed, without the tracks turned off unless asked. That reading
+  // needs only the indexed document, so it goes on beside the search for
+  // voices.
+  SongData song;
+  std::optional<Playback> plays;
+  std::exception_ptr readingFailure;
+  {
+    std::optional<std::jthread> reading;
+    if (choices.Readable.Enabled)
+      reading.emplace([&] {
+        try {
+          song = ReadSongData(result.Model.Lines);
+          SongData heard = song;
+          if (choices.Readable.InactiveTracks)
+            heard.TrackActive.assign(heard.TrackActive.size(), true);
+          plays = ReadPlayback(result.Model.Lines, result.Model.Index, heard);
+        } catch (...) {
+          readingFailure = std::current_exception();
+        }
+      });
+    FindVoices(result.Model, choices.Tracks);
+  }
   result.Statistics.Voices = static_cast<int32_t>(result.Model.Voices.size());
   if (result.Model.Voices.empty()) {
     result.Message = std::string(kNoNotesMessage);
     return result;
   }
+  if (readingFailure) std::rethrow_exception(readingFailure);
   if (onStep) onStep(PipelineStep::Writing);
   result.Settings = choices.Settings;
   if (choices.Readable.Enabled) {
-    const SongData song = ReadSongData(result.Model.Lines);
-    // A readable score is played: it follows the song's breaks, muted
-    // slots and speed, and leaves out the tracks turned off unless asked.
-    SongData heard = song;
-    if (choices.Readable.InactiveTracks)
-      heard.TrackActive.assign(heard.TrackActive.size(), true);
-    result.Model.Plays =
-        ReadPlayback(result.Model.Lines, result.Model.Index, heard);
+    result.Model.Plays = std::move(plays);
     result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
     result.Readable =
         PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,

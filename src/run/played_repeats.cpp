@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,37 +29,67 @@ int64_t End(const RepeatSpan& span) {
   return span.Line + span.Times * span.Lines;
 }
 
-// The text of the pattern whose "<Pattern>" line is `line`, up to its end.
-std::string_view PatternText(const SongLines& lines, int64_t line) {
+// The text of `pattern`, from its "<Pattern>" line up to its end: the
+// next pattern's start bounds the search for that end.
+std::string_view PatternText(const SongLines& lines, const SongIndex& index,
+                             const PlayedPattern& pattern) {
   const std::vector<MarkedLine>& marked = lines.Marked();
-  const size_t at = lines.FirstMarkedFrom(line);
+  const size_t at = lines.FirstMarkedFrom(pattern.StartLine);
   if (at == marked.size()) return {};
-  const std::string_view rest = lines.Bytes().substr(marked[at].Start);
+  const std::vector<int32_t>& starts = index.PatternStartLines;
+  const auto next =
+      std::upper_bound(starts.begin(), starts.end(), pattern.StartLine);
+  const size_t until =
+      next == starts.end() ? marked.size() : lines.FirstMarkedFrom(*next);
+  const size_t end =
+      until == marked.size() ? lines.Bytes().size() : marked[until].Start;
+  const std::string_view text =
+      lines.Bytes().substr(marked[at].Start, end - marked[at].Start);
   constexpr std::string_view kEnd = "</Pattern>";
-  return rest.substr(0, rest.find(kEnd));
+  return text.substr(0,
+                     next == starts.end() ? text.find(kEnd) : text.rfind(kEnd));
+}
+
+// Where `a` and `b` first differ: at the shorter one's size when one begins
+// the other. Blocks go by memcmp, since most of two clones is alike.
+size_t FirstDifference(std::string_view a, std::string_view b) {
+  const size_t size = std::min(a.size(), b.size());
+  constexpr size_t kBlock = 256;
+  size_t at = 0;
+  while (at + kBlock <= size &&
+         std::memcmp(a.data() + at, b.data() + at, kBlock) == 0)
+    at += kBlock;
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
+}
+
+// Whether the line of `text` that starts at `start` holds a name.
+bool NameLine(std::string_view text, size_t start) {
+  const size_t end = std::min(text.find('\n', start), text.size());
+  return Trim(text.substr(start, end - start)).starts_with("<Name>");
 }
 
 // Whether two patterns hold the same text but for their names: one a
 // clone of the other.
-bool AlikePatterns(const SongLines& lines, const PlayedPattern& a,
-                   const PlayedPattern& b) {
+bool AlikePatterns(const SongLines& lines, const SongIndex& index,
+                   const PlayedPattern& a, const PlayedPattern& b) {
   if (a.Pattern == b.Pattern) return true;
   if (a.LineCount != b.LineCount) return false;
-  std::string_view first = PatternText(lines, a.StartLine);
-  std::string_view second = PatternText(lines, b.StartLine);
-  // Line by line, each without the names.
-  const auto next = [](std::string_view& text) {
-    while (!text.empty()) {
-      const size_t end = std::min(text.find('\n'), text.size());
-      const std::string_view line = Trim(text.substr(0, end));
-      text.remove_prefix(std::min(end + 1, text.size()));
-      if (!line.starts_with("<Name>")) return line;
-    }
-    return std::string_view();
-  };
-  while (!first.empty() || !second.empty())
-    if (next(first) != next(second)) return false;
-  return true;
+  std::string_view first = PatternText(lines, index, a);
+  std::string_view second = PatternText(lines, index, b);
+  for (;;) {
+    const size_t at = FirstDifference(first, second);
+    if (at == first.size() && at == second.size()) return true;
+    // The texts agree up to `at`, so the line it falls in starts alike.
+    const size_t line = at == 0 ? 0 : first.rfind('\n', at - 1) + 1;
+    if (!NameLine(first, line) || !NameLine(second, line)) return false;
+    const auto pastLine = [line](std::string_view& text) {
+      const size_t end = text.find('\n', line);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    };
+    pastLine(first);
+    pastLine(second);
+  }
 }
 
 // Runs of entries that play one pattern (or clones of it) with the same
@@ -78,7 +109,7 @@ std::vector<RepeatSpan> Candidates(const Playback& playback,
     return entries[a].FirstLine == entries[b].FirstLine &&
            entries[a].EndLine == entries[b].EndLine &&
            entries[a].MutedTracks == entries[b].MutedTracks &&
-           AlikePatterns(lines, PatternOfEntry(index, a),
+           AlikePatterns(lines, index, PatternOfEntry(index, a),
                          PatternOfEntry(index, b));
   };
   std::vector<RepeatSpan> spans;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "core/choices.h"
 #include "core/text.h"
@@ -215,6 +219,37 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
   return use;
 }
 
+// The use of every voice. Each walk reads the whole song, so the voices
+// are shared out between two threads. A failure is the first voice's that
+// fails, as if they were walked in turn.
+std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar) {
+  std::vector<VoiceUse> uses(model.Voices.size());
+  struct Failure {
+    size_t Voice = 0;
+    std::exception_ptr Error;
+  };
+  const auto walk = [&](size_t first, Failure& failure) {
+    for (size_t voice = first; voice < uses.size(); voice += 2) {
+      try {
+        uses[voice] = UseOf(model, model.Voices[voice].Track, linesPerBar);
+      } catch (...) {
+        failure = {voice, std::current_exception()};
+        return;
+      }
+    }
+  };
+  Failure even, odd;
+  {
+    std::optional<std::jthread> second;
+    if (uses.size() > 1) second.emplace([&walk, &odd] { walk(1, odd); });
+    walk(0, even);
+  }
+  if (even.Error && (!odd.Error || even.Voice < odd.Voice))
+    std::rethrow_exception(even.Error);
+  if (odd.Error) std::rethrow_exception(odd.Error);
+  return uses;
+}
+
 std::string InstrumentName(const SongData& song, const std::string& hex) {
   const std::optional<int32_t> parsed = ParseHexNumber(hex);
   if (!parsed) return {};
@@ -385,10 +420,10 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     PlanPlayedTiming(*model.Plays, model.Index, song.BeatsPerMinute, settings,
                      score);
   music::PitchClassUse pitched;
-
-  for (const VoiceModel& modelVoice : model.Voices) {
-    const int track = modelVoice.Track;
-    const VoiceUse use = UseOf(model, track, linesPerBar);
+  std::vector<VoiceUse> uses = UsesOf(model, linesPerBar);
+  for (size_t at = 0; at < model.Voices.size(); ++at) {
+    const int track = model.Voices[at].Track;
+    VoiceUse& use = uses[at];
     ReadableVoice voice;
     voice.Track = track;
     const auto slot = static_cast<size_t>(track - 1);
