@@ -14,9 +14,11 @@ namespace morvel {
 namespace {
 
 // Measures pass in batches, so the two threads meet once per batch and not
-// once per measure.
-constexpr size_t kBatchMeasures = 32;
-constexpr size_t kBatchesWaiting = 8;
+// once per measure. A meeting often puts one of them to sleep, and waking
+// it is slow on a virtual machine: 128 measures a batch took 16 ms off a
+// 50 MB song's readable MusicXML against 32, for half a megabyte more.
+constexpr size_t kBatchMeasures = 128;
+constexpr size_t kBatchesWaiting = 4;
 
 // Unwinds the building once the writer has gone.
 struct WriterGone {};
