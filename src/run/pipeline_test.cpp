@@ -24,7 +24,8 @@ struct Converted {
 
 Converted Convert(const std::string& document,
                   const ConversionSettings& settings = {},
-                  const TrackSettings& tracks = {}) {
+                  const TrackSettings& tracks = {},
+                  const ReadableRequest& readable = {}) {
   Converted converted;
   std::ostringstream out;
   const ScoreTarget target{"memory", [&]() -> std::ostream& {
@@ -32,7 +33,7 @@ Converted Convert(const std::string& document,
                              return out;
                            }};
   converted.Result = ConvertDocument(
-      document, OpenRun(settings, tracks).Choices, kDate, target);
+      document, OpenRun(settings, tracks, readable).Choices, kDate, target);
   converted.Score = out.str();
   return converted;
 }
@@ -128,24 +129,34 @@ TEST(ConvertDocument, RunsWorkAlongsideTheScoreAndReportsItsFailure) {
   }
 }
 
+// A readable conversion reads the song on several threads; an error still
+// reaches the caller, naming the line.
 TEST(ConvertDocument, ErrorsNameTheRowsDocumentLineCountedFromOne) {
-  const std::string good = test::MakeSongDocument(
-      {{16, {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}}}}}, {0});
+  const std::string good =
+      test::MakeSongDocument({{16,
+                               {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}},
+                                FixtureTrack{{{4, {"G-4"}}, {8, {"B-4"}}}}}}},
+                             {0});
   const size_t at = good.find("<Line index=\"8\"");
   // The document line of the row, as an editor numbers it.
   const int64_t line = 1 + std::count(good.begin(), good.begin() + at, '\n');
-  for (const char* index : {"8x", "-7"}) {
-    std::string document = good;
-    document.replace(at, 15, std::string("<Line index=\"") + index + "\"");
-    try {
-      Convert(document);
-      ADD_FAILURE() << index << " accepted";
-    } catch (const SongDocumentError& error) {
-      EXPECT_EQ(line, error.Line()) << error.what();
-      EXPECT_NE(std::string::npos, std::string(error.what())
-                                       .find("malformed song document, line " +
-                                             std::to_string(line) + ": "))
-          << error.what();
+  ReadableRequest readable;
+  readable.Enabled = true;
+  for (const ReadableRequest& request : {ReadableRequest{}, readable}) {
+    for (const char* index : {"8x", "-7"}) {
+      std::string document = good;
+      document.replace(at, 15, std::string("<Line index=\"") + index + "\"");
+      try {
+        Convert(document, {}, {}, request);
+        ADD_FAILURE() << index << " accepted";
+      } catch (const SongDocumentError& error) {
+        EXPECT_EQ(line, error.Line()) << error.what();
+        EXPECT_NE(std::string::npos,
+                  std::string(error.what())
+                      .find("malformed song document, line " +
+                            std::to_string(line) + ": "))
+            << error.what();
+      }
     }
   }
 }
