@@ -122,10 +122,12 @@ struct Measure {
   /// The meter changes with this measure: a bar that a pattern break cuts
   /// short, or the first full one after it.
   std::optional<TimeSignature> Time;
-  /// The tempo changes within this measure (the first part's only).
+  /// The tempo changes within this measure. Every part's measure holds
+  /// them, so that each staff breaks its simile marks and rest runs there
+  /// alike; a score shows them above its first part only.
   std::vector<TempoMark> Tempos;
-  /// A rehearsal mark at the measure's start (the first part's only);
-  /// empty: none.
+  /// A rehearsal mark at the measure's start, held as the tempo changes
+  /// are; empty: none.
   std::string Rehearsal;
   /// The measure repeats bars before it note for note, with no tie,
   /// bracket or mark of its own, and is shown as a simile mark: 1, the bar

@@ -307,8 +307,9 @@ void MarkSimilePair(PartBuild& build, Measure& measure) {
 constexpr int32_t kMostSimiles = 7;
 
 // Holds a measure of the bar that comes next: a bar of another length
-// than the one before changes the meter, and the first part carries the
-// tempo's changes within it. A bar like the one before it is a simile mark.
+// than the one before changes the meter, and every part carries the
+// tempo's changes and the rehearsal mark, which no simile mark may hide.
+// A bar like the one before it is a simile mark.
 void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                  bool wholeRest) {
   const Score& score = build.Of;
@@ -344,7 +345,7 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
     build.MeterLines = bar.Lines;
   }
   const std::vector<LineTempo>& tempos = score.TempoChanges;
-  for (; build.First && build.NextTempo < tempos.size() &&
+  for (; build.NextTempo < tempos.size() &&
          tempos[build.NextTempo].Line < bar.Start + bar.Lines;
        ++build.NextTempo) {
     const LineTempo& change = tempos[build.NextTempo];
@@ -356,7 +357,7 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   // A mark stands at the first bar line at or after its line; of two
   // before one bar line, the later.
   const std::vector<RehearsalMark>& rehearsals = score.Rehearsals;
-  for (; build.First && build.NextRehearsal < rehearsals.size() &&
+  for (; build.NextRehearsal < rehearsals.size() &&
          rehearsals[build.NextRehearsal].Line <= bar.Start;
        ++build.NextRehearsal)
     measure.Rehearsal = rehearsals[build.NextRehearsal].Text;

@@ -84,7 +84,9 @@ TEST(ScoreBuilder,
   EXPECT_TRUE(after.Last);
 }
 
-TEST(ScoreBuilder, SetsRehearsalMarksAtTheNextBarLineInTheFirstPartOnly) {
+// Every part holds the marks, so that no staff hides one under a simile
+// mark; a writer shows them once.
+TEST(ScoreBuilder, SetsRehearsalMarksAtTheNextBarLineInEveryPart) {
   Score score;
   score.Parts.resize(2);
   // Two marks before the second bar line: the later names that bar.
@@ -97,10 +99,7 @@ TEST(ScoreBuilder, SetsRehearsalMarksAtTheNextBarLineInTheFirstPartOnly) {
         [](const InstrumentEventSink& to) { to("C-4", {}, {}, 48); },
         built.Statistics,
         [&marks](Measure&& measure) { marks.push_back(measure.Rehearsal); });
-    const std::vector<std::string> expected =
-        part == 0 ? std::vector<std::string>{"Intro", "B", "C"}
-                  : std::vector<std::string>(3);
-    EXPECT_EQ(marks, expected) << part;
+    EXPECT_EQ(marks, (std::vector<std::string>{"Intro", "B", "C"})) << part;
   }
 }
 

@@ -437,10 +437,13 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     if (!repeat.empty()) WriteMeasureRepeat(w, repeat, measure.Simile);
     w.Xml.Close();
   }
-  if (!measure.Rehearsal.empty()) WriteRehearsal(w, measure.Rehearsal);
+  // Above the first part only, as engravers place them.
+  if (index == 0 && !measure.Rehearsal.empty())
+    WriteRehearsal(w, measure.Rehearsal);
   // A tempo later in the bar stands where a forward step reaches: MuseScore
   // plays a direction's offset at the direction's own place.
-  for (const music::TempoMark& mark : measure.Tempos) {
+  const std::vector<music::TempoMark> unmarked;
+  for (const music::TempoMark& mark : index == 0 ? measure.Tempos : unmarked) {
     const int64_t at = DivisionsOf(w, mark.At);
     if (at > 0) WriteStep(w, "forward", at);
     WriteTempo(w, mark.Speed);

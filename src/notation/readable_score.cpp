@@ -418,8 +418,9 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
 // Places a measure: a change of meter and a tempo on its first beat
 // before it, and a tempo later in the bar on an invisible rest beside it.
 // A bar is held until the next shows whether it is repeated.
+// `marked`: the staff shows the score's tempo changes and rehearsal marks.
 void PlaceMeasure(const music::Score& score, const music::Part& staff,
-                  const music::Measure& measure, PartText& part,
+                  const music::Measure& measure, bool marked, PartText& part,
                   ScoreFile& file) {
   if (measure.Simile != 0 && measure.Simile == part.HeldBars &&
       !part.PairOpen && !part.HeldBar.empty()) {
@@ -450,12 +451,13 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
     file.WriteLine("   " + TimeText(*measure.Time));
     part.Meter = *measure.Time;
   }
-  if (!measure.Rehearsal.empty())
+  if (marked && !measure.Rehearsal.empty())
     file.WriteLine("   \\mark \\markup \\box " +
                    LilyPondString(measure.Rehearsal));
   std::string later;
   music::Fraction at{0, 1};
-  for (const music::TempoMark& mark : measure.Tempos) {
+  const std::vector<music::TempoMark> unmarked;
+  for (const music::TempoMark& mark : marked ? measure.Tempos : unmarked) {
     if (mark.At.Numerator == 0) {
       file.WriteLine("   " + TempoText(mark.Speed));
       continue;
@@ -497,7 +499,7 @@ void WriteMeasure(const music::Score& score, size_t index,
     SpacersUpTo(part, sign);
     part.InRepeat = true;
   }
-  PlaceMeasure(score, staff, measure, part, file);
+  PlaceMeasure(score, staff, measure, index == 0, part, file);
   if (measure.RepeatEnd != 0 || (measure.Last && part.InRepeat)) {
     WriteHeldBar(score, staff, part, file);
     if (index == 0 && measure.RepeatEnd > 2)

@@ -167,6 +167,38 @@ TEST(WriteReadableScore, ChangesMeterTempoAndSectionWhereTheSongDoes) {
       FirstVoice(written.Text));
 }
 
+// A rehearsal mark and a tempo change stand above the first staff only,
+// yet every staff writes the bar that bears them out, not as a simile mark.
+TEST(WriteReadableScore, EveryStaffWritesTheBarOfAMarkOutAndTheFirstShowsIt) {
+  ReadableScore plan;
+  plan.BeatsPerMinute = 120;
+  plan.Voices = {Voice("treble"), Voice("bass", 2)};
+  plan.Rehearsals = {{32, "B"}};
+  plan.TempoChanges = {{32, music::Tempo{4, 90, true}}};
+  // Four like bars on each staff.
+  const auto track = [](const std::string& note) {
+    return FixtureTrack{
+        {{0, {note}}, {16, {note}}, {32, {note}}, {48, {note}}}};
+  };
+  const Written written = WriteReadable(
+      test::MakeSongDocument({{64, {track("C-4"), track("C-3")}}}, {0}), plan);
+  const std::string& text = written.Text;
+  const size_t lower = text.find("StimmeB = ");
+  ASSERT_NE(std::string::npos, lower);
+  const std::string upper = text.substr(0, lower);
+  const std::string bass = text.substr(lower);
+  EXPECT_NE(std::string::npos, upper.find("   \\repeat percent 2 { c'1 | }\n"
+                                          "   \\mark \\markup \\box \"B\"\n"
+                                          "   \\tempo 4 = 90\n"
+                                          "   c'1 |\n"))
+      << upper;
+  EXPECT_NE(std::string::npos,
+            bass.find("   \\repeat percent 2 { c1 | }\n   c1 |\n"))
+      << bass;
+  EXPECT_EQ(std::string::npos, bass.find("\\mark")) << bass;
+  EXPECT_EQ(std::string::npos, bass.find("\\tempo")) << bass;
+}
+
 TEST(WriteReadableScore, RepeatsABarWithSimileMarksAndPlaysThemUnfolded) {
   ReadableScore plan;
   plan.Voices = {Voice("treble")};
