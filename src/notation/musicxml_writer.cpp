@@ -442,12 +442,13 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     WriteRehearsal(w, measure.Rehearsal);
   // A tempo later in the bar stands where a forward step reaches: MuseScore
   // plays a direction's offset at the direction's own place.
-  const std::vector<music::TempoMark> unmarked;
-  for (const music::TempoMark& mark : index == 0 ? measure.Tempos : unmarked) {
-    const int64_t at = DivisionsOf(w, mark.At);
-    if (at > 0) WriteStep(w, "forward", at);
-    WriteTempo(w, mark.Speed);
-    if (at > 0) WriteStep(w, "backup", at);
+  if (index == 0) {
+    for (const music::TempoMark& mark : measure.Tempos) {
+      const int64_t at = DivisionsOf(w, mark.At);
+      if (at > 0) WriteStep(w, "forward", at);
+      WriteTempo(w, mark.Speed);
+      if (at > 0) WriteStep(w, "backup", at);
+    }
   }
   if (measure.WholeRest) {
     const music::Rhythm& timing = w.Of.Timing;

@@ -456,16 +456,17 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
                    LilyPondString(measure.Rehearsal));
   std::string later;
   music::Fraction at{0, 1};
-  const std::vector<music::TempoMark> unmarked;
-  for (const music::TempoMark& mark : marked ? measure.Tempos : unmarked) {
-    if (mark.At.Numerator == 0) {
-      file.WriteLine("   " + TempoText(mark.Speed));
-      continue;
+  if (marked) {
+    for (const music::TempoMark& mark : measure.Tempos) {
+      if (mark.At.Numerator == 0) {
+        file.WriteLine("   " + TempoText(mark.Speed));
+        continue;
+      }
+      const music::Fraction gap =
+          music::Sum(mark.At, {-at.Numerator, at.Denominator});
+      later += " s" + WholesText(gap) + " " + TempoText(mark.Speed);
+      at = mark.At;
     }
-    const music::Fraction gap =
-        music::Sum(mark.At, {-at.Numerator, at.Denominator});
-    later += " s" + WholesText(gap) + " " + TempoText(mark.Speed);
-    at = mark.At;
   }
   const music::Fraction before = part.Length;
   std::string bar = BarText(score, staff, measure, part);
