@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,6 +198,7 @@ struct PartText {
   // The bars the held text holds: 2 for a pair that two-bar simile marks
   // may repeat, whose first bar waits for its second while PairOpen.
   int32_t HeldBars = 1;
+  music::Fraction HeldLength{0, 1};  // the held bars' length together
   bool PairOpen = false;
   bool InRepeat = false;       // between a forward repeat sign and its end
   music::TimeSignature Meter;  // the meter in force
@@ -403,9 +405,24 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
   const int32_t marks = part.Similes / part.HeldBars;
   if (marks == 0) {
     file.WriteLine("   " + part.HeldBar + (part.HeldShort ? "" : " |"));
-  } else {
+  } else if (score.Instrument.empty()) {
+    // A full score's systems are shared by all its staves: forbidding
+    // breaks inside each staff's runs would leave too few places to break.
     file.WriteLine("   \\repeat percent " + std::to_string(marks + 1) + " { " +
                    part.HeldBar + " | }");
+    part.Percent = true;
+  } else {
+    // In a part no system starts within the bars a run of simile marks
+    // repeats or within the run: a player would have to look back a line
+    // for the music. A spacer beside them forbids breaks there.
+    const int64_t d = part.HeldLength.Denominator * part.HeldBars;
+    const int64_t common = std::gcd(part.HeldLength.Numerator, d);
+    const std::string bar =
+        "s" + WholesText({part.HeldLength.Numerator / common, d / common});
+    file.WriteLine("   << \\repeat percent " + std::to_string(marks + 1) +
+                   " { " + part.HeldBar + " | } { \\repeat unfold " +
+                   std::to_string((marks + 1) * part.HeldBars - 1) + " { " +
+                   bar + " \\noBreak } " + bar + " } >>");
     part.Percent = true;
   }
   part.HeldBar.clear();
@@ -433,7 +450,11 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   if (part.PairOpen && measure.Simile == 0 && !measure.Time &&
       measure.Tempos.empty() && measure.Rehearsal.empty() &&
       !measure.WholeRest) {
+    const music::Fraction before = part.Length;
     part.HeldBar += " |\n   " + BarText(score, staff, measure, part);
+    part.HeldLength = music::Sum(
+        part.HeldLength,
+        music::Sum(part.Length, {-before.Numerator, before.Denominator}));
     part.HeldBars = 2;
     part.PairOpen = false;
     return;
@@ -481,6 +502,7 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   }
   if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
   part.HeldBar = std::move(bar);
+  part.HeldLength = length;
   part.PairOpen = measure.SimilePair && later.empty();
 }
 

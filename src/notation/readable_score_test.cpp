@@ -225,6 +225,32 @@ TEST(WriteReadableScore, RepeatsABarWithSimileMarksAndPlaysThemUnfolded) {
   EXPECT_NE(std::string::npos, written.Text.find("  \\midi { }\n}\n", midi));
 }
 
+// A player's part never begins a system with a simile mark or inside the
+// bars it repeats: a spacer beside the run forbids breaks there. A full
+// score leaves its systems free, as all its staves share them.
+TEST(WriteReadableScore, APartKeepsARunOfSimileMarksOnOneSystem) {
+  std::vector<FixtureRow> rows;
+  for (int pair = 0; pair < 3; ++pair) {
+    rows.push_back({32 * pair, {"C-4"}});
+    rows.push_back({32 * pair + 16, {"G-4"}});
+  }
+  rows.push_back({96, {"A-4"}});
+  for (const bool part : {false, true}) {
+    ReadableScore plan;
+    plan.Voices = {Voice("treble")};
+    if (part) plan.Instrument = "Lead";
+    const std::string voice =
+        FirstVoice(WriteReadable(Song(rows, 112), plan).Text);
+    EXPECT_NE(std::string::npos,
+              voice.find(part ? "   << \\repeat percent 3 { c'1 |\n   g'1 | } "
+                                "{ \\repeat unfold 5 { s1*1/1 \\noBreak } "
+                                "s1*1/1 } >>\n   a'1 |\n"
+                              : "   \\repeat percent 3 { c'1 |\n   g'1 | }\n"
+                                "   a'1 |\n"))
+        << voice;
+  }
+}
+
 // Two bars played again and again are written once, under two-bar marks.
 TEST(WriteReadableScore, RepeatsAPairOfBarsWithTwoBarSimileMarks) {
   ReadableScore plan;
