@@ -131,13 +131,14 @@ struct Measure {
   std::string Rehearsal;
   /// The measure repeats bars before it note for note, with no tie,
   /// bracket or mark of its own, and is shown as a simile mark: 1, the bar
-  /// before it; 2, with the measure beside it, the two bars before them
-  /// (one two-bar mark over both). 0: written out. Its voices still hold
-  /// the notes, for playback.
+  /// before it; 2 or 4, with the measures beside it, the group of as many
+  /// bars before them (one mark over the group). 0: written out. Its
+  /// voices still hold the notes, for playback.
   int32_t Simile = 0;
-  /// The first of two written bars that two-bar simile marks may follow: a
-  /// writer holds both until it sees the marks.
-  bool SimilePair = false;
+  /// The first of a group of 2 or 4 written bars that simile marks of as
+  /// many bars may follow: a writer holds the group until it sees the
+  /// marks. 0: none.
+  int32_t SimileGroup = 0;
   /// Repeat signs, for a passage the whole score plays several times and
   /// shows once: on its first measure (after the forward repeat sign) and
   /// on its last (before the backward one), how often it plays; 0: none.

@@ -1,6 +1,7 @@
 #include "music/score_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <limits>
@@ -159,8 +160,8 @@ struct PartBuild {
   std::vector<Lane> Lanes;  // the voices of each staff, upper staff first
   size_t StaffVoices = 1;
   std::optional<Measure> Pending;
-  // Measures handed on from Pending but held two more, for a two-bar
-  // simile mark to compare with and to mark the pair it repeats.
+  // Measures handed on from Pending but held six more, for a four-bar
+  // simile mark to compare with and to mark the group it repeats.
   std::deque<Measure> Older;
   int32_t Measures = 0;
   int64_t HeldStart = 0;   // the first line of the next measure held
@@ -169,10 +170,10 @@ struct PartBuild {
   // The first of the score's rehearsal marks not held.
   size_t NextRehearsal = 0;
   int32_t Similes = 0;  // simile marks right before the held measure
-  // The first bar of the pair the latest two-bar marks repeat, and how
-  // many marks repeat it so far.
-  int32_t PairStart = 0;
-  int32_t PairRepeats = 0;
+  // The first bar of the group the latest two- or four-bar marks repeat,
+  // and how many marks repeat it so far.
+  int32_t GroupStart = 0;
+  int32_t GroupRepeats = 0;
   // The lines whose dynamic mark is written: once, in the first voice
   // that begins a note there.
   std::set<int64_t> Marked;
@@ -247,59 +248,78 @@ bool InLaterPlay(PartBuild& build, int64_t line) {
   return span != nullptr && line >= span->Line + span->Lines;
 }
 
+// The measures held for simile marks to look back on.
+constexpr size_t kOlderHeld = 6;
+
 // Moves the held measure on. A bracket may have been started in it since
-// it was held, and then it is no simile mark; the second bar of a two-bar
-// mark takes the first with it.
+// it was held, and then it is no simile mark; the last bar of a group's
+// mark takes the others with it.
 void SinkPending(PartBuild& build) {
   Measure& pending = *build.Pending;
   if (pending.Simile != 0 && !PlainBar(pending)) {
-    if (pending.Simile == 2 && !build.Older.empty())
-      build.Older.back().Simile = 0;
+    if (pending.Simile > 1)
+      for (size_t i = 1;
+           i < static_cast<size_t>(pending.Simile) && i <= build.Older.size();
+           ++i)
+        build.Older[build.Older.size() - i].Simile = 0;
     pending.Simile = 0;
     build.Similes = 0;
-    build.PairRepeats = 0;
+    build.GroupRepeats = 0;
   }
   build.Older.push_back(std::move(pending));
   build.Pending.reset();
-  if (build.Older.size() > 2) {
+  if (build.Older.size() > kOlderHeld) {
     build.Sink(std::move(build.Older.front()));
     build.Older.pop_front();
   }
 }
 
-// Two-bar simile marks repeat their pair this often at most before it is
-// written out again.
-constexpr int32_t kMostPairRepeats = 3;
+// Marks of a group repeat it this often at most before it is written out
+// again: eight bars in all.
+int32_t MostGroupRepeats(int32_t size) { return size == 2 ? 3 : 1; }
 
-// Marks the held measure and `measure` as a two-bar simile mark when they
-// repeat the two bars before them: two bars written out and unlike each
-// other, or the pair of a two-bar mark that itself repeats the pair.
-void MarkSimilePair(PartBuild& build, Measure& measure) {
-  if (build.Older.size() < 2 || measure.Simile != 0) return;
-  Measure& first = build.Older[0];
-  Measure& second = build.Older[1];
-  Measure& third = *build.Pending;
-  const bool goesOn = first.Simile == 2 && second.Simile == 2 &&
-                      first.Number == build.PairStart + 2 * build.PairRepeats &&
-                      build.PairRepeats < kMostPairRepeats;
-  const bool starts = first.Simile == 0 && second.Simile == 0 &&
-                      PlainMusic(first) && PlainBar(second) &&
-                      first.Voices != second.Voices;
-  // The pair and its marks stand on one side of a backward repeat sign.
-  const bool signBetween =
-      first.RepeatEnd != 0 || second.RepeatEnd != 0 || third.RepeatEnd != 0;
-  if ((!goesOn && !starts) || signBetween || third.Simile != 0 ||
-      !PlainBar(third) || !PlainBar(measure) || third.Voices != first.Voices ||
-      measure.Voices != second.Voices)
-    return;
-  if (starts) {
-    first.SimilePair = true;
-    build.PairStart = first.Number;
-    build.PairRepeats = 0;
+// Marks the held measure and `measure`, with the measures before them, as
+// a simile mark of `size` bars (2 or 4) when they repeat the group of as
+// many bars before them: bars written out whose halves differ, or the
+// group of a mark of that size that itself repeats the group.
+void MarkSimileGroup(PartBuild& build, Measure& measure, int32_t size) {
+  const auto bars = static_cast<size_t>(size);
+  if (build.Older.size() < 2 * bars - 2 || measure.Simile != 0) return;
+  // The two groups: the last 2 * size - 2 measures held, the held one and
+  // `measure`.
+  std::array<Measure*, 8> at{};
+  size_t n = 0;
+  for (size_t i = build.Older.size() - (2 * bars - 2); i < build.Older.size();
+       ++i)
+    at[n++] = &build.Older[i];
+  at[n++] = &*build.Pending;
+  at[n] = &measure;
+  Measure& first = *at[0];
+  bool goesOn = first.Number == build.GroupStart + size * build.GroupRepeats &&
+                build.GroupRepeats < MostGroupRepeats(size);
+  bool starts = PlainMusic(first);
+  bool differs = false;
+  for (size_t i = 0; i < bars; ++i) {
+    goesOn = goesOn && at[i]->Simile == size;
+    starts = starts && at[i]->Simile == 0 && (i == 0 || PlainBar(*at[i]));
+    differs = differs || at[i]->Voices != at[(i + bars / 2) % bars]->Voices;
   }
-  ++build.PairRepeats;
-  third.Simile = 2;
-  measure.Simile = 2;
+  bool repeats = true;
+  for (size_t i = 0; i < bars; ++i) {
+    Measure& again = *at[bars + i];
+    // The group and its marks stand on one side of a backward repeat sign.
+    repeats = repeats && at[i]->RepeatEnd == 0 &&
+              (i + 1 == bars || again.RepeatEnd == 0) && again.Simile == 0 &&
+              PlainBar(again) && again.Voices == at[i]->Voices;
+  }
+  if ((!goesOn && !(starts && differs)) || !repeats) return;
+  if (!goesOn) {
+    first.SimileGroup = size;
+    build.GroupStart = first.Number;
+    build.GroupRepeats = 0;
+  }
+  ++build.GroupRepeats;
+  for (size_t i = bars; i < 2 * bars; ++i) at[i]->Simile = size;
 }
 
 // A run of simile marks is written out again after this many, so that a
@@ -364,7 +384,7 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   if (build.Pending && score.SimileMarks) {
     const Measure& before = *build.Pending;
     const bool again =
-        build.Similes < kMostSimiles && before.Simile != 2 &&
+        build.Similes < kMostSimiles && before.Simile < 2 &&
         before.Tempos.empty() && before.RepeatEnd == 0 && PlainBar(measure) &&
         !before.WholeRest && before.Voices == measure.Voices &&
         std::none_of(before.Voices.begin(), before.Voices.end(),
@@ -372,7 +392,8 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
                        return !voice.empty() && voice.back().TiedOut;
                      });
     measure.Simile = again ? 1 : 0;
-    MarkSimilePair(build, measure);
+    MarkSimileGroup(build, measure, 2);
+    MarkSimileGroup(build, measure, 4);
   }
   if (build.Pending) SinkPending(build);
   build.Similes = measure.Simile == 1 ? build.Similes + 1 : 0;

@@ -108,8 +108,9 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
     const char* Name;
     std::vector<std::pair<std::string, int64_t>> Events;
     std::vector<RehearsalMark> Marks;
-    // Per measure: '%' a simile mark, '2' one of a two-bar mark's bars,
-    // 'p' the first of a pair two-bar marks repeat, '.' written.
+    // Per measure: '%' a simile mark, '2' or '4' one of a two- or four-bar
+    // mark's bars, 'p' or 'q' the first of a pair or group of four such
+    // marks repeat, '.' written.
     std::string Similes;
   };
   const std::vector<std::pair<std::string, int64_t>> bar = {{"C-4", 8},
@@ -122,6 +123,21 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
         events.insert(events.end(), bar.begin(), bar.end());
       else
         events.emplace_back("G-4", 16);
+    }
+    return events;
+  };
+  // Four bars, of which each half differs from the other, played `count`
+  // times; `halves`: the second half is the first again.
+  const auto fours = [&bar](double count, bool halves = false) {
+    std::vector<std::pair<std::string, int64_t>> events;
+    for (int i = 0; i < static_cast<int>(4 * count); ++i) {
+      if (i % 4 == 0) events.insert(events.end(), bar.begin(), bar.end());
+      if (i % 4 == 1) events.emplace_back("G-4", 16);
+      if (i % 4 == 2) {
+        events.emplace_back(halves ? "C-4" : "A-4", 8);
+        events.emplace_back("E-4", 8);
+      }
+      if (i % 4 == 3) events.emplace_back(halves ? "G-4" : "B-4", 16);
     }
     return events;
   };
@@ -150,6 +166,20 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
        "p.222222p.22"},
       {"a pair is only repeated whole", pairs(2.5), {}, "p.22."},
       {"a rehearsal mark's bar is written out", pairs(2), {{32, "A"}}, "...."},
+      {"four bars played again", fours(2), {}, "q...4444"},
+      {"a group's run is written out again after one mark",
+       fours(4),
+       {},
+       "q...4444q...4444"},
+      {"four bars that are a pair played twice",
+       fours(2, true),
+       {},
+       "p.222222"},
+      {"a group is only repeated whole", fours(1.75), {}, "......."},
+      {"a rehearsal mark in the repeat writes it out",
+       fours(2),
+       {{96, "A"}},
+       "........"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -166,10 +196,12 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
         },
         statistics,
         [&similes](Measure&& measure) {
-          similes += measure.Simile == 1   ? '%'
-                     : measure.Simile == 2 ? '2'
-                     : measure.SimilePair  ? 'p'
-                                           : '.';
+          similes += measure.Simile == 1        ? '%'
+                     : measure.Simile == 2      ? '2'
+                     : measure.Simile == 4      ? '4'
+                     : measure.SimileGroup == 2 ? 'p'
+                     : measure.SimileGroup == 4 ? 'q'
+                                                : '.';
         });
     EXPECT_EQ(similes, c.Similes);
   }

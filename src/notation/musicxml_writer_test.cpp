@@ -719,23 +719,28 @@ TEST(WriteReadableMusicXml, MarksSimileBarsAndKeepsTheirNotesForPlayback) {
                                                       << part;
 }
 
-TEST(WriteReadableMusicXml, MarksTwoBarSimilesByTheirBars) {
-  const std::string part = FirstPart(WriteReadable(Song({{0, {"C-4"}},
-                                                         {16, {"E-4"}},
-                                                         {32, {"C-4"}},
-                                                         {48, {"E-4"}},
-                                                         {64, {"G-4"}}},
-                                                        80),
-                                                   PlanOf(Voice("treble")))
-                                         .Text);
-  for (const std::string& expected :
-       {std::string("<measure number=\"3\"><attributes><measure-style>"
-                    "<measure-repeat type=\"start\">2</measure-repeat>"),
-        std::string("<measure number=\"5\"><attributes><measure-style>"
-                    "<measure-repeat type=\"stop\"/>")})
-    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
-                                                      << expected << "\nin\n"
-                                                      << part;
+// A group of two or four bars played again is marked over as many bars.
+TEST(WriteReadableMusicXml, MarksSimilesOfGroupsByTheirBars) {
+  for (const int bars : {2, 4}) {
+    SCOPED_TRACE(bars);
+    const std::vector<std::string> notes = {"C-4", "E-4", "G-4", "A-4"};
+    std::vector<FixtureRow> rows;
+    for (int i = 0; i < 2 * bars; ++i)
+      rows.push_back({16 * i, {notes[static_cast<size_t>(i % bars)]}});
+    rows.push_back({32 * bars, {"B-4"}});
+    const std::string part = FirstPart(
+        WriteReadable(Song(rows, 32 * bars + 16), PlanOf(Voice("treble")))
+            .Text);
+    for (const std::string& expected :
+         {"<measure number=\"" + std::to_string(bars + 1) +
+              "\"><attributes><measure-style><measure-repeat type=\"start\">" +
+              std::to_string(bars) + "</measure-repeat>",
+          "<measure number=\"" + std::to_string(2 * bars + 1) +
+              "\"><attributes><measure-style><measure-repeat type=\"stop\"/>"})
+      EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                        << expected << "\nin\n"
+                                                        << part;
+  }
 }
 
 // Repeat signs stand as bar lines of the first play, which MuseScore plays

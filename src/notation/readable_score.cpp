@@ -132,10 +132,15 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
     file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
     file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
   }
-  // A long run of simile marks is counted every fourth bar.
+  // A long run of simile marks is counted every fourth bar. Two-bar marks
+  // run for a few bars only and show no count: a number over their sign
+  // would read as a four-bar mark's 4.
   file.WriteLine(
       "  \\context { \\Score countPercentRepeats = ##t "
       "repeatCountVisibility = #(every-nth-repeat-count-visible 4) }");
+  for (const char* voice : {"Voice", "DrumVoice"})
+    file.WriteLine(std::string("  \\context { \\") + voice +
+                   " \\override DoublePercentRepeatCounter.stencil = ##f }");
   file.WriteLine("}");
 }
 
@@ -193,13 +198,16 @@ struct PartText {
   std::string HeldBar;
   int32_t Similes = 0;
   bool Percent = false;  // the part has simile marks
+  // The part has four-bar marks, which its MIDI plays from notes tagged
+  // for it in place of the mark.
+  bool FourBarMarks = false;
   // Whole-bar rests held to be written as one rest over them all.
   int32_t HeldRests = 0;
-  // The bars the held text holds: 2 for a pair that two-bar simile marks
-  // may repeat, whose first bar waits for its second while PairOpen.
+  // The bars the held text holds: 2 or 4 for a group that simile marks of
+  // as many bars may repeat, whose first bar waits for GroupOpen more.
   int32_t HeldBars = 1;
   music::Fraction HeldLength{0, 1};  // the held bars' length together
-  bool PairOpen = false;
+  int32_t GroupOpen = 0;
   bool InRepeat = false;       // between a forward repeat sign and its end
   music::TimeSignature Meter;  // the meter in force
   // The held bar ends the part short of a whole bar: no bar check closes
@@ -401,35 +409,62 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
     return;
   }
   if (part.HeldBar.empty()) return;
-  // Each two-bar mark stands for two of the measures counted.
+  // Each mark of a group stands for as many of the measures counted.
   const int32_t marks = part.Similes / part.HeldBars;
   if (marks == 0) {
     file.WriteLine("   " + part.HeldBar + (part.HeldShort ? "" : " |"));
-  } else if (score.Instrument.empty()) {
-    // A full score's systems are shared by all its staves: forbidding
-    // breaks inside each staff's runs would leave too few places to break.
-    file.WriteLine("   \\repeat percent " + std::to_string(marks + 1) + " { " +
-                   part.HeldBar + " | }");
-    part.Percent = true;
   } else {
-    // In a part no system starts within the bars a run of simile marks
-    // repeats or within the run: a player would have to look back a line
-    // for the music. A spacer beside them forbids breaks there.
     const int64_t d = part.HeldLength.Denominator * part.HeldBars;
     const int64_t common = std::gcd(part.HeldLength.Numerator, d);
-    const std::string bar =
-        "s" + WholesText({part.HeldLength.Numerator / common, d / common});
-    file.WriteLine("   << \\repeat percent " + std::to_string(marks + 1) +
-                   " { " + part.HeldBar + " | } { \\repeat unfold " +
-                   std::to_string((marks + 1) * part.HeldBars - 1) + " { " +
-                   bar + " \\noBreak } " + bar + " } >>");
+    const music::Fraction bar{part.HeldLength.Numerator / common, d / common};
+    std::string music;
+    if (part.HeldBars == 4) {
+      // LilyPond draws a percent repeat of four bars as a slash. The mark
+      // engravers use, the two-bar sign on the group's middle bar line
+      // with a 4 over it, stands on spacers that no system break splits;
+      // LilyPond sets it at the bar line after its event. The MIDI plays
+      // the notes in its place.
+      const std::string spacer = "s" + WholesText(bar);
+      const std::string sign =
+          spacer + " \\noBreak " +
+          "#(make-music 'DoublePercentEvent 'length (ly:make-moment 0) "
+          "'repeat-count 4) " +
+          spacer +
+          " \\noBreak \\once \\override DoublePercentRepeatCounter.stencil "
+          "= #ly:text-interface::print " +
+          spacer + " \\noBreak " + spacer;
+      music = "{ " + part.HeldBar + " |";
+      for (int32_t i = 0; i < marks; ++i)
+        music += "\n   \\tag #'layout { " +
+                 (staff.SplitKey != 0 ? TwoStaffBar(staff, sign, sign) : sign) +
+                 " | } \\tag #'midi { " + part.HeldBar + " | }";
+      music += " }";
+      part.FourBarMarks = true;
+    } else {
+      music = "\\repeat percent " + std::to_string(marks + 1) + " { " +
+              part.HeldBar + " | }";
+    }
+    if (score.Instrument.empty()) {
+      // A full score's systems are shared by all its staves: forbidding
+      // breaks inside each staff's runs would leave too few places to
+      // break.
+      file.WriteLine("   " + music);
+    } else {
+      // In a part no system starts within the bars a run of simile marks
+      // repeats or within the run: a player would have to look back a
+      // line for the music. A spacer beside them forbids breaks there.
+      file.WriteLine("   << " + music + " { \\repeat unfold " +
+                     std::to_string((marks + 1) * part.HeldBars - 1) + " { s" +
+                     WholesText(bar) + " \\noBreak } s" + WholesText(bar) +
+                     " } >>");
+    }
     part.Percent = true;
   }
   part.HeldBar.clear();
   part.HeldShort = false;
   part.Similes = 0;
   part.HeldBars = 1;
-  part.PairOpen = false;
+  part.GroupOpen = 0;
 }
 
 // Places a measure: a change of meter and a tempo on its first beat
@@ -440,14 +475,14 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
                   const music::Measure& measure, bool marked, PartText& part,
                   ScoreFile& file) {
   if (measure.Simile != 0 && measure.Simile == part.HeldBars &&
-      !part.PairOpen && !part.HeldBar.empty()) {
+      part.GroupOpen == 0 && !part.HeldBar.empty()) {
     BarText(score, staff, measure, part);  // for the part's length
     ++part.Similes;
     return;
   }
-  // The second bar of a pair joins the first; a bar that changes meter,
-  // tempo or section cannot, and the first stands alone.
-  if (part.PairOpen && measure.Simile == 0 && !measure.Time &&
+  // The further bars of a group join the first; a bar that changes meter,
+  // tempo or section cannot, and the bars before it stand alone.
+  if (part.GroupOpen > 0 && measure.Simile == 0 && !measure.Time &&
       measure.Tempos.empty() && measure.Rehearsal.empty() &&
       !measure.WholeRest) {
     const music::Fraction before = part.Length;
@@ -455,8 +490,8 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
     part.HeldLength = music::Sum(
         part.HeldLength,
         music::Sum(part.Length, {-before.Numerator, before.Denominator}));
-    part.HeldBars = 2;
-    part.PairOpen = false;
+    ++part.HeldBars;
+    --part.GroupOpen;
     return;
   }
   const bool plainRest = measure.WholeRest && !measure.Time &&
@@ -503,7 +538,8 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
   part.HeldBar = std::move(bar);
   part.HeldLength = length;
-  part.PairOpen = measure.SimilePair && later.empty();
+  part.GroupOpen =
+      later.empty() ? std::max<int32_t>(0, measure.SimileGroup - 1) : 0;
 }
 
 // Writes a measure within repeat signs where it starts or ends a passage
@@ -581,9 +617,10 @@ std::string FurtherVoicesText(const music::Part& part, const PartText& written,
 
 // The staff or staves of a part in the \score block. A two-staff part's
 // lower staff holds a voice as long as the part, which the part's music
-// fills bar by bar, and so does each further voice a staff used.
+// fills bar by bar, and so does each further voice a staff used. `midi`:
+// the staves of the score that plays, which takes the notes tagged for it.
 void WriteStaves(const music::Score& score, const music::Part& part,
-                 const PartText& written, ScoreFile& file) {
+                 const PartText& written, bool midi, ScoreFile& file) {
   const std::string names =
       part.NameShown
           ? " \\with { instrumentName = " + StaffName(part.Name) +
@@ -593,7 +630,11 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const auto perStaff = static_cast<size_t>(part.StaffVoices);
   const std::string upperFurther =
       FurtherVoicesText(part, written, 1, perStaff);
-  const std::string music = "\\" + VoiceName(part.Track);
+  const std::string music =
+      (written.FourBarMarks
+           ? midi ? "\\removeWithTag #'layout " : "\\removeWithTag #'midi "
+           : "") +
+      ("\\" + VoiceName(part.Track));
   const std::string upper =
       upperFurther.empty() ? " " + music
                            : " << \\new Voice " + music + upperFurther + " >>";
@@ -647,18 +688,18 @@ void WriteReadableScore(const music::Score& score,
   for (size_t i = 0; i < score.Parts.size(); ++i)
     written.push_back(WritePart(score, i, measures, file));
 
-  const auto writeStaves = [&] {
+  const auto writeStaves = [&](bool midi) {
     file.WriteLine(
         score.Group == music::PartGroup::Brace     ? "  \\new PianoStaff <<"
         : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
                                                    : "  <<");
     for (size_t i = 0; i < score.Parts.size(); ++i)
-      WriteStaves(score, score.Parts[i], written[i], file);
+      WriteStaves(score, score.Parts[i], written[i], midi, file);
     file.WriteLine("  >>");
   };
   file.WriteLine("");
   file.WriteLine("\\score {");
-  writeStaves();
+  writeStaves(false);
   file.WriteLine("  \\layout { }");
   // Simile marks and repeats (a part with repeat signs has spacers up
   // to them) are played as often as they stand: the MIDI comes from the
@@ -670,7 +711,7 @@ void WriteReadableScore(const music::Score& score,
     file.WriteLine("");
     file.WriteLine("\\score {");
     file.WriteLine("  \\unfoldRepeats");
-    writeStaves();
+    writeStaves(true);
   }
   file.WriteLine("  \\midi { }");
   file.WriteLine("}");

@@ -80,6 +80,10 @@ TEST(WriteReadableScore, WritesTheWholeScore) {
       "  \\context { \\DrumStaff \\RemoveEmptyStaves }\n"
       "  \\context { \\Score countPercentRepeats = ##t "
       "repeatCountVisibility = #(every-nth-repeat-count-visible 4) }\n"
+      "  \\context { \\Voice \\override DoublePercentRepeatCounter.stencil = "
+      "##f }\n"
+      "  \\context { \\DrumVoice \\override DoublePercentRepeatCounter.stencil "
+      "= ##f }\n"
       "}\n"
       "\n"
       "StimmeA = {\n"
@@ -249,6 +253,37 @@ TEST(WriteReadableScore, APartKeepsARunOfSimileMarksOnOneSystem) {
                                 "   a'1 |\n"))
         << voice;
   }
+}
+
+// Four bars played again are written once and marked by the two-bar sign
+// on the middle bar line of four spacer bars, with a 4 over it; the MIDI
+// plays the notes tagged for it in the mark's place.
+TEST(WriteReadableScore, RepeatsFourBarsWithAFourBarMarkThatTheMidiPlays) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  const std::vector<std::string> notes = {"C-4", "E-4", "G-4", "A-4"};
+  std::vector<FixtureRow> rows;
+  for (int i = 0; i < 8; ++i)
+    rows.push_back({16 * i, {notes[static_cast<size_t>(i % 4)]}});
+  rows.push_back({128, {"B-4"}});
+  const std::string text = WriteReadable(Song(rows, 144), plan).Text;
+  const std::string group = "c'1 |\n   e'1 |\n   g'1 |\n   a'1 |";
+  EXPECT_NE(
+      std::string::npos,
+      FirstVoice(text).find(
+          "   { " + group +
+          "\n   \\tag #'layout { s1*1/1 \\noBreak #(make-music "
+          "'DoublePercentEvent 'length (ly:make-moment 0) 'repeat-count "
+          "4) s1*1/1 \\noBreak \\once \\override "
+          "DoublePercentRepeatCounter.stencil = #ly:text-interface::print "
+          "s1*1/1 \\noBreak s1*1/1 | } "
+          "\\tag #'midi { " +
+          group + " } }\n   b'1 |\n"))
+      << FirstVoice(text);
+  const size_t midi = text.find("\\unfoldRepeats");
+  ASSERT_NE(std::string::npos, midi) << text;
+  EXPECT_LT(text.find("\\removeWithTag #'midi \\StimmeA"), midi) << text;
+  EXPECT_GT(text.find("\\removeWithTag #'layout \\StimmeA"), midi) << text;
 }
 
 // Two bars played again and again are written once, under two-bar marks.
