@@ -294,25 +294,32 @@ void MarkSimileGroup(PartBuild& build, Measure& measure, int32_t size) {
     at[n++] = &build.Older[i];
   at[n++] = &*build.Pending;
   at[n] = &measure;
+  // Most bars repeat nothing: the cheap tests come first, and the music is
+  // compared last, when all else holds.
+  for (size_t i = 0; i < bars; ++i) {
+    const Measure& again = *at[bars + i];
+    // The group and its marks stand on one side of a backward repeat sign.
+    if (at[i]->RepeatEnd != 0 || (i + 1 < bars && again.RepeatEnd != 0) ||
+        again.Simile != 0 || again.Voices.size() != at[i]->Voices.size())
+      return;
+  }
+  for (size_t i = 0; i < bars; ++i)
+    if (at[bars + i]->Voices != at[i]->Voices) return;
   Measure& first = *at[0];
   bool goesOn = first.Number == build.GroupStart + size * build.GroupRepeats &&
                 build.GroupRepeats < MostGroupRepeats(size);
-  bool starts = PlainMusic(first);
+  bool starts = true;
   bool differs = false;
   for (size_t i = 0; i < bars; ++i) {
     goesOn = goesOn && at[i]->Simile == size;
-    starts = starts && at[i]->Simile == 0 && (i == 0 || PlainBar(*at[i]));
+    starts = starts && at[i]->Simile == 0;
     differs = differs || at[i]->Voices != at[(i + bars / 2) % bars]->Voices;
   }
-  bool repeats = true;
-  for (size_t i = 0; i < bars; ++i) {
-    Measure& again = *at[bars + i];
-    // The group and its marks stand on one side of a backward repeat sign.
-    repeats = repeats && at[i]->RepeatEnd == 0 &&
-              (i + 1 == bars || again.RepeatEnd == 0) && again.Simile == 0 &&
-              PlainBar(again) && again.Voices == at[i]->Voices;
-  }
-  if ((!goesOn && !(starts && differs)) || !repeats) return;
+  starts = starts && differs && PlainMusic(first);
+  for (size_t i = 1; i < bars; ++i) starts = starts && PlainBar(*at[i]);
+  for (size_t i = 0; i < bars; ++i)
+    if (!PlainBar(*at[bars + i])) return;
+  if (!goesOn && !starts) return;
   if (!goesOn) {
     first.SimileGroup = size;
     build.GroupStart = first.Number;
