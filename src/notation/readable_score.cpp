@@ -396,6 +396,11 @@ std::string BarText(const music::Score& score, const music::Part& staff,
                    : "<< { " + upperText + " } \\\\ { " + lowerText + " } >>";
 }
 
+// What a break at a bar line within a run of simile marks costs LilyPond's
+// line breaker in a full score: any such penalty moved breaks alike in the
+// corpus scores, from 50 to 5000.
+constexpr int kBreakInRunPenalty = 500;
+
 // Writes the held bar, under a percent repeat when simile marks follow it,
 // or the held whole-bar rests as one.
 void WriteHeldBar(const music::Score& score, const music::Part& staff,
@@ -444,20 +449,22 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
       music = "\\repeat percent " + std::to_string(marks + 1) + " { " +
               part.HeldBar + " | }";
     }
-    if (score.Instrument.empty()) {
-      // A full score's systems are shared by all its staves: forbidding
-      // breaks inside each staff's runs would leave too few places to
-      // break.
-      file.WriteLine("   " + music);
-    } else {
-      // In a part no system starts within the bars a run of simile marks
-      // repeats or within the run: a player would have to look back a
-      // line for the music. A spacer beside them forbids breaks there.
-      file.WriteLine("   << " + music + " { \\repeat unfold " +
-                     std::to_string((marks + 1) * part.HeldBars - 1) + " { s" +
-                     WholesText(bar) + " \\noBreak } s" + WholesText(bar) +
-                     " } >>");
-    }
+    // No system should start within the bars a run of simile marks repeats
+    // or within the run: a player would have to look back a line for the
+    // music. A spacer beside them forbids breaks there in a part. A full
+    // score's systems are shared by all its staves, and forbidding breaks
+    // in each staff's runs would leave too few places to break: there a
+    // penalty steers breaks elsewhere where LilyPond finds room.
+    const std::string barLine =
+        score.Instrument.empty()
+            ? " \\once \\override Score.NonMusicalPaperColumn."
+              "line-break-penalty = #" +
+                  std::to_string(kBreakInRunPenalty)
+            : " \\noBreak";
+    file.WriteLine("   << " + music + " { \\repeat unfold " +
+                   std::to_string((marks + 1) * part.HeldBars - 1) + " { s" +
+                   WholesText(bar) + barLine + " } s" + WholesText(bar) +
+                   " } >>");
     part.Percent = true;
   }
   part.HeldBar.clear();

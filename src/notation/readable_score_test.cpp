@@ -40,6 +40,18 @@ std::string Song(const std::vector<FixtureRow>& rows, int lines = 16) {
   return test::MakeSongDocument({{lines, {FixtureTrack{rows}}}}, {0});
 }
 
+// The line of a run of simile marks, `bars` whole bars with the bars it
+// repeats: `music` beside spacers that keep system breaks out of the run,
+// forbidden in a part and costly in a full score.
+std::string MarkedRun(const std::string& music, int bars, bool part = false) {
+  return "   << " + music + " { \\repeat unfold " + std::to_string(bars - 1) +
+         " { s1*1/1" +
+         (part ? std::string(" \\noBreak")
+               : std::string(" \\once \\override Score.NonMusicalPaperColumn."
+                             "line-break-penalty = #500")) +
+         " } s1*1/1 } >>\n";
+}
+
 ReadableVoice Voice(std::string clef, int track = 1) {
   ReadableVoice voice;
   voice.Track = track;
@@ -191,13 +203,15 @@ TEST(WriteReadableScore, EveryStaffWritesTheBarOfAMarkOutAndTheFirstShowsIt) {
   ASSERT_NE(std::string::npos, lower);
   const std::string upper = text.substr(0, lower);
   const std::string bass = text.substr(lower);
-  EXPECT_NE(std::string::npos, upper.find("   \\repeat percent 2 { c'1 | }\n"
-                                          "   \\mark \\markup \\box \"B\"\n"
-                                          "   \\tempo 4 = 90\n"
-                                          "   c'1 |\n"))
-      << upper;
   EXPECT_NE(std::string::npos,
-            bass.find("   \\repeat percent 2 { c1 | }\n   c1 |\n"))
+            upper.find(MarkedRun("\\repeat percent 2 { c'1 | }", 2) +
+                       "   \\mark \\markup \\box \"B\"\n"
+                       "   \\tempo 4 = 90\n"
+                       "   c'1 |\n"))
+      << upper;
+  EXPECT_NE(
+      std::string::npos,
+      bass.find(MarkedRun("\\repeat percent 2 { c1 | }", 2) + "   c1 |\n"))
       << bass;
   EXPECT_EQ(std::string::npos, bass.find("\\mark")) << bass;
   EXPECT_EQ(std::string::npos, bass.find("\\tempo")) << bass;
@@ -215,9 +229,10 @@ TEST(WriteReadableScore, RepeatsABarWithSimileMarksAndPlaysThemUnfolded) {
                                               {48, {"G-4"}}},
                                              64),
                                         plan);
-  EXPECT_NE(std::string::npos,
-            FirstVoice(written.Text)
-                .find("   \\repeat percent 3 { c'2 e' | }\n   g'1 |\n"))
+  EXPECT_NE(
+      std::string::npos,
+      FirstVoice(written.Text)
+          .find(MarkedRun("\\repeat percent 3 { c'2 e' | }", 3) + "   g'1 |\n"))
       << FirstVoice(written.Text);
   // The page shows the marks; the MIDI comes from a second score with the
   // repeats written out.
@@ -246,11 +261,9 @@ TEST(WriteReadableScore, APartKeepsARunOfSimileMarksOnOneSystem) {
     const std::string voice =
         FirstVoice(WriteReadable(Song(rows, 112), plan).Text);
     EXPECT_NE(std::string::npos,
-              voice.find(part ? "   << \\repeat percent 3 { c'1 |\n   g'1 | } "
-                                "{ \\repeat unfold 5 { s1*1/1 \\noBreak } "
-                                "s1*1/1 } >>\n   a'1 |\n"
-                              : "   \\repeat percent 3 { c'1 |\n   g'1 | }\n"
-                                "   a'1 |\n"))
+              voice.find(
+                  MarkedRun("\\repeat percent 3 { c'1 |\n   g'1 | }", 6, part) +
+                  "   a'1 |\n"))
         << voice;
   }
 }
@@ -271,14 +284,16 @@ TEST(WriteReadableScore, RepeatsFourBarsWithAFourBarMarkThatTheMidiPlays) {
   EXPECT_NE(
       std::string::npos,
       FirstVoice(text).find(
-          "   { " + group +
-          "\n   \\tag #'layout { s1*1/1 \\noBreak #(make-music "
-          "'DoublePercentEvent 'length (ly:make-moment 0) 'repeat-count "
-          "4) s1*1/1 \\noBreak \\once \\override "
-          "DoublePercentRepeatCounter.stencil = #ly:text-interface::print "
-          "s1*1/1 \\noBreak s1*1/1 | } "
-          "\\tag #'midi { " +
-          group + " } }\n   b'1 |\n"))
+          MarkedRun("{ " + group +
+                        "\n   \\tag #'layout { s1*1/1 \\noBreak #(make-music "
+                        "'DoublePercentEvent 'length (ly:make-moment 0) "
+                        "'repeat-count 4) s1*1/1 \\noBreak \\once \\override "
+                        "DoublePercentRepeatCounter.stencil = "
+                        "#ly:text-interface::print s1*1/1 \\noBreak s1*1/1 | "
+                        "} \\tag #'midi { " +
+                        group + " } }",
+                    8) +
+          "   b'1 |\n"))
       << FirstVoice(text);
   const size_t midi = text.find("\\unfoldRepeats");
   ASSERT_NE(std::string::npos, midi) << text;
@@ -299,9 +314,10 @@ TEST(WriteReadableScore, RepeatsAPairOfBarsWithTwoBarSimileMarks) {
   rows.push_back({96, {"A-4"}});
   const std::string voice =
       FirstVoice(WriteReadable(Song(rows, 112), plan).Text);
-  EXPECT_NE(std::string::npos,
-            voice.find("   \\repeat percent 3 { c'2 e' |\n   g'1 | }\n"
-                       "   a'1 |\n"))
+  EXPECT_NE(
+      std::string::npos,
+      voice.find(MarkedRun("\\repeat percent 3 { c'2 e' |\n   g'1 | }", 6) +
+                 "   a'1 |\n"))
       << voice;
 }
 
