@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,7 +205,8 @@ struct PartText {
   // The bars the held text holds: 2 or 4 for a group that simile marks of
   // as many bars may repeat, whose first bar waits for GroupOpen more.
   int32_t HeldBars = 1;
-  music::Fraction HeldLength{0, 1};  // the held bars' length together
+  // The length of each held bar: a group changes no meter within it.
+  music::Fraction BarLength{0, 1};
   int32_t GroupOpen = 0;
   bool InRepeat = false;       // between a forward repeat sign and its end
   music::TimeSignature Meter;  // the meter in force
@@ -401,6 +401,31 @@ std::string BarText(const music::Score& score, const music::Part& staff,
 // corpus scores, from 50 to 5000.
 constexpr int kBreakInRunPenalty = 500;
 
+// Four written bars `held`, each `bar` long, and `marks` four-bar marks
+// after them. LilyPond draws a percent repeat of four bars as a slash. The
+// mark engravers use, the two-bar sign on the group's middle bar line with
+// a 4 over it, stands on spacers that no system break splits; LilyPond sets
+// it at the bar line after its event. The MIDI plays the notes in its
+// place.
+std::string FourBarMarksText(const music::Part& staff, const std::string& held,
+                             const music::Fraction& bar, int32_t marks) {
+  const std::string spacer = "s" + WholesText(bar);
+  const std::string sign =
+      spacer + " \\noBreak " +
+      "#(make-music 'DoublePercentEvent 'length (ly:make-moment 0) "
+      "'repeat-count 4) " +
+      spacer +
+      " \\noBreak \\once \\override DoublePercentRepeatCounter.stencil "
+      "= #ly:text-interface::print " +
+      spacer + " \\noBreak " + spacer;
+  std::string music = "{ " + held + " |";
+  for (int32_t i = 0; i < marks; ++i)
+    music += "\n   \\tag #'layout { " +
+             (staff.SplitKey != 0 ? TwoStaffBar(staff, sign, sign) : sign) +
+             " | } \\tag #'midi { " + held + " | }";
+  return music + " }";
+}
+
 // Writes the held bar, under a percent repeat when simile marks follow it,
 // or the held whole-bar rests as one.
 void WriteHeldBar(const music::Score& score, const music::Part& staff,
@@ -419,31 +444,10 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
   if (marks == 0) {
     file.WriteLine("   " + part.HeldBar + (part.HeldShort ? "" : " |"));
   } else {
-    const int64_t d = part.HeldLength.Denominator * part.HeldBars;
-    const int64_t common = std::gcd(part.HeldLength.Numerator, d);
-    const music::Fraction bar{part.HeldLength.Numerator / common, d / common};
+    const music::Fraction& bar = part.BarLength;
     std::string music;
     if (part.HeldBars == 4) {
-      // LilyPond draws a percent repeat of four bars as a slash. The mark
-      // engravers use, the two-bar sign on the group's middle bar line
-      // with a 4 over it, stands on spacers that no system break splits;
-      // LilyPond sets it at the bar line after its event. The MIDI plays
-      // the notes in its place.
-      const std::string spacer = "s" + WholesText(bar);
-      const std::string sign =
-          spacer + " \\noBreak " +
-          "#(make-music 'DoublePercentEvent 'length (ly:make-moment 0) "
-          "'repeat-count 4) " +
-          spacer +
-          " \\noBreak \\once \\override DoublePercentRepeatCounter.stencil "
-          "= #ly:text-interface::print " +
-          spacer + " \\noBreak " + spacer;
-      music = "{ " + part.HeldBar + " |";
-      for (int32_t i = 0; i < marks; ++i)
-        music += "\n   \\tag #'layout { " +
-                 (staff.SplitKey != 0 ? TwoStaffBar(staff, sign, sign) : sign) +
-                 " | } \\tag #'midi { " + part.HeldBar + " | }";
-      music += " }";
+      music = FourBarMarksText(staff, part.HeldBar, bar, marks);
       part.FourBarMarks = true;
     } else {
       music = "\\repeat percent " + std::to_string(marks + 1) + " { " +
@@ -492,11 +496,7 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   if (part.GroupOpen > 0 && measure.Simile == 0 && !measure.Time &&
       measure.Tempos.empty() && measure.Rehearsal.empty() &&
       !measure.WholeRest) {
-    const music::Fraction before = part.Length;
     part.HeldBar += " |\n   " + BarText(score, staff, measure, part);
-    part.HeldLength = music::Sum(
-        part.HeldLength,
-        music::Sum(part.Length, {-before.Numerator, before.Denominator}));
     ++part.HeldBars;
     --part.GroupOpen;
     return;
@@ -544,7 +544,7 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   }
   if (!later.empty()) bar = "<< { " + bar + " } {" + later + " } >>";
   part.HeldBar = std::move(bar);
-  part.HeldLength = length;
+  part.BarLength = length;
   part.GroupOpen =
       later.empty() ? std::max<int32_t>(0, measure.SimileGroup - 1) : 0;
 }
