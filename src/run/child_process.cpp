@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "core/temporary_files.h"
@@ -43,6 +45,24 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::max<int64_t>(left.count(), 0));
 }
 
+// Our environment with `added` in place of our variables of the same names.
+std::vector<char*> ChildEnvironment(const std::vector<std::string>& added) {
+  std::vector<char*> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view name(*variable, std::strcspn(*variable, "="));
+    const bool replaced =
+        std::any_of(added.begin(), added.end(), [name](const std::string& a) {
+          return a.size() > name.size() &&
+                 a.compare(0, name.size(), name) == 0 && a[name.size()] == '=';
+        });
+    if (!replaced) variables.push_back(*variable);
+  }
+  for (const std::string& variable : added)
+    variables.push_back(const_cast<char*>(variable.c_str()));
+  variables.push_back(nullptr);
+  return variables;
+}
+
 pid_t Spawn(const std::vector<std::string>& arguments,
             const ProgramLimits& limits, int errorFd, int& spawnError) {
   posix_spawn_file_actions_t actions;
@@ -75,9 +95,10 @@ pid_t Spawn(const std::vector<std::string>& arguments,
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  const std::vector<char*> environment = ChildEnvironment(limits.Environment);
   pid_t child = -1;
-  spawnError =
-      posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  spawnError = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(),
+                           environment.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return spawnError == 0 ? child : -1;

@@ -19,6 +19,9 @@ struct ProgramLimits {
   size_t KeptErrorBytes = 256 * 1024;
   /// Where the program runs; empty for our own working directory.
   std::string WorkingDirectory;
+  /// Variables set for the program ("NAME=value"), in place of ours of the
+  /// same name; it inherits the rest of our environment.
+  std::vector<std::string> Environment;
 };
 
 /// How a run ended.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -56,6 +57,18 @@ TEST(RunProgram, TellsHowTheProgramEnded) {
   EXPECT_FALSE(missing.Started);
   EXPECT_EQ("cannot run /nonexistent/lilypond: No such file or directory",
             ProgramFailure("lilypond", missing, {}));
+}
+
+TEST(RunProgram, SetsTheGivenVariablesAndKeepsTheRestOfOurs) {
+  ASSERT_NE(nullptr, std::getenv("PATH"));
+  ProgramLimits limits;
+  limits.Environment = {"MORVEL_PROBE=a b", "HOME=/elsewhere"};
+  const ProgramOutcome outcome = RunProgram(
+      {"/bin/sh", "-c",
+       "echo \"$MORVEL_PROBE|$HOME|$(env | grep -c '^HOME=')|$PATH\" >&2"},
+      limits);
+  EXPECT_EQ(std::string("a b|/elsewhere|1|") + std::getenv("PATH") + "\n",
+            outcome.Errors);
 }
 
 TEST(RunProgram, StopsAHangingProgramWithAllItStarted) {

@@ -71,6 +71,36 @@ std::optional<std::string> FindProgramOnPath(const std::string& program) {
   return std::nullopt;
 }
 
+std::vector<std::string> LilyPondEnvironment(const std::string& lilypond) {
+  constexpr char kLibraryVariable[] = "LILYPOND_LIBDIR";
+  if (std::getenv(kLibraryVariable) != nullptr) return {};
+  std::error_code error;
+  const fs::path program = fs::canonical(lilypond, error);
+  if (error) return {};
+  const fs::path prefix = program.parent_path().parent_path();
+  std::vector<fs::path> versions;
+  for (fs::directory_iterator entry(prefix / "share" / "lilypond", error), end;
+       !error && entry != end; entry.increment(error))
+    if (entry->is_directory(error))
+      versions.push_back(entry->path().filename());
+  if (versions.size() != 1) return {};
+  const auto compiled = [&versions](const fs::path& lib) {
+    std::error_code ignored;
+    const fs::path folder = lib / "lilypond" / versions.front();
+    return fs::is_directory(folder / "ccache" / "lily", ignored)
+               ? std::optional<fs::path>(folder)
+               : std::nullopt;
+  };
+  std::vector<fs::path> found;
+  const fs::path lib = prefix / "lib";
+  if (const auto folder = compiled(lib)) found.push_back(*folder);
+  for (fs::directory_iterator entry(lib, error), end; !error && entry != end;
+       entry.increment(error))
+    if (const auto folder = compiled(entry->path())) found.push_back(*folder);
+  if (found.size() != 1) return {};
+  return {std::string(kLibraryVariable) + "=" + found.front().string()};
+}
+
 EngravingPlace PrepareEngraving(const std::string& score) {
   EngravingPlace place;
   place.Score = score;

@@ -20,6 +20,15 @@ inline constexpr std::string_view kLilyPondMissingMessage =
 /// The full path of `program` found on PATH, or nothing.
 std::optional<std::string> FindProgramOnPath(const std::string& program);
 
+/// Variables LilyPond at `lilypond` is started with ("NAME=value"), beside
+/// ours. LILYPOND_LIBDIR names the folder of its compiled Scheme files,
+/// `<prefix>/lib[/<arch>]/lilypond/<version>`, when the user set none and
+/// exactly one such folder matches the one version under
+/// `<prefix>/share/lilypond`: Debian's LilyPond 2.24 looks for them under a
+/// path it never expands, and without them every start compiles its Scheme
+/// anew (2 s of a one-note score's 2.6 s here).
+std::vector<std::string> LilyPondEnvironment(const std::string& lilypond);
+
 /// Where LilyPond works while it engraves a score: in the score's folder,
 /// reading a link to the score and writing under a base name of our own,
 /// both named "./.morvel-<pid>-XXXXXX...". No byte of the user's path

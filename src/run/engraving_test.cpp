@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/song_builder.h"
 
@@ -49,6 +50,64 @@ TEST(FirstLilyPondError, FindsTheFirstErrorAndItsPlace) {
     EXPECT_EQ(c.line, error->Line);
     EXPECT_EQ(c.column, error->Column);
   }
+}
+
+// LILYPOND_LIBDIR is set only where one folder of compiled Scheme files
+// matches the one version of LilyPond's data beside the program.
+TEST(LilyPondEnvironment, NamesTheOneFolderOfCompiledFiles) {
+  if (std::getenv("LILYPOND_LIBDIR") != nullptr)
+    GTEST_SKIP() << "LILYPOND_LIBDIR is set here";
+  struct Case {
+    const char* name;
+    std::vector<const char*> folders;  // under the prefix
+    const char* libdir;                // nullptr: nothing set
+  };
+  const Case cases[] = {
+      {"Debian's layout",
+       {"share/lilypond/2.24.1",
+        "lib/x86_64-linux-gnu/lilypond/2.24.1/ccache/lily"},
+       "lib/x86_64-linux-gnu/lilypond/2.24.1"},
+      {"without an architecture",
+       {"share/lilypond/2.25.0", "lib/lilypond/2.25.0/ccache/lily"},
+       "lib/lilypond/2.25.0"},
+      {"compiled files of another version",
+       {"share/lilypond/2.24.1", "lib/lilypond/2.22.0/ccache/lily"},
+       nullptr},
+      {"two versions of data",
+       {"share/lilypond/2.24.1", "share/lilypond/2.25.0",
+        "lib/lilypond/2.24.1/ccache/lily"},
+       nullptr},
+      {"two folders of compiled files",
+       {"share/lilypond/2.24.1", "lib/lilypond/2.24.1/ccache/lily",
+        "lib/x86_64-linux-gnu/lilypond/2.24.1/ccache/lily"},
+       nullptr},
+      {"no compiled files",
+       {"share/lilypond/2.24.1", "lib/lilypond/2.24.1"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir prefix;
+    for (const char* folder : c.folders)
+      std::filesystem::create_directories(prefix.Path() / folder);
+    std::filesystem::create_directories(prefix.Path() / "bin");
+    const std::filesystem::path lilypond = prefix.Path() / "bin" / "lilypond";
+    test::WriteFile(lilypond, "#!/bin/sh\n");
+    const std::vector<std::string> expected =
+        c.libdir == nullptr
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{
+                  "LILYPOND_LIBDIR=" +
+                  std::filesystem::canonical(prefix.Path() / c.libdir)
+                      .string()};
+    EXPECT_EQ(expected, LilyPondEnvironment(lilypond.string()));
+    if (c.libdir == nullptr) continue;
+    // The user's own choice stands.
+    ::setenv("LILYPOND_LIBDIR", "/mine", 1);
+    EXPECT_TRUE(LilyPondEnvironment(lilypond.string()).empty());
+    ::unsetenv("LILYPOND_LIBDIR");
+  }
+  EXPECT_TRUE(LilyPondEnvironment("/nonexistent/bin/lilypond").empty());
 }
 
 TEST(EngravingProblems, AreTheLogLinesOrHowLilyPondEnded) {

@@ -25,6 +25,7 @@ EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
   limits.TimeLimit =
       timeLimit ? *timeLimit : DefaultTimeLimit(unknown ? 0 : bytes);
   limits.WorkingDirectory = place.Folder;
+  limits.Environment = LilyPondEnvironment(lilypond);
   std::vector<std::string> arguments = {lilypond};
   for (std::string& argument : EngravingArguments(place, midiOnly))
     arguments.push_back(std::move(argument));

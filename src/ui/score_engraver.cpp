@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -40,6 +41,17 @@ QString ScoreBase(const QString& score) {
 
 QString FromPath(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// Our environment with the variables LilyPond at `lilypond` needs.
+QProcessEnvironment LilyPondProcessEnvironment(const std::string& lilypond) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const std::string& variable : LilyPondEnvironment(lilypond)) {
+    const size_t equals = variable.find('=');
+    environment.insert(QString::fromStdString(variable.substr(0, equals)),
+                       FromPath(variable.substr(equals + 1)));
+  }
+  return environment;
 }
 
 // From here a SIGINT or SIGTERM of ours ends LilyPond too; its group, or 0.
@@ -124,6 +136,7 @@ void ScoreEngraver::Prepare() {
   auto folder = std::make_unique<QTemporaryDir>();
   if (!folder->isValid()) return;
   waiting_->setWorkingDirectory(folder->path());
+  waiting_->setProcessEnvironment(LilyPondProcessEnvironment(*lilypond));
   waitingFolder_ = std::move(folder);
   // "-": the score comes on standard input; LilyPond starts up meanwhile.
   waiting_->start(FromPath(*lilypond),
@@ -157,6 +170,7 @@ void ScoreEngraver::Start(const QString& score, const QByteArray& openingBars) {
   limits_.TimeLimit =
       timeLimit_ ? *timeLimit_ : DefaultTimeLimit(unknown ? 0 : bytes);
   lilypond_ = FromPath(*lilypond);
+  process_->setProcessEnvironment(LilyPondProcessEnvironment(*lilypond));
   StartFirstPage(openingBars);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "run/engraving.h"
 #include "support/song_builder.h"
 
 namespace morvel::test {
@@ -39,8 +40,17 @@ bool LilyPondAvailable() {
 EngraveResult Engrave(const std::filesystem::path& score,
                       const std::filesystem::path& outputDirectory) {
   const std::filesystem::path log = outputDirectory / "lilypond.log";
+  // The variables the program sets for LilyPond, so that the tests engrave
+  // as it does (and as fast).
+  std::string variables;
+  for (const std::string& variable : LilyPondEnvironment(
+           FindProgramOnPath("lilypond").value_or("lilypond"))) {
+    const size_t equals = variable.find('=');
+    variables += variable.substr(0, equals + 1) +
+                 ShellQuote(variable.substr(equals + 1)) + " ";
+  }
   const std::string command =
-      "lilypond --loglevel=WARNING -o " +
+      variables + "lilypond --loglevel=WARNING -o " +
       ShellQuote((outputDirectory / score.stem()).string()) + " " +
       ShellQuote(score.string()) + " 2>" + ShellQuote(log.string());
   EngraveResult result;
