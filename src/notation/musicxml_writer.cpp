@@ -655,12 +655,10 @@ void WritePartList(Writer& w) {
   w.Xml.Close();
 }
 
-}  // namespace
-
-void WriteMusicXml(const music::Score& score,
-                   const music::PartMeasures& measures, std::ostream& out,
-                   const std::string& outName) {
-  XmlWriter xml(out, outName);
+void WriteScore(const music::Score& score, const music::PartMeasures& measures,
+                std::ostream& out, const std::string& outName,
+                XmlIndent indent) {
+  XmlWriter xml(out, outName, indent);
   // A whole number of divisions for every line: a line of 1/2 is two
   // quarters, a line of 1/128 a 32nd of one.
   Writer w{score, xml, std::max(1, score.Timing.LineValue / 4)};
@@ -696,6 +694,20 @@ void WriteMusicXml(const music::Score& score,
   }
   xml.Close();
   xml.Finish();
+}
+
+}  // namespace
+
+void WriteMusicXml(const music::Score& score,
+                   const music::PartMeasures& measures, std::ostream& out,
+                   const std::string& outName) {
+  WriteScore(score, measures, out, outName, XmlIndent::TwoSpaces);
+}
+
+void WriteCompactMusicXml(const music::Score& score,
+                          const music::PartMeasures& measures,
+                          std::ostream& out, const std::string& outName) {
+  WriteScore(score, measures, out, outName, XmlIndent::None);
 }
 
 }  // namespace morvel

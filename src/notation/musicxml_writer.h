@@ -19,6 +19,13 @@ void WriteMusicXml(const music::Score& score,
                    const music::PartMeasures& measures, std::ostream& out,
                    const std::string& outName);
 
+/// As WriteMusicXml, with no indentation: for the compressed container,
+/// whose text only programs read. Indentation is a third of a big score's
+/// text, and deflating it cost a quarter of the run.
+void WriteCompactMusicXml(const music::Score& score,
+                          const music::PartMeasures& measures,
+                          std::ostream& out, const std::string& outName);
+
 /// The document type line of a partwise MusicXML 4.0 score.
 inline constexpr std::string_view kMusicXmlDoctype =
     "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 "

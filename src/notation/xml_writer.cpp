@@ -50,9 +50,13 @@ bool IsPlain(char c) {
 
 }  // namespace
 
-XmlWriter::XmlWriter(std::ostream& out, std::string name)
-    : out_(out), name_(std::move(name)) {
+XmlWriter::XmlWriter(std::ostream& out, std::string name, XmlIndent indent)
+    : out_(out), name_(std::move(name)), indent_(indent) {
   buffer_.reserve(kDrainSize + 256);
+}
+
+size_t XmlWriter::Indentation() const {
+  return indent_ == XmlIndent::TwoSpaces ? 2 * open_.size() : 0;
 }
 
 void XmlWriter::Check() {
@@ -88,7 +92,7 @@ void XmlWriter::Declaration(std::string_view doctype) {
 
 void XmlWriter::StartTag(std::string_view tag,
                          const XmlAttributes& attributes) {
-  buffer_.append(2 * open_.size(), ' ');
+  buffer_.append(Indentation(), ' ');
   buffer_ += '<';
   buffer_ += tag;
   for (const auto& [name, value] : attributes) {
@@ -111,7 +115,7 @@ void XmlWriter::Close() {
   if (open_.empty()) throw std::logic_error("no element is open in " + name_);
   const std::string tag = std::move(open_.back());
   open_.pop_back();
-  buffer_.append(2 * open_.size(), ' ');
+  buffer_.append(Indentation(), ' ');
   buffer_ += "</";
   buffer_ += tag;
   buffer_ += ">\n";

@@ -14,6 +14,10 @@
 
 namespace morvel {
 
+/// How nested elements are laid out: each on a line of its own, indented by
+/// two spaces a level, or not indented, for a text only programs read.
+enum class XmlIndent { TwoSpaces, None };
+
 /// Name and value of each attribute, in the order written; views, so that
 /// a score's millions of attributes cost no allocation. A value may be a
 /// temporary of the call that writes it.
@@ -23,11 +27,12 @@ using XmlAttributes =
 class XmlWriter {
  public:
   /// `name` names the target in error texts.
-  XmlWriter(std::ostream& out, std::string name);
+  XmlWriter(std::ostream& out, std::string name,
+            XmlIndent indent = XmlIndent::TwoSpaces);
 
   /// The XML declaration and, when given, a document type line.
   void Declaration(std::string_view doctype = {});
-  /// Opens `tag`; its content follows on the next lines, indented.
+  /// Opens `tag`; its content follows on the next lines, one level deeper.
   void Open(std::string_view tag, const XmlAttributes& attributes = {});
   /// Closes the element opened last; std::logic_error when none is open.
   void Close();
@@ -47,8 +52,11 @@ class XmlWriter {
   void Check();
   /// Hands the buffer on once it is full (or always, when `all`).
   void Drain(bool all);
+  /// The spaces before a line at the current depth.
+  size_t Indentation() const;
   std::ostream& out_;
   std::string name_;
+  XmlIndent indent_;
   std::vector<std::string> open_;
   std::string buffer_;
 };

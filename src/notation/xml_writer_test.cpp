@@ -37,20 +37,35 @@ TEST(XmlEscape, EscapesMarkupKeepsUtf8AndReplacesWhatXmlCannotHold) {
     EXPECT_EQ(c.expected, XmlEscape(c.text)) << c.name;
 }
 
-TEST(XmlWriter, NestsIndentsAndEscapesAttributes) {
-  std::ostringstream out;
-  XmlWriter xml(out, "memory");
-  xml.Declaration("<!DOCTYPE a>");
-  xml.Open("a", {{"id", "x\"<"}});
-  xml.Text("b", "1 < 2");
-  xml.Empty("c", {{"type", "start"}});
-  xml.Close();
-  xml.Finish();
-  EXPECT_EQ(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE a>\n"
-      "<a id=\"x&quot;&lt;\">\n  <b>1 &lt; 2</b>\n  <c type=\"start\"/>\n"
-      "</a>\n",
-      out.str());
+TEST(XmlWriter, NestsIndentsAsChosenAndEscapesAttributes) {
+  struct Case {
+    XmlIndent indent;
+    const char* body;
+  };
+  const Case cases[] = {
+      {XmlIndent::TwoSpaces,
+       "<a id=\"x&quot;&lt;\">\n  <b>1 &lt; 2</b>\n  <d>\n    <c "
+       "type=\"start\"/>\n  </d>\n</a>\n"},
+      {XmlIndent::None,
+       "<a id=\"x&quot;&lt;\">\n<b>1 &lt; 2</b>\n<d>\n<c "
+       "type=\"start\"/>\n</d>\n</a>\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    XmlWriter xml(out, "memory", c.indent);
+    xml.Declaration("<!DOCTYPE a>");
+    xml.Open("a", {{"id", "x\"<"}});
+    xml.Text("b", "1 < 2");
+    xml.Open("d");
+    xml.Empty("c", {{"type", "start"}});
+    xml.Close();
+    xml.Close();
+    xml.Finish();
+    EXPECT_EQ(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE a>\n") +
+                  c.body,
+              out.str());
+  }
 }
 
 TEST(XmlWriter, RefusesUnbalancedElementsAndNamesAFailedTarget) {

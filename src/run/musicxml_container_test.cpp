@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -124,8 +125,16 @@ TEST(MxlContainer, HoldsTheMusicXmlScoreAsTheContainerRulesSay) {
         << entries[1].Data;
     EXPECT_EQ("score.musicxml", entries[2].Name);
     EXPECT_TRUE(entries[2].Deflate);
-    EXPECT_TRUE(entries[2].Data == text) << "the score differs from "
-                                            "--format musicxml's";
+    // The same score, its lines not indented.
+    std::string unindented;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+      const size_t first = text.find_first_not_of(' ', start);
+      unindented.append(text, first, end - first);
+      start = end;
+    }
+    EXPECT_TRUE(entries[2].Data == unindented)
+        << "the score differs from --format musicxml's";
 
     const fs::path container = dir.Path() / "container.xml";
     const fs::path score = dir.Path() / "score.musicxml";

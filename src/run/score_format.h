@@ -52,8 +52,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      &WriteReadableScore, false, false, "lilypond", false},
     {ScoreFormat::MusicXml, "musicxml", ".musicxml", ".xml",
      ScoreWriter::MusicXml, &WriteMusicXml, true, false, "mscore3", true},
-    {ScoreFormat::Mxl, "mxl", ".mxl", "", ScoreWriter::MusicXml, &WriteMusicXml,
-     true, true, "mscore3", false},
+    {ScoreFormat::Mxl, "mxl", ".mxl", "", ScoreWriter::MusicXml,
+     &WriteCompactMusicXml, true, true, "mscore3", false},
 }};
 
 /// The row of `format`.
