@@ -71,6 +71,12 @@ Exit status:
   1  a song ended without a score, or failed to render or verify
   2  usage error
   3  unexpected error (malformed song document, unwritable file)
+
+Environment:
+  LILYPOND_LIBDIR  handed on to LilyPond as set; when unset, the folder of
+                   LilyPond's compiled Scheme files found beside it, which
+                   Debian's LilyPond does not find by itself (it then starts
+                   in 2 s, not 0.6 s)
 )";
 
 // The help page's headings, in its order.

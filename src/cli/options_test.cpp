@@ -336,6 +336,7 @@ TEST(ParseCommandLine, HelpReadsAsTheGnuToolsDo) {
       "\n    $ morvel-convert --readable -o song.musicxml song.xrns\n",
       "\n    $ morvel-convert --output-dir scores --verify songs/*.xrns\n",
       "\nExit status:\n",
+      "\nEnvironment:\n  LILYPOND_LIBDIR  ",
   };
   size_t from = 0;
   for (const char* text : inOrder) {
