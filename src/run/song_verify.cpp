@@ -184,15 +184,13 @@ VerifyResult VerifyMusicXml(const std::string& score,
       scratch.Path() / ("score" + std::string(FormatOf(format).Ending));
   const fs::path midi = scratch.Path() / "score.mid";
   WriteFileAtomically(file.string(), score);
-  // MuseScore needs no screen for this, but Qt asks for one unless told.
-  const std::string env = FindProgramOnPath("env").value_or("/usr/bin/env");
   ProgramLimits limits;
   limits.TimeLimit = timeLimit ? *timeLimit : DefaultTimeLimit(score.size());
+  // MuseScore needs no screen for this, but Qt asks for one unless told.
+  limits.Environment = {"QT_QPA_PLATFORM=offscreen"};
   // The scratch paths are absolute, so no argument can read as an option.
   const ProgramOutcome ran =
-      RunProgram({env, "QT_QPA_PLATFORM=offscreen", museScore, "-o",
-                  midi.string(), file.string()},
-                 limits);
+      RunProgram({museScore, "-o", midi.string(), file.string()}, limits);
   std::error_code ignored;
   std::string failure = ProgramFailure(museScore, ran, limits);
   if (failure.empty() && !fs::is_regular_file(midi, ignored))
