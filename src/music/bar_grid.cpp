@@ -15,6 +15,9 @@ BarSpan BarAt(int64_t linesPerBar, const std::vector<int64_t>& cuts,
 }
 
 TimeSignature MeterOfBar(int64_t lines, int32_t lineValue, int32_t beatType) {
+  // On a grid of triplets three lines make its finest binary value.
+  if (lineValue % 3 == 0 && lines % 3 == 0)
+    return MeterOfBar(lines / 3, lineValue / 3, beatType);
   if (lines * beatType % lineValue == 0)
     return {static_cast<int32_t>(lines * beatType / lineValue), beatType};
   int64_t beats = lines;

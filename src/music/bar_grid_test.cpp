@@ -30,9 +30,17 @@ TEST(MeterOfBar, CountsWholeBeatsOrTheLargestValueThatFits) {
     int32_t LineValue, BeatType, Beats, Type;
   };
   const Case cases[] = {
-      {12, 16, 4, 3, 4}, {5, 16, 4, 5, 16}, {6, 16, 4, 3, 8},
-      {10, 16, 4, 5, 8}, {4, 16, 4, 1, 4},  {3, 8, 8, 3, 8},
+      {12, 16, 4, 3, 4},
+      {5, 16, 4, 5, 16},
+      {6, 16, 4, 3, 8},
+      {10, 16, 4, 5, 8},
+      {4, 16, 4, 1, 4},
+      {3, 8, 8, 3, 8},
       {7, 32, 4, 7, 32},
+      // On a grid of triplets (units of 1/48) three units are a 16th.
+      {36, 48, 4, 3, 4},
+      {18, 48, 4, 3, 8},
+      {15, 48, 4, 5, 16},
   };
   for (const Case& c : cases) {
     const TimeSignature meter = MeterOfBar(c.Lines, c.LineValue, c.BeatType);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "music/dynamics.h"
+#include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
 
 namespace morvel::music {
@@ -30,10 +31,11 @@ struct Fraction {
 };
 
 /// One written note value: 1/Base of a whole note (1 to 128), with dots.
-/// Tuplets would scale it; none is written yet.
+/// A triplet value lasts two thirds of that, three in the time of two.
 struct NoteValue {
   int32_t Base = 4;
   int32_t Dots = 0;
+  bool Triplet = false;
 
   bool operator==(const NoteValue&) const = default;
 };
@@ -206,10 +208,14 @@ struct Part {
 };
 
 /// How the builder spells time: the grid of pattern lines and the rules the
-/// durations follow.
+/// durations follow. Where a grid maps the song's lines onto finer units,
+/// "line" means a unit: line value, lines per bar and bar cuts count units.
 struct Rhythm {
   int32_t LineValue = 16;  ///< one pattern line is 1/LineValue
   int32_t LinesPerBar = 16;
+  /// How the lines the song's events come in map onto the lines above;
+  /// no sections: one to one.
+  LineGrid Grid;
   bool Dotted = true;       ///< dotted values where they fit
   bool Ties = true;         ///< notes tied over bar lines, else cut
   bool BeatRhythm = false;  ///< values spelled against the beat

@@ -1,5 +1,6 @@
 #include "music/note_values.h"
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <stdexcept>
@@ -30,8 +31,10 @@ Fraction Sum(const Fraction& a, const Fraction& b) {
 
 Fraction ValueLength(const NoteValue& value) {
   // Each dot adds half of what came before: 1/4.. is 7/16.
-  const int64_t denominator = int64_t{value.Base} << value.Dots;
-  const int64_t numerator = (int64_t{2} << value.Dots) - 1;
+  const int64_t denominator =
+      (int64_t{value.Base} << value.Dots) * (value.Triplet ? 3 : 1);
+  const int64_t numerator =
+      ((int64_t{2} << value.Dots) - 1) * (value.Triplet ? 2 : 1);
   const int64_t common = std::gcd(numerator, denominator);
   return {numerator / common, denominator / common};
 }
@@ -89,6 +92,76 @@ std::vector<NoteValue> BeatValues(const TimeSignature& time, int32_t lineValue,
        BeatPieces(*meter, position, lines, rest, lineValue))
     values.push_back(*SingleValue(piece, lineValue));
   return values;
+}
+
+std::vector<NoteValue> GridValues(const TimeSignature& time, int32_t unitValue,
+                                  bool dotted, bool beatRhythm,
+                                  int32_t position, int32_t units, bool rest) {
+  const auto binary = [&](int32_t at, int32_t length, int32_t value) {
+    return beatRhythm ? BeatValues(time, value, dotted, at, length, rest)
+                      : BarValues(length, value, dotted);
+  };
+  if (unitValue % 3 != 0) return binary(position, units, unitValue);
+  // Three units make the grid's finest binary value.
+  if (position % 3 == 0 && units % 3 == 0)
+    return binary(position / 3, units / 3, unitValue / 3);
+  std::vector<NoteValue> values;
+  const int32_t beat = std::max(1, unitValue / time.BeatType);
+  while (units > 0) {
+    const int32_t piece = std::min(units, beat - position % beat);
+    if (position % 3 == 0 && piece % 3 == 0) {
+      for (const NoteValue& value : BarValues(piece / 3, unitValue / 3, dotted))
+        values.push_back(value);
+    } else {
+      // A triplet 1/base lasts 2 * unitValue / (3 * base) units; the
+      // largest that fits first.
+      int32_t left = piece;
+      for (int32_t base = 1; left > 0 && base <= 128; base *= 2) {
+        const int32_t worth = 2 * unitValue / (3 * base);
+        if (2 * unitValue % (3 * base) != 0 || worth > left) continue;
+        while (left >= worth) {
+          values.push_back({base, 0, true});
+          left -= worth;
+        }
+      }
+      if (left > 0)
+        throw std::logic_error(
+            "a unit value of 1/" + std::to_string(unitValue) +
+            " cannot spell a length of " + std::to_string(piece) + " units");
+    }
+    position += piece;
+    units -= piece;
+  }
+  return values;
+}
+
+std::vector<TupletBracket> TupletBrackets(const VoiceEvents& events,
+                                          int32_t beatType) {
+  std::vector<TupletBracket> brackets;
+  bool any = false;
+  for (const Event& event : events)
+    for (const NoteValue& value : event.Values) any = any || value.Triplet;
+  if (!any) return brackets;
+  Fraction at{0, 1};
+  bool open = false;
+  for (const Event& event : events)
+    for (const NoteValue& value : event.Values) {
+      TupletBracket bracket;
+      if (value.Triplet && !open) bracket.Starts = open = true;
+      if (!value.Triplet && open) {
+        brackets.back().Stops = true;
+        open = false;
+      }
+      at = Sum(at, ValueLength(value));
+      // A bracket ends with its beat.
+      if (open && (at.Numerator * beatType) % at.Denominator == 0) {
+        bracket.Stops = true;
+        open = false;
+      }
+      brackets.push_back(bracket);
+    }
+  if (open) brackets.back().Stops = true;
+  return brackets;
 }
 
 }  // namespace morvel::music

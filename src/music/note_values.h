@@ -36,4 +36,29 @@ std::vector<NoteValue> BeatValues(const TimeSignature& time, int32_t lineValue,
                                   bool dotted, int32_t position, int32_t lines,
                                   bool rest);
 
+/// The values of an event of `units` units of 1/`unitValue` starting
+/// `position` units into a bar of `time`: as BeatValues (`beatRhythm`) or
+/// BarValues on a binary grid, or where the event keeps to the binary
+/// values of a grid of triplets (whose unit value holds a factor 3). Else
+/// it is split at the beats, and each part within a beat that leaves the
+/// binary values is spelled as triplets, the largest first.
+std::vector<NoteValue> GridValues(const TimeSignature& time, int32_t unitValue,
+                                  bool dotted, bool beatRhythm,
+                                  int32_t position, int32_t units, bool rest);
+
+/// Where a value stands in a bracket of triplets. A bracket holds the
+/// triplet values of a voice's bar that follow one another within a beat.
+struct TupletBracket {
+  bool Starts = false;
+  bool Stops = false;
+
+  bool operator==(const TupletBracket&) const = default;
+};
+
+/// The brackets of the values of `events`, event by event and value by
+/// value, in a bar whose beat is 1/`beatType`; empty when no value is a
+/// triplet.
+std::vector<TupletBracket> TupletBrackets(const VoiceEvents& events,
+                                          int32_t beatType);
+
 }  // namespace morvel::music

@@ -651,10 +651,8 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
   event.Notes = notes;
   event.Length = LinesLength(lines, timing.LineValue);
   event.Values =
-      timing.BeatRhythm
-          ? BeatValues(build.Of.Time, timing.LineValue, timing.Dotted,
-                       lane.Position, lines, notes.empty())
-          : BarValues(lines, timing.LineValue, timing.Dotted);
+      GridValues(build.Of.Time, timing.LineValue, timing.Dotted,
+                 timing.BeatRhythm, lane.Position, lines, notes.empty());
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
   const DynamicsPlan& dynamics = build.Staff.Dynamics;
@@ -788,9 +786,12 @@ void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
   const Part& staff = score.Parts.at(part);
   PartBuild build = StartPart(score, part, statistics, sink, 2);
   std::vector<Note> staves[2];
+  int64_t line = 0;
   WalkPart(model, staff,
            [&](std::string_view text, std::string_view,
-               std::string_view volumes, int64_t lines) {
+               std::string_view volumes, int64_t played) {
+             const int64_t lines = UnitsOf(score.Timing.Grid, line, played);
+             line += played;
              const std::vector<Note> notes = SpellNotes(build, text, {});
              const Loudness loudness = LoudnessOf(text, volumes);
              staves[0].clear();
@@ -976,9 +977,12 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
   const bool dynamics = !staff.Dynamics.Marks.empty();
   std::string text;
   OpenChord starting[2];
-  const int64_t end = WalkNoteColumnsOf(
+  const LineGrid& grid = score.Timing.Grid;
+  const int64_t played = WalkNoteColumnsOf(
       model, staff.Track,
-      [&](const ColumnRow& row) {
+      [&](const ColumnRow& at) {
+        ColumnRow row = at;
+        row.Line = UnitAt(grid, at.Line);
         CatchUp(columns, row.Line);
         if (row.Silences) {
           EndColumns(columns, row, starting);
@@ -1014,6 +1018,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
         }
       },
       dynamics);
+  const int64_t end = UnitAt(grid, played);
   CatchUp(columns, end);
   for (size_t v = 0; v < build.Lanes.size(); ++v) {
     if (columns.Open[v])
@@ -1097,10 +1102,13 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   std::optional<int64_t> at;
   std::vector<int> tracks = {staff.Track};
   tracks.insert(tracks.end(), staff.KitTracks.begin(), staff.KitTracks.end());
-  const int64_t end = WalkRowsOfTracks(
+  const LineGrid& grid = score.Timing.Grid;
+  const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t line, std::string_view cells, std::string_view instruments,
-          std::string_view volumes, std::string_view delays) {
+      [&](int64_t playedLine, std::string_view cells,
+          std::string_view instruments, std::string_view volumes,
+          std::string_view delays) {
+        const int64_t line = UnitAt(grid, playedLine);
         if (at && line != *at) StrikeLine(build, voices, struck, levels, *at);
         at = line;
         CountRounding(statistics, cells, delays);
@@ -1121,9 +1129,50 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
         }
       });
   if (at) StrikeLine(build, voices, struck, levels, *at);
+  const int64_t end = UnitAt(grid, played);
   for (size_t i = 0; i < count; ++i)
     AdvanceKitVoice(build, i, voices[i], end, true);
   FinishPart(build);
+}
+
+// The marks of `dynamics` at the units their lines start at.
+DynamicsPlan OnGrid(const LineGrid& grid, const DynamicsPlan& dynamics) {
+  DynamicsPlan units;
+  for (const auto& [line, mark] : dynamics.Marks)
+    units.Marks.emplace(UnitAt(grid, line), mark);
+  for (const int64_t line : dynamics.Accents)
+    units.Accents.insert(UnitAt(grid, line));
+  return units;
+}
+
+// Counts `score`'s time in the units of `grid`: its bars, and the lines of
+// its tempo changes, bar cuts, rehearsal marks and repeats. A repeat whose
+// plays no longer fill whole bars of the same length is written out.
+void OnGrid(const LineGrid& grid, const ConversionSettings& settings,
+            Score& score) {
+  Rhythm& timing = score.Timing;
+  timing.Grid = grid;
+  timing.LineValue = grid.UnitValue;
+  timing.LinesPerBar = settings.TimeSignatureNumerator * grid.UnitValue /
+                       settings.TimeSignatureDenominator;
+  for (LineTempo& change : score.TempoChanges)
+    change.Line = UnitAt(grid, change.Line);
+  for (int64_t& cut : timing.BarCuts) cut = UnitAt(grid, cut);
+  for (RehearsalMark& mark : score.Rehearsals)
+    mark.Line = UnitAt(grid, mark.Line);
+  std::vector<RepeatSpan> repeats;
+  for (const RepeatSpan& span : score.Repeats) {
+    const RepeatSpan units{UnitAt(grid, span.Line),
+                           UnitsOf(grid, span.Line, span.Lines), span.Times};
+    bool whole = units.Lines % timing.LinesPerBar == 0 &&
+                 BarAt(timing.LinesPerBar, timing.BarCuts, units.Line).Start ==
+                     units.Line;
+    for (int32_t play = 1; whole && play < span.Times; ++play)
+      whole = UnitsOf(grid, span.Line + play * span.Lines, span.Lines) ==
+              units.Lines;
+    if (whole) repeats.push_back(units);
+  }
+  score.Repeats = std::move(repeats);
 }
 
 }  // namespace
@@ -1164,6 +1213,7 @@ Score BuildScoreHead(const ScoreModel& model,
     score.Repeats = plan->Repeats;
     score.SimileMarks = true;
     timing.BarCuts = plan->BarCuts;
+    if (plan->Grid) OnGrid(*plan->Grid, settings, score);
     timing.SpellByKey = plan->SpellByKey;
     timing.BeatRhythm = plan->BeatRhythm;
     timing.WholeBarRests = true;
@@ -1173,6 +1223,7 @@ Score BuildScoreHead(const ScoreModel& model,
       // keeps one voice, each row's notes lasting to the next row.
       if (!timing.Ties) part.StaffVoices = 1;
       part.NameShown = score.Instrument.empty();
+      if (plan->Grid) part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
       if (!part.Percussion)
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
@@ -1204,8 +1255,11 @@ void BuildPartMeasures(const Score& score, size_t part,
                        ConversionStatistics& statistics,
                        const MeasureSink& sink) {
   PartBuild build = StartPart(score, part, statistics, sink, 1);
-  events([&build](std::string_view text, std::string_view instruments,
-                  std::string_view volumes, int64_t lines) {
+  int64_t line = 0;
+  events([&build, &line](std::string_view text, std::string_view instruments,
+                         std::string_view volumes, int64_t played) {
+    const int64_t lines = UnitsOf(build.Of.Timing.Grid, line, played);
+    line += played;
     AddNotes(build, build.Lanes.front(), SpellNotes(build, text, instruments),
              lines, LoudnessOf(text, volumes));
   });

@@ -53,6 +53,10 @@ struct ReadableScore {
   std::vector<music::LineTempo> TempoChanges;
   /// Where pattern breaks end bars early (see music::Rhythm::BarCuts).
   std::vector<int64_t> BarCuts;
+  /// How the song's lines map onto the score's time where its lines per
+  /// beat change and a line changes its note value; none: a line keeps
+  /// one value, and the tempo changes show the lines per beat.
+  std::optional<music::LineGrid> Grid;
   /// Rehearsal marks at the song's sections.
   std::vector<music::RehearsalMark> Rehearsals;
   /// Passages the song plays again at once, note for note on every voice.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <numeric>
 #include <stdexcept>
 
 #include "music/drum_kit.h"
@@ -160,6 +161,7 @@ struct VoiceMark {
 struct NoteMarks {
   int32_t Velocity = 0;  ///< 0: not given
   bool Accent = false;
+  music::TupletBracket Bracket;  ///< of a triplet value
 };
 
 // MusicXML gives a note's loudness in percent of a forte's velocity, 90.
@@ -210,14 +212,25 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   xml.Text("voice", std::to_string(voice.Number));
   xml.Text("type", kNoteTypes[TypeIndex(value.Base)]);
   for (int32_t i = 0; i < value.Dots; ++i) xml.Empty("dot");
+  if (value.Triplet) {
+    xml.Open("time-modification");
+    xml.Text("actual-notes", "3");
+    xml.Text("normal-notes", "2");
+    xml.Close();
+  }
   if (note != nullptr && !voice.Stem.empty())
     xml.Text("stem", std::string(voice.Stem));
   if (drum != nullptr && drum->Cross) xml.Text("notehead", "x");
   if (voice.Staff > 0) xml.Text("staff", std::to_string(voice.Staff));
-  if (tieStop || tieStart || marks.Accent) {
+  // A chord's bracket is its first note's.
+  const bool starts = marks.Bracket.Starts && !chord;
+  const bool stops = marks.Bracket.Stops && !chord;
+  if (tieStop || tieStart || marks.Accent || starts || stops) {
     xml.Open("notations");
     if (tieStop) xml.Empty("tied", {{"type", "stop"}});
     if (tieStart) xml.Empty("tied", {{"type", "start"}});
+    if (starts) xml.Empty("tuplet", {{"type", "start"}, {"bracket", "yes"}});
+    if (stops) xml.Empty("tuplet", {{"type", "stop"}});
     if (marks.Accent) {
       xml.Open("articulations");
       xml.Empty("accent");
@@ -270,8 +283,14 @@ int32_t& OttavaOf(Ottavas& ottavas, int32_t staff) {
   return ottavas[staff > 1 ? 1 : 0];
 }
 
+// `brackets`: of each of the event's values, where triplets stand; null
+// when the bar has none.
 void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
-                Ottavas& ottavas, const VoiceMark& voice) {
+                Ottavas& ottavas, const VoiceMark& voice,
+                const music::TupletBracket* brackets) {
+  const auto bracket = [brackets](size_t i) {
+    return brackets != nullptr ? brackets[i] : music::TupletBracket{};
+  };
   if (event.Ottava)
     ChangeOttava(w, OttavaOf(ottavas, voice.Staff), *event.Ottava, voice.Staff);
   if (event.Mark) WriteDynamic(w, *event.Mark, voice.Staff);
@@ -288,7 +307,8 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
   for (size_t i = 0; i < event.Values.size(); ++i) {
     if (rest) {
       // A rest ties to nothing: its values just stand side by side.
-      WriteNote(w, part, nullptr, false, event.Values[i], false, false, voice);
+      WriteNote(w, part, nullptr, false, event.Values[i], false, false, voice,
+                {0, false, bracket(i)});
       continue;
     }
     const bool tieStop = i > 0 || event.TiedIn;
@@ -296,7 +316,7 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     for (size_t n = 0; n < event.Notes.size(); ++n)
       WriteNote(w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
                 within || (event.TiedOut && !event.Notes[n].Ends), voice,
-                {event.Velocity, event.Accent && i == 0 && n == 0});
+                {event.Velocity, event.Accent && i == 0 && n == 0, bracket(i)});
   }
 }
 
@@ -389,8 +409,14 @@ void WriteVoices(Writer& w, const music::Part& part,
       WriteMeasureRest(w, length, voice);
       continue;
     }
-    for (const music::Event& event : measure.Voices[v])
-      WriteEvent(w, part, event, ottavas, voice);
+    const std::vector<music::TupletBracket> brackets =
+        music::TupletBrackets(measure.Voices[v], w.Of.Time.BeatType);
+    size_t value = 0;
+    for (const music::Event& event : measure.Voices[v]) {
+      WriteEvent(w, part, event, ottavas, voice,
+                 value < brackets.size() ? &brackets[value] : nullptr);
+      value += event.Values.size();
+    }
   }
 }
 
@@ -661,7 +687,8 @@ void WriteScore(const music::Score& score, const music::PartMeasures& measures,
   XmlWriter xml(out, outName, indent);
   // A whole number of divisions for every line: a line of 1/2 is two
   // quarters, a line of 1/128 a 32nd of one.
-  Writer w{score, xml, std::max(1, score.Timing.LineValue / 4)};
+  const int32_t lineValue = score.Timing.LineValue;
+  Writer w{score, xml, lineValue / std::gcd(lineValue, 4)};
   xml.Declaration(kMusicXmlDoctype);
   xml.Open("score-partwise", {{"version", "4.0"}});
   if (!score.Title.empty()) {

@@ -792,6 +792,37 @@ TEST(WriteReadableMusicXml, WritesDynamicsAccentsAndEachNotesLoudness) {
                                                       << part;
 }
 
+// A line of a triplet eighth: divisions that count it, and each triplet
+// value marked as three in the time of two, bracketed by the beat.
+TEST(WriteReadableMusicXml, WritesTripletsWhereALineIsATripletEighth) {
+  ReadableScore plan = PlanOf(Voice("treble"));
+  plan.Grid = music::LineGrid{48, {{0, 0, 3}, {16, 48, 4}}};
+  const std::string part = FirstPart(
+      WriteReadable(Song({{0, {"C-4"}}, {16, {"D-4"}}, {17, {"E-4"}}}, 28),
+                    plan)
+          .Text);
+  const std::string triplet =
+      "<time-modification><actual-notes>3</actual-notes>"
+      "<normal-notes>2</normal-notes></time-modification>";
+  for (const std::string& expected :
+       {std::string("<divisions>12</divisions>"),
+        "<step>D</step><octave>4</octave></pitch><duration>4</duration>"
+        "<voice>1</voice><type>eighth</type>" +
+            triplet +
+            "<notations><tuplet type=\"start\" bracket=\"yes\"/>"
+            "</notations></note>",
+        // E lasts 11 lines: two triplet eighths to the beat, then three
+        // quarters.
+        "<step>E</step><octave>4</octave></pitch><duration>8</duration>"
+        "<tie type=\"start\"/><voice>1</voice><type>quarter</type>" +
+            triplet +
+            "<notations><tied type=\"start\"/><tuplet type=\"stop\"/>"
+            "</notations></note>"})
+    EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
+                                                      << expected << "\nin\n"
+                                                      << part;
+}
+
 TEST(WriteReadableMusicXml, WritesOverlappingNoteColumnsAsVoices) {
   const std::string part =
       FirstPart(WriteReadable(Song({{0, {"C-4", "G-4"}},

@@ -210,6 +210,8 @@ struct PartText {
   int32_t GroupOpen = 0;
   bool InRepeat = false;       // between a forward repeat sign and its end
   music::TimeSignature Meter;  // the meter in force
+  // The score's beat, which brackets of triplets keep to in any meter.
+  int32_t BeatType = 4;
   // The held bar ends the part short of a whole bar: no bar check closes
   // it, which LilyPond would find failed.
   bool HeldShort = false;
@@ -223,14 +225,22 @@ std::string MarksText(const music::Event& event) {
   return text;
 }
 
-std::string EventText(const music::Event& event, PartText& part) {
+// `brackets`: of each of the event's values, where triplets stand; null
+// when the bar has none. The bracket the last value closes is left to the
+// caller, after the tie that may follow.
+std::string EventText(const music::Event& event, PartText& part,
+                      const music::TupletBracket* brackets) {
   std::string text;
   if (event.Ottava) {
     text = "\\ottava #" + std::to_string(*event.Ottava) + " ";
     part.Ottava = *event.Ottava;
   }
+  const auto opens = [&](size_t i) {
+    return std::string(
+        brackets != nullptr && brackets[i].Starts ? "\\tuplet 3/2 { " : "");
+  };
   const std::string pitch = EventPitch(event);
-  text += pitch;
+  text += opens(0) + pitch;
   if (event.Values.size() == 1) {
     const std::string value = ValueText(event.Values.front());
     if (value != part.LastValue) text += value;
@@ -240,21 +250,34 @@ std::string EventText(const music::Event& event, PartText& part) {
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
   const std::string joint = event.Notes.empty() ? " " : "~";
-  for (size_t i = 0; i < event.Values.size(); ++i)
-    text += (i > 0 ? joint + pitch : std::string()) +
-            ValueText(event.Values[i]) +
+  for (size_t i = 0; i < event.Values.size(); ++i) {
+    if (i > 0) {
+      text += joint;
+      if (brackets != nullptr && brackets[i - 1].Stops) text += " }";
+      text += (brackets != nullptr ? " " : "") + opens(i) + pitch;
+    }
+    text += ValueText(event.Values[i]) +
             (i == 0 ? MarksText(event) : std::string());
+  }
   part.LastValue = ValueText(event.Values.back());
   return text;
 }
 
 std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   part.LastValue.clear();
+  const std::vector<music::TupletBracket> brackets =
+      music::TupletBrackets(events, part.BeatType);
   std::string text;
+  size_t value = 0;
   for (size_t i = 0; i < events.size(); ++i) {
-    text += (i > 0 ? " " : "") + EventText(events[i], part);
+    const music::TupletBracket* bracket =
+        value < brackets.size() ? &brackets[value] : nullptr;
+    text += (i > 0 ? " " : "") + EventText(events[i], part, bracket);
     // A chord's tie binds the notes the next event sounds again.
     if (events[i].TiedOut) text += "~";
+    value += events[i].Values.size();
+    if (bracket != nullptr && value > 0 && brackets[value - 1].Stops)
+      text += " }";
   }
   return text;
 }
@@ -599,6 +622,7 @@ PartText WritePart(const music::Score& score, size_t index,
                    " = " + std::to_string(score.StartTempo->PerMinute));
   PartText text;
   text.Meter = score.Time;
+  text.BeatType = score.Time.BeatType;
   measures(index, [&](const music::Measure& measure) {
     WriteMeasure(score, index, measure, text, file);
   });

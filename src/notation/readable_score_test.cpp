@@ -336,6 +336,38 @@ TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
       << FirstVoice(written.Text);
 }
 
+// Where the song plays 3 lines to a beat, a line is a triplet eighth: the
+// triplets of each beat stand in a bracket, a tie leaves it before its
+// brace, and marks, tempo changes and sections keep to their lines.
+TEST(WriteReadableScore, WritesTheLinesOfThreeToABeatAsTriplets) {
+  ReadableScore plan;
+  plan.BeatsPerMinute = 120;
+  plan.Voices = {Voice("treble")};
+  // 16 lines at 4 to a beat, 12 at 3, then 4 again.
+  plan.Grid = music::LineGrid{48, {{0, 0, 3}, {16, 48, 4}, {28, 96, 3}}};
+  plan.TempoChanges = {{28, music::Tempo{4, 100, true}}};
+  plan.Rehearsals = {{16, "B"}};
+  plan.Voices[0].Dynamics.Marks = {{20, music::Dynamic::P}};
+  const Written written = WriteReadable(Song({{0, {"C-4"}},
+                                              {16, {"C-4"}},
+                                              {17, {"D-4"}},
+                                              {20, {"E-4"}},
+                                              {24, {"F-4"}},
+                                              {25, {"G-4"}},
+                                              {28, {"A-4"}}},
+                                             44),
+                                        plan);
+  EXPECT_NE(std::string::npos,
+            FirstVoice(written.Text)
+                .find("   c'1 |\n"
+                      "   \\mark \\markup \\box \"B\"\n"
+                      "   \\tuplet 3/2 { c'8 d'4~ } \\tuplet 3/2 { d'8 "
+                      "e'4\\p~ } \\tuplet 3/2 { e'4 f'8 } g'4 |\n"
+                      "   \\tempo 4 = 100\n"
+                      "   a'1 |\n"))
+      << FirstVoice(written.Text);
+}
+
 // Note columns that overlap with other starts stand in voices of the
 // staff, stems parted, the further voice's rests unseen; a chord whose
 // notes end apart ties on the ones that go on. Without ties, notes that end

@@ -14,9 +14,47 @@ int32_t ScoreTempo(double beatsPerMinute, int32_t linesPerBeat,
       std::lround(beatsPerMinute * linesPerBeat / beat));
 }
 
+namespace {
+
+// The lines where a pattern break ends a sequence entry early and the bars
+// begin again.
+std::vector<int64_t> BarCutsOf(const Playback& playback,
+                               const SongIndex& index) {
+  std::vector<int64_t> cuts;
+  int64_t line = 0;
+  for (size_t entry = 0; entry + 1 < playback.Entries.size(); ++entry) {
+    const PlayedEntry& plays = playback.Entries[entry];
+    line += plays.EndLine - plays.FirstLine;
+    if (plays.EndLine < PatternOfEntry(index, entry).LineCount)
+      cuts.push_back(line);
+  }
+  return cuts;
+}
+
+}  // namespace
+
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
                       std::optional<double> header,
-                      const ConversionSettings& settings, ReadableScore& plan) {
+                      const ConversionSettings& settings, bool lineValueFollows,
+                      ReadableScore& plan) {
+  plan.BarCuts = BarCutsOf(playback, index);
+  if (lineValueFollows) {
+    std::vector<std::pair<int64_t, int32_t>> linesPerBeat;
+    for (const TempoChange& change : playback.Tempos)
+      linesPerBeat.emplace_back(change.Line, change.LinesPerBeat);
+    plan.Grid = music::GridOfLinesPerBeat(linesPerBeat, settings.LineNoteValue,
+                                          settings.TimeSignatureDenominator);
+    if (plan.Grid && !music::KeepsTheBeat(*plan.Grid, plan.BarCuts,
+                                          settings.TimeSignatureDenominator))
+      plan.Grid.reset();
+  }
+  // On a grid a line is 1/(lines per beat * beat) of a whole, so the beat's
+  // tempo is the song's own.
+  const auto tempoOf = [&](const TempoChange& change, double beatsPerMinute) {
+    return plan.Grid
+               ? static_cast<int32_t>(std::lround(beatsPerMinute))
+               : ScoreTempo(beatsPerMinute, change.LinesPerBeat, settings);
+  };
   if (plan.BeatsPerMinute && !playback.Tempos.empty()) {
     const TempoChange& first = playback.Tempos.front();
     // The header's own tempo as the plan took it (a tempo Renoise cannot
@@ -24,12 +62,11 @@ void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
     const double start = header && first.BeatsPerMinute == *header
                              ? *plan.BeatsPerMinute
                              : first.BeatsPerMinute;
-    plan.BeatsPerMinute = ScoreTempo(start, first.LinesPerBeat, settings);
+    plan.BeatsPerMinute = tempoOf(first, start);
     int32_t before = *plan.BeatsPerMinute;
     for (size_t i = 1; i < playback.Tempos.size(); ++i) {
       const TempoChange& change = playback.Tempos[i];
-      const int32_t tempo =
-          ScoreTempo(change.BeatsPerMinute, change.LinesPerBeat, settings);
+      const int32_t tempo = tempoOf(change, change.BeatsPerMinute);
       if (tempo == before) continue;
       plan.TempoChanges.push_back(
           {change.Line,
@@ -45,9 +82,6 @@ void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
     starts.push_back(
         {line, played.Pattern, plays.SectionStart, plays.SectionName});
     line += plays.EndLine - plays.FirstLine;
-    const bool broken = plays.EndLine < played.LineCount;
-    if (broken && entry + 1 < playback.Entries.size())
-      plan.BarCuts.push_back(line);
   }
   plan.Rehearsals =
       music::PlanRehearsalMarks(starts, ComputeLinesPerBar(settings));

@@ -1,8 +1,10 @@
 // The readable score's timing as the song plays: the tempo marks where the
-// song's tempo or lines per beat change, the bars that pattern breaks cut
-// short, and the rehearsal marks where its sections start. A line keeps one
-// note value throughout, so a change of lines per beat shows as a change of
-// the beat's tempo.
+// song's tempo changes, the bars that pattern breaks cut short, and the
+// rehearsal marks where its sections start. Where the song changes its
+// lines per beat, the beat stays a beat and a line changes its note value
+// (a grid of finer units, triplets for 3 lines to a beat). Where no value
+// spells the new line, or the user chose the line's value, a line keeps one
+// value throughout and the change shows as a change of the beat's tempo.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,11 @@ int32_t ScoreTempo(double beatsPerMinute, int32_t linesPerBeat,
                    const ConversionSettings& settings);
 
 /// Fills `plan`'s start tempo (given the header's valid tempo `header`),
-/// tempo changes, bar cuts and rehearsal marks from `playback`.
+/// tempo changes, bar cuts, rehearsal marks and, when `lineValueFollows`
+/// the song, its line grid from `playback`.
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
                       std::optional<double> header,
-                      const ConversionSettings& settings, ReadableScore& plan);
+                      const ConversionSettings& settings, bool lineValueFollows,
+                      ReadableScore& plan);
 
 }  // namespace morvel

@@ -418,7 +418,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   score.BeatsPerMinute = SongTempo(song, notes);
   if (model.Plays)
     PlanPlayedTiming(*model.Plays, model.Index, song.BeatsPerMinute, settings,
-                     score);
+                     !request.UserLineValue, score);
   music::PitchClassUse pitched;
   std::vector<VoiceUse> uses = UsesOf(model, linesPerBar);
   for (size_t at = 0; at < model.Voices.size(); ++at) {

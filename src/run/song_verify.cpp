@@ -223,27 +223,33 @@ namespace {
 // the drum its instrument is written as, a piece struck twice at once
 // sounding once; a hit held to the next hit of its hand or foot, no longer
 // than its beat.
+// `grid`: how the song's lines map onto the units `settings` count.
 VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
-                         const ConversionSettings& settings) {
+                         const ConversionSettings& settings,
+                         const music::LineGrid& grid) {
   const std::map<std::string, const music::DrumPiece*> pieces =
       music::PiecesOfInstruments(voice.DrumOfInstrument);
   std::vector<int> tracks = {voice.Track};
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
   // Hands and feet: start line → keys struck.
   std::map<int64_t, std::set<int>> struck[2];
-  const int64_t songLines = WalkRowsOfTracks(
-      model, tracks,
-      [&](int64_t line, std::string_view cells, std::string_view instruments,
-          std::string_view, std::string_view) {
-        for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
-          const std::optional<NoteCell> cell =
-              ParseNoteCell(cells.substr(at, 3));
-          if (!cell) continue;
-          const music::DrumPiece& piece =
-              music::StruckDrum(pieces, instruments, at / 3, CellPitch(*cell));
-          struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
-        }
-      });
+  const int64_t songLines = music::UnitAt(
+      grid, WalkRowsOfTracks(
+                model, tracks,
+                [&](int64_t played, std::string_view cells,
+                    std::string_view instruments, std::string_view,
+                    std::string_view) {
+                  const int64_t line = music::UnitAt(grid, played);
+                  for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
+                    const std::optional<NoteCell> cell =
+                        ParseNoteCell(cells.substr(at, 3));
+                    if (!cell) continue;
+                    const music::DrumPiece& piece = music::StruckDrum(
+                        pieces, instruments, at / 3, CellPitch(*cell));
+                    struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(
+                        piece.Key);
+                  }
+                }));
   VoiceNotes notes;
   notes.Track = voice.Track;
   notes.Lines = songLines;
@@ -381,15 +387,18 @@ bool MovedVoice(const std::vector<std::string>& moved, int track) {
 
 // The moments a played song's score must reach at the song's time: each
 // change of speed, and the end.
-std::vector<TimingPoint> SongTiming(const SongConversion& conversion) {
+// `grid`: how the song's lines map onto the score's units.
+std::vector<TimingPoint> SongTiming(const SongConversion& conversion,
+                                    const music::LineGrid& grid) {
   const std::optional<Playback>& plays = conversion.Model.Plays;
   if (!plays || !conversion.Readable.BeatsPerMinute) return {};
   const ConversionSettings& settings = conversion.Settings;
   const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
   std::vector<TimingPoint> timing;
   const auto add = [&](int64_t line, const std::string& where) {
-    timing.push_back({static_cast<double>(line) * 4 / settings.LineNoteValue,
-                      SecondsAt(*plays, static_cast<double>(line)), where});
+    timing.push_back(
+        {static_cast<double>(music::UnitAt(grid, line)) * 4 / grid.UnitValue,
+         SecondsAt(*plays, static_cast<double>(line)), where});
   };
   for (size_t i = 1; i < plays->Tempos.size(); ++i) {
     const int64_t line = plays->Tempos[i].Line;
@@ -420,19 +429,30 @@ VerifyResult VerifyReadable(const std::string& songPath,
                           return planned.Track == voice.Track;
                         });
   });
+  // Where the lines change their note value the score counts finer units,
+  // and so does the comparison.
+  const music::LineGrid grid =
+      plan.Grid.value_or(music::LineGrid{settings.LineNoteValue, {}});
+  ConversionSettings units = settings;
+  units.LineNoteValue = grid.UnitValue;
   for (VoiceNotes& voice : voices) {
     for (const ReadableVoice& planned : plan.Voices) {
       if (planned.Track != voice.Track) continue;
       if (planned.Drums) {
-        voice = KitVoiceNotes(conversion.Model, planned, settings);
-      } else {
-        // Without ties, each row's notes last to the next row, as
-        // recorded.
-        if (settings.TieNotes)
-          voice.Notes = ColumnNotes(conversion.Model, voice.Track);
-        voice.KeyShift = 12 + 12 * planned.OctaveOffset;
-        voice.Staves = planned.SplitKey != 0 ? 2 : 1;
+        voice = KitVoiceNotes(conversion.Model, planned, units, grid);
+        continue;
       }
+      // Without ties, each row's notes last to the next row, as
+      // recorded.
+      if (settings.TieNotes)
+        voice.Notes = ColumnNotes(conversion.Model, voice.Track);
+      voice.KeyShift = 12 + 12 * planned.OctaveOffset;
+      voice.Staves = planned.SplitKey != 0 ? 2 : 1;
+      for (SongNote& note : voice.Notes) {
+        note.Length = music::UnitsOf(grid, note.Start, note.Length);
+        note.Start = music::UnitAt(grid, note.Start);
+      }
+      voice.Lines = music::UnitAt(grid, voice.Lines);
     }
   }
   // The tempo mark counts denominators a minute; MIDI counts quarters.
@@ -440,10 +460,10 @@ VerifyResult VerifyReadable(const std::string& songPath,
   if (plan.BeatsPerMinute)
     quarterTempo =
         *plan.BeatsPerMinute * 4.0 / settings.TimeSignatureDenominator;
-  const std::vector<TimingPoint> timing = SongTiming(conversion);
+  const std::vector<TimingPoint> timing = SongTiming(conversion, grid);
   VerifyResult result;
   if (renderedMidi) {
-    result = VerifyScore({}, voices, settings, lilypond, renderedMidi,
+    result = VerifyScore({}, voices, units, lilypond, renderedMidi,
                          quarterTempo, std::nullopt, timing);
   } else {
     std::vector<std::string> moved;
@@ -453,10 +473,10 @@ VerifyResult VerifyReadable(const std::string& songPath,
     for (VoiceNotes& voice : voices)
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
     if (IsMusicXml(conversion.Choices.Format))
-      result = VerifyMusicXml(score, voices, settings, lilypond,
+      result = VerifyMusicXml(score, voices, units, lilypond,
                               conversion.Choices.Format, timeLimit, timing);
     else
-      result = VerifyScore(score, voices, settings, lilypond, std::nullopt,
+      result = VerifyScore(score, voices, units, lilypond, std::nullopt,
                            quarterTempo, timeLimit, timing);
     result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
   }

@@ -179,6 +179,50 @@ TEST(Verify, HoldsAReadableScoreToHowTheSongPlays) {
                           "the song after 6.9 s"));
 }
 
+// Three lines to a beat for a pattern of 12 lines: its bar is written in
+// triplet eighths, the beat keeps its tempo, and both players play it as
+// the song does.
+TEST(Verify, LinesPerBeatChangeTheLinesNoteValue) {
+  const std::string lilypond = LilyPondOrSkip();
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (lilypond.empty() || museScore.empty())
+    GTEST_SKIP() << "LilyPond or MuseScore is not installed";
+  test::PlayedSong song;
+  song.Tempo = 120;
+  const FixtureTrack beats{{{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}}};
+  song.Patterns = {{16, {beats}},
+                   {12,
+                    {FixtureTrack{{{0, {"C-4"}},
+                                   {1, {"D-4"}},
+                                   {2, {"E-4"}},
+                                   {3, {"F-4"}},
+                                   {5, {"G-4"}},
+                                   {6, {"A-4"}},
+                                   {9, {"B-4"}},
+                                   {11, {"C-5"}}}}}},
+                   {16, {beats}}};
+  song.Effects = {{}, {{0, 0, "ZL", "03"}}, {{0, 0, "ZL", "04"}}};
+  song.Sequence = {0, 1, 2};
+  TempDir dir;
+  const std::string path = (dir.Path() / "triplets.xrns").string();
+  WriteSong(path, test::MakePlayedSong(song));
+  ExpectBothFormsVerify(
+      path, lilypond, museScore,
+      {"\\tuplet 3/2 { c'8 d' e' }", "<actual-notes>3</actual-notes>"});
+  const SongConversion conversion =
+      ConvertSong(path, {}, {}, "", true, ReadableBeats());
+  EXPECT_EQ(std::string::npos, conversion.Score.find("\\tempo 4 = 90"))
+      << conversion.Score;
+
+  // A line value the user chose holds: the beat's tempo shows the change.
+  ReadableRequest chosen = ReadableBeats();
+  chosen.UserLineValue = true;
+  const SongConversion kept = ConvertSong(path, {}, {}, "", true, chosen);
+  EXPECT_NE(std::string::npos, kept.Score.find("\\tempo 4 = 90"));
+  EXPECT_EQ(std::string::npos, kept.Score.find("\\tuplet"));
+  EXPECT_TRUE(VerifySong(path, {}, {}, kept, lilypond, std::nullopt).Passed);
+}
+
 // A pattern played three times is written once between repeat signs, and
 // both players play it three times: the song's notes all sound, in
 // place. A score that plays it twice misses the third play.
