@@ -13,6 +13,7 @@
 
 #include "core/atomic_file.h"
 #include "core/temporary_files.h"
+#include "music/bar_grid.h"
 #include "music/drum_kit.h"
 #include "notation/score_document.h"
 #include "run/child_process.h"
@@ -435,6 +436,16 @@ VerifyResult VerifyReadable(const std::string& songPath,
       plan.Grid.value_or(music::LineGrid{settings.LineNoteValue, {}});
   ConversionSettings units = settings;
   units.LineNoteValue = grid.UnitValue;
+  // Without ties a note ends with its bar, and a break begins the bars
+  // again: each row's notes as recorded, whole, cut at the score's bars.
+  std::vector<VoiceNotes> whole;
+  std::vector<int64_t> cuts;
+  if (!settings.TieNotes) {
+    whole = SongVoices(conversion.Events, conversion.VoiceTracks, 1, true);
+    for (const int64_t cut : plan.BarCuts)
+      cuts.push_back(music::UnitAt(grid, cut));
+  }
+  const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
   for (VoiceNotes& voice : voices) {
     for (const ReadableVoice& planned : plan.Voices) {
       if (planned.Track != voice.Track) continue;
@@ -442,15 +453,20 @@ VerifyResult VerifyReadable(const std::string& songPath,
         voice = KitVoiceNotes(conversion.Model, planned, units, grid);
         continue;
       }
-      // Without ties, each row's notes last to the next row, as
-      // recorded.
-      if (settings.TieNotes)
+      if (settings.TieNotes) {
         voice.Notes = ColumnNotes(conversion.Model, voice.Track);
+      } else {
+        for (const VoiceNotes& recorded : whole)
+          if (recorded.Track == voice.Track) voice.Notes = recorded.Notes;
+      }
       voice.KeyShift = 12 + 12 * planned.OctaveOffset;
       voice.Staves = planned.SplitKey != 0 ? 2 : 1;
       for (SongNote& note : voice.Notes) {
         note.Length = music::UnitsOf(grid, note.Start, note.Length);
         note.Start = music::UnitAt(grid, note.Start);
+        if (settings.TieNotes) continue;
+        const music::BarSpan bar = music::BarAt(unitsPerBar, cuts, note.Start);
+        note.Length = std::min(note.Length, bar.Start + bar.Lines - note.Start);
       }
       voice.Lines = music::UnitAt(grid, voice.Lines);
     }

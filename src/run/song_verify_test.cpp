@@ -162,6 +162,13 @@ TEST(Verify, HoldsAReadableScoreToHowTheSongPlays) {
   const ReadableRequest readable = ReadableBeats();
   const ConversionSettings settings;
 
+  // Without ties a note ends with its bar, and after the break the bars
+  // begin again: E-4 of the second play ends at line 38, not 32.
+  ConversionSettings untied;
+  untied.TieNotes = false;
+  const SongConversion cut = ConvertSong(path, untied, {}, "", true, readable);
+  EXPECT_TRUE(VerifySong(path, untied, {}, cut, lilypond, std::nullopt).Passed);
+
   // Played at one tempo throughout, the score ends too soon.
   const SongConversion conversion =
       ConvertSong(path, settings, {}, "", true, readable);
