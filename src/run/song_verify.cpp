@@ -234,23 +234,21 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
   // Hands and feet: start line → keys struck.
   std::map<int64_t, std::set<int>> struck[2];
-  const int64_t songLines = music::UnitAt(
-      grid, WalkRowsOfTracks(
-                model, tracks,
-                [&](int64_t played, std::string_view cells,
-                    std::string_view instruments, std::string_view,
-                    std::string_view) {
-                  const int64_t line = music::UnitAt(grid, played);
-                  for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
-                    const std::optional<NoteCell> cell =
-                        ParseNoteCell(cells.substr(at, 3));
-                    if (!cell) continue;
-                    const music::DrumPiece& piece = music::StruckDrum(
-                        pieces, instruments, at / 3, CellPitch(*cell));
-                    struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(
-                        piece.Key);
-                  }
-                }));
+  const int64_t played = WalkRowsOfTracks(
+      model, tracks,
+      [&](int64_t playedLine, std::string_view cells,
+          std::string_view instruments, std::string_view, std::string_view) {
+        const int64_t line = music::UnitAt(grid, playedLine);
+        for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
+          const std::optional<NoteCell> cell =
+              ParseNoteCell(cells.substr(at, 3));
+          if (!cell) continue;
+          const music::DrumPiece& piece =
+              music::StruckDrum(pieces, instruments, at / 3, CellPitch(*cell));
+          struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
+        }
+      });
+  const int64_t songLines = music::UnitAt(grid, played);
   VoiceNotes notes;
   notes.Track = voice.Track;
   notes.Lines = songLines;
@@ -437,14 +435,10 @@ VerifyResult VerifyReadable(const std::string& songPath,
   ConversionSettings units = settings;
   units.LineNoteValue = grid.UnitValue;
   // Without ties a note ends with its bar, and a break begins the bars
-  // again: each row's notes as recorded, whole, cut at the score's bars.
-  std::vector<VoiceNotes> whole;
+  // again: each row's notes as recorded, cut at the score's bars.
   std::vector<int64_t> cuts;
-  if (!settings.TieNotes) {
-    whole = SongVoices(conversion.Events, conversion.VoiceTracks, 1, true);
-    for (const int64_t cut : plan.BarCuts)
-      cuts.push_back(music::UnitAt(grid, cut));
-  }
+  for (const int64_t cut : plan.BarCuts)
+    cuts.push_back(music::UnitAt(grid, cut));
   const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
   for (VoiceNotes& voice : voices) {
     for (const ReadableVoice& planned : plan.Voices) {
@@ -453,12 +447,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
         voice = KitVoiceNotes(conversion.Model, planned, units, grid);
         continue;
       }
-      if (settings.TieNotes) {
+      if (settings.TieNotes)
         voice.Notes = ColumnNotes(conversion.Model, voice.Track);
-      } else {
-        for (const VoiceNotes& recorded : whole)
-          if (recorded.Track == voice.Track) voice.Notes = recorded.Notes;
-      }
       voice.KeyShift = 12 + 12 * planned.OctaveOffset;
       voice.Staves = planned.SplitKey != 0 ? 2 : 1;
       for (SongNote& note : voice.Notes) {
@@ -508,9 +498,10 @@ VerifyResult VerifySong(
     std::optional<std::chrono::seconds> timeLimit, std::optional<size_t> part) {
   const bool readable = conversion.Choices.Readable.Enabled;
   const ConversionSettings& written = readable ? conversion.Settings : settings;
+  // A readable score's notes are cut at its own bars (VerifyReadable).
   std::vector<VoiceNotes> voices =
       SongVoices(conversion.Events, conversion.VoiceTracks,
-                 ComputeLinesPerBar(written), written.TieNotes);
+                 ComputeLinesPerBar(written), written.TieNotes || readable);
   if (std::all_of(voices.begin(), voices.end(),
                   [](const VoiceNotes& voice) { return voice.Lines == 0; })) {
     VerifyResult result;
