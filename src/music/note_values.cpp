@@ -114,13 +114,19 @@ std::vector<NoteValue> GridValues(const TimeSignature& time, int32_t unitValue,
         values.push_back(value);
     } else {
       // A triplet 1/base lasts 2 * unitValue / (3 * base) units; the
-      // largest that fits first.
+      // largest that fits first. With dots, as in BarValues, the half of
+      // the value taken last dots that one.
       int32_t left = piece;
+      int32_t lastBase = 0;
       for (int32_t base = 1; left > 0 && base <= 128; base *= 2) {
         const int32_t worth = 2 * unitValue / (3 * base);
         if (2 * unitValue % (3 * base) != 0 || worth > left) continue;
         while (left >= worth) {
-          values.push_back({base, 0, true});
+          if (dotted && lastBase == base / 2 && lastBase > 0)
+            ++values.back().Dots;
+          else
+            values.push_back({base, 0, true});
+          lastBase = base;
           left -= worth;
         }
       }

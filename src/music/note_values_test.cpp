@@ -24,13 +24,18 @@ TEST(GridValues, SpellsTripletsWhereTheBinaryValuesDoNotReach) {
       {4, 12, {Triplet(4), Triplet(8)}},
       // A whole beat and a third: a quarter and a triplet eighth.
       {0, 16, {{4, 0}, Triplet(8)}},
-      // Off the binary grid mid-beat: a sixteenth as triplets.
-      {4, 3, {Triplet(16), Triplet(32)}},
+      // Off the binary grid mid-beat: a sixteenth as a dotted triplet, and
+      // seven units as a triplet eighth with two dots.
+      {4, 3, {{16, 1, true}}},
+      {13, 7, {{8, 2, true}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GridValues({4, 4}, 48, true, true, c.Position, c.Units, false),
               c.Values)
         << c.Units << " units from " << c.Position;
+  // Without dots, tied triplets.
+  EXPECT_EQ(GridValues({4, 4}, 48, false, true, 13, 7, false),
+            (std::vector<NoteValue>{Triplet(8), Triplet(16), Triplet(32)}));
   // A binary grid spells as before.
   EXPECT_EQ(GridValues({4, 4}, 16, true, true, 2, 4, false),
             BeatValues({4, 4}, 16, true, 2, 4, false));
