@@ -19,7 +19,8 @@ void WriteReadableNotes(const ConversionStatistics& s, std::ostream& report) {
   if (s.NotesRounded > 0)
     report << "  note: " << s.NotesRounded
            << (s.NotesRounded == 1 ? " note" : " notes")
-           << " of the delay column written on the nearest line, up to "
+           << " of the delay column written on the nearest "
+           << DelayStepName(s.DelaySteps) << ", up to "
            << (s.LargestRounding * 100 + 255) / 256 << "% of a line from where "
            << (s.NotesRounded == 1 ? "it sounds\n" : "they sound\n");
   if (s.NotesCut > 0)

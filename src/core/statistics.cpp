@@ -24,6 +24,19 @@ int64_t NoteDensity(const ConversionStatistics& statistics, int32_t numerator) {
   return static_cast<int64_t>(std::nearbyint(x));
 }
 
+std::string DelayStepName(int32_t steps) {
+  switch (steps) {
+    case 2:
+      return "half line";
+    case 3:
+      return "third of a line";
+    case 4:
+      return "quarter of a line";
+    default:
+      return "line";
+  }
+}
+
 std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
                                    int32_t numerator) {
   const auto n = [](int64_t value) { return std::to_string(value); };
@@ -35,9 +48,9 @@ std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
          "\n\nNote ties: " + n(s.NoteTies) + "\nChord ties: " + n(s.ChordTies) +
          (s.NotesCut > 0 ? "\nNotes cut short: " + n(s.NotesCut) : "") +
          (s.NotesRounded > 0
-              ? "\nNotes put on the nearest line: " + n(s.NotesRounded) +
-                    " (up to " + n((s.LargestRounding * 100 + 255) / 256) +
-                    "% of a line)"
+              ? "\nNotes put on the nearest " + DelayStepName(s.DelaySteps) +
+                    ": " + n(s.NotesRounded) + " (up to " +
+                    n((s.LargestRounding * 100 + 255) / 256) + "% of a line)"
               : "");
 }
 

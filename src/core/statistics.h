@@ -19,11 +19,13 @@ struct ConversionStatistics {
   /// Readable scores: notes cut short where a staff had no voice left for
   /// the notes that began while they sounded.
   int32_t NotesCut = 0;
-  /// Readable scores: notes whose delay column puts them off the line grid,
-  /// written on the nearest line, and the farthest any of them moved, in
-  /// 256ths of a line.
+  /// Readable scores: notes whose delay column puts them off the grid of
+  /// the score, written on its nearest step, and the farthest any of them
+  /// moved, in 256ths of a line; the steps of a line that grid has (1: the
+  /// lines themselves).
   int32_t NotesRounded = 0;
   int32_t LargestRounding = 0;
+  int32_t DelaySteps = 1;
 
   bool operator==(const ConversionStatistics&) const = default;
 };
@@ -37,6 +39,10 @@ int64_t ChordCount(const ConversionStatistics& statistics);
 /// Sounding events per beat in percent, halves rounded to even; 0 when no
 /// bar was written.
 int64_t NoteDensity(const ConversionStatistics& statistics, int32_t numerator);
+
+/// Where rounded notes went: "line", "half line", "third of a line" or
+/// "quarter of a line" for `steps` of 1 to 4.
+std::string DelayStepName(int32_t steps);
 
 /// The final "Conversion finished!" message built from the counters.
 std::string BuildStatisticsMessage(const ConversionStatistics& statistics,

@@ -36,6 +36,31 @@ int64_t UnitsOf(const LineGrid& grid, int64_t line, int64_t lines) {
   return UnitAt(grid, line + lines) - UnitAt(grid, line);
 }
 
+int64_t OnsetAt(const LineGrid& grid, int64_t line, int32_t step) {
+  const int64_t start = UnitAt(grid, line);
+  if (step == 0 || grid.Steps <= 1) return start;
+  return start + step * (UnitAt(grid, line + 1) - start) / grid.Steps;
+}
+
+std::optional<LineGrid> WithSteps(const LineGrid& grid, int32_t lineValue,
+                                  int32_t steps) {
+  if (steps < 1 || lineValue < 1) return std::nullopt;
+  LineGrid finer = grid;
+  if (finer.Sections.empty()) {
+    finer.UnitValue = lineValue;
+    finer.Sections.push_back({0, 0, 1});
+  }
+  const int64_t value = int64_t{finer.UnitValue} * steps;
+  if (!Spelled(value)) return std::nullopt;
+  finer.UnitValue = static_cast<int32_t>(value);
+  for (GridSection& section : finer.Sections) {
+    section.Unit *= steps;
+    section.UnitsPerLine *= steps;
+  }
+  finer.Steps = grid.Steps * steps;
+  return finer;
+}
+
 std::optional<LineGrid> GridOfLinesPerBeat(
     const std::vector<std::pair<int64_t, int32_t>>& linesPerBeat,
     int32_t lineValue, int32_t beatType) {

@@ -26,6 +26,9 @@ struct GridSection {
 struct LineGrid {
   int32_t UnitValue = 16;  ///< a unit is 1/UnitValue of a whole note
   std::vector<GridSection> Sections;
+  /// The steps each line is split into, where notes the delay column holds
+  /// back start; every line lasts a multiple of them.
+  int32_t Steps = 1;
 
   bool operator==(const LineGrid&) const = default;
 };
@@ -35,6 +38,16 @@ int64_t UnitAt(const LineGrid& grid, int64_t line);
 
 /// The units of the `lines` lines from line `line`.
 int64_t UnitsOf(const LineGrid& grid, int64_t line, int64_t lines);
+
+/// The unit at which step `step` (of grid.Steps) of line `line` starts.
+int64_t OnsetAt(const LineGrid& grid, int64_t line, int32_t step);
+
+/// `grid` (in which a unit is a line of 1/`lineValue` when it has no
+/// sections) with each line split into `steps` steps: a half, a third or a
+/// quarter of a line becomes a whole number of units. Nothing when the
+/// finer unit is no value notation spells.
+std::optional<LineGrid> WithSteps(const LineGrid& grid, int32_t lineValue,
+                                  int32_t steps);
 
 /// The grid of a song whose lines per beat change: (line, lines per beat)
 /// from line 0 on, in line order, a beat being 1/`beatType`, one line at

@@ -51,6 +51,34 @@ TEST(UnitAt, CountsEachSectionsUnitsPerLine) {
   EXPECT_EQ(UnitsOf(LineGrid{}, 37, 5), 5);
 }
 
+// Steps split every line, whatever its section's units; the unit must
+// stay a value notation spells.
+TEST(WithSteps, SplitsEachLineIntoWholeUnits) {
+  struct Case {
+    const char* name;
+    LineGrid grid;
+    int32_t lineValue;
+    int32_t steps;
+    std::optional<LineGrid> finer;
+  };
+  const LineGrid triplets{48, {{0, 0, 3}, {16, 48, 4}}};
+  const Case cases[] = {
+      {"sixteenths in halves", LineGrid{}, 16, 2, LineGrid{32, {{0, 0, 2}}, 2}},
+      {"eighths in thirds", LineGrid{}, 8, 3, LineGrid{24, {{0, 0, 3}}, 3}},
+      {"a triplet grid in halves", triplets, 16, 2,
+       LineGrid{96, {{0, 0, 6}, {16, 96, 8}}, 2}},
+      {"a triplet grid in thirds", triplets, 16, 3, std::nullopt},
+      {"128ths in halves", LineGrid{}, 128, 2, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithSteps(c.grid, c.lineValue, c.steps), c.finer) << c.name;
+  const LineGrid finer = *WithSteps(triplets, 16, 2);
+  EXPECT_EQ(OnsetAt(finer, 2, 0), 12);
+  EXPECT_EQ(OnsetAt(finer, 2, 1), 15);
+  EXPECT_EQ(OnsetAt(finer, 17, 1), 96 + 8 + 4);
+  EXPECT_EQ(OnsetAt(triplets, 17, 0), 52);
+}
+
 TEST(KeepsTheBeat, AsksEverySectionToStartOnABeat) {
   // 12 lines at 3 to a beat are four beats; 4 lines a beat and a third.
   const LineGrid whole{48, {{0, 0, 3}, {16, 48, 4}, {28, 96, 3}}};

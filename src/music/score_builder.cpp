@@ -817,19 +817,19 @@ void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
 }
 
 // Counts the sounding cells of `cells` that their delays (two characters
-// each) moved onto the nearest line, and how far the farthest moved.
+// each) moved onto the nearest of `steps` steps a line, and how far the
+// farthest moved.
 void CountRounding(ConversionStatistics& statistics, std::string_view cells,
-                   std::string_view delays) {
+                   std::string_view delays, int32_t steps) {
   for (const std::string_view cell : SoundingCells(cells)) {
     const auto index = static_cast<size_t>(cell.data() - cells.data()) / 3;
-    const std::optional<int32_t> delay =
-        delays.size() >= 2 * index + 2
-            ? ParseHexNumber(delays.substr(2 * index, 2))
-            : std::nullopt;
-    if (!delay || *delay == 0) continue;
+    if (delays.size() < 2 * index + 2) continue;
+    const int32_t moved =
+        OnsetOfDelay(delays.substr(2 * index, 2), steps).Moved;
+    if (moved == 0) continue;
     ++statistics.NotesRounded;
-    statistics.LargestRounding =
-        std::max(statistics.LargestRounding, std::min(*delay, 256 - *delay));
+    statistics.LargestRounding = std::max(statistics.LargestRounding, moved);
+    statistics.DelaySteps = steps;
   }
 }
 
@@ -982,14 +982,14 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
       model, staff.Track,
       [&](const ColumnRow& at) {
         ColumnRow row = at;
-        row.Line = UnitAt(grid, at.Line);
+        row.Line = OnsetAt(grid, at.Line, at.Step);
         CatchUp(columns, row.Line);
         if (row.Silences) {
           EndColumns(columns, row, starting);
           return;
         }
         text.assign(row.Cells);
-        CountRounding(statistics, text, row.Delays);
+        CountRounding(statistics, text, row.Delays, grid.Steps);
         const std::vector<Note> notes = SpellNotes(build, text, {});
         size_t n = 0;
         for (const std::string_view cell : SoundingCells(text)) {
@@ -1017,7 +1017,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
           starting[on] = OpenChord{};
         }
       },
-      dynamics);
+      dynamics, grid.Steps);
   const int64_t end = UnitAt(grid, played);
   CatchUp(columns, end);
   for (size_t v = 0; v < build.Lanes.size(); ++v) {
@@ -1105,13 +1105,13 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   const LineGrid& grid = score.Timing.Grid;
   const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t playedLine, std::string_view cells,
+      [&](int64_t playedLine, int32_t step, std::string_view cells,
           std::string_view instruments, std::string_view volumes,
           std::string_view delays) {
-        const int64_t line = UnitAt(grid, playedLine);
+        const int64_t line = OnsetAt(grid, playedLine, step);
         if (at && line != *at) StrikeLine(build, voices, struck, levels, *at);
         at = line;
-        CountRounding(statistics, cells, delays);
+        CountRounding(statistics, cells, delays, grid.Steps);
         const std::vector<Note> notes = SpellNotes(build, cells, instruments);
         size_t n = 0;
         for (const std::string_view cell : SoundingCells(cells)) {
@@ -1127,7 +1127,8 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
                                                  ? volumes.substr(2 * index, 2)
                                                  : std::string_view()));
         }
-      });
+      },
+      grid.Steps);
   if (at) StrikeLine(build, voices, struck, levels, *at);
   const int64_t end = UnitAt(grid, played);
   for (size_t i = 0; i < count; ++i)

@@ -175,6 +175,7 @@ struct VoiceUse {
   music::PitchClassUse PitchClasses;
   int WidestBar = 0;  // semitones the keys of one bar span at most
   std::vector<music::NoteLevel> Levels;  // each sounding row's loudest
+  DelayUse Delays{};                     // notes by their delay
 };
 
 // `linesPerBar`: the lines of a bar, whose span of keys is measured.
@@ -215,8 +216,29 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
           loudest = std::max(loudest.value_or(0), volume);
         }
         if (loudest) use.Levels.push_back({start, *loudest});
-      });
+      },
+      &use.Delays);
   return use;
+}
+
+// The steps a line of the score is split into for the delays of `uses`:
+// halves, thirds or quarters of a line where the song's delays fall on
+// them (see DelayStepsOf), so long as the finer unit is a value notation
+// spells; the plan's grid is made finer to match.
+void PlanDelaySteps(const std::vector<VoiceUse>& uses,
+                    const ConversionSettings& settings, ReadableScore& plan) {
+  DelayUse delays{};
+  for (const VoiceUse& use : uses)
+    for (size_t delay = 0; delay < delays.size(); ++delay)
+      delays[delay] += use.Delays[delay];
+  const music::LineGrid base = plan.Grid.value_or(music::LineGrid{});
+  std::vector<int32_t> candidates;
+  for (const int32_t steps : {2, 3, 4})
+    if (music::WithSteps(base, settings.LineNoteValue, steps))
+      candidates.push_back(steps);
+  const int32_t steps = DelayStepsOf(delays, candidates);
+  if (steps > 1)
+    plan.Grid = music::WithSteps(base, settings.LineNoteValue, steps);
 }
 
 // The use of every voice. Each walk reads the whole song, so the voices
@@ -488,6 +510,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     voice.Levels = {};
   }
   DistinctShortNames(score.Voices);
+  if (model.Plays) PlanDelaySteps(uses, settings, score);
   score.Repeats = PlanRepeats(model, settings, score);
   if (!request.UserKey) score.Key = music::FindKey(pitched);
   score.SpellByKey = !request.UserAccidentals;

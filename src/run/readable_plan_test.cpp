@@ -275,6 +275,87 @@ TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
       << score;
 }
 
+// The delays a song uses choose where its notes may start: a played feel
+// stays on the lines, halves and quarters of a line take finer values,
+// thirds triplets, also where a line already counts in triplets. A delay
+// off that grid goes to its nearest step, and the message says so.
+TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> delays;  // of the notes at lines 4, 8, 12
+    bool tripletLines;                // 3 lines a beat from the start
+    std::string bar;                  // the first bar as written
+    int32_t rounded, steps;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no delays", {"..", "..", ".."}, false, "c'4 e' g' a' |", 0, 1, ""},
+      {"a played feel",
+       {"08", "10", "F8"},
+       false,
+       "c'4 e' g'4~g'16 a'8. |",
+       3,
+       1,
+       "Notes put on the nearest line: 3 (up to 7% of a line)"},
+      {"halves, one off them",
+       {"80", "37", "80"},
+       false,
+       "c'4~c'32 e'8.. g'4~g'32 a'8.. |",
+       1,
+       2,
+       "Notes put on the nearest half line: 1 (up to 22% of a line)"},
+      {"quarters",
+       {"40", "C0", "40"},
+       false,
+       "c'4~c'64 e'8..~e'64~e'32. g'8.~g'64~g'64 a'8..~a'64 |",
+       0,
+       4,
+       ""},
+      {"halves of triplet lines",
+       {"80", "..", ".."},
+       true,
+       "c'4~ c'8 e'8~ \\tuplet 3/2 { e'4 g'8~ } g'4 |",
+       0,
+       2,
+       ""},
+  };
+  for (const Case& c : cases) {
+    const auto cell = [&c](const char* note, size_t at) {
+      return std::string(note) +
+             (c.delays[at] == ".." ? "" : " .. " + c.delays[at]);
+    };
+    test::PlayedSong song;
+    song.Patterns = {{16,
+                      {FixtureTrack{{{0, {"C-4"}},
+                                     {4, {cell("E-4", 0)}},
+                                     {8, {cell("G-4", 1)}},
+                                     {12, {cell("A-4", 2)}}}}}}};
+    if (c.tripletLines) song.Effects = {{{0, 0, "ZL", "03"}}};
+    song.Sequence = {0};
+    ReadableRequest request;
+    request.Enabled = true;
+    request.BeatRhythm = true;
+    request.FileTitle = "delays";
+    std::ostringstream out;
+    const ConversionResult result = ConvertDocument(
+        test::MakePlayedSong(song), OpenRun({}, {}, request).Choices,
+        {2026, "x"}, {"memory", [&out]() -> std::ostream& { return out; }});
+    EXPECT_NE(std::string::npos, out.str().find(c.bar)) << c.name << "\n"
+                                                        << out.str();
+    EXPECT_EQ(result.Statistics.NotesRounded, c.rounded) << c.name;
+    if (c.rounded > 0) {
+      EXPECT_EQ(result.Statistics.DelaySteps, c.steps) << c.name;
+    }
+    EXPECT_EQ(result.Message.find("Notes put on") == std::string::npos,
+              c.message.empty())
+        << c.name << ": " << result.Message;
+    if (!c.message.empty()) {
+      EXPECT_NE(std::string::npos, result.Message.find(c.message))
+          << c.name << ": " << result.Message;
+    }
+  }
+}
+
 // One instrument at several pitches is a drum machine: each pitch strikes
 // the piece of its General MIDI key.
 TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {

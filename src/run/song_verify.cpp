@@ -236,9 +236,9 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   std::map<int64_t, std::set<int>> struck[2];
   const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t playedLine, std::string_view cells,
+      [&](int64_t playedLine, int32_t step, std::string_view cells,
           std::string_view instruments, std::string_view, std::string_view) {
-        const int64_t line = music::UnitAt(grid, playedLine);
+        const int64_t line = music::OnsetAt(grid, playedLine, step);
         for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
           const std::optional<NoteCell> cell =
               ParseNoteCell(cells.substr(at, 3));
@@ -247,7 +247,8 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
               music::StruckDrum(pieces, instruments, at / 3, CellPitch(*cell));
           struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
         }
-      });
+      },
+      grid.Steps);
   const int64_t songLines = music::UnitAt(grid, played);
   VoiceNotes notes;
   notes.Track = voice.Track;
@@ -270,11 +271,13 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   return notes;
 }
 
-// The notes a pitched readable staff with ties must sound: each note as
-// long as its note column sounds it, up to the column's next note or
-// note-off, a muted slot or the song's end. Of one pitch begun at once and
-// ending at once, one sounds.
-std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track) {
+// The notes a pitched readable staff with ties must sound, in the units of
+// `grid`: each note from the step nearest its delay, as long as its note
+// column sounds it, up to the column's next note or note-off, a muted slot
+// or the song's end. Of one pitch begun at once and ending at once, one
+// sounds.
+std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
+                                  const music::LineGrid& grid) {
   std::vector<SongNote> notes;
   std::map<char, SongNote> sounding;  // by note column
   const auto end = [&](const SongNote& note, int64_t line) {
@@ -285,24 +288,26 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track) {
   const int64_t songEnd = WalkNoteColumnsOf(
       model, track,
       [&](const ColumnRow& row) {
+        const int64_t unit = music::OnsetAt(grid, row.Line, row.Step);
         if (row.Silences) {
-          for (const auto& [column, note] : sounding) end(note, row.Line);
+          for (const auto& [column, note] : sounding) end(note, unit);
           sounding.clear();
           return;
         }
         for (size_t at = 0; at < row.Columns.size(); ++at) {
           const char column = row.Columns[at];
           if (const auto was = sounding.find(column); was != sounding.end()) {
-            end(was->second, row.Line);
+            end(was->second, unit);
             sounding.erase(was);
           }
           if (const std::optional<int> pitch =
                   CellPitch(row.Cells.substr(3 * at, 3)))
-            sounding[column] = {row.Line, 0, *pitch};
+            sounding[column] = {unit, 0, *pitch};
         }
       },
-      false);
-  for (const auto& [column, note] : sounding) end(note, songEnd);
+      false, grid.Steps);
+  for (const auto& [column, note] : sounding)
+    end(note, music::UnitAt(grid, songEnd));
   std::sort(notes.begin(), notes.end(),
             [](const SongNote& a, const SongNote& b) {
               return std::tie(a.Start, a.Pitch, a.Length) <
@@ -447,16 +452,19 @@ VerifyResult VerifyReadable(const std::string& songPath,
         voice = KitVoiceNotes(conversion.Model, planned, units, grid);
         continue;
       }
-      if (settings.TieNotes)
-        voice.Notes = ColumnNotes(conversion.Model, voice.Track);
       voice.KeyShift = 12 + 12 * planned.OctaveOffset;
       voice.Staves = planned.SplitKey != 0 ? 2 : 1;
-      for (SongNote& note : voice.Notes) {
-        note.Length = music::UnitsOf(grid, note.Start, note.Length);
-        note.Start = music::UnitAt(grid, note.Start);
-        if (settings.TieNotes) continue;
-        const music::BarSpan bar = music::BarAt(unitsPerBar, cuts, note.Start);
-        note.Length = std::min(note.Length, bar.Start + bar.Lines - note.Start);
+      if (settings.TieNotes) {
+        voice.Notes = ColumnNotes(conversion.Model, voice.Track, grid);
+      } else {
+        for (SongNote& note : voice.Notes) {
+          note.Length = music::UnitsOf(grid, note.Start, note.Length);
+          note.Start = music::UnitAt(grid, note.Start);
+          const music::BarSpan bar =
+              music::BarAt(unitsPerBar, cuts, note.Start);
+          note.Length =
+              std::min(note.Length, bar.Start + bar.Lines - note.Start);
+        }
       }
       voice.Lines = music::UnitAt(grid, voice.Lines);
     }

@@ -230,6 +230,72 @@ TEST(Verify, LinesPerBeatChangeTheLinesNoteValue) {
   EXPECT_TRUE(VerifySong(path, {}, {}, kept, lilypond, std::nullopt).Passed);
 }
 
+// Notes the delay column holds back by a quarter, a half or a third of a
+// line start there in the score, on a finer grid (64ths, or triplets), on
+// a pitched staff and a kit's; both players play them there. A score that
+// plays them on their lines does not verify.
+TEST(Verify, DelayedNotesStartWhereTheSongPlaysThem) {
+  const std::string lilypond = LilyPondOrSkip();
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (lilypond.empty() || museScore.empty())
+    GTEST_SKIP() << "LilyPond or MuseScore is not installed";
+  struct Case {
+    const char* name;
+    std::vector<std::string> delays;  // of the notes at lines 4, 6 and 8
+    std::vector<std::string> holds;   // LilyPond's text, MusicXML's
+  };
+  const Case cases[] = {
+      {"quarters and a half",
+       {"40", "80", "C0"},
+       {"c'4~c'64 e'8~e'64", "<divisions>16</divisions>"}},
+      {"thirds",
+       {"55", "AB", "55"},
+       {"\\tuplet 3/2", "<actual-notes>3</actual-notes>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto song = [&c](bool delayed) {
+      const auto cell = [&](const char* note, size_t at) {
+        return std::string(note) + (delayed ? " .. " + c.delays[at] : "");
+      };
+      test::PlayedSong played;
+      played.Tempo = 120;
+      played.Patterns = {
+          {16,
+           {FixtureTrack{{{0, {"C-4"}},
+                          {4, {cell("E-4", 0)}},
+                          {6, {cell("G-4", 1)}},
+                          {8, {cell("C-5", 2)}},
+                          {12, {"OFF"}}}},
+            FixtureTrack{
+                {{0, {"C-3"}}, {4, {cell("D-3", 1)}}, {8, {"C-3"}}}}}}};
+      played.Sequence = {0};
+      return test::MakePlayedSong(played);
+    };
+    TempDir dir;
+    const std::string path = (dir.Path() / "delays.xrns").string();
+    WriteSong(path, song(true));
+    ExpectBothFormsVerify(path, lilypond, museScore, c.holds);
+    ReadableRequest kit = ReadableBeats();
+    kit.ForceDrums = {2};
+    const SongConversion drums = ConvertSong(path, {}, {}, "", true, kit);
+    EXPECT_TRUE(VerifySong(path, {}, {}, drums, lilypond, std::nullopt).Passed);
+    EXPECT_EQ(drums.Statistics.NotesRounded, 0);
+
+    // The same notes on their lines, heard against the song.
+    const std::string onLines = (dir.Path() / "lines.xrns").string();
+    WriteSong(onLines, song(false));
+    const std::string score = (dir.Path() / "lines.ly").string();
+    ConvertSong(onLines, {}, {}, score, true, ReadableBeats());
+    ASSERT_TRUE(Engrave(lilypond, score, true, std::nullopt).Succeeded);
+    const SongConversion conversion =
+        ConvertSong(path, {}, {}, "", true, ReadableBeats());
+    EXPECT_FALSE(VerifySong(path, {}, {}, conversion, lilypond,
+                            (dir.Path() / "lines.midi").string())
+                     .Passed);
+  }
+}
+
 // A pattern played three times is written once between repeat signs, and
 // both players play it three times: the song's notes all sound, in
 // place. A score that plays it twice misses the third play.

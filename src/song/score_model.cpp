@@ -22,21 +22,24 @@ void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
 }
 
 void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
-                                const InstrumentEventSink& sink) {
+                                const InstrumentEventSink& sink,
+                                DelayUse* delays) {
   WalkTrackWithInstruments(model.Lines, model.Index, track, sink,
-                           PlaysOf(model));
+                           PlaysOf(model), delays);
 }
 
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
-                          const ColumnRowSink& sink, bool volumes) {
+                          const ColumnRowSink& sink, bool volumes,
+                          int32_t steps) {
   return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model),
-                         volumes);
+                         volumes, steps);
 }
 
 int64_t WalkRowsOfTracks(const ScoreModel& model,
-                         const std::vector<int>& tracks, const RowSink& sink) {
+                         const std::vector<int>& tracks, const RowSink& sink,
+                         int32_t steps) {
   return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink,
-                          PlaysOf(model));
+                          PlaysOf(model), steps);
 }
 
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "song/delay_onset.h"
 #include "song/playback.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
@@ -33,22 +34,27 @@ using InstrumentEventSink =
     std::function<void(std::string_view text, std::string_view instruments,
                        std::string_view volumes, int64_t lines)>;
 
-/// Takes a row of note cells: its line from the song's start, its cells
-/// ("C-4OFF") and their instruments, volumes and delays, two characters per
-/// cell. A cell sounds at the line nearest its delay.
-using RowSink = std::function<void(
-    int64_t line, std::string_view cells, std::string_view instruments,
-    std::string_view volumes, std::string_view delays)>;
+/// Takes a row of note cells: its line from the song's start and the step
+/// of that line it sounds from (0 for the line's start; see OnsetOfDelay),
+/// its cells ("C-4OFF") and their instruments, volumes and delays, two
+/// characters per cell. A cell sounds at the step nearest its delay.
+using RowSink =
+    std::function<void(int64_t line, int32_t step, std::string_view cells,
+                       std::string_view instruments, std::string_view volumes,
+                       std::string_view delays)>;
 
 /// One row of a track's note columns as it plays: its line from the song's
 /// start, its note cells ("C-4OFF") and per cell its note column (one byte,
 /// 0 for the first), volume and delay (two characters each, ".." for none;
-/// no volumes when not asked for). A cell sounds at the line nearest its
-/// delay: one delayed by half a line or more comes with the next line's
-/// row. A row that silences ends every note sounding at its line, as a
-/// muted slot does, and has no cells.
+/// no volumes when not asked for). A cell sounds at the step nearest its
+/// delay, on a grid of a few steps a line (one: the nearest line): one
+/// delayed nearer the next line comes with the next line's row, one
+/// delayed to a later step of its line in a row of its own. A row that
+/// silences ends every note sounding at its line, as a muted slot does,
+/// and has no cells.
 struct ColumnRow {
   int64_t Line = 0;
+  int32_t Step = 0;  ///< the step of Line the row sounds from
   std::string_view Cells;
   std::string_view Columns;
   std::string_view Volumes;
@@ -92,20 +98,25 @@ std::string VoiceName(int track);
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
                const EventSink& sink);
 
-/// Hands the events of track `track` with their instruments to `sink`.
+/// Hands the events of track `track` with their instruments to `sink`;
+/// counts the delays of the notes that play into `delays` when given.
 void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
-                                const InstrumentEventSink& sink);
+                                const InstrumentEventSink& sink,
+                                DelayUse* delays = nullptr);
 
 /// Hands the rows of `tracks` to `sink` in play order, as a drum kit of
-/// several tracks strikes them; returns the song's length in lines.
+/// several tracks strikes them, on a grid of `steps` steps a line; returns
+/// the song's length in lines.
 int64_t WalkRowsOfTracks(const ScoreModel& model,
-                         const std::vector<int>& tracks, const RowSink& sink);
+                         const std::vector<int>& tracks, const RowSink& sink,
+                         int32_t steps = 1);
 
 /// Hands the rows of track `track` with their note columns (and volumes
-/// when `volumes`) to `sink` in play order; returns the song's length in
-/// lines.
+/// when `volumes`) to `sink` in play order, on a grid of `steps` steps a
+/// line; returns the song's length in lines.
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
-                          const ColumnRowSink& sink, bool volumes = true);
+                          const ColumnRowSink& sink, bool volumes = true,
+                          int32_t steps = 1);
 
 /// The events of `voice` as a list, with their instruments when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

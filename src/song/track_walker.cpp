@@ -20,6 +20,8 @@ struct WalkState {
   std::string RowText;
   std::string RowInstruments;  // two characters per cell of RowText
   std::string RowVolumes;      // likewise
+  std::string RowDelays;       // likewise, read when counted
+  DelayUse* Delays = nullptr;  // counts the delays of the notes that play
   bool HasPending = false;
   std::string PendingRow;
   std::string PendingInstruments;
@@ -143,12 +145,6 @@ ColumnFields ReadColumnFields(const SongLines& lines,
 std::string_view LevelOf(std::string_view volume) {
   const std::optional<int32_t> value = ParseHexNumber(volume);
   return value && *value <= 0x80 ? volume : "..";
-}
-
-// Whether a cell's delay ("80") brings it nearer the next line than its own.
-bool NearerNextLine(std::string_view delay) {
-  const std::optional<int32_t> value = ParseHexNumber(delay);
-  return value && *value >= 0x80;
 }
 
 // The note columns Renoise opens in `bytes` ("<NoteColumn>", or
@@ -279,7 +275,10 @@ void ScanPattern(const SongLines& lines, const InstrumentEventSink& sink,
     if (!span.Plays(row.Index)) continue;
     ReadRowCells(lines, row, walk.RowText,
                  walk.WithInstruments ? &walk.RowInstruments : nullptr,
-                 walk.WithInstruments ? &walk.RowVolumes : nullptr);
+                 walk.WithInstruments ? &walk.RowVolumes : nullptr, nullptr,
+                 walk.Delays != nullptr ? &walk.RowDelays : nullptr);
+    if (walk.Delays != nullptr)
+      CountDelays(walk.RowText, walk.RowDelays, *walk.Delays);
     if (!walk.RowText.empty())
       TakeRow(sink, walk, row.Index - span.First, entry,
               {&played, row.Index, entry, row.DocumentLine});
@@ -323,9 +322,10 @@ void CloseWalk(const SongIndex& index, const InstrumentEventSink& sink,
 
 void Walk(const SongLines& lines, const SongIndex& index, int track,
           const InstrumentEventSink& sink, bool withInstruments,
-          const Playback* playback) {
+          const Playback* playback, DelayUse* delays = nullptr) {
   WalkState walk;
   walk.WithInstruments = withInstruments;
+  walk.Delays = delays;
   Span span;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     if (entry > 0) {
@@ -346,37 +346,55 @@ void Walk(const SongLines& lines, const SongIndex& index, int track,
 // A row of a pattern being merged from several tracks.
 struct MergedRow {
   int64_t Index = 0;
+  int32_t Step = 0;
   std::string Cells;
   std::string Instruments;
   std::string Volumes;
   std::string Delays;
 };
 
-// Moves the cells of `row` that sound nearer the next line into `late`, a
-// row of its own there; false when none does.
-bool SplitLateCells(MergedRow& row, MergedRow& late) {
+// The onset of cell `cell` of a row whose delays are `delays`.
+DelayedOnset CellOnset(std::string_view delays, size_t cell, int32_t steps) {
+  return OnsetOfDelay(delays.substr(2 * cell, 2), steps);
+}
+
+// Adds `row` to `rows`, its cells apart by the step each sounds at: a row
+// for each step of its line, and one at the next line's start.
+void AddByOnset(const MergedRow& row, int32_t steps,
+                std::vector<MergedRow>& rows) {
   const size_t cells = row.Cells.size() / 3;
+  const auto onItsLine = [&](size_t cell) {
+    const DelayedOnset onset = CellOnset(row.Delays, cell, steps);
+    return onset.Lines == 0 && onset.Step == 0;
+  };
   size_t at = 0;
-  while (at < cells && !NearerNextLine(row.Delays.substr(2 * at, 2))) ++at;
-  if (at == cells) return false;
-  MergedRow now{row.Index, {}, {}, {}, {}};
-  late = MergedRow{row.Index + 1, {}, {}, {}, {}};
+  while (at < cells && onItsLine(at)) ++at;
+  if (at == cells) {  // the usual row: every cell on its line
+    rows.push_back(row);
+    return;
+  }
+  const size_t first = rows.size();
+  const auto rowAt = [&](const DelayedOnset& onset) -> MergedRow& {
+    const int64_t index = row.Index + onset.Lines;
+    for (size_t r = first; r < rows.size(); ++r)
+      if (rows[r].Index == index && rows[r].Step == onset.Step) return rows[r];
+    rows.push_back({index, onset.Step, {}, {}, {}, {}});
+    return rows.back();
+  };
   for (size_t cell = 0; cell < cells; ++cell) {
-    MergedRow& to = NearerNextLine(row.Delays.substr(2 * cell, 2)) ? late : now;
+    MergedRow& to = rowAt(CellOnset(row.Delays, cell, steps));
     to.Cells += row.Cells.substr(3 * cell, 3);
     to.Instruments += row.Instruments.substr(2 * cell, 2);
     to.Volumes += row.Volumes.substr(2 * cell, 2);
     to.Delays += row.Delays.substr(2 * cell, 2);
   }
-  row = std::move(now);
-  return true;
 }
 
 }  // namespace
 
 int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                          const std::vector<int>& tracks, const RowSink& sink,
-                         const Playback* playback) {
+                         const Playback* playback, int32_t steps) {
   int64_t start = 0;
   std::vector<MergedRow> rows;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
@@ -388,7 +406,7 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
       if (span.Muted) continue;
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
-      MergedRow merged, late;
+      MergedRow merged;
       while (scan.Next(row)) {
         if (!span.Plays(row.Index)) continue;
         ReadRowCells(lines, row, merged.Cells, &merged.Instruments,
@@ -398,17 +416,16 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
           RowPlace{&played, row.Index, entry, row.DocumentLine}.Fail(
               "has a negative line index");
         merged.Index = row.Index - span.First;
-        // A hit sounds at the line nearest its delay.
-        if (SplitLateCells(merged, late)) rows.push_back(late);
-        if (!merged.Cells.empty()) rows.push_back(merged);
+        // A hit sounds at the step nearest its delay.
+        AddByOnset(merged, steps, rows);
       }
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const MergedRow& a, const MergedRow& b) {
-                       return a.Index < b.Index;
-                     });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const MergedRow& a, const MergedRow& b) {
+          return a.Index != b.Index ? a.Index < b.Index : a.Step < b.Step;
+        });
     for (const MergedRow& row : rows)
-      sink(start + row.Index, row.Cells, row.Instruments, row.Volumes,
+      sink(start + row.Index, row.Step, row.Cells, row.Instruments, row.Volumes,
            row.Delays);
     start += SpanOf(playback, entry, played, 0).Lines();
   }
@@ -421,6 +438,7 @@ namespace {
 // delay.
 struct ColumnCells {
   int64_t Line = 0;
+  int32_t Step = 0;
   std::string Cells, Columns, Volumes, Delays;
 
   void Clear() {
@@ -439,42 +457,70 @@ struct ColumnCells {
   }
 };
 
-// Hands rows of note columns on at the nearest line: a cell delayed by
-// half a line or more waits for the next line, where it joins the row
+// Hands rows of note columns on at the step nearest each cell's delay: a
+// cell delayed nearer the next line waits for it, where it joins the row
 // there (a cell of that row in its column wins) or stands as a row of its
-// own.
-class NearestLineRows {
+// own; a cell delayed to a later step of its line waits in a row of that
+// step until a later line comes, so that rows go on in time order.
+class OnsetRows {
  public:
-  NearestLineRows(const ColumnRowSink& sink, bool volumes)
-      : sink_(sink), volumes_(volumes) {}
+  OnsetRows(const ColumnRowSink& sink, bool volumes, int32_t steps)
+      : sink_(sink),
+        volumes_(volumes),
+        steps_(std::max(1, steps)),
+        later_(static_cast<size_t>(steps_)) {}
 
   void Row(const ColumnCells& row) {
-    ColumnCells now, later;
+    ColumnCells now, next;
     now.Line = row.Line;
-    later.Line = row.Line + 1;
-    for (size_t cell = 0; cell < row.Columns.size(); ++cell)
-      (NearerNextLine(std::string_view(row.Delays).substr(2 * cell, 2)) ? later
-                                                                        : now)
-          .Add(row, cell);
+    next.Line = row.Line + 1;
+    FlushLater(row.Line);
+    for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
+      const DelayedOnset onset = OnsetOfDelay(
+          std::string_view(row.Delays).substr(2 * cell, 2), steps_);
+      if (onset.Lines > 0) {
+        next.Add(row, cell);
+      } else if (onset.Step == 0) {
+        now.Add(row, cell);
+      } else {
+        ColumnCells& at = later_[static_cast<size_t>(onset.Step)];
+        at.Line = row.Line;
+        at.Step = onset.Step;
+        at.Add(row, cell);
+      }
+    }
     Flush(row.Line, &now);
     if (!now.Cells.empty()) Hand(now);
     if (held_.Cells.empty()) {
-      held_ = std::move(later);
+      held_ = std::move(next);
       return;
     }
     // A second row at one line: its late cells join those held.
-    for (size_t cell = 0; cell < later.Columns.size(); ++cell)
-      held_.Add(later, cell);
+    for (size_t cell = 0; cell < next.Columns.size(); ++cell)
+      held_.Add(next, cell);
   }
   // Silences every column at `line`, as a muted slot does.
   void Silence(int64_t line) {
+    FlushLater(line);
     Flush(line, nullptr);
-    sink_({line, {}, {}, {}, {}, true});
+    sink_({line, 0, {}, {}, {}, {}, true});
   }
   // Ends the walk at the song's end, `line`.
-  void End(int64_t line) { Flush(line, nullptr); }
+  void End(int64_t line) {
+    FlushLater(line);
+    Flush(line, nullptr);
+  }
 
  private:
+  // Hands on the cells waiting at later steps of a line before `line`.
+  void FlushLater(int64_t line) {
+    for (size_t step = 1; step < later_.size(); ++step) {
+      ColumnCells& at = later_[step];
+      if (at.Cells.empty() || at.Line >= line) continue;
+      Hand(at);
+      at.Clear();
+    }
+  }
   // Hands on the held cells that come before `line`, or joins them to
   // `row` when it stands at their line; at `line` without a row, nothing
   // is left of them to sound.
@@ -495,23 +541,27 @@ class NearestLineRows {
     held_.Clear();
   }
   void Hand(const ColumnCells& row) {
-    sink_({row.Line, row.Cells, row.Columns,
+    sink_({row.Line, row.Step, row.Cells, row.Columns,
            volumes_ ? std::string_view(row.Volumes) : std::string_view(),
            row.Delays, false});
   }
 
   const ColumnRowSink& sink_;
   bool volumes_;
+  int32_t steps_;
   ColumnCells held_;
+  // By step: the cells waiting at the later steps of a line (none at 0).
+  std::vector<ColumnCells> later_;
 };
 
 }  // namespace
 
 int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
                         int track, const ColumnRowSink& sink,
-                        const Playback* playback, bool withVolumes) {
+                        const Playback* playback, bool withVolumes,
+                        int32_t steps) {
   int64_t start = 0;
-  NearestLineRows rows(sink, withVolumes);
+  OnsetRows rows(sink, withVolumes, steps);
   ColumnCells cells;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     const PlayedPattern played = WalkedPattern(index, entry);
@@ -554,8 +604,8 @@ void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
 
 void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
                               int track, const InstrumentEventSink& sink,
-                              const Playback* playback) {
-  Walk(lines, index, track, sink, true, playback);
+                              const Playback* playback, DelayUse* delays) {
+  Walk(lines, index, track, sink, true, playback, delays);
 }
 
 }  // namespace morvel

@@ -207,11 +207,26 @@ struct Played {
     std::vector<std::pair<int64_t, std::string>> rows;
     end = WalkRowsOfTracks(
         lines, index, tracks,
-        [&rows](int64_t line, std::string_view cells, std::string_view,
+        [&rows](int64_t line, int32_t, std::string_view cells, std::string_view,
                 std::string_view, std::string_view) {
           rows.emplace_back(line, std::string(cells));
         },
         &playback);
+    return rows;
+  }
+  // The kit's rows as "line.step:cells", on a grid of `steps` a line.
+  std::vector<std::string> KitSteps(std::vector<int> tracks,
+                                    int32_t steps) const {
+    std::vector<std::string> rows;
+    WalkRowsOfTracks(
+        lines, index, tracks,
+        [&rows](int64_t line, int32_t step, std::string_view cells,
+                std::string_view, std::string_view, std::string_view) {
+          rows.push_back(std::to_string(line) +
+                         (step > 0 ? "." + std::to_string(step) : "") + ":" +
+                         std::string(cells));
+        },
+        &playback, steps);
     return rows;
   }
 };
@@ -298,9 +313,10 @@ TEST(WalkNoteColumns, NamesEachCellsColumnAndSilencesMutedSlots) {
   EXPECT_EQ(end, 16);
 }
 
-// A cell delayed by half a line or more sounds at the next line: it joins
-// the row there, where a cell in its own column wins, or stands alone.
-TEST(WalkNoteColumns, HandsEachCellOnAtTheLineNearestItsDelay) {
+// A cell sounds at the step of its line nearest its delay; one nearer the
+// next line joins the row there, where a cell in its own column wins, or
+// stands alone. One step a line is the nearest line.
+TEST(WalkNoteColumns, HandsEachCellOnAtTheStepNearestItsDelay) {
   test::PlayedSong song;
   song.Patterns = {{8,
                     {FixtureTrack{{{0, {"C-4 .. 7F", "E-4 .. 80"}},
@@ -310,28 +326,66 @@ TEST(WalkNoteColumns, HandsEachCellOnAtTheLineNearestItsDelay) {
                                    {6, {"", "B-4"}}}}}}};
   song.Sequence = {0};
   const Played played(song);
+  struct Case {
+    int32_t steps;
+    std::vector<std::string> columns;
+    std::vector<std::string> kit;
+  };
+  const Case cases[] = {
+      {1,
+       {"0:C-4@0 ", "1:E-4@1 D-4@0 G-4@2 ", "4:F-4@0 ", "6:B-4@1 "},
+       {"0:C-4", "1:E-4", "1:D-4G-4", "4:F-4", "6:A-4", "6:B-4"}},
+      // Halves: 7F and 80 both sound half a line late, C0 at the next line.
+      {2,
+       {"0.1:C-4@0 E-4@1 ", "1:D-4@0 G-4@2 ", "4:F-4@0 ", "6:B-4@1 "},
+       {"0.1:C-4E-4", "1:D-4G-4", "4:F-4", "6:A-4", "6:B-4"}},
+      // Quarters: C0 is three quarters into line 5, before B-4 comes.
+      {4,
+       {"0.2:C-4@0 E-4@1 ", "1:D-4@0 G-4@2 ", "4:F-4@0 ", "5.3:A-4@1 ",
+        "6:B-4@1 "},
+       {"0.2:C-4E-4", "1:D-4G-4", "4:F-4", "5.3:A-4", "6:B-4"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows;
+    WalkNoteColumns(
+        played.lines, played.index, 1,
+        [&rows](const ColumnRow& row) {
+          std::string text =
+              std::to_string(row.Line) +
+              (row.Step > 0 ? "." + std::to_string(row.Step) : "") + ":";
+          for (size_t at = 0; at < row.Columns.size(); ++at)
+            text += std::string(row.Cells.substr(3 * at, 3)) + "@" +
+                    std::to_string(static_cast<int>(row.Columns[at])) + " ";
+          rows.push_back(text);
+        },
+        &played.playback, true, c.steps);
+    EXPECT_EQ(rows, c.columns) << c.steps << " steps";
+    EXPECT_EQ(played.KitSteps({1}, c.steps), c.kit) << c.steps << " steps";
+  }
+}
+
+// Cells waiting at a later step of their line come before the next line's
+// row and before a muted slot silences the columns.
+TEST(WalkNoteColumns, HandsLaterStepsOnBeforeTheNextLine) {
+  test::PlayedSong song;
+  song.Patterns = {{4,
+                    {FixtureTrack{{{0, {"C-4", "E-4 .. 80"}},
+                                   {3, {"G-4 .. 40", "B-4 .. C0"}}}}}}};
+  song.Sequence = {0, 0};
+  song.Muted = {{}, {0}};
+  const Played played(song);
   std::vector<std::string> rows;
-  WalkNoteColumns(
+  const int64_t end = WalkNoteColumns(
       played.lines, played.index, 1,
       [&rows](const ColumnRow& row) {
-        std::string text = std::to_string(row.Line) + ":";
-        for (size_t at = 0; at < row.Columns.size(); ++at)
-          text += std::string(row.Cells.substr(3 * at, 3)) + "@" +
-                  std::to_string(static_cast<int>(row.Columns[at])) + " ";
-        rows.push_back(text);
+        rows.push_back(
+            std::to_string(row.Line) + "." + std::to_string(row.Step) +
+            (row.Silences ? " silence" : " " + std::string(row.Cells)));
       },
-      &played.playback);
-  EXPECT_EQ(rows, (std::vector<std::string>{"0:C-4@0 ", "1:E-4@1 D-4@0 G-4@2 ",
-                                            "4:F-4@0 ", "6:B-4@1 "}));
-  // A kit's hits likewise.
-  int64_t end = 0;
-  EXPECT_EQ(played.Kit({1}, end),
-            (std::vector<std::pair<int64_t, std::string>>{{0, "C-4"},
-                                                          {1, "E-4"},
-                                                          {1, "D-4G-4"},
-                                                          {4, "F-4"},
-                                                          {6, "A-4"},
-                                                          {6, "B-4"}}));
+      &played.playback, false, 4);
+  EXPECT_EQ(rows, (std::vector<std::string>{"0.0 C-4", "0.2 E-4", "3.1 G-4",
+                                            "3.3 B-4", "4.0 silence"}));
+  EXPECT_EQ(end, 8);
 }
 
 TEST(WalkNoteColumns, RefusesRowsOutOfLineOrder) {
