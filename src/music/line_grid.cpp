@@ -36,6 +36,16 @@ int64_t UnitsOf(const LineGrid& grid, int64_t line, int64_t lines) {
   return UnitAt(grid, line + lines) - UnitAt(grid, line);
 }
 
+int64_t LineStartAt(const LineGrid& grid, int64_t unit) {
+  auto after = std::upper_bound(
+      grid.Sections.begin(), grid.Sections.end(), unit,
+      [](int64_t at, const GridSection& section) { return at < section.Unit; });
+  if (after == grid.Sections.begin()) return unit;
+  const GridSection& section = *std::prev(after);
+  const int64_t into = unit - section.Unit;
+  return unit - into % section.UnitsPerLine;
+}
+
 int64_t OnsetAt(const LineGrid& grid, int64_t line, int32_t step) {
   const int64_t start = UnitAt(grid, line);
   if (step == 0 || grid.Steps <= 1) return start;

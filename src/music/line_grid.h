@@ -39,6 +39,9 @@ int64_t UnitAt(const LineGrid& grid, int64_t line);
 /// The units of the `lines` lines from line `line`.
 int64_t UnitsOf(const LineGrid& grid, int64_t line, int64_t lines);
 
+/// The unit at which the line that holds unit `unit` starts.
+int64_t LineStartAt(const LineGrid& grid, int64_t unit);
+
 /// The unit at which step `step` (of grid.Steps) of line `line` starts.
 int64_t OnsetAt(const LineGrid& grid, int64_t line, int32_t step);
 

@@ -77,6 +77,9 @@ TEST(WithSteps, SplitsEachLineIntoWholeUnits) {
   EXPECT_EQ(OnsetAt(finer, 2, 1), 15);
   EXPECT_EQ(OnsetAt(finer, 17, 1), 96 + 8 + 4);
   EXPECT_EQ(OnsetAt(triplets, 17, 0), 52);
+  EXPECT_EQ(LineStartAt(finer, 15), 12);
+  EXPECT_EQ(LineStartAt(finer, 108), 104);
+  EXPECT_EQ(LineStartAt(LineGrid{}, 7), 7);
 }
 
 TEST(KeepsTheBeat, AsksEverySectionToStartOnABeat) {

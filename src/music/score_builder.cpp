@@ -658,8 +658,10 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
   const DynamicsPlan& dynamics = build.Staff.Dynamics;
   if (!notes.empty() && !dynamics.Marks.empty()) {
     event.Velocity = VelocityOfVolume(loudness.Volume);
-    // Marks stand at a note's start, not where a tie carries it on.
-    const int64_t line = lane.BarStart + lane.Position;
+    // Marks stand at a note's start, not where a tie carries it on; a note
+    // the delay column holds back takes its line's.
+    const int64_t line =
+        LineStartAt(timing.Grid, lane.BarStart + lane.Position);
     if (const auto mark = dynamics.Marks.find(line);
         !tiedIn && mark != dynamics.Marks.end() &&
         build.Marked.insert(line).second)

@@ -356,6 +356,23 @@ TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
   }
 }
 
+// A dynamic mark stands at the note of its line, also where the delay
+// column holds that note back.
+TEST(ReadableScore, ADelayedNoteTakesItsLinesMark) {
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4 20 80"}},
+                                   {4, {"E-4 20"}},
+                                   {8, {"G-4 20"}},
+                                   {12, {"A-4 20"}}}}}}};
+  song.Sequence = {0};
+  ReadableRequest request;
+  request.BeatRhythm = true;
+  const std::string score = Readable(test::MakePlayedSong(song), request);
+  EXPECT_NE(std::string::npos, score.find("r32 c'8..\\pp e'4 g' a' |"))
+      << score;
+}
+
 // One instrument at several pitches is a drum machine: each pitch strikes
 // the piece of its General MIDI key.
 TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
