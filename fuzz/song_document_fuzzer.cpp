@@ -125,9 +125,23 @@ std::string ContainerScore(const std::string& archive) {
   return score;
 }
 
+// `text` without the blanks that indent its lines: the container's score
+// is written without indentation.
+std::string Unindented(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  bool lineStart = true;
+  for (const char c : text) {
+    if (lineStart && c == ' ') continue;
+    lines += c;
+    lineStart = c == '\n';
+  }
+  return lines;
+}
+
 // A container is written only for a score whose text fits the limit: a
 // few bytes of song can ask for gigabytes of text, which deflate to little.
-// It must hold exactly that text.
+// It must hold exactly that text, unindented.
 void ConvertMxl(const std::string& document, morvel::RunChoices choices) {
   choices.Format = morvel::ScoreFormat::MusicXml;
   const std::optional<std::string> text = Convert(document, choices, true);
@@ -143,7 +157,7 @@ void ConvertMxl(const std::string& document, morvel::RunChoices choices) {
   }
   // A song without notes writes neither.
   if (text->empty() && archive.str().empty()) return;
-  if (ContainerScore(archive.str()) != *text)
+  if (ContainerScore(archive.str()) != Unindented(*text))
     Finding("the container's score differs from the MusicXML text", "");
 }
 

@@ -40,8 +40,8 @@ void CountDelays(std::string_view cells, std::string_view delays,
 /// (each 2 or more), the one that puts the most of the notes delayed off
 /// the line exact, the earlier one when two do as well, so long as at least
 /// half of them are; else 1, and each note sounds on its nearest line. A
-/// note delayed by less than an eighth of a line is a played feel: it stays
-/// on the line and is not counted.
+/// note within an eighth of a line of a line is a played feel and is not
+/// counted; at up to four steps a line it sounds on that line.
 int32_t DelayStepsOf(const DelayUse& use,
                      const std::vector<int32_t>& candidates);
 
