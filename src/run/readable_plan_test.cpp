@@ -287,6 +287,7 @@ TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
     std::string bar;                  // the first bar as written
     int32_t rounded, steps;
     std::string message;
+    int version = 63;  // of the song document
   };
   const Case cases[] = {
       {"no delays", {"..", "..", ".."}, false, "c'4 e' g' a' |", 0, 1, ""},
@@ -311,6 +312,15 @@ TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
        0,
        4,
        ""},
+      // Songs before document version 31 write the delay column alike.
+      {"halves in an older song",
+       {"80", "37", "80"},
+       false,
+       "c'4~c'32 e'8.. g'4~g'32 a'8.. |",
+       1,
+       2,
+       "Notes put on the nearest half line: 1 (up to 22% of a line)",
+       22},
       {"halves of triplet lines",
        {"80", "..", ".."},
        true,
@@ -331,6 +341,7 @@ TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
                                      {8, {cell("G-4", 1)}},
                                      {12, {cell("A-4", 2)}}}}}}};
     if (c.tripletLines) song.Effects = {{{0, 0, "ZL", "03"}}};
+    song.DocumentVersion = c.version;
     song.Sequence = {0};
     ReadableRequest request;
     request.Enabled = true;
