@@ -765,57 +765,13 @@ Loudness LoudnessOf(std::string_view text, std::string_view volumes) {
   return loudness;
 }
 
-// Hands the events of `part`'s track to `sink`, with their volumes when the
-// part shows dynamics.
+// Hands the events of `part`'s track, as the song is written, to `sink`.
 void WalkPart(const ScoreModel& model, const Part& part,
               const InstrumentEventSink& sink) {
-  if (!part.Dynamics.Marks.empty()) {
-    WalkTrackWithInstrumentsOf(model, part.Track, sink);
-    return;
-  }
   WalkVoice(model, {part.Track, {}},
             [&sink](std::string_view text, int64_t lines) {
               sink(text, {}, {}, lines);
             });
-}
-
-// Builds a part on two staves: each event's notes from the split key up
-// on the upper staff, the rest on the lower, each staff resting while the
-// other plays.
-void BuildTwoStaffMeasures(const ScoreModel& model, const Score& score,
-                           size_t part, ConversionStatistics& statistics,
-                           const MeasureSink& sink) {
-  const Part& staff = score.Parts.at(part);
-  PartBuild build = StartPart(score, part, statistics, sink, 2);
-  std::vector<Note> staves[2];
-  int64_t line = 0;
-  WalkPart(model, staff,
-           [&](std::string_view text, std::string_view,
-               std::string_view volumes, int64_t played) {
-             const int64_t lines = UnitsOf(score.Timing.Grid, line, played);
-             line += played;
-             const std::vector<Note> notes = SpellNotes(build, text, {});
-             const Loudness loudness = LoudnessOf(text, volumes);
-             staves[0].clear();
-             staves[1].clear();
-             size_t n = 0;
-             for (const std::string_view cell : SoundingCells(text)) {
-               const bool lower =
-                   CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey;
-               staves[lower ? 1 : 0].push_back(notes[n++]);
-             }
-             for (size_t i = 0; i < 2; ++i) {
-               Lane& lane = build.Lanes[i];
-               if (staves[i].empty()) {
-                 AddRest(build, lane, lines);
-                 continue;
-               }
-               FlushRest(build, lane);
-               AddNotes(build, lane, std::move(staves[i]), lines, loudness);
-             }
-           });
-  for (Lane& lane : build.Lanes) FlushRest(build, lane);
-  FinishPart(build);
 }
 
 // Counts the sounding cells of `cells` that their delays (two characters
@@ -833,6 +789,71 @@ void CountRounding(ConversionStatistics& statistics, std::string_view cells,
     statistics.LargestRounding = std::max(statistics.LargestRounding, moved);
     statistics.DelaySteps = steps;
   }
+}
+
+// Builds a pitched part without ties from its rows as the song plays them,
+// on one staff or two: a row's notes sound from the step nearest their
+// delays up to the next row, a muted slot or the song's end, and end at
+// their bar line. On two staves each event's notes from the split key up
+// go on the upper staff, the rest on the lower, each resting while the
+// other plays.
+void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
+                      ConversionStatistics& statistics,
+                      const MeasureSink& sink) {
+  const Part& staff = score.Parts.at(part);
+  const size_t staves = staff.SplitKey != 0 ? 2 : 1;
+  PartBuild build = StartPart(score, part, statistics, sink, staves);
+  const LineGrid& grid = score.Timing.Grid;
+  std::string text, volumes;  // the row sounding since `from`
+  bool started = false;       // a row came: a rest leads up to it
+  int64_t from = 0;
+  std::vector<Note> on[2];
+  const auto write = [&](int64_t to) {
+    const int64_t units = to - from;
+    if (!started) {
+      started = true;
+      if (units == 0) return;
+    }
+    const std::vector<Note> notes = SpellNotes(build, text, {});
+    const Loudness loudness = LoudnessOf(text, volumes);
+    on[0].clear();
+    on[1].clear();
+    size_t n = 0;
+    for (const std::string_view cell : SoundingCells(text)) {
+      const bool lower =
+          staves == 2 && CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey;
+      on[lower ? 1 : 0].push_back(notes[n++]);
+    }
+    if (staves == 1) {
+      AddNotes(build, build.Lanes.front(), std::move(on[0]), units, loudness);
+      return;
+    }
+    for (size_t i = 0; i < staves; ++i) {
+      Lane& lane = build.Lanes[i];
+      if (on[i].empty()) {
+        AddRest(build, lane, units);
+        continue;
+      }
+      FlushRest(build, lane);
+      AddNotes(build, lane, std::move(on[i]), units, loudness);
+    }
+  };
+  const int64_t played = WalkNoteColumnsOf(
+      model, staff.Track,
+      [&](const ColumnRow& row) {
+        // A muted slot ends the notes sounding into it; a rest goes on.
+        if (row.Silences && (!started || SoundingCells(text).empty())) return;
+        const int64_t at = OnsetAt(grid, row.Line, row.Step);
+        write(at);
+        from = at;
+        text.assign(row.Cells);
+        volumes.assign(row.Volumes);
+        CountRounding(statistics, text, row.Delays, grid.Steps);
+      },
+      !staff.Dynamics.Marks.empty(), grid.Steps);
+  if (started) write(UnitAt(grid, played));
+  for (Lane& lane : build.Lanes) FlushRest(build, lane);
+  FinishPart(build);
 }
 
 // Notes of a voice of note columns not yet written: they began together
@@ -1280,8 +1301,10 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
     BuildColumnMeasures(model, score, part, statistics, sink);
     return;
   }
-  if (staff.SplitKey != 0) {
-    BuildTwoStaffMeasures(model, score, part, statistics, sink);
+  // A song walked as it plays is a readable score's, whose notes without
+  // ties sound from their rows' delays; so is a part on two staves.
+  if (model.Plays || staff.SplitKey != 0) {
+    BuildRowMeasures(model, score, part, statistics, sink);
     return;
   }
   BuildPartMeasures(

@@ -334,6 +334,37 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
   return notes;
 }
 
+// The notes a pitched readable staff without ties must sound, in the units
+// of `grid`: each row's notes from the step nearest their delays up to the
+// next row, a muted slot or the song's end (where no note sounds into a
+// muted slot, it is no row). A pitch doubled in a row sounds once.
+std::vector<SongNote> RowNotes(const ScoreModel& model, int track,
+                               const music::LineGrid& grid) {
+  std::vector<SongNote> notes;
+  std::set<int> sounding;
+  int64_t from = 0;
+  const auto end = [&](int64_t to) {
+    if (to > from)
+      for (const int pitch : sounding)
+        notes.push_back({from, to - from, pitch});
+    sounding.clear();
+    from = to;
+  };
+  const int64_t songEnd = WalkNoteColumnsOf(
+      model, track,
+      [&](const ColumnRow& row) {
+        if (row.Silences && sounding.empty()) return;
+        end(music::OnsetAt(grid, row.Line, row.Step));
+        for (size_t at = 0; at + 3 <= row.Cells.size(); at += 3)
+          if (const std::optional<int> pitch =
+                  CellPitch(row.Cells.substr(at, 3)))
+            sounding.insert(*pitch);
+      },
+      false, grid.Steps);
+  end(music::UnitAt(grid, songEnd));
+  return notes;
+}
+
 // The score as `conversion` asks for it, with `tracks` in place of the
 // chosen ones (a compressed MusicXML score as the container's bytes); adds
 // a note for each voice the MusicXML writer moved.
@@ -440,7 +471,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
   ConversionSettings units = settings;
   units.LineNoteValue = grid.UnitValue;
   // Without ties a note ends with its bar, and a break begins the bars
-  // again: each row's notes as recorded, cut at the score's bars.
+  // again: each row's notes are cut at the score's bars.
   std::vector<int64_t> cuts;
   for (const int64_t cut : plan.BarCuts)
     cuts.push_back(music::UnitAt(grid, cut));
@@ -457,9 +488,8 @@ VerifyResult VerifyReadable(const std::string& songPath,
       if (settings.TieNotes) {
         voice.Notes = ColumnNotes(conversion.Model, voice.Track, grid);
       } else {
+        voice.Notes = RowNotes(conversion.Model, voice.Track, grid);
         for (SongNote& note : voice.Notes) {
-          note.Length = music::UnitsOf(grid, note.Start, note.Length);
-          note.Start = music::UnitAt(grid, note.Start);
           const music::BarSpan bar =
               music::BarAt(unitsPerBar, cuts, note.Start);
           note.Length =

@@ -232,8 +232,8 @@ TEST(Verify, LinesPerBeatChangeTheLinesNoteValue) {
 
 // Notes the delay column holds back by a quarter, a half or a third of a
 // line start there in the score, on a finer grid (64ths, or triplets), on
-// a pitched staff and a kit's; both players play them there. A score that
-// plays them on their lines does not verify.
+// a pitched staff with or without ties and on a kit's; both players play
+// them there. A score that plays them on their lines does not verify.
 TEST(Verify, DelayedNotesStartWhereTheSongPlaysThem) {
   const std::string lilypond = LilyPondOrSkip();
   const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
@@ -281,6 +281,15 @@ TEST(Verify, DelayedNotesStartWhereTheSongPlaysThem) {
     const SongConversion drums = ConvertSong(path, {}, {}, "", true, kit);
     EXPECT_TRUE(VerifySong(path, {}, {}, drums, lilypond, std::nullopt).Passed);
     EXPECT_EQ(drums.Statistics.NotesRounded, 0);
+    // Without ties each row's notes last to the next row.
+    ConversionSettings untied;
+    untied.TieNotes = false;
+    const SongConversion cut =
+        ConvertSong(path, untied, {}, "", true, ReadableBeats());
+    EXPECT_TRUE(
+        VerifySong(path, untied, {}, cut, lilypond, std::nullopt).Passed);
+    EXPECT_EQ(cut.Statistics.NotesRounded, 0);
+    EXPECT_NE(std::string::npos, cut.Score.find(c.holds[0])) << cut.Score;
 
     // The same notes on their lines, heard against the song.
     const std::string onLines = (dir.Path() / "lines.xrns").string();
