@@ -367,6 +367,30 @@ TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
   }
 }
 
+// Sixteenths whose second of each pair sounds a third of a line late, as
+// a shuffle plays them, are written as the swing is read: a triplet eighth
+// and a triplet sixteenth.
+TEST(ReadableScore, ShuffledSixteenthsAreTripletsOfTheBeat) {
+  test::PlayedSong song;
+  song.Patterns = {{8,
+                    {FixtureTrack{{{0, {"C-4"}},
+                                   {1, {"C-4 .. 55"}},
+                                   {2, {"D-4"}},
+                                   {3, {"D-4 .. 55"}},
+                                   {4, {"E-4"}},
+                                   {5, {"E-4 .. 56"}},
+                                   {6, {"F-4"}},
+                                   {7, {"F-4 .. 55"}}}}}}};
+  song.Sequence = {0};
+  ReadableRequest request;
+  request.BeatRhythm = true;
+  const std::string score = Readable(test::MakePlayedSong(song), request);
+  EXPECT_NE(std::string::npos,
+            score.find("\\tuplet 3/2 { c'8 c'16 d'8 d'16 } \\tuplet 3/2 { "
+                       "e'8 e'16 f'8 f'16 }"))
+      << score;
+}
+
 // A dynamic mark stands at the note of its line, also where the delay
 // column holds that note back.
 TEST(ReadableScore, ADelayedNoteTakesItsLinesMark) {
