@@ -805,13 +805,13 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
   PartBuild build = StartPart(score, part, statistics, sink, staves);
   const LineGrid& grid = score.Timing.Grid;
   std::string text, volumes;  // the row sounding since `from`
-  bool started = false;       // a row came: a rest leads up to it
+  bool begun = false;         // a row came; the rest up to it is written
   int64_t from = 0;
   std::vector<Note> on[2];
   const auto write = [&](int64_t to) {
     const int64_t units = to - from;
-    if (!started) {
-      started = true;
+    if (!begun) {
+      begun = true;
       if (units == 0) return;
     }
     const std::vector<Note> notes = SpellNotes(build, text, {});
@@ -842,7 +842,7 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
       model, staff.Track,
       [&](const ColumnRow& row) {
         // A muted slot ends the notes sounding into it; a rest goes on.
-        if (row.Silences && (!started || SoundingCells(text).empty())) return;
+        if (row.Silences && SoundingCells(text).empty()) return;
         const int64_t at = OnsetAt(grid, row.Line, row.Step);
         write(at);
         from = at;
@@ -851,7 +851,7 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
         CountRounding(statistics, text, row.Delays, grid.Steps);
       },
       !staff.Dynamics.Marks.empty(), grid.Steps);
-  if (started) write(UnitAt(grid, played));
+  if (begun) write(UnitAt(grid, played));
   for (Lane& lane : build.Lanes) FlushRest(build, lane);
   FinishPart(build);
 }
