@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "music/note_values.h"
+
 namespace morvel::music {
 namespace {
 
@@ -93,6 +95,21 @@ int64_t HitLines(int64_t position, int64_t lines, int32_t lineValue,
   // Lines longer than a beat make every line a beat of its own.
   const int64_t beat = std::max<int64_t>(1, lineValue / std::max(1, beatType));
   return std::min(lines, beat - position % beat);
+}
+
+int64_t HitValueLines(int64_t position, int64_t lines, int32_t lineValue,
+                      const TimeSignature& time, bool dotted, bool beatRhythm) {
+  if (lines < 1) return lines;
+  const int64_t beat =
+      std::max<int64_t>(1, lineValue / std::max(1, time.BeatType));
+  // Within one beat the spelling is that of the bar's first beat.
+  const std::vector<NoteValue> values =
+      GridValues(time, lineValue, dotted, beatRhythm,
+                 static_cast<int32_t>(position % beat),
+                 static_cast<int32_t>(lines), false);
+  if (values.size() < 2) return lines;
+  const Fraction first = ValueLength(values.front());
+  return first.Numerator * lineValue / first.Denominator;
 }
 
 }  // namespace morvel::music

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "music/music_score.h"
+
 namespace morvel::music {
 
 struct DrumPiece {
@@ -64,5 +66,13 @@ bool PlayedByFoot(const DrumPiece& piece);
 /// rest. A beat is one 1/`beatType` note and 1/`lineValue` is a line.
 int64_t HitLines(int64_t position, int64_t lines, int32_t lineValue,
                  int32_t beatType);
+
+/// The lines a hit that HitLines gives `lines` lines is written for: the
+/// first value of its spelling in `time` (dotted, against the beat), so
+/// that no tie holds it where one value cannot (a triplet quarter and a
+/// sixteenth, or an eighth and a sixteenth without dots); rests fill the
+/// rest. `position` as for HitLines.
+int64_t HitValueLines(int64_t position, int64_t lines, int32_t lineValue,
+                      const TimeSignature& time, bool dotted, bool beatRhythm);
 
 }  // namespace morvel::music

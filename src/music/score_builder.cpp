@@ -1073,14 +1073,24 @@ void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
   Lane& lane = build.Lanes[index];
   if (!voice.Hit.empty()) {
     // Not the last: the hit lasts to its beat's end at most.
-    const int64_t hit = HitLines(
+    const Rhythm& timing = build.Of.Timing;
+    const int64_t reach = HitLines(
         lane.Position,
         last ? line - voice.HitAt : std::numeric_limits<int64_t>::max(),
-        build.Of.Timing.LineValue, build.Of.Time.BeatType);
-    if (!last && voice.HitAt + hit > line) return;  // may still go on
+        timing.LineValue, build.Of.Time.BeatType);
+    if (!last && voice.HitAt + reach > line) return;  // may still go on
+    const int64_t hit =
+        HitValueLines(lane.Position, reach, timing.LineValue, build.Of.Time,
+                      timing.Dotted, timing.BeatRhythm);
     AddNotes(build, lane, std::move(voice.Hit), hit, voice.Level);
     voice.Hit.clear();
     voice.WrittenTo = voice.HitAt + hit;
+    // A rest fills what the hit's value leaves of its reach, so that the
+    // rests after it start where the hit's beat ends.
+    if (hit < reach) {
+      AddNotes(build, lane, {}, reach - hit);
+      voice.WrittenTo = voice.HitAt + reach;
+    }
   }
   const int64_t to = last ? line : BarOf(build.Of, line).Start;
   if (to > voice.WrittenTo) {

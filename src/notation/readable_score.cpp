@@ -249,12 +249,16 @@ std::string EventText(const music::Event& event, PartText& part,
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
-  const std::string joint = event.Notes.empty() ? " " : "~";
   for (size_t i = 0; i < event.Values.size(); ++i) {
     if (i > 0) {
-      text += joint;
-      if (brackets != nullptr && brackets[i - 1].Stops) text += " }";
-      text += (brackets != nullptr ? " " : "") + opens(i) + pitch;
+      const bool closes = brackets != nullptr && brackets[i - 1].Stops;
+      if (event.Notes.empty()) {
+        text += closes ? " } " : " ";
+      } else {
+        text += closes ? "~ }" : "~";
+        if (brackets != nullptr) text += " ";
+      }
+      text += opens(i) + pitch;
     }
     text += ValueText(event.Values[i]) +
             (i == 0 ? MarksText(event) : std::string());

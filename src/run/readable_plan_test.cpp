@@ -391,6 +391,33 @@ TEST(ReadableScore, ShuffledSixteenthsAreTripletsOfTheBeat) {
       << score;
 }
 
+// A drum hit is never tied: where its length takes more than one value (a
+// hit a third of a line late on a grid of triplets, or a quarter late,
+// whose beat leaves fifteen 64ths), it is written as the first, and a rest
+// fills its beat.
+TEST(ReadableScore, AKitHitIsOneValue) {
+  struct Case {
+    const char* snare;  // the cell at line 4
+    const char* bar;
+  };
+  const Case cases[] = {
+      {"D-3 .. AB",
+       "<< { r4 \\tuplet 3/2 { r16 sn4 r16 } r2 } \\\\ { bd4 r bd r } >> |"},
+      {"D-3 .. 40", "<< { r4 r64 sn8.. r64 r2 } \\\\ { bd4 r bd r } >> |"},
+  };
+  for (const Case& c : cases) {
+    test::PlayedSong song;
+    song.Patterns = {
+        {16, {FixtureTrack{{{0, {"C-3"}}, {4, {c.snare}}, {8, {"C-3"}}}}}}};
+    song.Sequence = {0};
+    ReadableRequest request;
+    request.BeatRhythm = true;
+    request.ForceDrums = {1};
+    const std::string score = Readable(test::MakePlayedSong(song), request);
+    EXPECT_NE(std::string::npos, score.find(c.bar)) << c.snare << "\n" << score;
+  }
+}
+
 // A dynamic mark stands at the note of its line, also where the delay
 // column holds that note back.
 TEST(ReadableScore, ADelayedNoteTakesItsLinesMark) {

@@ -257,10 +257,15 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   for (const auto& hits : struck)
     for (auto hit = hits.begin(); hit != hits.end(); ++hit) {
       const auto next = std::next(hit);
-      const int64_t length = music::HitLines(
+      const int64_t reach = music::HitLines(
           hit->first,
           (next == hits.end() ? songLines : next->first) - hit->first,
           settings.LineNoteValue, settings.TimeSignatureDenominator);
+      // A readable score spells its durations against the beat.
+      const int64_t length = music::HitValueLines(
+          hit->first, reach, settings.LineNoteValue,
+          {settings.TimeSignatureNumerator, settings.TimeSignatureDenominator},
+          settings.DottedNotes, true);
       for (const int key : hit->second)
         notes.Notes.push_back({hit->first, length, key});
     }
