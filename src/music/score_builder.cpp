@@ -1072,12 +1072,15 @@ void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
                      int64_t line, bool last) {
   Lane& lane = build.Lanes[index];
   if (!voice.Hit.empty()) {
-    // Not the last: the hit lasts to its beat's end at most.
+    // Not the last: the hit lasts to its beat's end at most; and to its bar
+    // line, where a break cuts the bar short within a beat.
     const Rhythm& timing = build.Of.Timing;
-    const int64_t reach = HitLines(
-        lane.Position,
-        last ? line - voice.HitAt : std::numeric_limits<int64_t>::max(),
-        timing.LineValue, build.Of.Time.BeatType);
+    const int64_t reach =
+        std::min<int64_t>(HitLines(lane.Position,
+                                   last ? line - voice.HitAt
+                                        : std::numeric_limits<int64_t>::max(),
+                                   timing.LineValue, build.Of.Time.BeatType),
+                          lane.BarLines - lane.Position);
     if (!last && voice.HitAt + reach > line) return;  // may still go on
     const int64_t hit =
         HitValueLines(lane.Position, reach, timing.LineValue, build.Of.Time,

@@ -223,11 +223,14 @@ namespace {
 // The notes a kit staff must sound: each cell of its tracks at the key of
 // the drum its instrument is written as, a piece struck twice at once
 // sounding once; a hit held to the next hit of its hand or foot, no longer
-// than its beat.
-// `grid`: how the song's lines map onto the units `settings` count.
+// than its beat or bar, nor than the first value that length is written
+// with. `grid`: how the song's lines map onto the units `settings` count;
+// `cuts`: the units where a break begins the bars again.
 VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
                          const ConversionSettings& settings,
-                         const music::LineGrid& grid) {
+                         const music::LineGrid& grid,
+                         const std::vector<int64_t>& cuts) {
+  const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(settings));
   const std::map<std::string, const music::DrumPiece*> pieces =
       music::PiecesOfInstruments(voice.DrumOfInstrument);
   std::vector<int> tracks = {voice.Track};
@@ -257,15 +260,23 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   for (const auto& hits : struck)
     for (auto hit = hits.begin(); hit != hits.end(); ++hit) {
       const auto next = std::next(hit);
-      const int64_t reach = music::HitLines(
-          hit->first,
-          (next == hits.end() ? songLines : next->first) - hit->first,
-          settings.LineNoteValue, settings.TimeSignatureDenominator);
+      // Beats count from the bar line, which a break may have moved.
+      const music::BarSpan bar = music::BarAt(unitsPerBar, cuts, hit->first);
+      const int64_t position = hit->first - bar.Start;
+      const int64_t reach = std::min(
+          music::HitLines(
+              position,
+              (next == hits.end() ? songLines : next->first) - hit->first,
+              settings.LineNoteValue, settings.TimeSignatureDenominator),
+          bar.Lines - position);
       // A readable score spells its durations against the beat.
       const int64_t length = music::HitValueLines(
-          hit->first, reach, settings.LineNoteValue,
+          position, reach, settings.LineNoteValue,
           {settings.TimeSignatureNumerator, settings.TimeSignatureDenominator},
           settings.DottedNotes, true);
+      // A hit delayed to the song's end sounds no more, as the score
+      // writes it: no event of no length.
+      if (length == 0) continue;
       for (const int key : hit->second)
         notes.Notes.push_back({hit->first, length, key});
     }
@@ -485,7 +496,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
     for (const ReadableVoice& planned : plan.Voices) {
       if (planned.Track != voice.Track) continue;
       if (planned.Drums) {
-        voice = KitVoiceNotes(conversion.Model, planned, units, grid);
+        voice = KitVoiceNotes(conversion.Model, planned, units, grid, cuts);
         continue;
       }
       voice.KeyShift = 12 + 12 * planned.OctaveOffset;

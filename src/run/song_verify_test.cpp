@@ -305,6 +305,43 @@ TEST(Verify, DelayedNotesStartWhereTheSongPlaysThem) {
   }
 }
 
+// A break that cuts a bar within a beat: a drum hit there stops at the bar
+// line, never tied over it, and the beats of the bars after it count from
+// their bar lines, in the score and in verification alike; neither sounds
+// a hit delayed to the song's end.
+TEST(Verify, AKitCountsItsBeatsFromTheBarLineABreakMoved) {
+  const std::string lilypond = LilyPondOrSkip();
+  if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
+  test::PlayedSong song;
+  song.Tempo = 120;
+  song.Patterns = {{16, {FixtureTrack{{{0, {"C-3"}}, {4, {"D-3"}}}}}},
+                   {16,
+                    {FixtureTrack{{{1, {"D-3"}},
+                                   {2, {"C-3"}},
+                                   {5, {"D-3"}},
+                                   {9, {"D-3"}},
+                                   {15, {"D-3 .. FF"}}}}}}};
+  // The first pattern ends after line 5, in its second beat; the last hit
+  // is delayed to the song's end, where it sounds no more.
+  song.Effects = {{{1, 5, "ZB", "00"}}, {}};
+  song.Sequence = {0, 1};
+  TempDir dir;
+  const std::string path = (dir.Path() / "kit-break.xrns").string();
+  WriteSong(path, test::MakePlayedSong(song));
+  ReadableRequest kit = ReadableBeats();
+  kit.ForceDrums = {1};
+  const SongConversion drums = ConvertSong(path, {}, {}, "", true, kit);
+  EXPECT_NE(std::string::npos,
+            drums.Score.find("<< { r4 sn8 } \\\\ { bd4 r8 } >> |"))
+      << drums.Score;
+  EXPECT_NE(std::string::npos,
+            drums.Score.find("<< { r16 sn8. r16 sn8. r16 sn8. r4 }"))
+      << drums.Score;
+  const VerifyResult result =
+      VerifySong(path, {}, {}, drums, lilypond, std::nullopt);
+  EXPECT_TRUE(result.Passed) << ::testing::PrintToString(result.Problems);
+}
+
 // A pattern played three times is written once between repeat signs, and
 // both players play it three times: the song's notes all sound, in
 // place. A score that plays it twice misses the third play.
