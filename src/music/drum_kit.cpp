@@ -90,18 +90,26 @@ const DrumPiece& StruckDrum(
              : DefaultDrum();
 }
 
+namespace {
+
+// The lines of a beat of 1/`beatType`; lines longer than a beat make every
+// line a beat of its own.
+int64_t BeatLines(int32_t lineValue, int32_t beatType) {
+  return std::max<int64_t>(1, lineValue / std::max(1, beatType));
+}
+
+}  // namespace
+
 int64_t HitLines(int64_t position, int64_t lines, int32_t lineValue,
                  int32_t beatType) {
-  // Lines longer than a beat make every line a beat of its own.
-  const int64_t beat = std::max<int64_t>(1, lineValue / std::max(1, beatType));
+  const int64_t beat = BeatLines(lineValue, beatType);
   return std::min(lines, beat - position % beat);
 }
 
 int64_t HitValueLines(int64_t position, int64_t lines, int32_t lineValue,
                       const TimeSignature& time, bool dotted, bool beatRhythm) {
   if (lines < 1) return lines;
-  const int64_t beat =
-      std::max<int64_t>(1, lineValue / std::max(1, time.BeatType));
+  const int64_t beat = BeatLines(lineValue, time.BeatType);
   // Within one beat the spelling is that of the bar's first beat.
   const std::vector<NoteValue> values =
       GridValues(time, lineValue, dotted, beatRhythm,

@@ -808,8 +808,10 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
   bool begun = false;         // a row came; the rest up to it is written
   int64_t from = 0;
   std::vector<Note> on[2];
+  // Writes the row sounding since `from` up to `to`, where the next begins.
   const auto write = [&](int64_t to) {
     const int64_t units = to - from;
+    from = to;
     if (!begun) {
       begun = true;
       if (units == 0) return;
@@ -843,9 +845,7 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
       [&](const ColumnRow& row) {
         // A muted slot ends the notes sounding into it; a rest goes on.
         if (row.Silences && SoundingCells(text).empty()) return;
-        const int64_t at = OnsetAt(grid, row.Line, row.Step);
-        write(at);
-        from = at;
+        write(OnsetAt(grid, row.Line, row.Step));
         text.assign(row.Cells);
         volumes.assign(row.Volumes);
         CountRounding(statistics, text, row.Delays, grid.Steps);

@@ -12,10 +12,6 @@ constexpr int32_t kLine = 256;
 // Delays closer than this to a line are a player's feel, not a rhythm.
 constexpr int32_t kFeel = kLine / 8;
 
-bool OffTheLine(int32_t delay) {
-  return delay >= kFeel && delay <= kLine - kFeel;
-}
-
 }  // namespace
 
 DelayedOnset OnsetOfDelay(int32_t delay, int32_t steps) {
@@ -51,6 +47,7 @@ void CountDelays(std::string_view cells, std::string_view delays,
 
 int32_t DelayStepsOf(const DelayUse& use,
                      const std::vector<int32_t>& candidates) {
+  // Only the delays off the line count.
   int64_t off = 0;
   for (int32_t delay = kFeel; delay <= kLine - kFeel; ++delay)
     off += use[delay];
@@ -58,9 +55,8 @@ int32_t DelayStepsOf(const DelayUse& use,
   int64_t bestExact = 0;
   for (const int32_t steps : candidates) {
     int64_t exact = 0;
-    for (int32_t delay = 0; delay < kLine; ++delay)
-      if (OffTheLine(delay) && OnsetOfDelay(delay, steps).Moved == 0)
-        exact += use[delay];
+    for (int32_t delay = kFeel; delay <= kLine - kFeel; ++delay)
+      if (OnsetOfDelay(delay, steps).Moved == 0) exact += use[delay];
     if (exact > bestExact) best = steps, bestExact = exact;
   }
   return 2 * bestExact >= off && bestExact > 0 ? best : 1;

@@ -476,8 +476,7 @@ class OnsetRows {
     next.Line = row.Line + 1;
     FlushLater(row.Line);
     for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
-      const DelayedOnset onset = OnsetOfDelay(
-          std::string_view(row.Delays).substr(2 * cell, 2), steps_);
+      const DelayedOnset onset = CellOnset(row.Delays, cell, steps_);
       if (onset.Lines > 0) {
         next.Add(row, cell);
       } else if (onset.Step == 0) {
