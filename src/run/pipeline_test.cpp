@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -277,13 +276,13 @@ TEST(ConvertDocument, ReadsAnEmptyTrackWrittenAsOneTagAsATrack) {
   }
 }
 
-// Lines may end in CR alone: the sequence's muted slots, sections and
-// pattern names are read as with LF.
+// Lines may end in CR alone: the sequence's muted slots, sections, pattern
+// names and the note columns' volumes and delays are read as with LF.
 TEST(ConvertDocument, ReadsADocumentWithCarriageReturnLineEnds) {
   test::PlayedSong song;
   const test::FixturePattern verse{
       16,
-      {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}},
+      {FixtureTrack{{{0, {"C-4 20"}}, {8, {"E-4 .. 80"}}}},
        FixtureTrack{{{0, {"C-3"}}, {4, {"G-3"}}}}}};
   song.Patterns = {verse, verse};
   song.Sequence = {0, 1, 0, 1};
@@ -296,14 +295,20 @@ TEST(ConvertDocument, ReadsADocumentWithCarriageReturnLineEnds) {
     named = lf.find("</NumberOfLines>\n", named) + 17;
     lf.insert(named, std::string("        <Name>") + name + "</Name>\n");
   }
-  std::string cr = lf;
-  std::replace(cr.begin(), cr.end(), '\n', '\r');
   const Converted fromLf = ConvertAs(lf, true);
   ASSERT_NE(std::string::npos, fromLf.Score.find("\\repeat volta"))
       << fromLf.Score;
   ASSERT_NE(std::string::npos, fromLf.Score.find("Again")) << fromLf.Score;
-  EXPECT_EQ(fromLf.Score, ConvertAs(cr, true).Score);
-  EXPECT_EQ(ConvertAs(lf, false).Score, ConvertAs(cr, false).Score);
+  const std::vector<std::string> expected = EveryScore(lf);
+  for (const std::string_view lineEnd : {"\r", "\r\n"}) {
+    std::string other;
+    for (const char c : lf)
+      if (c == '\n')
+        other += lineEnd;
+      else
+        other += c;
+    EXPECT_EQ(expected, EveryScore(other)) << lineEnd.size();
+  }
 }
 
 // The window's "Also write MusicXML": both scores of one call, each as its
