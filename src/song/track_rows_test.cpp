@@ -81,8 +81,8 @@ TEST(TrackRowScan, GivesTheRowsOfTheTrackAndStopsAtThePatternEnd) {
 // document has.
 TEST(TrackRowScan, CountsATrackWrittenAsOneTag) {
   const char* const emptyTracks[] = {
-      "<PatternTrack type=\"PatternTrack\">\n<Lines>\n</Lines>\n"
-      "</PatternTrack>\n",
+      ("<PatternTrack type=\"PatternTrack\">\n<Lines>\n</Lines>\n"
+       "</PatternTrack>\n"),
       "<PatternTrack type=\"PatternTrack\"/>\n",
       "  <PatternTrack type=\"PatternTrack\" />\n",
       "<PatternTrack/>\n",
