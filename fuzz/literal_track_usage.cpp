@@ -1,6 +1,7 @@
 #include "fuzz/literal_track_usage.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/choices.h"
 #include "core/text.h"
@@ -11,6 +12,24 @@ namespace {
 
 constexpr std::string_view kTrackOpen = "<patterntrack type=\"patterntrack\">";
 
+// Whether the line holds a "<PatternTrack" tag (name, then a blank or "/")
+// that ends in "/>": an empty track block in one tag.
+bool HoldsClosedTrackTag(std::string_view line) {
+  const std::string lower = LowerCase(line);
+  constexpr std::string_view kName = "<patterntrack";
+  for (size_t at = lower.find(kName); at != std::string::npos;
+       at = lower.find(kName, at + 1)) {
+    const size_t after = at + kName.size();
+    if (after >= lower.size() ||
+        !(lower[after] == '/' || static_cast<unsigned char>(lower[after]) < 33))
+      continue;
+    const size_t end = lower.find_first_of("<>", after);
+    if (end != std::string::npos && lower[end] == '>' && lower[end - 1] == '/')
+      return true;
+  }
+  return false;
+}
+
 void LiteralPass(const SongLines& lines, const SongIndex& index, int64_t track,
                  int64_t& used, int64_t& highest) {
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
@@ -20,12 +39,14 @@ void LiteralPass(const SongLines& lines, const SongIndex& index, int64_t track,
     bool inside = false;
     for (;;) {
       std::string_view line = Trim(lines.At(k));
-      if (ContainsIgnoreCase(line, kTrackOpen)) {
+      const bool closedTag = HoldsClosedTrackTag(line);
+      if (ContainsIgnoreCase(line, kTrackOpen) || closedTag) {
         ++ordinal;
         if (ordinal == track) inside = true;
         highest = std::max(highest, ordinal);
       }
-      if (ContainsIgnoreCase(line, "</patterntrack>")) inside = false;
+      if (ContainsIgnoreCase(line, "</patterntrack>") || closedTag)
+        inside = false;
       if (inside && ContainsIgnoreCase(line, "<line index")) {
         const int64_t row = RowLineIndex(line, k);
         if (row <= played.LineCount - 1) {

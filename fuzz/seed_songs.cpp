@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_settings.h"
@@ -20,6 +21,7 @@ struct SeedSong {
   std::string Name;
   std::vector<FixturePattern> Patterns;
   std::vector<int> Sequence;
+  bool OneTagTracks = false;  ///< empty tracks as old documents write them
 };
 
 std::vector<SeedSong> SeedSongs() {
@@ -40,6 +42,10 @@ std::vector<SeedSong> SeedSongs() {
             {7, {"A-4 .. FF"}}}}}}},
        {0, 0}},
       {"empty-sequence", {{64, {{{{0, {"C-4"}}}}}}}, {}},
+      {"one-tag-tracks",
+       {{16, {{}, {{{0, {"C-4"}}}}, {}}}, {8, {{{{1, {"E-4"}}}}, {}}}},
+       {0, 1},
+       true},
   };
 }
 
@@ -72,8 +78,10 @@ int main(int argc, char** argv) {
   for (const char* target : {"song_document", "archive", "settings_file"})
     fs::create_directories(folder / target);
   for (const SeedSong& song : SeedSongs()) {
-    const std::string document =
+    std::string document =
         morvel::test::MakeSongDocument(song.Patterns, song.Sequence);
+    if (song.OneTagTracks)
+      document = morvel::test::EmptyTracksAsOneTag(std::move(document));
     for (const auto& [suffix, choices] : kSeedChoices)
       Write(folder / "song_document" / (song.Name + suffix + ".seed"),
             morvel::fuzz::HeadBytes(choices) + document);

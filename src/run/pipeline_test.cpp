@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/song_document_error.h"
 #include "support/lilypond.h"
@@ -214,6 +218,96 @@ TEST(ConvertDocument, AReadableScoreHearsTracksTurnedOffOnlyWhenAsked) {
                     {"memory", [&out]() -> std::ostream& { return out; }});
     EXPECT_EQ(hear, out.str().find("\\StimmeB") != std::string::npos)
         << out.str();
+  }
+}
+
+// The scores of `document`: default and readable, as LilyPond and MusicXML,
+// with the statistics message of each.
+std::vector<std::string> EveryScore(const std::string& document) {
+  std::vector<std::string> scores;
+  for (const bool readable : {false, true})
+    for (const ScoreFormat format :
+         {ScoreFormat::LilyPond, ScoreFormat::MusicXml}) {
+      RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
+      choices.Format = format;
+      std::ostringstream out;
+      const ConversionResult result = ConvertDocument(
+          document, choices, kDate,
+          {"memory", [&out]() -> std::ostream& { return out; }});
+      scores.push_back(result.Message + "\n" + out.str());
+    }
+  return scores;
+}
+
+// Old documents write a pattern's empty track as one tag: the tracks after
+// it keep their numbers, so each note stays on its own track's staff in
+// every score, as with the track written out.
+TEST(ConvertDocument, ReadsAnEmptyTrackWrittenAsOneTagAsATrack) {
+  test::PlayedSong song;
+  song.Patterns = {
+      {16,
+       {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4"}}, {8, {"C-4"}}}},
+        FixtureTrack{{{0, {"E-4"}}, {8, {"G-4"}}}}, FixtureTrack{}}},
+      {16, {FixtureTrack{}, FixtureTrack{{{0, {"A-4"}}, {8, {"C-5"}}}}}},
+      {16, {FixtureTrack{}, FixtureTrack{}, FixtureTrack{{{0, {"C-3"}}}}}}};
+  song.Sequence = {0, 1, 2};
+  std::string written = test::MakePlayedSong(song);
+  for (const auto& [from, to] :
+       {std::pair{"<Name>T1</Name>", "<Name>Drums</Name>"},
+        std::pair{"<Name>T2</Name>", "<Name>Synth</Name>"},
+        std::pair{"<Name>T3</Name>", "<Name>Bass</Name>"}})
+    written.replace(written.find(from), std::string_view(from).size(), to);
+  const std::vector<std::string> expected = EveryScore(written);
+  const std::string master =
+      "<PatternMasterTrack type=\"PatternMasterTrack\">\n            "
+      "<Lines>\n            </Lines>\n          </PatternMasterTrack>";
+  for (const char* const tag :
+       {"<PatternTrack type=\"PatternTrack\"/>",
+        "<PatternTrack type=\"PatternTrack\" />", "<PatternTrack/>"}) {
+    SCOPED_TRACE(tag);
+    std::string oneTag = test::EmptyTracksAsOneTag(written, tag);
+    ASSERT_NE(oneTag, written);
+    for (size_t at = 0; (at = oneTag.find(master, at)) != std::string::npos;)
+      oneTag.replace(at, master.size(),
+                     "<PatternMasterTrack type=\"PatternMasterTrack\"/>");
+    const std::vector<std::string> scores = EveryScore(oneTag);
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(expected[i], scores[i]) << "score " << i;
+  }
+}
+
+// Lines may end in CR alone: the sequence's muted slots, sections, pattern
+// names and the note columns' volumes and delays are read as with LF.
+TEST(ConvertDocument, ReadsADocumentWithCarriageReturnLineEnds) {
+  test::PlayedSong song;
+  const test::FixturePattern verse{
+      16,
+      {FixtureTrack{{{0, {"C-4 20"}}, {8, {"E-4 .. 80"}}}},
+       FixtureTrack{{{0, {"C-3"}}, {4, {"G-3"}}}}}};
+  song.Patterns = {verse, verse};
+  song.Sequence = {0, 1, 0, 1};
+  song.Muted = {{}, {}, {1}, {}};
+  song.Sections = {"Verse", std::nullopt, "Again"};
+  std::string lf = test::MakePlayedSong(song);
+  // The second pattern is a clone of the first, named apart.
+  size_t named = 0;
+  for (const char* const name : {"A", "B"}) {
+    named = lf.find("</NumberOfLines>\n", named) + 17;
+    lf.insert(named, std::string("        <Name>") + name + "</Name>\n");
+  }
+  const Converted fromLf = ConvertAs(lf, true);
+  ASSERT_NE(std::string::npos, fromLf.Score.find("\\repeat volta"))
+      << fromLf.Score;
+  ASSERT_NE(std::string::npos, fromLf.Score.find("Again")) << fromLf.Score;
+  const std::vector<std::string> expected = EveryScore(lf);
+  for (const std::string_view lineEnd : {"\r", "\r\n"}) {
+    std::string other;
+    for (const char c : lf)
+      if (c == '\n')
+        other += lineEnd;
+      else
+        other += c;
+    EXPECT_EQ(expected, EveryScore(other)) << lineEnd.size();
   }
 }
 

@@ -65,7 +65,7 @@ size_t FirstDifference(std::string_view a, std::string_view b) {
 
 // Whether the line of `text` that starts at `start` holds a name.
 bool NameLine(std::string_view text, size_t start) {
-  const size_t end = std::min(text.find('\n', start), text.size());
+  const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
   return Trim(text.substr(start, end - start)).starts_with("<Name>");
 }
 
@@ -81,11 +81,14 @@ bool AlikePatterns(const SongLines& lines, const SongIndex& index,
     const size_t at = FirstDifference(first, second);
     if (at == first.size() && at == second.size()) return true;
     // The texts agree up to `at`, so the line it falls in starts alike.
-    const size_t line = at == 0 ? 0 : first.rfind('\n', at - 1) + 1;
+    // Lines end in CR, LF or CR LF.
+    const size_t line = at == 0 ? 0 : first.find_last_of("\r\n", at - 1) + 1;
     if (!NameLine(first, line) || !NameLine(second, line)) return false;
     const auto pastLine = [line](std::string_view& text) {
-      const size_t end = text.find('\n', line);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      size_t end = text.find_first_of("\r\n", line);
+      if (end == std::string_view::npos) end = text.size() - 1;
+      if (text.substr(end, 2) == "\r\n") ++end;
+      text.remove_prefix(end + 1);
     };
     pastLine(first);
     pastLine(second);

@@ -163,7 +163,8 @@ std::vector<PlayedEntry> ReadSequenceSlots(const SongLines& lines,
   const std::string_view bytes = lines.Bytes();
   for (size_t start = MarkedStart(lines, kPatternSequenceMark, bytes.size());
        start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
+    // Lines end in CR, LF or both, as the document's lines do.
+    size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = Trim(bytes.substr(start, end - start));
     start = end + 1;

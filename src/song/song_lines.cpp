@@ -28,6 +28,21 @@ bool BeginsWith(const char* p, size_t left, std::string_view lowerTag) {
   return true;
 }
 
+constexpr std::string_view kTrackTag = "<patterntrack";
+
+// Whether the tag at `p`, a "<PatternTrack" followed by `after`, closes
+// itself ("/>" before the line ends). Renoise 1.x and some other writers
+// give an empty track of a pattern so, and it still counts as a track: else
+// each later track of the pattern would be read as the one before it.
+bool ClosesItself(const char* p, size_t left, size_t after) {
+  if (after >= left || (!IsBlank(p[after]) && p[after] != '/')) return false;
+  for (size_t i = after; i < left; ++i) {
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == '<') return false;
+    if (p[i] == '>') return p[i - 1] == '/';
+  }
+  return false;
+}
+
 // The "contains" marks of the tag texts that begin at the '<' at `p`. Every
 // tag text begins with '<', so looking at each '<' of a line finds them all.
 uint16_t TagMarks(const char* p, size_t left) {
@@ -37,6 +52,10 @@ uint16_t TagMarks(const char* p, size_t left) {
       if (!BeginsWith(p, left, "<pattern")) return 0;
       if (BeginsWith(p, left, "<patterntrack type=\"patterntrack\">"))
         return kTrackOpenMark;
+      // A track block that opens and closes at once.
+      if (BeginsWith(p, left, kTrackTag) &&
+          ClosesItself(p, left, kTrackTag.size()))
+        return kTrackOpenMark | kTrackCloseMark;
       if (BeginsWith(p, left, "<patternpool>")) return kPatternPoolMark;
       if (BeginsWith(p, left, "<patternsequence>")) return kPatternSequenceMark;
       return BeginsWith(p, left, "<pattern>") ? kPatternMark : 0;

@@ -19,7 +19,10 @@ enum LineMark : uint16_t {
   kPatternSequenceMark = 1 << 1,  ///< contains "<PatternSequence>"
   kNumberOfLinesMark = 1 << 2,    ///< contains "<NumberOfLines>"
   kPatternMark = 1 << 3,          ///< contains "<Pattern>"
-  kTrackOpenMark = 1 << 4,   ///< contains "<PatternTrack type="PatternTrack">"
+  /// contains "<PatternTrack type="PatternTrack">", or a "<PatternTrack"
+  /// tag that closes itself ("<PatternTrack type="PatternTrack"/>"), which
+  /// carries both track marks
+  kTrackOpenMark = 1 << 4,
   kTrackCloseMark = 1 << 5,  ///< contains "</PatternTrack>"
   kRowMark = 1 << 6,         ///< contains "<Line index"
   kNoteMark = 1 << 7,        ///< contains "<Note>"

@@ -84,6 +84,19 @@ TEST(AnalyseTrackUsage, OnlyTheCountedTrackElementMakesTracks) {
   EXPECT_EQ(0, usage.Voices);
 }
 
+TEST(AnalyseTrackUsage, AnEmptyTrackInOneTagIsATrack) {
+  const std::string document =
+      test::MakeSongDocument({NoteInTrack(4, 1), NoteInTrack(4, 3)}, {0, 1});
+  for (const char* const tag :
+       {"<PatternTrack type=\"PatternTrack\"/>", "<PatternTrack />"}) {
+    const std::string oneTag = test::EmptyTracksAsOneTag(document, tag);
+    ASSERT_NE(document, oneTag);
+    const TrackUsage usage = Analyse(oneTag);
+    EXPECT_EQ(3, usage.UsedTrackCount) << tag;
+    EXPECT_EQ(3, usage.Voices) << tag;
+  }
+}
+
 TEST(AnalyseTrackUsage, AnEmptyDocumentFindsNothing) {
   EXPECT_EQ(0, Analyse("").Voices);
 }

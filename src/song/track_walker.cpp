@@ -72,22 +72,35 @@ std::string_view CellInstrument(const SongLines& lines,
   return next.substr(kOpen.size(), 2);
 }
 
+// The length of the line at `from` up to its first CR or LF, within its
+// first `size` bytes; npos when neither comes within them. memchr runs many
+// bytes a step; every note cell reads a few lines.
+size_t LineLength(const char* from, size_t size) {
+  const void* newline = std::memchr(from, '\n', size);
+  const size_t upTo =
+      newline != nullptr
+          ? static_cast<size_t>(static_cast<const char*>(newline) - from)
+          : size;
+  if (const void* ret = std::memchr(from, '\r', upTo); ret != nullptr)
+    return static_cast<size_t>(static_cast<const char*>(ret) - from);
+  return newline != nullptr ? upTo : std::string_view::npos;
+}
+
 // The line that follows `line`, a view into `bytes`; empty at the end.
 std::string_view NextLine(std::string_view bytes, std::string_view line) {
   size_t start = static_cast<size_t>(line.data() - bytes.data()) + line.size();
   if (start < bytes.size() && bytes[start] == '\r') ++start;
   if (start < bytes.size() && bytes[start] == '\n') ++start;
   if (start >= bytes.size()) return {};
-  // memchr runs many bytes a step; every note cell reads a few lines here.
   const char* from = bytes.data() + start;
   const size_t rest = bytes.size() - start;
-  const void* newline = std::memchr(from, '\n', rest);
-  size_t length =
-      newline != nullptr
-          ? static_cast<size_t>(static_cast<const char*>(newline) - from)
-          : rest;
-  if (const void* ret = std::memchr(from, '\r', length); ret != nullptr)
-    length = static_cast<size_t>(static_cast<const char*>(ret) - from);
+  // Looked for near first: in a document whose lines end in CR alone, the
+  // next LF may be far off or nowhere, and searching for it every line
+  // made such a song's time grow with the square of its size.
+  constexpr size_t kNear = 256;
+  size_t length = LineLength(from, std::min(rest, kNear));
+  if (length == std::string_view::npos) length = LineLength(from, rest);
+  if (length == std::string_view::npos) length = rest;
   return bytes.substr(start, length);
 }
 

@@ -84,6 +84,16 @@ std::string SongWithHead(const SongHead& head,
   return document;
 }
 
+std::string EmptyTracksAsOneTag(std::string document, const std::string& tag) {
+  const std::string empty =
+      "<PatternTrack type=\"PatternTrack\">\n            <Lines>\n"
+      "            </Lines>\n          </PatternTrack>";
+  for (size_t at = 0; (at = document.find(empty, at)) != std::string::npos;
+       at += tag.size())
+    document.replace(at, empty.size(), tag);
+  return document;
+}
+
 namespace {
 
 void WriteRows(std::ostream& out, const std::vector<FixtureRow>& rows,

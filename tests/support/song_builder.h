@@ -71,6 +71,13 @@ struct PlayedSong {
 /// and a master track.
 std::string MakePlayedSong(const PlayedSong& song);
 
+/// `document` (from the builders above) with each pattern track that holds
+/// no line written as the one tag `tag`, as old documents write an empty
+/// track ("<PatternTrack type="PatternTrack"/>").
+std::string EmptyTracksAsOneTag(
+    std::string document,
+    const std::string& tag = "<PatternTrack type=\"PatternTrack\"/>");
+
 struct ZipEntry {
   std::string Name;
   std::string Data;
