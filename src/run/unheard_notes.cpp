@@ -84,9 +84,9 @@ std::vector<std::string> UnheardLines(const UnheardNotes& unheard) {
     lines.push_back("instrument " + instrument.Number +
                     (instrument.Name.empty() ? std::string()
                                              : " \"" + instrument.Name + "\"") +
-                    " has no sample, plugin or MIDI output: its " +
-                    notes(instrument.Notes) +
-                    " stay in the score, though Renoise sounds none of them");
+                    " has no sample, plugin or MIDI output: the score keeps "
+                    "its " +
+                    notes(instrument.Notes) + ", though Renoise sounds none");
   return lines;
 }
 
