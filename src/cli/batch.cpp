@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "run/direct_conversion.h"
 #include "run/engraving.h"
+#include "run/kit_staves.h"
 #include "run/lilypond_runner.h"
 #include "run/song_verify.h"
 
@@ -85,8 +86,11 @@ void CheckScore(SongReport& report, const CliOptions& options,
       RenderAndVerify(options, conversion, song, lilypond, report.Score, {},
                       report.Render, report.Pdf, report.Midi, report.Verify);
   for (size_t i = 0; i < conversion.Parts.size(); ++i) {
-    PartReport part{
-        conversion.Parts[i].Name, conversion.Parts[i].Path, {}, {}, {}, {}};
+    PartReport part;
+    part.Name = conversion.Parts[i].Name;
+    part.Score = conversion.Parts[i].Path;
+    if (i < conversion.Readable.Voices.size())
+      part.Tracks = PlayedTracks(conversion.Readable.Voices[i]);
     passed = RenderAndVerify(options, conversion, song, lilypond, part.Score, i,
                              part.Render, part.Pdf, part.Midi, part.Verify) &&
              passed;
@@ -122,8 +126,9 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     report.Statistics = conversion.Statistics;
     report.Numerator = conversion.Settings.TimeSignatureNumerator;
     report.Notes = conversion.Notes;
+    report.Unheard = conversion.Unheard;
     for (const ReadableVoice& voice : conversion.Readable.Voices)
-      report.Staves.push_back({voice.Track, voice.Name});
+      report.Staves.push_back({voice.Track, voice.Name, PlayedTracks(voice)});
     if (toOut) {
       errno = 0;
       CopyFileTo(scorePath, scoreOut);

@@ -74,7 +74,8 @@ TEST(DirectMode, ReadableScoresNameTheirStaves) {
       RunConvert("--readable --json --output-dir " +
                  Quoted(dir.Path() / "out") + " " + Quoted(song));
   EXPECT_THAT(json.Out,
-              HasSubstr("\"staves\": [{\"track\": 1, \"name\": \"Track 1\"}]"));
+              HasSubstr("\"staves\": [{\"track\": 1, \"name\": \"Track 1\", "
+                        "\"tracks\": [1]}]"));
   // The default score names no staves.
   EXPECT_THAT(RunConvert("--json -o " + Quoted(dir.Path() / "d.ly") + " " +
                          Quoted(song))

@@ -84,6 +84,29 @@ std::string VerifyObject(const VerifyResult& verify) {
          ", \"problems\": " + StringList(verify.Problems) + "}";
 }
 
+std::string NumberList(const std::vector<int>& numbers) {
+  std::string list = "[";
+  for (size_t i = 0; i < numbers.size(); ++i)
+    list += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
+  return list + "]";
+}
+
+// The notes left out since the song never sounds them, and the instruments
+// whose notes stay though they cannot sound.
+std::string UnheardObject(const UnheardNotes& unheard) {
+  std::string instruments = "[";
+  for (size_t i = 0; i < unheard.SilentInstruments.size(); ++i) {
+    const SilentInstrument& instrument = unheard.SilentInstruments[i];
+    instruments += std::string(i > 0 ? ", " : "") +
+                   "{\"instrument\": " + JsonString(instrument.Number) +
+                   ", \"name\": " + JsonString(instrument.Name) +
+                   ", \"notes\": " + std::to_string(instrument.Notes) + "}";
+  }
+  return "{\"offColumnNotesLeftOut\": " +
+         std::to_string(unheard.OffColumnNotes) +
+         ", \"silentInstruments\": " + instruments + "]}";
+}
+
 void WriteSong(std::ostream& out, const SongReport& report) {
   out << "    {\n      \"song\": " << JsonString(report.Song) << ",\n"
       << "      \"outcome\": \"" << StatusName(report.Status) << "\",\n"
@@ -100,9 +123,11 @@ void WriteSong(std::ostream& out, const SongReport& report) {
   if (!report.Staves.empty()) {
     out << ",\n      \"staves\": [";
     for (size_t i = 0; i < report.Staves.size(); ++i)
-      out << (i > 0 ? ", " : "") << "{\"track\": " << report.Staves[i].first
-          << ", \"name\": " << JsonString(report.Staves[i].second) << "}";
+      out << (i > 0 ? ", " : "") << "{\"track\": " << report.Staves[i].Track
+          << ", \"name\": " << JsonString(report.Staves[i].Name)
+          << ", \"tracks\": " << NumberList(report.Staves[i].Tracks) << "}";
     out << "]";
+    out << ",\n      \"unheard\": " << UnheardObject(report.Unheard);
   }
   if (!report.Notes.empty()) {
     out << ",\n      \"notes\": [";
@@ -121,7 +146,8 @@ void WriteSong(std::ostream& out, const SongReport& report) {
       const PartReport& part = report.Parts[i];
       out << (i > 0 ? "," : "")
           << "\n        {\"name\": " << JsonString(part.Name)
-          << ", \"score\": " << JsonString(part.Score);
+          << ", \"score\": " << JsonString(part.Score)
+          << ", \"tracks\": " << NumberList(part.Tracks);
       if (part.Render)
         out << ", \"render\": "
             << RenderObject(*part.Render, part.Pdf, part.Midi);

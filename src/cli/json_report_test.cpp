@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "cli/text_report.h"
+
 namespace morvel::cli {
 namespace {
 
@@ -80,6 +82,45 @@ TEST(WriteJsonReport, GivesOutcomeAndCountersOfEverySong) {
       "  \"exitStatus\": 1\n"
       "}\n",
       out.str());
+}
+
+// A script tells from the report which track's notes went to which staff
+// and part (a kit plays several), and what the song never sounds.
+TEST(WriteJsonReport, NamesEveryTrackOfEachStaffAndPart) {
+  SongReport song;
+  song.Song = "kit.xrns";
+  song.Score = "kit.ly";
+  song.Status = SongStatus::Converted;
+  song.Staves = {{1, "Drums", {1, 3, 4}}, {2, "Bass", {2}}};
+  song.Unheard = {7, {{"05", "Pad", 12}}};
+  PartReport drums;
+  drums.Name = "Drums";
+  drums.Score = "kit-01-Drums.ly";
+  drums.Tracks = {1, 3, 4};
+  song.Parts = {drums};
+  std::ostringstream json, text, errors;
+  WriteJsonReport(json, {song});
+  EXPECT_NE(std::string::npos,
+            json.str().find(
+                "      \"staves\": [{\"track\": 1, \"name\": \"Drums\", "
+                "\"tracks\": [1, 3, 4]}, {\"track\": 2, \"name\": \"Bass\", "
+                "\"tracks\": [2]}],\n"
+                "      \"unheard\": {\"offColumnNotesLeftOut\": 7, "
+                "\"silentInstruments\": [{\"instrument\": \"05\", "
+                "\"name\": \"Pad\", \"notes\": 12}]}"))
+      << json.str();
+  EXPECT_NE(std::string::npos,
+            json.str().find("{\"name\": \"Drums\", \"score\": "
+                            "\"kit-01-Drums.ly\", \"tracks\": [1, 3, 4]}"))
+      << json.str();
+  WriteSongText(song, text, errors);
+  EXPECT_NE(std::string::npos,
+            text.str().find("  staves: 1 Drums (tracks 1, 3, 4), 2 Bass\n"))
+      << text.str();
+  EXPECT_NE(
+      std::string::npos,
+      text.str().find("  part: kit-01-Drums.ly (Drums: tracks 1, 3, 4)\n"))
+      << text.str();
 }
 
 TEST(ExitStatus, IsTheWorstOutcomeOfTheBatch) {

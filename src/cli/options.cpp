@@ -426,6 +426,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--inactive-tracks", options.Readable.InactiveTracks,
                "also play the tracks the song turns off")
       ->group(kReadableGroup);
+  app.add_flag("--off-columns", options.Readable.OffColumns,
+               "also play the note columns the song switches off")
+      ->group(kReadableGroup);
   std::vector<int> drums, noDrums;
   app.add_option("--drums", drums, "write track N on a drum staff")
       ->type_name("N")

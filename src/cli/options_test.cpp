@@ -128,6 +128,7 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--no-drums", "2"}, [](CliOptions& o) { o.Readable.NoDrums = {2}; }},
       {{"--inactive-tracks"},
        [](CliOptions& o) { o.Readable.InactiveTracks = true; }},
+      {{"--off-columns"}, [](CliOptions& o) { o.Readable.OffColumns = true; }},
       // What the user typed is recorded where a readable score reads the song.
       {{"--readable", "--numerator", "3", "--clef", "2=bass"},
        [](CliOptions& o) {

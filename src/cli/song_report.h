@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "run/lilypond_runner.h"
 #include "run/song_verify.h"
+#include "run/unheard_notes.h"
 
 namespace morvel::cli {
 
@@ -23,11 +24,19 @@ enum class SongStatus {
 /// A player's part written beside a readable score (--parts), and what
 /// became of its checks.
 struct PartReport {
-  std::string Name;   ///< the player's
-  std::string Score;  ///< where the part went
+  std::string Name;         ///< the player's
+  std::string Score;        ///< where the part went
+  std::vector<int> Tracks;  ///< every track it plays, its staff's first
   std::optional<EngraveOutcome> Render;
   std::string Pdf, Midi;  ///< written by --render
   std::optional<VerifyResult> Verify;
+};
+
+/// One staff (or staff pair) of a readable score.
+struct StaffReport {
+  int Track = 0;  ///< the first it plays
+  std::string Name;
+  std::vector<int> Tracks;  ///< every track it plays, Track first
 };
 
 struct SongReport {
@@ -40,10 +49,12 @@ struct SongReport {
   std::optional<EngraveOutcome> Render;
   std::string Pdf, Midi;  ///< written by --render
   std::optional<VerifyResult> Verify;
-  /// Readable scores: each staff's track and name, in score order, and the
-  /// song's values the score could not use.
-  std::vector<std::pair<int, std::string>> Staves;
+  /// Readable scores: each staff's track, name and every track it plays
+  /// (a kit's several), in score order; the song's values the score could
+  /// not use, and its notes the song does not sound.
+  std::vector<StaffReport> Staves;
   std::vector<std::string> Notes;
+  UnheardNotes Unheard;
   std::vector<PartReport> Parts;  ///< --parts, in score order
 };
 

@@ -29,6 +29,23 @@ void WriteReadableNotes(const ConversionStatistics& s, std::ostream& report) {
               "begun while it sounded\n";
 }
 
+// "tracks 1, 3, 4": the tracks a staff or part plays.
+std::string TrackList(const std::vector<int>& tracks) {
+  std::string text = tracks.size() == 1 ? "track " : "tracks ";
+  for (size_t i = 0; i < tracks.size(); ++i)
+    text += (i > 0 ? ", " : "") + std::to_string(tracks[i]);
+  return text;
+}
+
+// A staff that plays one track names it already; a kit lists them all.
+std::string KitTracksText(const std::vector<int>& tracks) {
+  return tracks.size() > 1 ? " (" + TrackList(tracks) + ")" : std::string();
+}
+
+std::string TracksText(const std::vector<int>& tracks) {
+  return tracks.empty() ? std::string() : ": " + TrackList(tracks);
+}
+
 // Names, messages and other programs' output reach the terminal with their
 // control characters escaped: a song must not forge a line or clear the
 // screen.
@@ -126,8 +143,9 @@ void WriteSongText(const SongReport& song, std::ostream& report,
   if (!song.Staves.empty()) {
     report << "  staves:";
     for (size_t i = 0; i < song.Staves.size(); ++i)
-      report << (i > 0 ? "," : "") << ' ' << song.Staves[i].first << ' '
-             << ShownText(song.Staves[i].second);
+      report << (i > 0 ? "," : "") << ' ' << song.Staves[i].Track << ' '
+             << ShownText(song.Staves[i].Name)
+             << KitTracksText(song.Staves[i].Tracks);
     report << '\n';
   }
   for (const std::string& note : song.Notes)
@@ -140,7 +158,7 @@ void WriteSongText(const SongReport& song, std::ostream& report,
     WriteVerifyText(song, *song.Verify, "", "  ", report, errors);
   for (const PartReport& part : song.Parts) {
     report << "  part: " << ShownText(part.Score) << " ("
-           << ShownText(part.Name) << ")\n";
+           << ShownText(part.Name) << TracksText(part.Tracks) << ")\n";
     if (part.Render)
       WriteRenderText(song, *part.Render, part.Score, part.Pdf, part.Midi,
                       "    ", report, errors);

@@ -155,7 +155,12 @@ RunOutcome RunConversion(ConversionSettings& settings,
     if (!parts.empty()) observer.PartsInPlace(parts);
     observer.ScoreInPlace(openingBars);
   }
-  observer.ShowMessage(result.Message);
+  // What the readable score leaves out, or keeps though it is never heard,
+  // is told beside the counts.
+  std::string message = result.Message;
+  for (const std::string& line : UnheardLines(result.Unheard))
+    message += "\n" + line;
+  observer.ShowMessage(message);
   observer.SetStartEnabled(true);
   observer.SetProgressVisible(false);
   return result.HasScore ? RunOutcome::ScoreWritten : RunOutcome::NoScore;

@@ -81,6 +81,7 @@ SongConversion ConvertSong(const std::string& songPath,
   result.Settings = converted.Settings;
   result.Notes = std::move(converted.Notes);
   result.Readable = std::move(converted.Readable);
+  result.Unheard = std::move(converted.Unheard);
   if (!result.HasScore) return result;
   if (scorePath.empty()) result.Score = std::move(memory).str();
   for (const VoiceModel& voice : converted.Model.Voices)

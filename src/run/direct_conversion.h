@@ -35,6 +35,7 @@ struct SongConversion {
   ConversionSettings Settings;        ///< the settings it was written with
   std::vector<std::string> Notes;     ///< song values a readable score left
   ReadableScore Readable;             ///< the plan of a readable score
+  UnheardNotes Unheard;               ///< its notes the song does not sound
   std::vector<PartFile> Parts;        ///< written beside a readable score
 };
 

@@ -105,4 +105,10 @@ void ShareKitStaves(std::vector<ReadableVoice>& voices) {
   voices.resize(kept);
 }
 
+std::vector<int> PlayedTracks(const ReadableVoice& voice) {
+  std::vector<int> tracks{voice.Track};
+  tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
+  return tracks;
+}
+
 }  // namespace morvel

@@ -19,4 +19,7 @@ inline constexpr size_t kMostKitPieces = 8;
 /// for a second such kit).
 void ShareKitStaves(std::vector<ReadableVoice>& voices);
 
+/// Every track `voice` plays: its own, then its kit's further ones.
+std::vector<int> PlayedTracks(const ReadableVoice& voice);
+
 }  // namespace morvel

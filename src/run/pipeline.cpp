@@ -223,6 +223,7 @@ ConversionResult ConvertDocument(
           SongData heard = song;
           if (choices.Readable.InactiveTracks)
             heard.TrackActive.assign(heard.TrackActive.size(), true);
+          if (choices.Readable.OffColumns) heard.NoteColumnsActive.clear();
           plays = ReadPlayback(result.Model.Lines, result.Model.Index, heard);
         } catch (...) {
           readingFailure = std::current_exception();
@@ -244,6 +245,9 @@ ConversionResult ConvertDocument(
     result.Readable =
         PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,
                           choices.Readable, result.Notes);
+    result.Unheard = FindUnheardNotes(result.Model, song);
+    for (std::string& line : UnheardLines(result.Unheard))
+      result.Notes.push_back(std::move(line));
   }
   std::exception_ptr alongsideFailure;
   {

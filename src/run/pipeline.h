@@ -17,6 +17,7 @@
 #include "notation/score_document.h"
 #include "run/readable_plan.h"
 #include "run/score_format.h"
+#include "run/unheard_notes.h"
 #include "song/score_model.h"
 
 namespace morvel {
@@ -60,6 +61,8 @@ struct ConversionResult {
   ConversionSettings Settings;
   std::vector<std::string> Notes;  ///< song values that could not be used
   ReadableScore Readable;          ///< the plan of a readable score
+  /// A readable score's notes that the song does not sound.
+  UnheardNotes Unheard;
 };
 
 /// Work on a conversion as planned that runs on a second thread while its

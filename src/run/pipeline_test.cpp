@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -309,6 +310,97 @@ TEST(ConvertDocument, ReadsADocumentWithCarriageReturnLineEnds) {
         other += c;
     EXPECT_EQ(expected, EveryScore(other)) << lineEnd.size();
   }
+}
+
+// A two-column track whose second column the song switches off, and a
+// silent instrument "00" (no sample, plugin or MIDI output) that every
+// note names.
+std::string SongWithColumnOff(bool silentInstrument) {
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4"}},
+                                   {4, {"", "E-4"}},
+                                   {8, {"D-4"}},
+                                   {12, {"", "F-4"}}}}}}};
+  song.Sequence = {0};
+  std::string document = test::MakePlayedSong(song);
+  const std::string state = "<Name>T1</Name>\n      <State>Active</State>\n";
+  document.insert(document.find(state) + state.size(),
+                  "      <NoteColumnStates>\n"
+                  "        <NoteColumnState>Active</NoteColumnState>\n"
+                  "        <NoteColumnState>Off</NoteColumnState>\n"
+                  "      </NoteColumnStates>\n");
+  if (silentInstrument) {
+    const std::string global = "  </GlobalSongData>\n";
+    document.insert(document.find(global) + global.size(),
+                    "  <Instruments>\n    <Instrument>\n"
+                    "      <Name>Empty</Name>\n"
+                    "      <SampleGenerator>\n      </SampleGenerator>\n"
+                    "      <PluginGenerator>\n      </PluginGenerator>\n"
+                    "      <MidiGenerator>\n        <Channel>0</Channel>\n"
+                    "      </MidiGenerator>\n"
+                    "    </Instrument>\n  </Instruments>\n");
+  }
+  return document;
+}
+
+// Notes of a column switched off never sound, so a readable score leaves
+// them out, and counts them, unless the user asks to hear them; notes of
+// an instrument that cannot sound stay, and the instrument is named.
+TEST(ConvertDocument, AReadableScoreLeavesOutColumnsSwitchedOff) {
+  struct Case {
+    const char* Name;
+    bool OffColumns;
+    bool SilentInstrument;
+    int64_t Notes;
+    UnheardNotes Unheard;
+  };
+  const Case cases[] = {
+      {"columns off are left out", false, false, 2, {2, {}}},
+      {"--off-columns brings them back", true, false, 4, {0, {}}},
+      {"a silent instrument's notes stay",
+       true,
+       true,
+       4,
+       {0, {{"00", "Empty", 4}}}},
+      {"a silent instrument counts only the notes heard",
+       false,
+       true,
+       2,
+       {2, {{"00", "Empty", 2}}}},
+  };
+  for (const Case& c : cases) {
+    ReadableRequest request = RequestAs(true);
+    request.OffColumns = c.OffColumns;
+    const Converted converted =
+        Convert(SongWithColumnOff(c.SilentInstrument), {}, {}, request);
+    EXPECT_EQ(c.Notes, NoteCount(converted.Result.Statistics)) << c.Name;
+    EXPECT_EQ(c.Unheard, converted.Result.Unheard) << c.Name;
+    EXPECT_EQ(UnheardLines(c.Unheard).size(),
+              std::count_if(converted.Result.Notes.begin(),
+                            converted.Result.Notes.end(),
+                            [](const std::string& note) {
+                              return note.find("Renoise") != std::string::npos;
+                            }))
+        << c.Name;
+  }
+  // The default score is the song as written.
+  const Converted written = Convert(SongWithColumnOff(true));
+  EXPECT_EQ(4, NoteCount(written.Result.Statistics));
+  EXPECT_EQ(UnheardNotes{}, written.Result.Unheard);
+}
+
+TEST(UnheardLines, SayWhatWasLeftOutAndWhatCannotSound) {
+  EXPECT_EQ(std::vector<std::string>{}, UnheardLines(UnheardNotes{}));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "1 note of note columns the song switches off left out, as "
+          "Renoise never plays them",
+          "instrument 05 \"Pad\" has no sample, plugin or MIDI output: the "
+          "score keeps its 6144 notes, though Renoise sounds none",
+          "instrument 0A has no sample, plugin or MIDI output: the score "
+          "keeps its 1 note, though Renoise sounds none"}),
+      UnheardLines({1, {{"05", "Pad", 6144}, {"0A", "", 1}}}));
 }
 
 // The window's "Also write MusicXML": both scores of one call, each as its

@@ -30,6 +30,8 @@ struct ReadableRequest {
   std::set<int> NoDrums;         ///< tracks never on a drum staff
   /// Tracks the song turns off (not active) sound too.
   bool InactiveTracks = false;
+  /// Note columns the song switches off sound too.
+  bool OffColumns = false;
   std::string FileTitle;  ///< the title when the song has none
 
   bool operator==(const ReadableRequest&) const = default;

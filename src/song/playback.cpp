@@ -221,6 +221,19 @@ void ChangeSpeed(Playback& playback, int64_t line, const Command& command) {
   }
 }
 
+// The columns each track switches off, as OffColumns keeps them.
+std::vector<std::vector<bool>> OffColumnsOfSong(const SongData& song) {
+  std::vector<std::vector<bool>> off(song.NoteColumnsActive.size());
+  for (size_t track = 0; track < off.size(); ++track) {
+    const std::vector<bool>& active = song.NoteColumnsActive[track];
+    if (std::find(active.begin(), active.end(), false) == active.end())
+      continue;
+    for (const bool on : active) off[track].push_back(!on);
+  }
+  while (!off.empty() && off.back().empty()) off.pop_back();
+  return off;
+}
+
 }  // namespace
 
 CommandCodes CodesOfVersion(int32_t documentVersion) {
@@ -248,6 +261,7 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
                            ? *song.LinesPerBeat
                            : kDefaultLinesPerBeat;
   playback.Tempos.push_back(start);
+  playback.OffColumns = OffColumnsOfSong(song);
   const std::map<int32_t, std::vector<Command>> commands = ReadCommands(
       lines, index, CodesOfVersion(song.DocumentVersion.value_or(63)));
   std::vector<PlayedEntry> slots = ReadSequenceSlots(lines, song);
@@ -289,6 +303,15 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
     playback.Entries.push_back(std::move(plays));
   }
   return playback;
+}
+
+const std::vector<bool>* OffColumnsOf(const Playback* playback, int track) {
+  if (playback == nullptr || track < 1 ||
+      static_cast<size_t>(track) > playback->OffColumns.size())
+    return nullptr;
+  const std::vector<bool>& off =
+      playback->OffColumns[static_cast<size_t>(track) - 1];
+  return off.empty() ? nullptr : &off;
 }
 
 double SecondsAt(const Playback& playback, double line) {

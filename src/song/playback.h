@@ -45,6 +45,10 @@ struct Playback {
   std::vector<PlayedEntry> Entries;  ///< one per sequence entry
   std::vector<TempoChange> Tempos;   ///< the first at line 0, the header's
   int64_t Lines = 0;                 ///< lines played in all
+  /// Per track (entry 0 is track 1), per note column (entry 0 the first):
+  /// switched off in the song, so never heard. Empty for a track whose
+  /// columns are all on; a column beyond its track's list is on.
+  std::vector<std::vector<bool>> OffColumns;
 
   bool operator==(const Playback&) const = default;
 };
@@ -62,6 +66,9 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
 
 /// Whether `entry` silences track `track`.
 bool IsMuted(const PlayedEntry& entry, int track);
+
+/// The note columns of track `track` switched off, none when all are on.
+const std::vector<bool>* OffColumnsOf(const Playback* playback, int track);
 
 /// Seconds from the song's start to the start of played line `line`.
 double SecondsAt(const Playback& playback, double line);

@@ -61,7 +61,72 @@ void AppendUtf8(std::string& out, uint32_t code) {
   }
 }
 
+// The name of a trimmed line that is one element with its text
+// ("<Channel>0</Channel>" gives "Channel"), or nothing.
+std::optional<std::string_view> SimpleElementName(std::string_view line) {
+  const size_t close = line.find('>');
+  if (line.size() < 3 || line[0] != '<' || close == std::string_view::npos)
+    return std::nullopt;
+  const std::string_view name = line.substr(1, close - 1);
+  if (!ElementText(line, name)) return std::nullopt;
+  return name;
+}
+
+bool IsMidiSection(std::string_view tag) {
+  // MidiGenerator from Renoise 3 on; MidiOutputProperties and
+  // MidiProperties in older documents. MIDI input sends no sound out.
+  return tag == "MidiGenerator" || tag == "MidiOutputProperties" ||
+         tag == "MidiProperties";
+}
+
+// A field of a MIDI section that says nothing of an output being set up:
+// the only ones the corpus shows in an instrument that has none. Any other
+// field, or one of these with another value, may mean an output.
+bool IsIdleMidiField(std::string_view name, std::string_view text) {
+  if (name == "IsActive") return text == "false";
+  if (name == "InstrumentType") return text == "ext. MIDI";
+  return name == "Channel" || name == "Delay" || name == "Program" ||
+         name == "Bank" || name == "BankOrder" || name == "Transpose" ||
+         name == "Length" || name == "BaseNote";
+}
+
 }  // namespace
+
+void ReadInstrumentSourceLine(std::string_view line,
+                              InstrumentSources& sources) {
+  if (line.size() > 3 && line.starts_with("</") && line.back() == '>' &&
+      IsMidiSection(line.substr(2, line.size() - 3))) {
+    sources.InMidi = false;
+    return;
+  }
+  if (line.size() > 2 && line[0] == '<' && line.back() == '>' &&
+      IsMidiSection(line.substr(1, line.size() - 2))) {
+    sources.MidiSection = sources.InMidi = true;
+    return;
+  }
+  if (sources.InMidi) {
+    const std::optional<std::string_view> name = SimpleElementName(line);
+    if (!name || !IsIdleMidiField(*name, *ElementText(line, *name)))
+      sources.Midi = true;
+    return;
+  }
+  // Older documents hold one sample slot in every instrument, loaded or
+  // not: their instruments are never taken for silent.
+  if (line == "<Sample>" || line.starts_with("<Sample ") ||
+      line.starts_with("<Sample/"))
+    sources.Samples = true;
+  else if (line == "<Samples>" || line == "<SampleGenerator>" ||
+           line.starts_with("<SampleGenerator "))
+    sources.SampleSection = true;
+  else if (line == "<PluginProperties>" || line == "<PluginGenerator>")
+    sources.PluginSection = true;
+  else if (line.starts_with("<PluginDevice"))
+    sources.Plugin = true;
+  else if (const auto id = ElementText(line, "PluginIdentifier"))
+    sources.Plugin = sources.Plugin || !Trim(*id).empty();
+  else if (const auto alias = ElementText(line, "AliasInstrumentIndex"))
+    sources.Plugin = sources.Plugin || Trim(*alias) != "-1";
+}
 
 std::string DecodeXmlText(std::string_view text) {
   std::string out;
@@ -111,6 +176,8 @@ SongData ReadSongData(const SongLines& lines) {
   Section previous = section;
   bool nameExpected = false;
   bool stateExpected = false;
+  bool columnsExpected = false;
+  std::vector<InstrumentSources> sources;
   int depth = 0;  // elements open inside the current instrument
   // Everything wanted stands before the pattern pool; a document without one
   // is read to its end. Lines are cut here in one pass: looking each one up
@@ -166,10 +233,13 @@ SongData ReadSongData(const SongLines& lines) {
       // leave the instrument's own out.
       if (line == "<Instrument>" || line.starts_with("<Instrument ")) {
         data.InstrumentNames.emplace_back();
+        sources.emplace_back();
         nameExpected = true;
         depth = 0;
-      } else if (auto t = ElementText(line, "Name");
-                 t && nameExpected && depth == 0) {
+        continue;
+      }
+      if (!sources.empty()) ReadInstrumentSourceLine(line, sources.back());
+      if (auto t = ElementText(line, "Name"); t && nameExpected && depth == 0) {
         data.InstrumentNames.back() = DecodeXmlText(*t);
         nameExpected = false;
       } else if (line.starts_with("</")) {
@@ -186,17 +256,24 @@ SongData ReadSongData(const SongLines& lines) {
         data.TrackNames.emplace_back();
         data.TrackActive.push_back(true);
         data.TrackSlots.push_back(static_cast<int32_t>(data.TrackNames.size()));
+        data.NoteColumnsActive.emplace_back();
         nameExpected = true;
         stateExpected = true;
+        columnsExpected = true;
       } else if (line.starts_with("<Sequencer") &&
                  line.find("Device") == std::string_view::npos) {
         // group, send and master tracks make no voice
         data.TrackSlots.push_back(0);
         nameExpected = false;
         stateExpected = false;
+        columnsExpected = false;
       } else if (line.starts_with("<Sequencer")) {
         nameExpected = false;  // a device of the track
         stateExpected = false;
+        columnsExpected = false;
+      } else if (auto t = ElementText(line, "NoteColumnState");
+                 t && columnsExpected) {
+        data.NoteColumnsActive.back().push_back(*t == "Active");
       } else if (auto t = ElementText(line, "Name"); t && nameExpected) {
         data.TrackNames.back() = DecodeXmlText(*t);
         nameExpected = false;
@@ -206,6 +283,8 @@ SongData ReadSongData(const SongLines& lines) {
       }
     }
   }
+  for (const InstrumentSources& instrument : sources)
+    data.InstrumentSilent.push_back(instrument.CannotSound());
   return data;
 }
 

@@ -37,7 +37,37 @@ struct SongData {
   /// Per sequencer track (entry 0 is track 1): its "<State>" is "Active",
   /// or it has none. Renoise writes "Off" or "Muted" for a silenced track.
   std::vector<bool> TrackActive;
+  /// Per sequencer track (entry 0 is track 1), per note column (entry 0
+  /// the first): "<NoteColumnStates>" lists it "Active". Renoise writes
+  /// "Off" for a column switched off, which never sounds; a column the
+  /// list leaves out is on.
+  std::vector<std::vector<bool>> NoteColumnsActive;
+  /// Per instrument (entry 0 is "00"): it certainly cannot sound (see
+  /// InstrumentSources::CannotSound).
+  std::vector<bool> InstrumentSilent;
 };
+
+/// What one instrument of the document could sound with, as its lines show.
+struct InstrumentSources {
+  bool Samples = false;  ///< a "<Sample>" slot, loaded or not
+  bool Plugin = false;   ///< a plugin named, or an alias of another's
+  bool Midi = false;     ///< a MIDI output set up, or anything unknown there
+  /// Which generators the instrument describes at all: a silence is sure
+  /// only where all three are described and none holds anything.
+  bool SampleSection = false, PluginSection = false, MidiSection = false;
+  /// The MIDI element being read, for the fields inside it.
+  bool InMidi = false;
+
+  /// Every generator described, and none that could sound.
+  bool CannotSound() const {
+    return SampleSection && PluginSection && MidiSection && !Samples &&
+           !Plugin && !Midi;
+  }
+};
+
+/// Takes one trimmed line of an instrument into `sources`.
+void ReadInstrumentSourceLine(std::string_view line,
+                              InstrumentSources& sources);
 
 SongData ReadSongData(const SongLines& lines);
 

@@ -22,6 +22,7 @@ struct WalkState {
   std::string RowVolumes;      // likewise
   std::string RowDelays;       // likewise, read when counted
   DelayUse* Delays = nullptr;  // counts the delays of the notes that play
+  const std::vector<bool>* OffColumns = nullptr;  // never heard
   bool HasPending = false;
   std::string PendingRow;
   std::string PendingInstruments;
@@ -178,12 +179,13 @@ int32_t NoteColumnsOpened(std::string_view bytes) {
 // cells left out; anything but a note or a note-off is refused here, where
 // the document line is known. `instruments` and `volumes` take two
 // characters per cell when given, `columns` each cell's note column: the
-// columns opened in the row up to its note line, less one.
+// columns opened in the row up to its note line, less one. Cells of the
+// columns `off` marks are left out: the song never sounds them.
 void ReadRowCells(const SongLines& lines, const TrackRow& row,
                   std::string& rowText, std::string* instruments,
                   std::string* volumes = nullptr,
-                  std::string* columns = nullptr,
-                  std::string* delays = nullptr) {
+                  std::string* columns = nullptr, std::string* delays = nullptr,
+                  const std::vector<bool>* off = nullptr) {
   rowText.clear();
   if (instruments != nullptr) instruments->clear();
   if (volumes != nullptr) volumes->clear();
@@ -193,20 +195,25 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row,
   const std::string_view bytes = lines.Bytes();
   size_t scanned = 0;  // the bytes counted for columns, up to a note line
   int32_t column = -1;
-  if (columns != nullptr && row.FirstMarked > 0) {
+  const bool counted = columns != nullptr || off != nullptr;
+  if (counted && row.FirstMarked > 0) {
     const std::string_view start = lines.Text(marked[row.FirstMarked - 1]);
     scanned = static_cast<size_t>(start.data() - bytes.data()) + start.size();
   }
   for (size_t p = row.FirstMarked; p < row.EndMarked; ++p) {
     if ((marked[p].Marks & kNoteMark) == 0) continue;
     const std::string_view text = lines.Text(marked[p]);
-    if (columns != nullptr) {
+    if (counted) {
       const auto at = static_cast<size_t>(text.data() - bytes.data());
       column += NoteColumnsOpened(bytes.substr(scanned, at - scanned));
       scanned = at;
     }
     const std::string_view cell = MiddlePart(Trim(text), 7, 3);
     if (cell == kEmptyCell) continue;
+    if (off != nullptr && column >= 0 &&
+        static_cast<size_t>(column) < off->size() &&
+        (*off)[static_cast<size_t>(column)])
+      continue;
     if (cell != kNoteOffCell && !ParseNoteCell(cell))
       throw SongDocumentError(marked[p].Line,
                               QuoteForError(cell) +
@@ -289,7 +296,8 @@ void ScanPattern(const SongLines& lines, const InstrumentEventSink& sink,
     ReadRowCells(lines, row, walk.RowText,
                  walk.WithInstruments ? &walk.RowInstruments : nullptr,
                  walk.WithInstruments ? &walk.RowVolumes : nullptr, nullptr,
-                 walk.Delays != nullptr ? &walk.RowDelays : nullptr);
+                 walk.Delays != nullptr ? &walk.RowDelays : nullptr,
+                 walk.OffColumns);
     if (walk.Delays != nullptr)
       CountDelays(walk.RowText, walk.RowDelays, *walk.Delays);
     if (!walk.RowText.empty())
@@ -339,6 +347,7 @@ void Walk(const SongLines& lines, const SongIndex& index, int track,
   WalkState walk;
   walk.WithInstruments = withInstruments;
   walk.Delays = delays;
+  walk.OffColumns = OffColumnsOf(playback, track);
   Span span;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     if (entry > 0) {
@@ -423,7 +432,8 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
       while (scan.Next(row)) {
         if (!span.Plays(row.Index)) continue;
         ReadRowCells(lines, row, merged.Cells, &merged.Instruments,
-                     &merged.Volumes, nullptr, &merged.Delays);
+                     &merged.Volumes, nullptr, &merged.Delays,
+                     OffColumnsOf(playback, track));
         if (merged.Cells.empty()) continue;
         if (row.Index < 0)
           RowPlace{&played, row.Index, entry, row.DocumentLine}.Fail(
@@ -573,6 +583,7 @@ int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
                         const Playback* playback, bool withVolumes,
                         int32_t steps) {
   int64_t start = 0;
+  const std::vector<bool>* off = OffColumnsOf(playback, track);
   OnsetRows rows(sink, withVolumes, steps);
   ColumnCells cells;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
@@ -594,7 +605,7 @@ int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
         last = row.Index;
         ReadRowCells(lines, row, cells.Cells, nullptr,
                      withVolumes ? &cells.Volumes : nullptr, &cells.Columns,
-                     &cells.Delays);
+                     &cells.Delays, off);
         cells.Line = start + row.Index - span.First;
         if (!cells.Cells.empty()) rows.Row(cells);
       }
