@@ -742,7 +742,9 @@ void WriteReadableScore(const music::Score& score,
       std::any_of(written.begin(), written.end(), [](const PartText& part) {
         return part.Percent || !part.Spacers.empty();
       });
-  // A stretched MIDI has bars as many times longer than its meter says.
+  // Tempi that are not whole quarters play from a MIDI score of their own,
+  // stretched (see midi_tempo.h): its bars run longer than its meter says,
+  // so it checks none.
   const int32_t scale = MidiTimeScale(score);
   if (unfold || scale != 1) {
     file.WriteLine("}");
