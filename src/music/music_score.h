@@ -98,7 +98,8 @@ struct TimeSignature {
 
 struct Tempo {
   int32_t BeatBase = 4;  ///< the beat's note value, 1/BeatBase
-  int32_t PerMinute = 120;
+  /// Beats a minute, exact: a mark may show it rounded, the music plays it.
+  double PerMinute = 120;
   bool Shown = true;  ///< a metronome mark; else it only sets playback
 
   bool operator==(const Tempo&) const = default;

@@ -47,7 +47,8 @@ struct ReadableScore {
   std::string Composer;  ///< empty: none
   /// A plan of one player's part: the instrument its header names.
   std::string Instrument;
-  std::optional<int32_t> BeatsPerMinute;  ///< the beat is one denominator
+  /// Exact; the beat is one denominator.
+  std::optional<double> BeatsPerMinute;
   /// Where the song's tempo or lines per beat change, as the tempo of the
   /// score's beat; none without BeatsPerMinute.
   std::vector<music::LineTempo> TempoChanges;

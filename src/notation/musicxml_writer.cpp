@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "music/drum_kit.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
+#include "notation/midi_tempo.h"
 #include "notation/musicxml_layout.h"
 #include "notation/xml_writer.h"
 
@@ -112,19 +114,18 @@ void WriteAttributes(Writer& w, const music::Part& part,
   w.Xml.Close();
 }
 
-std::string TempoText(int32_t perMinute, int32_t beatBase) {
-  // Quarter notes a minute: a quarter of a beat for each 1/16, and so on.
-  const int64_t hundredths = int64_t{perMinute} * 400 / beatBase;
-  std::string text = std::to_string(hundredths / 100);
-  if (hundredths % 100 != 0) {
-    const int64_t rest = hundredths % 100;
-    text += (rest < 10 ? ".0" : ".") + std::to_string(rest);
-  }
-  return text;
+// Quarter notes a minute as a decimal, exact to a millionth (250/3 as
+// 83.333333), without trailing zeros: MuseScore plays the fraction.
+std::string TempoText(const music::Tempo& tempo) {
+  const int64_t millionths = std::llround(QuarterTempo(tempo) * 1e6);
+  std::string text = std::to_string(millionths / 1000000);
+  std::string rest = std::to_string(1000000 + millionths % 1000000).substr(1);
+  while (!rest.empty() && rest.back() == '0') rest.pop_back();
+  return rest.empty() ? text : text + "." + rest;
 }
 
 void WriteTempo(Writer& w, const music::Tempo& tempo) {
-  const std::string quarters = TempoText(tempo.PerMinute, tempo.BeatBase);
+  const std::string quarters = TempoText(tempo);
   if (!tempo.Shown) {
     w.Xml.Empty("sound", {{"tempo", quarters}});
     return;
@@ -133,7 +134,8 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
   w.Xml.Open("direction-type");
   w.Xml.Open("metronome");
   w.Xml.Text("beat-unit", kNoteTypes[TypeIndex(tempo.BeatBase)]);
-  w.Xml.Text("per-minute", std::to_string(tempo.PerMinute));
+  w.Xml.Text("per-minute", std::to_string(std::max<int64_t>(
+                               1, std::llround(tempo.PerMinute))));
   w.Xml.Close();
   w.Xml.Close();
   w.Xml.Empty("sound", {{"tempo", quarters}});

@@ -598,7 +598,7 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
       {"a tempo in eighth notes", Song({{0, {"C-4"}}}, 12), Voice("treble"),
        sixEight, 125,
        "<metronome><beat-unit>eighth</beat-unit><per-minute>125</per-minute>"
-       "</metronome></direction-type><sound tempo=\"62.50\"/></direction>"},
+       "</metronome></direction-type><sound tempo=\"62.5\"/></direction>"},
   };
   for (const Case& c : cases) {
     ReadableScore plan = PlanOf(c.voice);

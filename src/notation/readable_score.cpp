@@ -11,6 +11,7 @@
 #include "music/drum_kit.h"
 #include "music/note_values.h"
 #include "notation/duration_spelling.h"
+#include "notation/midi_tempo.h"
 #include "notation/score_file.h"
 #include "song/score_model.h"
 
@@ -210,6 +211,8 @@ struct PartText {
   int32_t GroupOpen = 0;
   bool InRepeat = false;       // between a forward repeat sign and its end
   music::TimeSignature Meter;  // the meter in force
+  // How many times longer the MIDI plays each note (see midi_tempo.h).
+  int32_t MidiScale = 1;
   // The score's beat, which brackets of triplets keep to in any meter.
   int32_t BeatType = 4;
   // The held bar ends the part short of a whole bar: no bar check closes
@@ -378,11 +381,6 @@ std::string TimeText(const music::TimeSignature& time) {
          std::to_string(time.BeatType);
 }
 
-std::string TempoText(const music::Tempo& tempo) {
-  return "\\tempo " + std::to_string(tempo.BeatBase) + " = " +
-         std::to_string(tempo.PerMinute);
-}
-
 // The music of a measure's bar, without its bar line; none for a measure
 // of a part that lasts no time.
 std::string BarText(const music::Score& score, const music::Part& staff,
@@ -549,12 +547,13 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   if (marked) {
     for (const music::TempoMark& mark : measure.Tempos) {
       if (mark.At.Numerator == 0) {
-        file.WriteLine("   " + TempoText(mark.Speed));
+        file.WriteLine("   " + LilyPondTempo(mark.Speed, part.MidiScale));
         continue;
       }
       const music::Fraction gap =
           music::Sum(mark.At, {-at.Numerator, at.Denominator});
-      later += " s" + WholesText(gap) + " " + TempoText(mark.Speed);
+      later += " s" + WholesText(gap) + " " +
+               LilyPondTempo(mark.Speed, part.MidiScale);
       at = mark.At;
     }
   }
@@ -621,10 +620,10 @@ PartText WritePart(const music::Score& score, size_t index,
                  std::to_string(score.Time.BeatType));
   if (!part.Percussion)
     file.WriteLine("   \\key " + KeyText(score.KeySignature));
-  if (index == 0 && score.StartTempo)
-    file.WriteLine("   \\tempo " + std::to_string(score.StartTempo->BeatBase) +
-                   " = " + std::to_string(score.StartTempo->PerMinute));
   PartText text;
+  text.MidiScale = MidiTimeScale(score);
+  if (index == 0 && score.StartTempo)
+    file.WriteLine("   " + LilyPondTempo(*score.StartTempo, text.MidiScale));
   text.Meter = score.Time;
   text.BeatType = score.Time.BeatType;
   measures(index, [&](const music::Measure& measure) {
@@ -739,16 +738,26 @@ void WriteReadableScore(const music::Score& score,
   // Simile marks and repeats (a part with repeat signs has spacers up
   // to them) are played as often as they stand: the MIDI comes from the
   // music with its repeats written out.
-  if (std::any_of(written.begin(), written.end(), [](const PartText& part) {
+  const bool unfold =
+      std::any_of(written.begin(), written.end(), [](const PartText& part) {
         return part.Percent || !part.Spacers.empty();
-      })) {
+      });
+  // Tempi that are not whole quarters play from a MIDI score of their own,
+  // stretched (see midi_tempo.h): its bars run longer than its meter says,
+  // so it checks none.
+  const int32_t scale = MidiTimeScale(score);
+  if (unfold || scale != 1) {
     file.WriteLine("}");
     file.WriteLine("");
     file.WriteLine("\\score {");
-    file.WriteLine("  \\unfoldRepeats");
+    if (unfold) file.WriteLine("  \\unfoldRepeats");
+    if (scale != 1)
+      file.WriteLine("  \\scaleDurations " + std::to_string(scale) + "/1");
     writeStaves(true);
   }
-  file.WriteLine("  \\midi { }");
+  file.WriteLine(
+      scale != 1 ? "  \\midi { \\context { \\Score ignoreBarChecks = ##t } }"
+                 : "  \\midi { }");
   file.WriteLine("}");
   file.Flush();
 }

@@ -5,13 +5,12 @@
 
 namespace morvel {
 
-int32_t ScoreTempo(double beatsPerMinute, int32_t linesPerBeat,
-                   const ConversionSettings& settings) {
+double ScoreTempo(const TempoChange& change,
+                  const ConversionSettings& settings) {
   // Lines a minute over the lines of one score beat.
   const double beat = static_cast<double>(settings.LineNoteValue) /
                       settings.TimeSignatureDenominator;
-  return static_cast<int32_t>(
-      std::lround(beatsPerMinute * linesPerBeat / beat));
+  return LinesPerMinute(change) / beat;
 }
 
 namespace {
@@ -25,6 +24,8 @@ std::vector<int64_t> BarCutsOf(const Playback& playback,
   for (size_t entry = 0; entry + 1 < playback.Entries.size(); ++entry) {
     const PlayedEntry& plays = playback.Entries[entry];
     line += plays.EndLine - plays.FirstLine;
+    // After a stop no bar follows.
+    if (line >= playback.Lines) break;
     if (plays.EndLine < PatternOfEntry(index, entry).LineCount)
       cuts.push_back(line);
   }
@@ -34,7 +35,6 @@ std::vector<int64_t> BarCutsOf(const Playback& playback,
 }  // namespace
 
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
-                      std::optional<double> header,
                       const ConversionSettings& settings, bool lineValueFollows,
                       ReadableScore& plan) {
   plan.BarCuts = BarCutsOf(playback, index);
@@ -48,25 +48,17 @@ void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
                                           settings.TimeSignatureDenominator))
       plan.Grid.reset();
   }
-  // On a grid a line is 1/(lines per beat * beat) of a whole, so the beat's
-  // tempo is the song's own.
-  const auto tempoOf = [&](const TempoChange& change, double beatsPerMinute) {
-    return plan.Grid
-               ? static_cast<int32_t>(std::lround(beatsPerMinute))
-               : ScoreTempo(beatsPerMinute, change.LinesPerBeat, settings);
+  // On a grid a line is 1/(lines per beat * beat) of a whole.
+  const auto tempoOf = [&](const TempoChange& change) {
+    return plan.Grid ? LinesPerMinute(change) / change.LinesPerBeat
+                     : ScoreTempo(change, settings);
   };
   if (plan.BeatsPerMinute && !playback.Tempos.empty()) {
-    const TempoChange& first = playback.Tempos.front();
-    // The header's own tempo as the plan took it (a tempo Renoise cannot
-    // play is replaced), unless a command on the first line sets another.
-    const double start = header && first.BeatsPerMinute == *header
-                             ? *plan.BeatsPerMinute
-                             : first.BeatsPerMinute;
-    plan.BeatsPerMinute = tempoOf(first, start);
-    int32_t before = *plan.BeatsPerMinute;
+    plan.BeatsPerMinute = tempoOf(playback.Tempos.front());
+    double before = *plan.BeatsPerMinute;
     for (size_t i = 1; i < playback.Tempos.size(); ++i) {
       const TempoChange& change = playback.Tempos[i];
-      const int32_t tempo = tempoOf(change, change.BeatsPerMinute);
+      const double tempo = tempoOf(change);
       if (tempo == before) continue;
       plan.TempoChanges.push_back(
           {change.Line,

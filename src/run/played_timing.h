@@ -5,6 +5,9 @@
 // (a grid of finer units, triplets for 3 lines to a beat). Where no value
 // spells the new line, or the user chose the line's value, a line keeps one
 // value throughout and the change shows as a change of the beat's tempo.
+// A song timed by speed keeps its lines' note values too: its ticks per
+// line change the tempo. A held line (a pattern delay) is a tempo of its
+// own for that line.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +22,14 @@
 namespace morvel {
 
 /// The tempo of the score's beat (one note of the signature's denominator)
-/// at `beatsPerMinute` and `linesPerBeat`, a line being 1/LineNoteValue.
-int32_t ScoreTempo(double beatsPerMinute, int32_t linesPerBeat,
-                   const ConversionSettings& settings);
+/// at `change`, a line being 1/LineNoteValue: exact, as the song plays it.
+double ScoreTempo(const TempoChange& change,
+                  const ConversionSettings& settings);
 
-/// Fills `plan`'s start tempo (given the header's valid tempo `header`),
-/// tempo changes, bar cuts, rehearsal marks and, when `lineValueFollows`
-/// the song, its line grid from `playback`.
+/// Fills `plan`'s start tempo (when it has one), tempo changes, bar cuts,
+/// rehearsal marks and, when `lineValueFollows` the song, its line grid
+/// from `playback`.
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
-                      std::optional<double> header,
                       const ConversionSettings& settings, bool lineValueFollows,
                       ReadableScore& plan);
 

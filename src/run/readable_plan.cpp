@@ -439,7 +439,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (artist != "Somebody") score.Composer = std::string(artist);
   score.BeatsPerMinute = SongTempo(song, notes);
   if (model.Plays)
-    PlanPlayedTiming(*model.Plays, model.Index, song.BeatsPerMinute, settings,
+    PlanPlayedTiming(*model.Plays, model.Index, settings,
                      !request.UserLineValue, score);
   music::PitchClassUse pitched;
   std::vector<VoiceUse> uses = UsesOf(model, linesPerBar);

@@ -15,6 +15,7 @@
 #include "core/temporary_files.h"
 #include "music/bar_grid.h"
 #include "music/drum_kit.h"
+#include "notation/midi_tempo.h"
 #include "notation/score_document.h"
 #include "run/child_process.h"
 #include "run/engraving.h"
@@ -82,16 +83,29 @@ void CompareVoices(VerifyResult& result, const std::vector<VoiceNotes>& voices,
 // A score at the wrong tempo, or one that plays lines the song skips,
 // reaches the song's moments at other times. Half a percent covers tempo
 // marks rounded to whole beats a minute.
+// How far a MIDI's tempo may stray from the song's, as a share of it.
+constexpr double kTempoSlack = 0.001;
+
+// A tempo to a tenth, for the report.
+std::string TempoText(double perMinute) {
+  std::ostringstream text;
+  text.precision(1);
+  text << std::fixed << perMinute;
+  return text.str();
+}
+
 void CompareTiming(VerifyResult& result, const std::string& midiPath,
                    const std::vector<TimingPoint>& timing,
-                   const std::string& player) {
+                   const std::string& player, int32_t midiScale = 1) {
   if (timing.empty()) return;
   std::vector<double> quarters;
-  for (const TimingPoint& point : timing) quarters.push_back(point.Quarters);
+  for (const TimingPoint& point : timing)
+    quarters.push_back(point.Quarters * midiScale);
   const std::vector<double> heard = ReadMidiSeconds(midiPath, quarters);
   for (size_t i = 0; i < timing.size(); ++i) {
     const double wanted = timing[i].Seconds;
-    if (std::abs(heard[i] - wanted) <= 0.05 + 0.005 * wanted) continue;
+    // A tempo rounded to whole beats a minute drifts by a few thousandths.
+    if (std::abs(heard[i] - wanted) <= 0.05 + kTempoSlack * wanted) continue;
     std::ostringstream problem;
     problem.precision(1);
     problem << std::fixed << player << "'s MIDI reaches " << timing[i].Where
@@ -128,14 +142,12 @@ std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
   return shifts;
 }
 
-VerifyResult VerifyScore(const std::string& scoreText,
-                         const std::vector<VoiceNotes>& voices,
-                         const ConversionSettings& settings,
-                         const std::string& lilypond,
-                         const std::optional<std::string>& midi,
-                         std::optional<double> quarterTempo,
-                         std::optional<std::chrono::seconds> timeLimit,
-                         const std::vector<TimingPoint>& timing) {
+VerifyResult VerifyScore(
+    const std::string& scoreText, const std::vector<VoiceNotes>& voices,
+    const ConversionSettings& settings, const std::string& lilypond,
+    const std::optional<std::string>& midi, std::optional<double> quarterTempo,
+    std::optional<std::chrono::seconds> timeLimit,
+    const std::vector<TimingPoint>& timing, int32_t midiScale) {
   VerifyResult result;
   std::optional<ScratchDirectory> scratch;
   std::string midiPath;
@@ -154,15 +166,20 @@ VerifyResult VerifyScore(const std::string& scoreText,
     midiPath = (scratch->Path() / "score.midi").string();
   }
   try {
-    CompareVoices(result, voices, ReadMidiTracks(midiPath), settings);
-    CompareTiming(result, midiPath, timing, "LilyPond");
+    std::vector<std::vector<MidiNote>> tracks = ReadMidiTracks(midiPath);
+    for (std::vector<MidiNote>& track : tracks)
+      for (MidiNote& note : track) {
+        note.Start /= midiScale;
+        note.Length /= midiScale;
+      }
+    CompareVoices(result, voices, tracks, settings);
+    CompareTiming(result, midiPath, timing, "LilyPond", midiScale);
     if (quarterTempo) {
-      const double heard = ReadMidiTempo(midiPath);
-      if (std::abs(heard - *quarterTempo) > 0.01 * *quarterTempo)
-        result.Problems.push_back("the MIDI plays " +
-                                  std::to_string(std::lround(heard)) +
+      const double heard = ReadMidiTempo(midiPath) / midiScale;
+      if (std::abs(heard - *quarterTempo) > kTempoSlack * *quarterTempo)
+        result.Problems.push_back("the MIDI plays " + TempoText(heard) +
                                   " quarter notes a minute, the song " +
-                                  std::to_string(std::lround(*quarterTempo)));
+                                  TempoText(*quarterTempo));
     }
   } catch (const std::runtime_error& error) {
     result.Problems.push_back(error.what());
@@ -515,16 +532,25 @@ VerifyResult VerifyReadable(const std::string& songPath,
       voice.Lines = music::UnitAt(grid, voice.Lines);
     }
   }
-  // The tempo mark counts denominators a minute; MIDI counts quarters.
+  // The song's own tempo, not the plan's marks, so that a rounded or
+  // wrongly timed mark fails: its lines a minute in the score's quarters.
   std::optional<double> quarterTempo;
-  if (plan.BeatsPerMinute)
-    quarterTempo =
-        *plan.BeatsPerMinute * 4.0 / settings.TimeSignatureDenominator;
+  std::vector<double> songTempi;
+  if (plan.BeatsPerMinute && conversion.Model.Plays) {
+    for (const TempoChange& change : conversion.Model.Plays->Tempos)
+      songTempi.push_back(
+          LinesPerMinute(change) *
+          static_cast<double>(music::UnitsOf(grid, change.Line, 1)) * 4 /
+          grid.UnitValue);
+    if (!songTempi.empty()) quarterTempo = songTempi.front();
+  }
+  // LilyPond's MIDI plays a score whose tempi are not whole stretched.
+  const int32_t midiScale = MidiTimeScale(songTempi);
   const std::vector<TimingPoint> timing = SongTiming(conversion, grid);
   VerifyResult result;
   if (renderedMidi) {
     result = VerifyScore({}, voices, units, lilypond, renderedMidi,
-                         quarterTempo, std::nullopt, timing);
+                         quarterTempo, std::nullopt, timing, midiScale);
   } else {
     std::vector<std::string> moved;
     const std::string score =
@@ -537,7 +563,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
                               conversion.Choices.Format, timeLimit, timing);
     else
       result = VerifyScore(score, voices, units, lilypond, std::nullopt,
-                           quarterTempo, timeLimit, timing);
+                           quarterTempo, timeLimit, timing, midiScale);
     result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
   }
   return result;

@@ -61,7 +61,8 @@ VerifyResult VerifySong(const std::string& songPath,
 /// Engraves `scoreText` (unless `midi` is given) and compares its MIDI with
 /// `voices`, its tempo with `quarterTempo` (quarter notes a minute) when
 /// given, and its tempo map with `timing`. `timeLimit` replaces the one
-/// that grows with the score.
+/// that grows with the score. `midiScale`: how many times longer the MIDI
+/// plays each note than written (see notation/midi_tempo.h).
 VerifyResult VerifyScore(const std::string& scoreText,
                          const std::vector<VoiceNotes>& voices,
                          const ConversionSettings& settings,
@@ -69,7 +70,8 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          const std::optional<std::string>& midi,
                          std::optional<double> quarterTempo = std::nullopt,
                          std::optional<std::chrono::seconds> timeLimit = {},
-                         const std::vector<TimingPoint>& timing = {});
+                         const std::vector<TimingPoint>& timing = {},
+                         int32_t midiScale = 1);
 
 /// The MuseScore program that plays a MusicXML score into MIDI.
 inline const std::string kMuseScore(FormatOf(ScoreFormat::MusicXml).Player);

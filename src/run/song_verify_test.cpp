@@ -22,7 +22,9 @@ using test::MakeSongDocument;
 using test::OneTrackSong;
 using test::TempDir;
 using test::WriteSong;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 std::string LilyPondOrSkip() {
   return FindProgramOnPath("lilypond").value_or("");
@@ -135,7 +137,62 @@ TEST(Verify, HoldsTheMidiTempoToTheSongs) {
   EXPECT_THAT(
       VerifyScore(score, voices, settings, lilypond, std::nullopt, 140)
           .Problems,
-      ElementsAre("the MIDI plays 100 quarter notes a minute, the song 140"));
+      ElementsAre("the MIDI plays 100.0 quarter notes a minute, the song "
+                  "140.0"));
+  // LilyPond plays a mark of 135 eighths at 67 quarters, not 67.5.
+  score.replace(score.find("\\tempo 4 = 100"), 14, "\\tempo 8 = 135");
+  EXPECT_THAT(
+      VerifyScore(score, voices, settings, lilypond, std::nullopt, 67.5)
+          .Problems,
+      ElementsAre("the MIDI plays 67.0 quarter notes a minute, the song "
+                  "67.5"));
+}
+
+// An old song plays by speed: at 125 beats a minute and 9 ticks a line a
+// quarter (4 lines) lasts 0.72 s, 83 1/3 a minute, and a line held 3 lines
+// more a quarter of that. Both players play it so, exactly; a score whose
+// MIDI keeps the rounded mark does not verify.
+TEST(Verify, PlaysASongTimedBySpeedExactly) {
+  const std::string lilypond = LilyPondOrSkip();
+  const std::string museScore = FindProgramOnPath(kMuseScore).value_or("");
+  if (lilypond.empty() || museScore.empty())
+    GTEST_SKIP() << "LilyPond or MuseScore is not installed";
+  test::PlayedSong song;
+  song.DocumentVersion = 54;
+  song.EngineVersion = 1;
+  song.TicksPerLine = 9;
+  const FixtureTrack notes{{{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}}};
+  song.Patterns = {{16, {notes}}, {16, {notes}}, {16, {notes}}};
+  // Line 4 held, and the song stops after line 11 of its second pattern.
+  song.Effects = {{{1, 4, "ZD", "03"}}, {{1, 11, "ZT", "00"}}};
+  song.Sequence = {0, 1, 2};
+  TempDir dir;
+  const std::string path = (dir.Path() / "speed.xrns").string();
+  WriteSong(path, test::MakePlayedSong(song));
+  const std::string exact =
+      "\\tempo 4 = 83 \\set Score.tempoWholesPerMinute = #(ly:make-moment "
+      "500 4)";
+  ExpectBothFormsVerify(path, lilypond, museScore,
+                        {exact, "<sound tempo=\"83.333333\"/>"});
+
+  const SongConversion conversion =
+      ConvertSong(path, {}, {}, "", true, ReadableBeats());
+  std::string score = conversion.Score;
+  const std::string stretch = "  \\scaleDurations 6/1\n";
+  ASSERT_NE(std::string::npos, score.find(stretch)) << score;
+  score.erase(score.find(stretch), stretch.size());
+  const std::string set = " \\set Score.tempoWholesPerMinute";
+  for (size_t at; (at = score.find(set)) != std::string::npos;)
+    score.erase(at, score.find(')', at) + 1 - at);
+  const std::string rounded = (dir.Path() / "rounded.ly").string();
+  test::WriteFile(rounded, score);
+  ASSERT_TRUE(Engrave(lilypond, rounded, true, std::nullopt).Succeeded);
+  const VerifyResult result =
+      VerifySong(path, {}, {}, conversion, lilypond,
+                 (dir.Path() / "rounded.midi").string());
+  EXPECT_FALSE(result.Passed);
+  EXPECT_THAT(result.Problems,
+              Contains(HasSubstr("quarter notes a minute, the song 83.3")));
 }
 
 TEST(Verify, HoldsAReadableScoreToHowTheSongPlays) {

@@ -20,13 +20,23 @@ constexpr int32_t kDefaultLinesPerBeat = 4;
 constexpr int32_t kLowestBeatsPerMinute = 32;
 constexpr int32_t kHighestBeatsPerMinute = 999;
 constexpr int32_t kMostLinesPerBeat = 256;
+// Renoise's ticks per line: 1 to 16, 12 unless the song says otherwise.
+constexpr int32_t kDefaultTicksPerLine = 12;
+constexpr int32_t kMostTicksPerLine = 16;
+// The speed model counts 24 ticks to a beat.
+constexpr double kTicksPerBeat = 24;
+// The first playback engine that times a line by lines per beat, and the
+// newest document version of Renoise 1.x, whose songs have no lines per
+// beat and play by speed.
+constexpr int32_t kLinesPerBeatEngine = 4;
+constexpr int32_t kNewestSpeedDocument = 10;
 
 // How far an effect column's parts are looked for around its number, in
 // bytes, and how many marked lines back its row's start.
 constexpr size_t kColumnReach = 512;
 constexpr int kRowReach = 64;
 
-enum class CommandKind { Tempo, LinesPerBeat, Break };
+enum class CommandKind { Tempo, LinesPerBeat, TicksPerLine, Delay, Break };
 
 struct Command {
   int64_t Line = 0;  // within its pattern
@@ -35,15 +45,27 @@ struct Command {
 };
 
 // The effect command a "<Number>" names, in the song's generation of codes.
-// Letters (Renoise 2.7 on): ZTxx tempo, ZLxx lines per beat, ZBxx break to
-// line xx of the next entry. Numbers (before): F0xx, F1xx and FBxx. Ticks
-// per line (ZK, F2) do not change how long a line lasts.
+// Letters (Renoise 2.7 on), numbers before:
+//   ZTxx / F0xx  tempo; 00 stops the song after its line
+//   ZLxx / F1xx  lines per beat (ticks per line in the speed model); 00
+//                stops the song after its line
+//   ZKxx / F2xx  ticks per line
+//   ZDxx / FDxx  pattern delay: the line lasts xx lines more
+//   ZBxx / FBxx  break to line xx of the next entry
 std::optional<CommandKind> KindOf(std::string_view code, CommandCodes codes) {
   const bool letters = codes == CommandCodes::Letters;
   if (code == (letters ? "ZT" : "F0")) return CommandKind::Tempo;
   if (code == (letters ? "ZL" : "F1")) return CommandKind::LinesPerBeat;
+  if (code == (letters ? "ZK" : "F2")) return CommandKind::TicksPerLine;
+  if (code == (letters ? "ZD" : "FD")) return CommandKind::Delay;
   if (code == (letters ? "ZB" : "FB")) return CommandKind::Break;
   return std::nullopt;
+}
+
+// Whether `command` stops the song: a tempo or lines per beat of 00.
+bool Stops(const Command& command) {
+  return command.Value == 0 && (command.Kind == CommandKind::Tempo ||
+                                command.Kind == CommandKind::LinesPerBeat);
 }
 
 std::optional<int32_t> HexByte(std::string_view text) {
@@ -194,22 +216,63 @@ std::vector<PlayedEntry> ReadSequenceSlots(const SongLines& lines,
   return slots;
 }
 
-bool SameSpeed(const TempoChange& a, const TempoChange& b) {
-  return a.BeatsPerMinute == b.BeatsPerMinute &&
-         a.LinesPerBeat == b.LinesPerBeat;
+bool SameSpeed(TempoChange a, const TempoChange& b) {
+  a.Line = b.Line;
+  return a == b;
+}
+
+// Sets what `command` changes in `next`; false when it changes nothing
+// (a value Renoise does not play, ticks per line where they do not time
+// a line).
+bool Apply(const Command& command, TempoChange& next) {
+  switch (command.Kind) {
+    case CommandKind::Tempo:
+      if (command.Value < kLowestBeatsPerMinute) return false;
+      next.BeatsPerMinute = command.Value;
+      return true;
+    case CommandKind::LinesPerBeat:
+      if (command.Value < 1) return false;
+      // The speed model knows no lines per beat: its command sets the
+      // ticks per line.
+      if (next.Model == TimingModel::LinesPerBeat) {
+        next.LinesPerBeat = command.Value;
+        return true;
+      }
+      [[fallthrough]];
+    case CommandKind::TicksPerLine:
+      if (next.Model != TimingModel::Speed || command.Value < 1 ||
+          command.Value > kMostTicksPerLine)
+        return false;
+      next.TicksPerLine = command.Value;
+      return true;
+    case CommandKind::Delay:
+      if (command.Value < 1) return false;
+      next.HeldLines = std::max(next.HeldLines, command.Value);
+      return true;
+    case CommandKind::Break:
+      return false;
+  }
+  return false;
+}
+
+// A held line lasts its own line only: the speed before it comes back on
+// the next, when that is no later than line `upTo`.
+void LetGo(Playback& playback, int64_t upTo) {
+  std::vector<TempoChange>& tempos = playback.Tempos;
+  if (tempos.back().HeldLines == 0 || tempos.back().Line + 1 > upTo) return;
+  TempoChange next = tempos.back();
+  ++next.Line;
+  next.HeldLines = 0;
+  tempos.push_back(next);
 }
 
 void ChangeSpeed(Playback& playback, int64_t line, const Command& command) {
+  LetGo(playback, line);
   std::vector<TempoChange>& tempos = playback.Tempos;
   TempoChange next = tempos.back();
+  if (next.Line != line) next.HeldLines = 0;
   next.Line = line;
-  if (command.Kind == CommandKind::Tempo) {
-    if (command.Value < kLowestBeatsPerMinute) return;
-    next.BeatsPerMinute = command.Value;
-  } else {
-    if (command.Value < 1) return;  // 00 asks for no lines per beat at all
-    next.LinesPerBeat = command.Value;
-  }
+  if (!Apply(command, next)) return;
   // Several commands on one line make one change, and one that gives the
   // speed back that was in force before it makes none.
   if (tempos.back().Line == line) {
@@ -240,6 +303,30 @@ CommandCodes CodesOfVersion(int32_t documentVersion) {
   return documentVersion >= 31 ? CommandCodes::Letters : CommandCodes::Numbers;
 }
 
+TimingModel TimingModelOf(const SongData& song) {
+  // The playback engine decides, not the document's age: Renoise keeps an
+  // old song's engine when it saves the song again (a document of version
+  // 54 may play by speed). A document without an engine is one of the
+  // fourth engine's when it has lines per beat; Renoise 1.x wrote neither
+  // and played by speed.
+  if (song.PlaybackEngineVersion)
+    return *song.PlaybackEngineVersion < kLinesPerBeatEngine
+               ? TimingModel::Speed
+               : TimingModel::LinesPerBeat;
+  if (!song.LinesPerBeat && song.DocumentVersion &&
+      *song.DocumentVersion <= kNewestSpeedDocument)
+    return TimingModel::Speed;
+  return TimingModel::LinesPerBeat;
+}
+
+double LinesPerMinute(const TempoChange& tempo) {
+  const double lines =
+      tempo.Model == TimingModel::Speed
+          ? tempo.BeatsPerMinute * kTicksPerBeat / tempo.TicksPerLine
+          : tempo.BeatsPerMinute * tempo.LinesPerBeat;
+  return lines / (1 + tempo.HeldLines);
+}
+
 bool IsMuted(const PlayedEntry& entry, int track) {
   return std::find(entry.MutedTracks.begin(), entry.MutedTracks.end(), track) !=
          entry.MutedTracks.end();
@@ -260,6 +347,11 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
                                *song.LinesPerBeat <= kMostLinesPerBeat
                            ? *song.LinesPerBeat
                            : kDefaultLinesPerBeat;
+  start.TicksPerLine = song.TicksPerLine && *song.TicksPerLine >= 1 &&
+                               *song.TicksPerLine <= kMostTicksPerLine
+                           ? *song.TicksPerLine
+                           : kDefaultTicksPerLine;
+  start.Model = TimingModelOf(song);
   playback.Tempos.push_back(start);
   playback.OffColumns = OffColumnsOfSong(song);
   const std::map<int32_t, std::vector<Command>> commands = ReadCommands(
@@ -270,6 +362,7 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
     if (!song.TrackActive[track])
       inactive.push_back(static_cast<int>(track) + 1);
   int64_t first = 0;
+  bool stopped = false;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     const PlayedPattern played = PatternOfEntry(index, entry);
     PlayedEntry plays =
@@ -277,7 +370,7 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
     const int64_t length = std::max<int64_t>(0, played.LineCount);
     // A break to a line the next pattern does not have starts it at its top.
     plays.FirstLine = first < length ? first : 0;
-    plays.EndLine = length;
+    plays.EndLine = stopped ? plays.FirstLine : length;
     first = 0;
     bool broken = false;
     const auto found = commands.find(played.Pattern);
@@ -285,6 +378,12 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
       for (const Command& command : found->second) {
         if (command.Line < plays.FirstLine) continue;
         if (command.Line >= plays.EndLine) break;
+        if (Stops(command)) {
+          // The stop's line still plays, and nothing after it.
+          plays.EndLine = command.Line + 1;
+          stopped = true;
+          continue;
+        }
         if (command.Kind == CommandKind::Break) {
           // The break's line still plays; of two on it, the first wins.
           if (!broken) {
@@ -302,6 +401,7 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
     playback.Lines += plays.EndLine - plays.FirstLine;
     playback.Entries.push_back(std::move(plays));
   }
+  LetGo(playback, playback.Lines - 1);
   return playback;
 }
 
@@ -324,7 +424,7 @@ double SecondsAt(const Playback& playback, double line) {
             ? std::min(line, static_cast<double>(playback.Tempos[i + 1].Line))
             : line;
     seconds += (until - static_cast<double>(tempo.Line)) * 60.0 /
-               (tempo.BeatsPerMinute * tempo.LinesPerBeat);
+               LinesPerMinute(tempo);
   }
   return seconds;
 }

@@ -19,7 +19,9 @@ namespace morvel {
 /// The lines one sequence entry plays of its pattern.
 struct PlayedEntry {
   int64_t FirstLine = 0;  ///< where the break before it sent play
-  int64_t EndLine = 0;    ///< after the line of a break, else the length
+  /// After the line of a break or a stop, else the length; FirstLine
+  /// after a stop in an earlier entry.
+  int64_t EndLine = 0;
   /// Tracks (1 for the first) silent in this slot: muted in the sequence,
   /// or not active in the song.
   std::vector<int> MutedTracks;
@@ -32,14 +34,32 @@ struct PlayedEntry {
   bool operator==(const PlayedEntry&) const = default;
 };
 
-/// The speed from a played line on, counted from the song's start.
+/// How long a line lasts. Speed: 2.5 x TicksPerLine / BeatsPerMinute
+/// seconds, 24 ticks to a beat, lines per beat telling only how the song is
+/// shown (Renoise's playback engines before the fourth). LinesPerBeat:
+/// 60 / (BeatsPerMinute x LinesPerBeat) seconds, whatever the ticks.
+enum class TimingModel { Speed, LinesPerBeat };
+
+/// The timing model `song` plays by.
+TimingModel TimingModelOf(const SongData& song);
+
+/// The speed from a played line on, counted from the song's start, as the
+/// song gives it.
 struct TempoChange {
   int64_t Line = 0;
   double BeatsPerMinute = 125;
   int32_t LinesPerBeat = 4;
+  int32_t TicksPerLine = 12;
+  TimingModel Model = TimingModel::LinesPerBeat;
+  /// A pattern delay: the line at Line lasts 1 + HeldLines lines; the
+  /// change on the next line lets it go.
+  int32_t HeldLines = 0;
 
   bool operator==(const TempoChange&) const = default;
 };
+
+/// Lines played a minute at `tempo`.
+double LinesPerMinute(const TempoChange& tempo);
 
 struct Playback {
   std::vector<PlayedEntry> Entries;  ///< one per sequence entry
@@ -53,14 +73,16 @@ struct Playback {
   bool operator==(const Playback&) const = default;
 };
 
-/// Which effect command codes a song's patterns use: letters (ZT, ZL, ZB)
-/// from document version 31 on, numbers (F0, F1, FB) before.
+/// Which effect command codes a song's patterns use: letters (ZT, ZL, ZK,
+/// ZD, ZB) from document version 31 on, numbers (F0, F1, F2, FD, FB)
+/// before.
 enum class CommandCodes { Numbers, Letters };
 CommandCodes CodesOfVersion(int32_t documentVersion);
 
-/// Reads how `lines` plays. `song` gives the header's tempo, the track
-/// list the muted slots count in, the tracks' states and the generation of
-/// command codes. A song without a sequence plays nothing.
+/// Reads how `lines` plays. `song` gives the header's tempo, the timing
+/// model, the track list the muted slots count in, the tracks' states and
+/// the generation of command codes. A song without a sequence plays
+/// nothing; the entries after a stop play no line.
 Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
                       const SongData& song);
 

@@ -82,8 +82,8 @@ TEST(ReadPlayback, ReadsSpeedAndBreaksInBothGenerationsOfCodes) {
        Song(63, {{1, 0, "F0", "DC"}}),
        {{0, 120, 4}},
        Whole()},
-      {"a zero lines per beat and a too slow tempo are ignored",
-       Song(22, {{1, 2, "F1", "00"}, {1, 3, "F0", "10"}}),
+      {"a too slow tempo and a zero pattern delay are ignored",
+       Song(22, {{1, 2, "FD", "00"}, {1, 3, "F0", "10"}}),
        {{0, 120, 4}},
        Whole()},
       {"a break skips the rest and starts the next entry at its line",
@@ -113,6 +113,131 @@ TEST(ReadPlayback, ReadsSpeedAndBreaksInBothGenerationsOfCodes) {
     for (const PlayedEntry& entry : c.Entries)
       lines += entry.EndLine - entry.FirstLine;
     EXPECT_EQ(playback.Lines, lines);
+  }
+}
+
+// A speed as the song gives it; `model` and `held` as TempoChange has them.
+TempoChange Speed(int64_t line, double tempo, int32_t ticks,
+                  TimingModel model = TimingModel::Speed, int32_t held = 0) {
+  return {line, tempo, 4, ticks, model, held};
+}
+
+constexpr TimingModel kLines = TimingModel::LinesPerBeat;
+
+PlayedSong Engine(std::optional<int> engine, int ticks, int version,
+                  std::vector<FixtureEffect> first,
+                  std::vector<FixtureEffect> second = {}) {
+  PlayedSong song = Song(version, std::move(first), std::move(second));
+  song.EngineVersion = engine;
+  song.TicksPerLine = ticks;
+  return song;
+}
+
+// At 120 beats a minute: a line of 1/8 s at 4 lines per beat, of 2.5 x
+// ticks / 120 s by speed (3/16 s at 9 ticks, 1/8 s at 6, 1/16 s at 3).
+TEST(ReadPlayback, TimesLinesByTheSongsModelStopsAndHolds) {
+  struct Case {
+    const char* Name;
+    PlayedSong Song;
+    std::vector<TempoChange> Tempos;
+    std::vector<PlayedEntry> Entries;
+    double Seconds;  // to the song's end
+  };
+  const Case cases[] = {
+      {"engine 4 times a line by lines per beat, whatever the ticks",
+       Engine(4, 9, 63, {}),
+       {Speed(0, 120, 9, kLines)},
+       Whole(),
+       4},
+      {"engine 1 times a line by its ticks",
+       Engine(1, 9, 54, {}),
+       {Speed(0, 120, 9)},
+       Whole(),
+       6},
+      {"without an engine, lines per beat: engine 4",
+       Engine({}, 6, 22, {}),
+       {Speed(0, 120, 6, kLines)},
+       Whole(),
+       4},
+      {"letters, speed: ZL sets the ticks per line, ZK too",
+       Engine(1, 9, 54, {{1, 8, "ZL", "06"}}, {{2, 0, "ZK", "03"}}),
+       {Speed(0, 120, 9), Speed(8, 120, 6), Speed(16, 120, 3)},
+       Whole(),
+       1.5 + 1 + 1},
+      {"numbers, speed: F1 and F2",
+       Engine(1, 9, 22, {{1, 8, "F1", "06"}}, {{2, 0, "F2", "03"}}),
+       {Speed(0, 120, 9), Speed(8, 120, 6), Speed(16, 120, 3)},
+       Whole(),
+       3.5},
+      {"lines per beat: ZK changes nothing, ZL the lines per beat",
+       Engine(4, 6, 63, {{1, 8, "ZK", "03"}}, {{1, 0, "ZL", "08"}}),
+       {Speed(0, 120, 6, kLines), {16, 120, 8, 6, kLines, 0}},
+       Whole(),
+       2 + 1},
+      {"letters: ZT00 stops the song after its line",
+       Song(63, {{1, 5, "ZT", "00"}}, {{1, 0, "ZT", "A0"}}),
+       {Speed(0, 120, 12, kLines)},
+       {Plays(0, 6), Plays(0, 0)},
+       0.75},
+      {"letters: ZL00 stops it too, in the speed model as well",
+       Engine(1, 6, 54, {}, {{0, 3, "ZL", "00"}}),
+       {Speed(0, 120, 6)},
+       {Plays(0, 16), Plays(0, 4)},
+       2.5},
+      {"numbers: F000 and F100 stop it",
+       Song(22, {{1, 2, "F1", "00"}, {2, 9, "F0", "00"}}),
+       {Speed(0, 120, 12, kLines)},
+       {Plays(0, 3), Plays(0, 0)},
+       0.375},
+      {"letters: ZD holds its line for more lines",
+       Song(63, {{1, 4, "ZD", "03"}}),
+       {Speed(0, 120, 12, kLines), Speed(4, 120, 12, kLines, 3),
+        Speed(5, 120, 12, kLines)},
+       Whole(),
+       35 * 0.125},
+      {"numbers: FD, on the song's last line",
+       Song(22, {}, {{1, 15, "FD", "01"}}),
+       {Speed(0, 120, 12, kLines), Speed(31, 120, 12, kLines, 1)},
+       Whole(),
+       33 * 0.125},
+      {"a held line takes its line's tempo, the next line's its own",
+       Song(63, {{1, 4, "ZD", "02"}, {2, 4, "ZT", "F0"}, {1, 5, "ZT", "A0"}}),
+       {Speed(0, 120, 12, kLines), Speed(4, 240, 12, kLines, 2),
+        Speed(5, 160, 12, kLines)},
+       Whole(),
+       4 * 0.125 + 3 * 60.0 / 960 + 27 * 60.0 / 640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Playback playback = Read(c.Song);
+    EXPECT_EQ(playback.Tempos, c.Tempos);
+    EXPECT_EQ(playback.Entries, c.Entries);
+    EXPECT_DOUBLE_EQ(SecondsAt(playback, static_cast<double>(playback.Lines)),
+                     c.Seconds);
+  }
+}
+
+TEST(TimingModelOf, TheEngineDecidesElseWhetherTheSongHasLinesPerBeat) {
+  struct Case {
+    const char* Name;
+    std::optional<int32_t> Engine, LinesPerBeat, Version;
+    TimingModel Model;
+  };
+  const Case cases[] = {
+      {"engine 3", 3, 4, 63, TimingModel::Speed},
+      {"engine 4", 4, 4, 22, kLines},
+      {"an old song saved again keeps its engine", 1, 4, 54,
+       TimingModel::Speed},
+      {"no engine, lines per beat", {}, 4, 22, kLines},
+      {"no engine, a Renoise 1.x document", {}, {}, 10, TimingModel::Speed},
+      {"no engine, no lines per beat, a later document", {}, {}, 11, kLines},
+  };
+  for (const Case& c : cases) {
+    SongData song;
+    song.PlaybackEngineVersion = c.Engine;
+    song.LinesPerBeat = c.LinesPerBeat;
+    song.DocumentVersion = c.Version;
+    EXPECT_EQ(TimingModelOf(song), c.Model) << c.Name;
   }
 }
 

@@ -223,6 +223,10 @@ SongData ReadSongData(const SongLines& lines) {
       }
       if (auto t = ElementText(line, "LinesPerBeat"))
         data.LinesPerBeat = Integer(*t);
+      if (auto t = ElementText(line, "TicksPerLine"))
+        data.TicksPerLine = Integer(*t);
+      if (auto t = ElementText(line, "PlaybackEngineVersion"))
+        data.PlaybackEngineVersion = Integer(*t);
       if (auto t = ElementText(line, "SignatureNumerator"))
         data.SignatureNumerator = Integer(*t);
       if (auto t = ElementText(line, "SignatureDenominator"))

@@ -20,6 +20,10 @@ struct SongData {
   std::optional<double> BeatsPerMinute;
   std::string BeatsPerMinuteText;  ///< as written, cut to 64 bytes
   std::optional<int32_t> LinesPerBeat;
+  std::optional<int32_t> TicksPerLine;
+  /// PlaybackEngineVersion: which of Renoise's timing models the song
+  /// plays by (see TimingModelOf).
+  std::optional<int32_t> PlaybackEngineVersion;
   std::optional<int32_t> SignatureNumerator;
   std::optional<int32_t> SignatureDenominator;
   /// Names of the sequencer tracks in order: entry 0 is track 1, the track

@@ -152,8 +152,15 @@ std::string MakePlayedSong(const PlayedSong& song) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<RenoiseSong doc_version=\"" << song.DocumentVersion << "\">\n"
       << "  <GlobalSongData>\n    <BeatsPerMin>" << song.Tempo
-      << "</BeatsPerMin>\n    <LinesPerBeat>" << song.LinesPerBeat
-      << "</LinesPerBeat>\n    <SignatureNumerator>4</SignatureNumerator>\n"
+      << "</BeatsPerMin>\n";
+  if (song.LinesPerBeat != 0)
+    out << "    <LinesPerBeat>" << song.LinesPerBeat << "</LinesPerBeat>\n";
+  if (song.TicksPerLine)
+    out << "    <TicksPerLine>" << *song.TicksPerLine << "</TicksPerLine>\n";
+  if (song.EngineVersion)
+    out << "    <PlaybackEngineVersion>" << *song.EngineVersion
+        << "</PlaybackEngineVersion>\n";
+  out << "    <SignatureNumerator>4</SignatureNumerator>\n"
       << "    <SignatureDenominator>4</SignatureDenominator>\n"
       << "  </GlobalSongData>\n  <Tracks>\n";
   for (size_t track = 1; track <= tracks; ++track)

@@ -57,7 +57,9 @@ struct FixtureEffect {
 /// song's tracks, as the document does).
 struct PlayedSong {
   int DocumentVersion = 63;
-  int Tempo = 125, LinesPerBeat = 4;
+  int Tempo = 125, LinesPerBeat = 4;  ///< LinesPerBeat 0: none written
+  /// PlaybackEngineVersion and TicksPerLine; none: not written.
+  std::optional<int> EngineVersion, TicksPerLine;
   std::vector<FixturePattern> Patterns;
   std::vector<std::vector<FixtureEffect>> Effects;  ///< by pattern
   std::vector<int> Sequence;
