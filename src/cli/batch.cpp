@@ -119,13 +119,14 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
         song, options.Settings, options.Tracks, scorePath, options.Verify,
         options.Readable, options.Format, options.Parts);
     report.Message = conversion.Message;
+    // A song without a score may still say why: the tracks it left out.
+    report.Notes = conversion.Notes;
     if (!conversion.HasScore) {
       report.Status = SongStatus::NoScore;
       return report;
     }
     report.Statistics = conversion.Statistics;
     report.Numerator = conversion.Settings.TimeSignatureNumerator;
-    report.Notes = conversion.Notes;
     report.Unheard = conversion.Unheard;
     for (const ReadableVoice& voice : conversion.Readable.Voices)
       report.Staves.push_back({voice.Track, voice.Name, PlayedTracks(voice)});

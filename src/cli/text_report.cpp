@@ -125,6 +125,8 @@ void WriteSongText(const SongReport& song, std::ostream& report,
     case SongStatus::NoScore:
       errors << "morvel-convert: " << ShownText(song.Song)
              << ": no score: " << MessageText(song.Message) << '\n';
+      for (const std::string& note : song.Notes)
+        errors << "  note: " << ShownText(note) << '\n';
       return;
     case SongStatus::Error:
       errors << "morvel-convert: " << ShownText(song.Song)

@@ -42,12 +42,15 @@ struct TrackSetting {
   bool operator==(const TrackSetting&) const = default;
 };
 
-/// Staff choices of tracks 1 to kMaxTracks, indexed by track number.
+/// Staff choices of tracks 1 to kMaxTracks, indexed by track number. The
+/// tracks after them, which scores rendered from the music model take but
+/// no choice reaches, read as the defaults.
 class TrackSettings {
  public:
   TrackSetting& operator[](int track) { return entries_.at(Slot(track)); }
   const TrackSetting& operator[](int track) const {
-    return entries_.at(Slot(track));
+    static constexpr TrackSetting kDefaults{};
+    return track > kMaxTracks ? kDefaults : entries_.at(Slot(track));
   }
   bool operator==(const TrackSettings&) const = default;
 

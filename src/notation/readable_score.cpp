@@ -82,6 +82,30 @@ std::string StaffName(const std::string& name) {
          LilyPondString(lines[1]) + " }";
 }
 
+// Whether the notes of `part` have velocities of their own: those of a
+// part with dynamic marks follow their levels.
+bool HasVelocities(const music::Part& part) {
+  return !part.Dynamics.Marks.empty();
+}
+
+bool HasVelocities(const music::Score& score) {
+  return std::any_of(
+      score.Parts.begin(), score.Parts.end(),
+      [](const music::Part& part) { return HasVelocities(part); });
+}
+
+// The MIDI's velocity of a note, 1 to 127: a dynamic the layout never
+// sees, so that the page shows the marks a player reads while each note
+// sounds at its own level. LilyPond's accent adds to the velocity; the
+// level already holds it.
+void WriteVelocityFunctions(ScoreFile& file) {
+  file.WriteLine(
+      "velocity = #(define-event-function (v) (index?) (make-music "
+      "'AbsoluteDynamicEvent 'text (number->string v) 'tags '(midi)))");
+  file.WriteLine("dashLarger = #(make-articulation 'accent)");
+  file.WriteLine("");
+}
+
 void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -106,6 +130,7 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
         "\\paper { page-breaking-system-system-spacing.padding = #2 }");
     file.WriteLine("");
   }
+  if (HasVelocities(score)) WriteVelocityFunctions(file);
   file.WriteLine("\\layout {");
   // Staff names stand in the indent: it follows the longest, so that none
   // runs off the page's edge.
@@ -218,13 +243,23 @@ struct PartText {
   // The held bar ends the part short of a whole bar: no bar check closes
   // it, which LilyPond would find failed.
   bool HeldShort = false;
+  // The MIDI velocity given last in the voice being written; 0: none yet.
+  int32_t Velocity = 0;
 };
 
-// The dynamic mark and accent written after an event's first value.
-std::string MarksText(const music::Event& event) {
+// The dynamic mark and accent written after an event's first value, and
+// the velocity the MIDI plays its notes at. A note with a velocity has its
+// mark printed only: in the MIDI the velocity alone sets its loudness.
+std::string MarksText(const music::Event& event, PartText& part) {
   std::string text;
-  if (event.Mark) text += "\\" + std::string(music::DynamicName(*event.Mark));
+  if (event.Mark)
+    text += (event.Velocity > 0 ? "-\\tag #'layout \\" : "\\") +
+            std::string(music::DynamicName(*event.Mark));
   if (event.Accent) text += "->";
+  if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {
+    text += "\\velocity " + std::to_string(event.Velocity);
+    part.Velocity = event.Velocity;
+  }
   return text;
 }
 
@@ -248,7 +283,7 @@ std::string EventText(const music::Event& event, PartText& part,
     const std::string value = ValueText(event.Values.front());
     if (value != part.LastValue) text += value;
     part.LastValue = value;
-    return text + MarksText(event);
+    return text + MarksText(event, part);
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
@@ -264,7 +299,7 @@ std::string EventText(const music::Event& event, PartText& part,
       text += opens(i) + pitch;
     }
     text += ValueText(event.Values[i]) +
-            (i == 0 ? MarksText(event) : std::string());
+            (i == 0 ? MarksText(event, part) : std::string());
   }
   part.LastValue = ValueText(event.Values.back());
   return text;
@@ -272,6 +307,10 @@ std::string EventText(const music::Event& event, PartText& part,
 
 std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   part.LastValue.clear();
+  // Each bar of a voice gives its velocity again: LilyPond's MIDI may play
+  // the bar after another than the one written before it (a repeat, a
+  // simile mark), or in a voice it starts afresh.
+  part.Velocity = 0;
   const std::vector<music::TupletBracket> brackets =
       music::TupletBrackets(events, part.BeatType);
   std::string text;
@@ -665,7 +704,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string upperFurther =
       FurtherVoicesText(part, written, 1, perStaff);
   const std::string music =
-      (written.FourBarMarks
+      (written.FourBarMarks || HasVelocities(part)
            ? midi ? "\\removeWithTag #'layout " : "\\removeWithTag #'midi "
            : "") +
       ("\\" + VoiceName(part.Track));
@@ -737,8 +776,10 @@ void WriteReadableScore(const music::Score& score,
   file.WriteLine("  \\layout { }");
   // Simile marks and repeats (a part with repeat signs has spacers up
   // to them) are played as often as they stand: the MIDI comes from the
-  // music with its repeats written out.
+  // music with its repeats written out. Velocities are the MIDI's own too.
+  const bool velocities = HasVelocities(score);
   const bool unfold =
+      velocities ||
       std::any_of(written.begin(), written.end(), [](const PartText& part) {
         return part.Percent || !part.Spacers.empty();
       });
@@ -755,9 +796,17 @@ void WriteReadableScore(const music::Score& score,
       file.WriteLine("  \\scaleDurations " + std::to_string(scale) + "/1");
     writeStaves(true);
   }
-  file.WriteLine(
-      scale != 1 ? "  \\midi { \\context { \\Score ignoreBarChecks = ##t } }"
-                 : "  \\midi { }");
+  // In the MIDI every dynamic is a velocity: the printed marks are the
+  // layout's alone.
+  std::string midi;
+  if (scale != 1) midi += " ignoreBarChecks = ##t";
+  if (velocities)
+    midi +=
+        " dynamicAbsoluteVolumeFunction = #(lambda (v) (/ (string->number v) "
+        "127))";
+  file.WriteLine(midi.empty()
+                     ? "  \\midi { }"
+                     : "  \\midi { \\context { \\Score" + midi + " } }");
   file.WriteLine("}");
   file.Flush();
 }

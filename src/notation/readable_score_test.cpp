@@ -321,19 +321,44 @@ TEST(WriteReadableScore, RepeatsAPairOfBarsWithTwoBarSimileMarks) {
       << voice;
 }
 
+// The marks are printed only; the MIDI plays each note at the velocity of
+// its level, given where it changes and again in each bar, as a tied note
+// goes on at its own.
 TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
   ReadableScore plan;
   plan.Voices = {Voice("treble")};
   plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::MP},
                                    {12, music::Dynamic::F}};
   plan.Voices[0].Dynamics.Accents = {4};
-  const Written written = WriteReadable(
-      Song({{0, {"C-4"}}, {4, {"E-4"}}, {8, {"G-4"}}, {12, {"C-5"}}}, 20),
-      plan);
-  EXPECT_NE(
-      std::string::npos,
-      FirstVoice(written.Text).find("   c'4\\mp e'-> g' c''\\f~ |\n   c''4\n"))
+  test::PlayedSong song;
+  song.Patterns = {{24,
+                    {FixtureTrack{{{0, {"C-4 30"}},
+                                   {4, {"E-4"}},
+                                   {8, {"G-4 30"}},
+                                   {12, {"C-5"}},
+                                   {20, {"D-5"}}}}}}};
+  song.Sequence = {0};
+  const Written written = WriteReadable(test::MakePlayedSong(song), plan);
+  EXPECT_NE(std::string::npos,
+            FirstVoice(written.Text)
+                .find("   c'4-\\tag #'layout \\mp\\velocity 48 "
+                      "e'->\\velocity 127 g'\\velocity 48 "
+                      "c''-\\tag #'layout \\f\\velocity 127~ |\n"
+                      "   c''4 d''\\velocity 127\n"))
       << FirstVoice(written.Text);
+  const std::string& text = written.Text;
+  const size_t layout = text.find("\\removeWithTag #'midi \\StimmeA");
+  const size_t midi = text.find("\\removeWithTag #'layout \\StimmeA");
+  ASSERT_NE(std::string::npos, layout) << text;
+  ASSERT_NE(std::string::npos, midi) << text;
+  EXPECT_LT(layout, text.find("  \\layout { }\n"));
+  EXPECT_GT(midi, text.find("  \\layout { }\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("  \\midi { \\context { \\Score "
+                      "dynamicAbsoluteVolumeFunction = #(lambda (v) (/ "
+                      "(string->number v) 127)) } }\n}\n",
+                      midi))
+      << text;
 }
 
 // Where the song plays 3 lines to a beat, a line is a triplet eighth: the
@@ -359,12 +384,13 @@ TEST(WriteReadableScore, WritesTheLinesOfThreeToABeatAsTriplets) {
                                         plan);
   EXPECT_NE(std::string::npos,
             FirstVoice(written.Text)
-                .find("   c'1 |\n"
+                .find("   c'1\\velocity 127 |\n"
                       "   \\mark \\markup \\box \"B\"\n"
-                      "   \\tuplet 3/2 { c'8 d'4~ } \\tuplet 3/2 { d'8 "
-                      "e'4\\p~ } \\tuplet 3/2 { e'4 f'8 } g'4 |\n"
+                      "   \\tuplet 3/2 { c'8\\velocity 127 d'4~ } "
+                      "\\tuplet 3/2 { d'8 e'4-\\tag #'layout \\p~ } "
+                      "\\tuplet 3/2 { e'4 f'8 } g'4 |\n"
                       "   \\tempo 4 = 100\n"
-                      "   a'1 |\n"))
+                      "   a'1\\velocity 127 |\n"))
       << FirstVoice(written.Text);
 }
 

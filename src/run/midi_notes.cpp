@@ -70,8 +70,9 @@ std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
       Alg_event* event = track[i];
       if (!event->is_note()) continue;
       const auto* note = static_cast<Alg_note*>(event);
-      tracks[static_cast<size_t>(t)].push_back(
-          {note->time, note->dur, static_cast<int>(note->pitch)});
+      tracks[static_cast<size_t>(t)].push_back({note->time, note->dur,
+                                                static_cast<int>(note->pitch),
+                                                static_cast<int>(note->loud)});
     }
   }
   return tracks;

@@ -11,6 +11,7 @@ struct MidiNote {
   double Start = 0;
   double Length = 0;
   int Key = 0;
+  int Velocity = 0;  ///< 1 to 127
 };
 
 /// The notes of every track of the file at `path`, in file order (LilyPond's

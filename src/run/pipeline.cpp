@@ -41,11 +41,38 @@ ScoreModel IndexDocument(std::string document) {
   return model;
 }
 
-void FindVoices(ScoreModel& model, const TrackSettings& tracks) {
+// Tracks as a reader lists them: "17", "17 to 20", "17, 19 and 22 to 24".
+std::string TrackList(const std::vector<int32_t>& tracks) {
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < tracks.size();) {
+    size_t end = i + 1;
+    while (end < tracks.size() && tracks[end] == tracks[end - 1] + 1) ++end;
+    runs.push_back(std::to_string(tracks[i]) +
+                   (end - i > 1 ? " to " + std::to_string(tracks[end - 1])
+                                : std::string()));
+    i = end;
+  }
+  std::string text;
+  for (size_t i = 0; i < runs.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+  return text;
+}
+
+// Finds the voices: every track that holds notes in a score rendered from
+// the music model (`everyTrack`), the first kMaxTracks in the default one,
+// whose leaving out of later tracks goes to `notes`.
+void FindVoices(ScoreModel& model, const TrackSettings& tracks, bool everyTrack,
+                std::vector<std::string>& notes) {
   const TrackUsage usage = AnalyseTrackUsage(model.Lines, model.Index, tracks);
-  model.UsedTrackCount = usage.UsedTrackCount;
-  for (int track = 1; track <= usage.UsedTrackCount; ++track)
+  model.UsedTrackCount = everyTrack ? usage.HighestTrack : usage.UsedTrackCount;
+  for (int track = 1; track <= model.UsedTrackCount; ++track)
     if (tracks[track].Used) model.Voices.push_back({track, {}});
+  if (!everyTrack && !usage.LaterTracks.empty())
+    notes.push_back(
+        std::string(usage.LaterTracks.size() == 1 ? "track " : "tracks ") +
+        TrackList(usage.LaterTracks) +
+        " left out: the score takes tracks 1 to " + std::to_string(kMaxTracks) +
+        " (--readable or MusicXML take every track)");
 }
 
 // Whether `choices` ask for a score rendered from the music model: every
@@ -229,7 +256,8 @@ ConversionResult ConvertDocument(
           readingFailure = std::current_exception();
         }
       });
-    FindVoices(result.Model, choices.Tracks);
+    FindVoices(result.Model, choices.Tracks, ModelRendered(choices),
+               result.Notes);
   }
   result.Statistics.Voices = static_cast<int32_t>(result.Model.Voices.size());
   if (result.Model.Voices.empty()) {
@@ -241,7 +269,9 @@ ConversionResult ConvertDocument(
   result.Settings = choices.Settings;
   if (choices.Readable.Enabled) {
     result.Model.Plays = std::move(plays);
-    result.Notes = ApplySongMeter(song, choices.Readable, result.Settings);
+    std::vector<std::string> meter =
+        ApplySongMeter(song, choices.Readable, result.Settings);
+    result.Notes.insert(result.Notes.end(), meter.begin(), meter.end());
     result.Readable =
         PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,
                           choices.Readable, result.Notes);
@@ -281,8 +311,23 @@ ConversionResult ConvertDocumentWithSecond(
   if (!result.HasScore) return result;
   RunChoices again = choices;
   again.Format = second.Format;
-  WriteChosenScore(result.Model, again, result.Settings, result.Readable, date,
+  // The default score's voices end at the 16th track; a score from the
+  // music model takes every track, and the model keeps the first's voices.
+  ScoreModel& model = result.Model;
+  const bool widen = !ModelRendered(choices) && ModelRendered(again);
+  std::vector<VoiceModel> firstVoices;
+  const int32_t firstCount = model.UsedTrackCount;
+  if (widen) {
+    firstVoices.swap(model.Voices);
+    std::vector<std::string> ignored;
+    FindVoices(model, choices.Tracks, true, ignored);
+  }
+  WriteChosenScore(model, again, result.Settings, result.Readable, date,
                    second.Target.Open(), second.Target.Name, result.Notes);
+  if (widen) {
+    model.Voices = std::move(firstVoices);
+    model.UsedTrackCount = firstCount;
+  }
   return result;
 }
 

@@ -403,33 +403,151 @@ TEST(UnheardLines, SayWhatWasLeftOutAndWhatCannotSound) {
       UnheardLines({1, {{"05", "Pad", 6144}, {"0A", "", 1}}}));
 }
 
+// A song of `count` tracks, each with a note of its own; `from`: the first
+// track that has one.
+std::string TracksSong(int count, int from = 1) {
+  std::vector<FixtureTrack> tracks(static_cast<size_t>(count));
+  for (int track = from; track <= count; ++track)
+    tracks[static_cast<size_t>(track - 1)].Rows.push_back({track - 1, {"C-4"}});
+  return test::MakeSongDocument({{32, tracks}}, {0});
+}
+
+// Count of `what` in `text`.
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size()))
+    ++count;
+  return count;
+}
+
+// Scores from the music model take every track; the default score keeps to
+// the first 16 and says which it left out, and without a note among those
+// it has none to write.
+TEST(ConvertDocument, TakesTracksAfterTheSixteenthInEveryScoreButTheDefault) {
+  struct Case {
+    const char* name;
+    std::string document;
+    bool readable;
+    ScoreFormat format;
+    std::vector<int> voices;  // the tracks the score takes
+    std::string staff;  // what each voice, staff or part of the score opens
+    size_t staves;
+    std::vector<std::string> notes;
+  };
+  std::vector<int> first16, all20;
+  for (int track = 1; track <= 20; ++track)
+    (track <= 16 ? first16 : all20).push_back(track);
+  all20.insert(all20.begin(), first16.begin(), first16.end());
+  const std::string twenty = TracksSong(20), late = TracksSong(18, 18);
+  const std::string leftOut =
+      "tracks 17 to 20 left out: the score takes tracks 1 to 16 (--readable "
+      "or MusicXML take every track)";
+  std::vector<int> first18 = first16;
+  first18.insert(first18.end(), {17, 18});
+  const Case cases[] = {
+      {"default",
+       twenty,
+       false,
+       ScoreFormat::LilyPond,
+       first16,
+       " = \\relative",
+       16,
+       {leftOut}},
+      {"readable",
+       twenty,
+       true,
+       ScoreFormat::LilyPond,
+       all20,
+       "    \\new Staff \\with",
+       20,
+       {}},
+      {"MusicXML",
+       twenty,
+       false,
+       ScoreFormat::MusicXml,
+       all20,
+       "<score-part ",
+       20,
+       {}},
+      {"readable MusicXML",
+       twenty,
+       true,
+       ScoreFormat::MusicXml,
+       all20,
+       "<score-part ",
+       20,
+       {}},
+      {"default, notes after the 16th only",
+       late,
+       false,
+       ScoreFormat::LilyPond,
+       {},
+       "",
+       0,
+       {"track 18 left out: the score takes "
+        "tracks 1 to 16 (--readable or MusicXML take every track)"}},
+      {"readable, notes after the 16th only",
+       late,
+       true,
+       ScoreFormat::LilyPond,
+       first18,
+       "    \\new Staff \\with",
+       1,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunChoices choices = OpenRun({}, {}, RequestAs(c.readable)).Choices;
+    choices.Format = c.format;
+    std::ostringstream out;
+    const ConversionResult result =
+        ConvertDocument(c.document, choices, kDate,
+                        {"memory", [&out]() -> std::ostream& { return out; }});
+    std::vector<int> voices;
+    for (const VoiceModel& voice : result.Model.Voices)
+      voices.push_back(voice.Track);
+    EXPECT_EQ(c.voices, voices);
+    EXPECT_EQ(c.notes, result.Notes);
+    EXPECT_EQ(!c.voices.empty(), result.HasScore);
+    if (c.voices.empty()) {
+      EXPECT_EQ("No notes to convert!", result.Message);
+      continue;
+    }
+    EXPECT_EQ(c.staves, Occurrences(out.str(), c.staff)) << out.str();
+  }
+}
+
 // The window's "Also write MusicXML": both scores of one call, each as its
 // own call would write it.
+// The MusicXML beside a default score takes every track as well.
 TEST(ConvertDocumentWithSecond, WritesBothScoresAsTheSingleCallsDo) {
-  const std::string document = test::MakeSongDocument(
-      {{16, {FixtureTrack{{{0, {"C-4"}}, {6, {"E-4", "G-4"}}}}}}}, {0});
-  for (const bool readable : {false, true}) {
-    SCOPED_TRACE(readable ? "readable" : "default");
-    const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
-    RunChoices musicXml = choices;
-    musicXml.Format = ScoreFormat::MusicXml;
-    std::ostringstream first, second, lilyPondAlone, musicXmlAlone;
-    const ConversionResult both = ConvertDocumentWithSecond(
-        document, choices, kDate,
-        {"first", [&]() -> std::ostream& { return first; }},
-        {ScoreFormat::MusicXml,
-         {"second", [&]() -> std::ostream& { return second; }}});
-    const ConversionResult alone = ConvertDocument(
-        document, choices, kDate,
-        {"alone", [&]() -> std::ostream& { return lilyPondAlone; }});
-    ConvertDocument(
-        document, musicXml, kDate,
-        {"alone", [&]() -> std::ostream& { return musicXmlAlone; }});
-    EXPECT_EQ(lilyPondAlone.str(), first.str());
-    EXPECT_EQ(musicXmlAlone.str(), second.str());
-    EXPECT_NE(std::string::npos, second.str().find("<score-partwise"));
-    EXPECT_EQ(alone.Message, both.Message);
-  }
+  for (const std::string& document :
+       {test::MakeSongDocument(
+            {{16, {FixtureTrack{{{0, {"C-4"}}, {6, {"E-4", "G-4"}}}}}}}, {0}),
+        TracksSong(20)})
+    for (const bool readable : {false, true}) {
+      SCOPED_TRACE(readable ? "readable" : "default");
+      const RunChoices choices = OpenRun({}, {}, RequestAs(readable)).Choices;
+      RunChoices musicXml = choices;
+      musicXml.Format = ScoreFormat::MusicXml;
+      std::ostringstream first, second, lilyPondAlone, musicXmlAlone;
+      const ConversionResult both = ConvertDocumentWithSecond(
+          document, choices, kDate,
+          {"first", [&]() -> std::ostream& { return first; }},
+          {ScoreFormat::MusicXml,
+           {"second", [&]() -> std::ostream& { return second; }}});
+      const ConversionResult alone = ConvertDocument(
+          document, choices, kDate,
+          {"alone", [&]() -> std::ostream& { return lilyPondAlone; }});
+      ConvertDocument(
+          document, musicXml, kDate,
+          {"alone", [&]() -> std::ostream& { return musicXmlAlone; }});
+      EXPECT_EQ(lilyPondAlone.str(), first.str());
+      EXPECT_EQ(musicXmlAlone.str(), second.str());
+      EXPECT_NE(std::string::npos, second.str().find("<score-partwise"));
+      EXPECT_EQ(alone.Message, both.Message);
+    }
 }
 
 TEST(OpeningBarsScore, IsTheScoreOfTheFirstBarsAlone) {

@@ -271,7 +271,10 @@ TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
   const std::string score = Readable(test::MakePlayedSong(song), choices);
   EXPECT_NE(
       std::string::npos,
-      score.find("   << { wbh4\\pp wbh-> wbh wbh\\f } \\\\ { s1*1/1 } >> |\n"))
+      score.find(
+          "   << { wbh4-\\tag #'layout \\pp\\velocity 32 "
+          "wbh->\\velocity 127 wbh\\velocity 32 "
+          "wbh-\\tag #'layout \\f\\velocity 127 } \\\\ { s1*1/1 } >> |\n"))
       << score;
 }
 
@@ -431,7 +434,9 @@ TEST(ReadableScore, ADelayedNoteTakesItsLinesMark) {
   ReadableRequest request;
   request.BeatRhythm = true;
   const std::string score = Readable(test::MakePlayedSong(song), request);
-  EXPECT_NE(std::string::npos, score.find("r32 c'8..\\pp e'4 g' a' |"))
+  EXPECT_NE(
+      std::string::npos,
+      score.find("r32 c'8..-\\tag #'layout \\pp\\velocity 32 e'4 g' a' |"))
       << score;
 }
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "music/dynamics.h"
 #include "run/direct_conversion.h"
 #include "run/engraving.h"
 #include "run/lilypond_runner.h"
@@ -472,6 +473,41 @@ TEST(Verify, KnowsWhereLilyPondPutsTheFirstNote) {
           << firstCells[i] << (sharps ? " sharps" : " flats");
     }
   }
+}
+
+// LilyPond's MIDI of a readable score plays each note at the velocity of
+// its level, in every play of a repeat, and not at the marks it prints (a
+// plain ppp or f would play all of them at one of LilyPond's own levels).
+TEST(ReadableMidi, PlaysEachNoteAtItsLevel) {
+  const std::string lilypond = LilyPondOrSkip();
+  if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
+  test::PlayedSong song;
+  song.Patterns = {{16,
+                    {FixtureTrack{{{0, {"C-4 10"}},
+                                   {4, {"E-4 80"}},
+                                   {8, {"G-4 10"}},
+                                   {12, {"C-5 0C"}}}}}}};
+  song.Sequence = {0, 0};
+  TempDir dir;
+  const std::string path = (dir.Path() / "levels.xrns").string();
+  WriteSong(path, test::MakePlayedSong(song));
+  const std::string score = (dir.Path() / "levels.ly").string();
+  ConvertSong(path, {}, {}, score, false, ReadableBeats());
+  const std::string text = test::ReadFile(score);
+  ASSERT_NE(std::string::npos, text.find("\\repeat volta 2")) << text;
+  ASSERT_TRUE(Engrave(lilypond, score, true, std::nullopt).Succeeded);
+  const auto midi = ReadMidiTracks((dir.Path() / "levels.midi").string());
+  ASSERT_EQ(2u, midi.size());
+  std::vector<std::pair<int, int>> played;
+  for (const MidiNote& note : midi[1])
+    played.emplace_back(note.Key, note.Velocity);
+  const int soft = music::VelocityOfVolume(0x10);
+  const int softer = music::VelocityOfVolume(0x0C);
+  EXPECT_EQ(16, soft);
+  EXPECT_THAT(played, ElementsAre(std::pair{60, soft}, std::pair{64, 127},
+                                  std::pair{67, soft}, std::pair{72, softer},
+                                  std::pair{60, soft}, std::pair{64, 127},
+                                  std::pair{67, soft}, std::pair{72, softer}));
 }
 
 }  // namespace

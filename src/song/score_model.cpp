@@ -5,7 +5,11 @@
 namespace morvel {
 
 std::string VoiceName(int track) {
-  return "Stimme" + std::string(1, static_cast<char>(64 + track));
+  // LilyPond's names are letters only: after Z come AA, AB, and so on.
+  std::string letters;
+  for (int rest = track; rest > 0; rest = (rest - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
+  return "Stimme" + letters;
 }
 
 namespace {

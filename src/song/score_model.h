@@ -83,14 +83,16 @@ struct VoiceModel {
 struct ScoreModel {
   SongLines Lines;
   SongIndex Index;
-  int32_t UsedTrackCount = 0;      ///< highest track with a note
+  /// Highest track with a note that the score takes: at most 16 in the
+  /// default score.
+  int32_t UsedTrackCount = 0;
   std::vector<VoiceModel> Voices;  ///< converted tracks up to it, in order
   /// How the song plays; when given, every walk below follows it (the
   /// readable score), else the song is walked as written.
   std::optional<Playback> Plays;
 };
 
-/// "StimmeA" for track 1.
+/// "StimmeA" for track 1, "StimmeZ" for 26, "StimmeAA" for 27.
 std::string VoiceName(int track);
 
 /// Hands the events of `voice` to `sink`; throws SongDocumentError for a

@@ -26,9 +26,9 @@ FirstEntry Describe(const SongLines& lines, size_t entry, int64_t startLine) {
           end < lines.Structure().size()};
 }
 
-// One pass over the played patterns for track `track`: raises
-// `usedTrackCount` to the ordinal of any track block whose rows (below the
-// pattern's length) hold a note line, and `highestTrack` to the most track
+// One pass over the played patterns for track `track`: marks in `used`
+// the ordinal of any track block whose rows (below the pattern's length)
+// hold a note line, and raises `highestTrack` to the most track
 // blocks seen in one pattern. A pattern gives the same rows, counts and
 // errors at every entry that plays it, so each is scanned once per pass
 // (else a long sequence over a large pattern costs entries times tracks
@@ -37,7 +37,7 @@ FirstEntry Describe(const SongLines& lines, size_t entry, int64_t startLine) {
 // later passes walk only those that can still change anything.
 void ScanForTrack(const SongLines& lines, const SongIndex& index, int track,
                   std::vector<FirstEntry>& firstEntries,
-                  int64_t& usedTrackCount, int64_t& highestTrack) {
+                  std::vector<bool>& used, int64_t& highestTrack) {
   std::vector<bool> scanned(track == 1 ? index.PatternStartLines.size() : 0);
   const size_t count =
       track == 1 ? index.SequencePatterns.size() : firstEntries.size();
@@ -54,8 +54,11 @@ void ScanForTrack(const SongLines& lines, const SongIndex& index, int track,
     // A block opened inside the walked one raises the ordinal its rows count
     // for: what counts is the ordinal at the row, not `track`.
     while (scan.Next(row))
-      if (RowHasNote(lines, row))
-        usedTrackCount = std::max(usedTrackCount, scan.Blocks());
+      if (RowHasNote(lines, row)) {
+        const auto ordinal = static_cast<size_t>(scan.Blocks());
+        if (used.size() <= ordinal) used.resize(ordinal + 1);
+        used[ordinal] = true;
+      }
     highestTrack = std::max(highestTrack, scan.Blocks());
   }
   // Patterns with fewer blocks than the next track give nothing new to the
@@ -69,15 +72,26 @@ void ScanForTrack(const SongLines& lines, const SongIndex& index, int track,
 
 TrackUsage AnalyseTrackUsage(const SongLines& lines, const SongIndex& index,
                              const TrackSettings& tracks) {
-  int64_t used = 0;
+  std::vector<bool> used;  // by track ordinal
   int64_t highestTrack = 0;
   std::vector<FirstEntry> firstEntries;
   for (int64_t track = 1; track == 1 || track <= highestTrack; ++track)
     ScanForTrack(lines, index, static_cast<int>(track), firstEntries, used,
                  highestTrack);
   TrackUsage usage;
-  usage.UsedTrackCount =
-      static_cast<int32_t>(std::min<int64_t>(used, kMaxTracks));
+  for (size_t track = 1; track < used.size(); ++track) {
+    if (!used[track]) continue;
+    const auto number = static_cast<int32_t>(track);
+    usage.HighestTrack = number;
+    if (number <= kMaxTracks)
+      usage.UsedTrackCount = number;
+    else
+      usage.LaterTracks.push_back(number);
+  }
+  // The default score keeps every track up to the 16th when a later one
+  // holds notes; without a note among them it has nothing to write.
+  if (usage.UsedTrackCount > 0 && !usage.LaterTracks.empty())
+    usage.UsedTrackCount = kMaxTracks;
   for (int track = 1; track <= usage.UsedTrackCount; ++track)
     if (tracks[track].Used) ++usage.Voices;
   return usage;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/settings.h"
 #include "song/song_index.h"
@@ -11,8 +12,12 @@
 namespace morvel {
 
 struct TrackUsage {
-  int32_t UsedTrackCount = 0;  ///< highest track with a note, at most 16
-  int32_t Voices = 0;          ///< tracks up to it that are converted
+  /// Highest track with a note, at most kMaxTracks; 0 when none of the
+  /// first kMaxTracks has one.
+  int32_t UsedTrackCount = 0;
+  int32_t Voices = 0;        ///< tracks up to it that are converted
+  int32_t HighestTrack = 0;  ///< highest track with a note, of any number
+  std::vector<int32_t> LaterTracks;  ///< those after kMaxTracks with a note
 };
 
 /// Throws SongDocumentError for a malformed pattern.

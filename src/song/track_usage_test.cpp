@@ -21,6 +21,12 @@ FixturePattern NoteInTrack(int count, int track, const char* cell = "C-4",
   return pattern;
 }
 
+// `pattern` with a note in `track` too.
+FixturePattern AndNoteIn(FixturePattern pattern, int track) {
+  pattern.Tracks[static_cast<size_t>(track - 1)].Rows.push_back({0, {"E-4"}});
+  return pattern;
+}
+
 TrackUsage Analyse(const std::string& document,
                    const TrackSettings& tracks = {}) {
   const SongLines lines(document);
@@ -36,6 +42,10 @@ TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
     std::vector<int> sequence;
     std::vector<int> unused;
     int32_t usedTrackCount, voices;
+    // The highest track with a note, and those after the 16th; as the
+    // first when not given.
+    int32_t highest = -1;
+    std::vector<int32_t> later = {};
   };
   const Case cases[] = {
       {"notes in track 3", {NoteInTrack(4, 3)}, {0}, {}, 3, 3},
@@ -54,7 +64,23 @@ TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
        {},
        0,
        0},
-      {"capped at 16", {NoteInTrack(20, 19)}, {0}, {}, 16, 16},
+      {"capped at 16",
+       {AndNoteIn(AndNoteIn(NoteInTrack(20, 19), 3), 17)},
+       {0},
+       {},
+       16,
+       16,
+       19,
+       {17, 19}},
+      // The default score would have no note to write.
+      {"notes after the 16th only",
+       {NoteInTrack(20, 19)},
+       {0},
+       {},
+       0,
+       0,
+       19,
+       {19}},
       {"no sequence", {NoteInTrack(2, 2)}, {}, {}, 0, 0},
       {"most tracks in a later pattern",
        {FixturePattern{64, {{}}}, NoteInTrack(5, 5)},
@@ -70,6 +96,9 @@ TEST(AnalyseTrackUsage, FindsTheHighestTrackWithNotesAndCountsVoices) {
         Analyse(test::MakeSongDocument(c.patterns, c.sequence), tracks);
     EXPECT_EQ(c.usedTrackCount, usage.UsedTrackCount) << c.name;
     EXPECT_EQ(c.voices, usage.Voices) << c.name;
+    EXPECT_EQ(c.highest < 0 ? c.usedTrackCount : c.highest, usage.HighestTrack)
+        << c.name;
+    EXPECT_EQ(c.later, usage.LaterTracks) << c.name;
   }
 }
 
