@@ -262,7 +262,8 @@ Span SpanOf(const Playback* playback, size_t entry, const PlayedPattern& played,
   const PlayedEntry& plays = playback->Entries[entry];
   // A shortened copy of the song (the preview's opening) cuts patterns.
   const int64_t end = std::min(plays.EndLine, played.LineCount);
-  return {std::min(plays.FirstLine, end), end, IsMuted(plays, track)};
+  return {std::min(plays.FirstLine, end), end,
+          IsMuted(*playback, plays, track)};
 }
 
 // Scans one played pattern for the rows of track `track` within `span`.
