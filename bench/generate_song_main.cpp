@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
   app.add_option("--sends", shape.SendTracks)->check(CLI::Range(0, 16));
   app.add_option("--repeats", shape.RepeatedEntries,
                  "extra sequence entries replaying early patterns")
-      ->check(CLI::Range(0, 100000));
+      ->check(CLI::Range(0, 1000000));
+  app.add_option("--break-line", shape.BreakLine,
+                 "a pattern break (ZB00) on this line of every pattern")
+      ->check(CLI::Range(-1, 511));
   app.add_option("--seed", shape.Seed);
   app.add_flag("--demo", demo, "the project's small demo song instead");
   app.add_option("--xml", xmlPath, "also write the song document here");

@@ -67,6 +67,7 @@ struct Row {
   std::vector<std::string> Cells;
   int Instrument = 0;
   bool Effect = false;
+  bool Break = false;  ///< the first effect column breaks to the next entry
 };
 
 class Writer {
@@ -106,9 +107,16 @@ void PutNoteColumn(Writer& out, const std::string& cell, int instrument,
   out.Put(9, "</NoteColumn>");
 }
 
-void PutEffectColumns(Writer& out, int count, int value) {
+void PutEffectColumns(Writer& out, int count, int value, bool breaks) {
   out.Put(8, "<EffectColumns>");
   for (int i = 0; i < count; ++i) {
+    if (breaks && i == 0) {
+      out.Put(9, "<EffectColumn>");
+      out.Element(10, "Value", "00");
+      out.Element(10, "Number", "ZB");
+      out.Put(9, "</EffectColumn>");
+      continue;
+    }
     if (value < 0) {
       out.Put(9, "<EffectColumn/>");
       continue;
@@ -131,7 +139,7 @@ void PutRow(Writer& out, const Row& row, int effectColumns, int volume) {
   }
   if (effectColumns > 0)
     PutEffectColumns(out, effectColumns,
-                     row.Effect ? (row.Line * 7) & 0xFF : -1);
+                     row.Effect ? (row.Line * 7) & 0xFF : -1, row.Break);
   out.Put(7, "</Line>");
 }
 
@@ -191,13 +199,18 @@ std::vector<Row> NoteTrackRows(Numbers& numbers, const SongShape& shape,
   return rows;
 }
 
-// The master and send tracks carry effects only, on every 16th line.
-std::vector<Row> EffectTrackRows(const SongShape& shape) {
+// The master and send tracks carry effects only, on every 16th line; the
+// master track's the break too, where the shape asks for one.
+std::vector<Row> EffectTrackRows(const SongShape& shape, bool master) {
   std::vector<Row> rows;
-  for (int line = 0; line < shape.Lines; line += 16) {
+  const int breakLine =
+      master && shape.BreakLine < shape.Lines ? shape.BreakLine : -1;
+  for (int line = 0; line < shape.Lines; ++line) {
+    if (line % 16 != 0 && line != breakLine) continue;
     Row row;
     row.Line = line;
     row.Effect = true;
+    row.Break = line == breakLine;
     rows.push_back(row);
   }
   return rows;
@@ -287,9 +300,9 @@ void PutPattern(Writer& out, const SongShape& shape,
   out.Put(4, "<Tracks>");
   for (const std::vector<Row>& rows : noteTracks)
     PutTrack(out, "PatternTrack", rows, shape.EffectColumns, 0x80);
-  PutTrack(out, "PatternMasterTrack", EffectTrackRows(shape), 1, 0x80);
+  PutTrack(out, "PatternMasterTrack", EffectTrackRows(shape, true), 1, 0x80);
   for (int s = 0; s < shape.SendTracks; ++s)
-    PutTrack(out, "PatternSendTrack", EffectTrackRows(shape), 1, 0x80);
+    PutTrack(out, "PatternSendTrack", EffectTrackRows(shape, false), 1, 0x80);
   out.Put(4, "</Tracks>");
   out.Put(3, "</Pattern>");
 }

@@ -18,6 +18,7 @@ struct SongShape {
   int NoteColumns = 3;      ///< note columns per track (chords up to this)
   int EffectColumns = 1;    ///< effect columns per track
   int RepeatedEntries = 0;  ///< extra sequence entries replaying early patterns
+  int BreakLine = -1;       ///< a break (ZB00) on this line of every pattern
   uint64_t Seed = 1;
 };
 

@@ -73,7 +73,7 @@ StaffSteps StaffStepsOf(const Clef& clef) {
   return {};
 }
 
-std::string ClefForKeys(const std::vector<int>& keys) {
+std::string ClefForKeys(const KeyCounts& keys) {
   struct Range {
     const char* Clef;
     int Low, High;  // two ledger lines below and above the staff
@@ -89,12 +89,18 @@ std::string ClefForKeys(const std::vector<int>& keys) {
   int64_t bestDistance = -1;
   for (const Range& range : kRanges) {
     int64_t distance = 0;
-    for (const int key : keys)
-      distance += std::max({0, range.Low - key, key - range.High});
+    for (const auto& [key, count] : keys)
+      distance += count * std::max({0, range.Low - key, key - range.High});
     if (bestDistance < 0 || distance < bestDistance)
       best = &range, bestDistance = distance;
   }
   return best->Clef;
+}
+
+std::string ClefForKeys(const std::vector<int>& keys) {
+  KeyCounts counts;
+  for (const int key : keys) ++counts[key];
+  return ClefForKeys(counts);
 }
 
 }  // namespace morvel::music

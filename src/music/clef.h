@@ -3,6 +3,8 @@
 // suits a part's notes. Every writer and plan reads clefs here.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,14 @@ std::string NameOfClef(const Clef& clef);
 /// octave clef shows the pitches an octave or two off.
 StaffSteps StaffStepsOf(const Clef& clef);
 
+/// How often each MIDI key is played: a long song's notes in the room of
+/// the keys they use.
+using KeyCounts = std::map<int, int64_t>;
+
 /// The name of the clef that keeps the MIDI keys `keys` nearest to two
 /// ledger lines of its staff (the sum of the semitones they lie beyond);
 /// plain clefs before octave clefs on a tie, treble when there are none.
+std::string ClefForKeys(const KeyCounts& keys);
 std::string ClefForKeys(const std::vector<int>& keys);
 
 }  // namespace morvel::music

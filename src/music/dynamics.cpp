@@ -34,31 +34,54 @@ int32_t VolumeOf(std::string_view text) {
   return level ? std::min(*level, kFullVolume) : kFullVolume;
 }
 
-DynamicsPlan PlanDynamics(const std::vector<NoteLevel>& notes) {
-  DynamicsPlan plan;
-  if (std::all_of(notes.begin(), notes.end(), [](const NoteLevel& note) {
-        return DynamicOfVolume(note.Volume) == Dynamic::F;
-      }))
-    return plan;
-  const auto held = [&notes](size_t from, Dynamic level) {
-    const size_t end = std::min(notes.size(), from + kHeldNotes);
-    for (size_t i = from; i < end; ++i)
-      if (DynamicOfVolume(notes[i].Volume) != level) return false;
-    return true;
-  };
-  Dynamic current = DynamicOfVolume(notes.front().Volume);
-  plan.Marks[notes.front().Line] = current;
-  for (size_t i = 1; i < notes.size(); ++i) {
-    const Dynamic level = DynamicOfVolume(notes[i].Volume);
-    if (level == current) continue;
-    if (held(i, level)) {
-      plan.Marks[notes[i].Line] = level;
-      current = level;
-    } else if (static_cast<int>(level) >= static_cast<int>(current) + 2) {
-      plan.Accents.insert(notes[i].Line);
+namespace {
+
+// Decides the first waiting note: its level is held when the waiting notes
+// after it (all there are, at the end) keep it.
+void DecideFirst(DynamicsState& state) {
+  const NoteLevel note = state.Waiting.front();
+  const Dynamic level = DynamicOfVolume(note.Volume);
+  if (level != state.Current) {
+    const bool held =
+        std::all_of(state.Waiting.begin(), state.Waiting.end(),
+                    [level](const NoteLevel& next) {
+                      return DynamicOfVolume(next.Volume) == level;
+                    });
+    if (held) {
+      state.Plan.Marks[note.Line] = level;
+      state.Current = level;
+    } else if (static_cast<int>(level) >= static_cast<int>(state.Current) + 2) {
+      state.Plan.Accents.insert(note.Line);
     }
   }
-  return plan;
+  state.Waiting.erase(state.Waiting.begin());
+}
+
+}  // namespace
+
+void AddNoteLevel(DynamicsState& state, const NoteLevel& note) {
+  const Dynamic level = DynamicOfVolume(note.Volume);
+  if (level != Dynamic::F) state.AllFull = false;
+  if (!state.Started) {
+    state.Started = true;
+    state.Current = level;
+    state.Plan.Marks[note.Line] = level;
+    return;
+  }
+  state.Waiting.push_back(note);
+  if (state.Waiting.size() == kHeldNotes) DecideFirst(state);
+}
+
+DynamicsPlan FinishDynamics(DynamicsState& state) {
+  while (!state.Waiting.empty()) DecideFirst(state);
+  if (state.AllFull) return {};
+  return std::move(state.Plan);
+}
+
+DynamicsPlan PlanDynamics(const std::vector<NoteLevel>& notes) {
+  DynamicsState state;
+  for (const NoteLevel& note : notes) AddNoteLevel(state, note);
+  return FinishDynamics(state);
 }
 
 }  // namespace morvel::music

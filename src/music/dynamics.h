@@ -56,4 +56,22 @@ DynamicsPlan PlanDynamics(const std::vector<NoteLevel>& notes);
 /// Notes at a new level that make it a level held.
 inline constexpr size_t kHeldNotes = 3;
 
+/// PlanDynamics over notes handed on one at a time, holding no more of
+/// them than it needs to see whether a new level is held: a long song's
+/// marks without its notes kept.
+struct DynamicsState {
+  DynamicsPlan Plan;
+  std::vector<NoteLevel>
+      Waiting;                   ///< notes not yet decided, kHeldNotes at most
+  Dynamic Current = Dynamic::F;  ///< the level in force
+  bool Started = false;          ///< a note came, and with it the first mark
+  bool AllFull = true;           ///< every note so far is forte
+};
+
+/// Takes the next note (in order) into `state`.
+void AddNoteLevel(DynamicsState& state, const NoteLevel& note);
+
+/// The plan of all notes `state` took, as PlanDynamics gives it.
+DynamicsPlan FinishDynamics(DynamicsState& state);
+
 }  // namespace morvel::music

@@ -111,7 +111,7 @@ std::vector<RepeatSpan> Candidates(const Playback& playback,
   const auto same = [&](size_t a, size_t b) {
     return entries[a].FirstLine == entries[b].FirstLine &&
            entries[a].EndLine == entries[b].EndLine &&
-           entries[a].MutedTracks == entries[b].MutedTracks &&
+           entries[a].Muted == entries[b].Muted &&
            AlikePatterns(lines, index, PatternOfEntry(index, a),
                          PatternOfEntry(index, b));
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace morvel {
 
@@ -66,13 +67,17 @@ void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
       before = tempo;
     }
   }
+  // The marks fall on section starts, or else where a pattern is first
+  // heard: only those entries are handed on, not every one of a long song.
   int64_t line = 0;
   std::vector<music::EntryStart> starts;
+  std::set<int32_t> heard;
   for (size_t entry = 0; entry < playback.Entries.size(); ++entry) {
     const PlayedEntry& plays = playback.Entries[entry];
     const PlayedPattern played = PatternOfEntry(index, entry);
-    starts.push_back(
-        {line, played.Pattern, plays.SectionStart, plays.SectionName});
+    if (heard.insert(played.Pattern).second || StartsSection(plays))
+      starts.push_back({line, played.Pattern, StartsSection(plays),
+                        std::string(SectionNameOf(playback, plays))});
     line += plays.EndLine - plays.FirstLine;
   }
   plan.Rehearsals =

@@ -168,18 +168,25 @@ void DistinctShortNames(std::vector<ReadableVoice>& voices) {
   for (auto& [shortName, alike] : byShort) TellApart(alike);
 }
 
+// What a walk of a voice's track finds. Nothing in it grows with the
+// length of the song as played, but the levels a kit may need.
 struct VoiceUse {
   std::map<std::string, int64_t> NotesOfInstrument;          // "0A" -> notes
-  std::vector<int> Keys;                                     // MIDI keys played
+  music::KeyCounts Keys;                                     // MIDI keys played
   std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
   music::PitchClassUse PitchClasses;
-  int WidestBar = 0;  // semitones the keys of one bar span at most
-  std::vector<music::NoteLevel> Levels;  // each sounding row's loudest
-  DelayUse Delays{};                     // notes by their delay
+  int WidestBar = 0;              // semitones the keys of one bar span at most
+  music::DynamicsState Dynamics;  // of each sounding row's loudest
+  // Each sounding row's loudest, kept for a voice that may join a kit,
+  // whose dynamics are planned over all of its tracks' rows.
+  std::vector<music::NoteLevel> Levels;
+  DelayUse Delays{};  // notes by their delay
 };
 
-// `linesPerBar`: the lines of a bar, whose span of keys is measured.
-VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
+// `linesPerBar`: the lines of a bar, whose span of keys is measured;
+// `keepLevels`: whether the rows' levels are kept besides their dynamics.
+VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
+               bool keepLevels) {
   VoiceUse use;
   int64_t line = 0, bar = -1;
   int low = 0, high = -1;
@@ -197,7 +204,7 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
               ParseNoteCell(text.substr(at, 3));
           if (!note) continue;
           const int pitch = CellPitch(*note);
-          use.Keys.push_back(pitch + 12);
+          ++use.Keys[pitch + 12];
           low = high < low ? pitch : std::min(low, pitch);
           high = std::max(high, pitch);
           use.WidestBar = std::max(use.WidestBar, high - low);
@@ -215,7 +222,9 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar) {
                                                       : std::string_view());
           loudest = std::max(loudest.value_or(0), volume);
         }
-        if (loudest) use.Levels.push_back({start, *loudest});
+        if (!loudest) return;
+        music::AddNoteLevel(use.Dynamics, {start, *loudest});
+        if (keepLevels) use.Levels.push_back({start, *loudest});
       },
       &use.Delays);
   return use;
@@ -241,10 +250,12 @@ void PlanDelaySteps(const std::vector<VoiceUse>& uses,
     plan.Grid = music::WithSteps(base, settings.LineNoteValue, steps);
 }
 
-// The use of every voice. Each walk reads the whole song, so the voices
-// are shared out between two threads. A failure is the first voice's that
-// fails, as if they were walked in turn.
-std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar) {
+// The use of every voice, the levels kept of those `keepLevels` names.
+// Each walk reads the whole song, so the voices are shared out between two
+// threads. A failure is the first voice's that fails, as if they were
+// walked in turn.
+std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
+                             const std::vector<bool>& keepLevels) {
   std::vector<VoiceUse> uses(model.Voices.size());
   struct Failure {
     size_t Voice = 0;
@@ -253,7 +264,8 @@ std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar) {
   const auto walk = [&](size_t first, Failure& failure) {
     for (size_t voice = first; voice < uses.size(); voice += 2) {
       try {
-        uses[voice] = UseOf(model, model.Voices[voice].Track, linesPerBar);
+        uses[voice] = UseOf(model, model.Voices[voice].Track, linesPerBar,
+                            keepLevels[voice]);
       } catch (...) {
         failure = {voice, std::current_exception()};
         return;
@@ -405,23 +417,43 @@ constexpr int kWidestBar = 30;
 // voice crosses it, else at the C nearest its middle, each staff in the
 // clef that suits its notes. `keys` are the voice's as written; false when
 // it fits one staff.
-bool SplitWideVoice(const std::vector<int>& keys, int widestBar,
+bool SplitWideVoice(const music::KeyCounts& keys, int widestBar,
                     ReadableVoice& voice) {
   if (keys.empty()) return false;
-  const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
-  if (*highest - *lowest < kWidestOneStaff && widestBar <= kWidestBar)
+  const int lowest = keys.begin()->first, highest = keys.rbegin()->first;
+  if (highest - lowest < kWidestOneStaff && widestBar <= kWidestBar)
     return false;
   constexpr int kMiddleC = 60;
-  const int split = *lowest < kMiddleC && *highest >= kMiddleC
+  const int split = lowest < kMiddleC && highest >= kMiddleC
                         ? kMiddleC
-                        : (*lowest + *highest + 12) / 24 * 12;
-  std::vector<int> upper, lower;
-  for (const int key : keys) (key >= split ? upper : lower).push_back(key);
+                        : (lowest + highest + 12) / 24 * 12;
+  music::KeyCounts upper, lower;
+  for (const auto& [key, count] : keys)
+    (key >= split ? upper : lower)[key] = count;
   voice.Clef = music::ClefForKeys(upper);
   voice.LowerClef = music::ClefForKeys(lower);
   voice.SplitKey = split - 12 * voice.OctaveOffset;
   return true;
 }
+
+namespace {
+
+// Whether track `track` can end on a drum staff, told before its walk: by
+// the choices, its name, or an instrument of the song named for drums. A
+// superset of the drum voices PlanReadableScore finds.
+bool MayBeDrums(const SongData& song, const ReadableRequest& request,
+                int track) {
+  if (request.ForceDrums.count(track)) return true;
+  if (request.NoDrums.count(track)) return false;
+  const auto slot = static_cast<size_t>(track - 1);
+  const std::string name =
+      slot < song.TrackNames.size() ? song.TrackNames[slot] : std::string();
+  return SaysDrums(name) || SaysDrums("Track " + std::to_string(track)) ||
+         std::any_of(song.InstrumentNames.begin(), song.InstrumentNames.end(),
+                     [](const std::string& one) { return SaysDrums(one); });
+}
+
+}  // namespace
 
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ConversionSettings& settings,
@@ -442,7 +474,10 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     PlanPlayedTiming(*model.Plays, model.Index, settings,
                      !request.UserLineValue, score);
   music::PitchClassUse pitched;
-  std::vector<VoiceUse> uses = UsesOf(model, linesPerBar);
+  std::vector<bool> mayBeDrums;
+  for (const VoiceModel& voice : model.Voices)
+    mayBeDrums.push_back(model.Plays && MayBeDrums(song, request, voice.Track));
+  std::vector<VoiceUse> uses = UsesOf(model, linesPerBar, mayBeDrums);
   for (size_t at = 0; at < model.Voices.size(); ++at) {
     const int track = model.Voices[at].Track;
     VoiceUse& use = uses[at];
@@ -470,13 +505,12 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     if (request.UserOctaves.count(track))
       voice.OctaveOffset = tracks[track].OctaveShift - 1;
     if (!use.Keys.empty()) {
-      const auto [lowest, highest] =
-          std::minmax_element(use.Keys.begin(), use.Keys.end());
-      voice.LowestKey = *lowest;
-      voice.HighestKey = *highest;
+      voice.LowestKey = use.Keys.begin()->first;
+      voice.HighestKey = use.Keys.rbegin()->first;
     }
-    std::vector<int> keys = use.Keys;
-    for (int& key : keys) key += 12 * voice.OctaveOffset;
+    music::KeyCounts keys;
+    for (const auto& [key, count] : use.Keys)
+      keys[key + 12 * voice.OctaveOffset] = count;
     if (request.UserClefs.count(track))
       voice.Clef = ClefName(tracks[track].Clef);
     else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
@@ -492,7 +526,8 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       }
       // Dynamics follow the song as it plays; a song read as written keeps
       // one loudness.
-      if (model.Plays) voice.Dynamics = music::PlanDynamics(use.Levels);
+      if (model.Plays) voice.Dynamics = music::FinishDynamics(use.Dynamics);
+      use.Levels = {};
     }
     score.Voices.push_back(std::move(voice));
   }

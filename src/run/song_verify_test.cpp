@@ -365,8 +365,8 @@ TEST(Verify, DelayedNotesStartWhereTheSongPlaysThem) {
 
 // A break that cuts a bar within a beat: a drum hit there stops at the bar
 // line, never tied over it, and the beats of the bars after it count from
-// their bar lines, in the score and in verification alike; neither sounds
-// a hit delayed to the song's end.
+// their bar lines, in the score and in verification alike; both sound a
+// hit delayed past the song's last line on that line.
 TEST(Verify, AKitCountsItsBeatsFromTheBarLineABreakMoved) {
   const std::string lilypond = LilyPondOrSkip();
   if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";
@@ -380,7 +380,7 @@ TEST(Verify, AKitCountsItsBeatsFromTheBarLineABreakMoved) {
                                    {9, {"D-3"}},
                                    {15, {"D-3 .. FF"}}}}}}};
   // The first pattern ends after line 5, in its second beat; the last hit
-  // is delayed to the song's end, where it sounds no more.
+  // is delayed to the song's end, and sounds on its own line instead.
   song.Effects = {{{1, 5, "ZB", "00"}}, {}};
   song.Sequence = {0, 1};
   TempDir dir;
@@ -393,7 +393,7 @@ TEST(Verify, AKitCountsItsBeatsFromTheBarLineABreakMoved) {
             drums.Score.find("<< { r4 sn8 } \\\\ { bd4 r8 } >> |"))
       << drums.Score;
   EXPECT_NE(std::string::npos,
-            drums.Score.find("<< { r16 sn8. r16 sn8. r16 sn8. r4 }"))
+            drums.Score.find("<< { r16 sn8. r16 sn8. r16 sn8. r sn16 }"))
       << drums.Score;
   const VerifyResult result =
       VerifySong(path, {}, {}, drums, lilypond, std::nullopt);

@@ -175,14 +175,47 @@ std::map<int32_t, std::vector<Command>> ReadCommands(const SongLines& lines,
   return commands;
 }
 
-// What each sequence entry says beyond its pattern: the tracks it mutes,
-// as "<MutedTrack>" counts them (from 0, over every track of the song),
+// What one sequence entry says beyond its pattern, while it is read.
+struct SlotReading {
+  std::vector<int> Muted;
+  bool SectionStart = false;
+  std::string_view SectionName;  // as written, entities not yet decoded
+};
+
+// The index in `playback`'s sets of the tracks `slot` silences: its own,
+// then those not active in the song.
+int32_t MutedSetOf(const SlotReading& slot, const std::vector<int>& inactive,
+                   Playback& playback,
+                   std::map<std::vector<int>, int32_t>& known) {
+  if (slot.Muted.empty()) return 0;
+  std::vector<int> tracks = slot.Muted;
+  tracks.insert(tracks.end(), inactive.begin(), inactive.end());
+  const auto [found, added] = known.try_emplace(
+      std::move(tracks), static_cast<int32_t>(playback.MutedSets.size()));
+  if (added) playback.MutedSets.push_back(found->first);
+  return found->second;
+}
+
+// What each sequence entry says beyond its pattern, read into `playback`'s
+// entries, one per "<SequenceEntry>": the tracks it mutes, as
+// "<MutedTrack>" counts them (from 0, over every track of the song),
 // turned into sequencer tracks; and "<IsSectionStart>true</IsSectionStart>"
-// with its "<SectionName>", where the entry begins a section.
-std::vector<PlayedEntry> ReadSequenceSlots(const SongLines& lines,
-                                           const SongData& song) {
-  std::vector<PlayedEntry> slots;
+// with its "<SectionName>", where the entry begins a section. Renoise names
+// the section of every entry, one that starts none too.
+void ReadSequenceSlots(const SongLines& lines, const SongData& song,
+                       const std::vector<int>& inactive, Playback& playback) {
   const std::string_view bytes = lines.Bytes();
+  std::map<std::vector<int>, int32_t> known;
+  std::optional<SlotReading> slot;
+  const auto finish = [&] {
+    if (!slot) return;
+    PlayedEntry& entry = playback.Entries.emplace_back();
+    entry.Muted = MutedSetOf(*slot, inactive, playback, known);
+    if (slot->SectionStart) {
+      entry.Section = static_cast<int32_t>(playback.SectionNames.size());
+      playback.SectionNames.push_back(DecodeXmlText(slot->SectionName));
+    }
+  };
   for (size_t start = MarkedStart(lines, kPatternSequenceMark, bytes.size());
        start < bytes.size();) {
     // Lines end in CR, LF or both, as the document's lines do.
@@ -191,13 +224,15 @@ std::vector<PlayedEntry> ReadSequenceSlots(const SongLines& lines,
     const std::string_view line = Trim(bytes.substr(start, end - start));
     start = end + 1;
     if (line == "</PatternSequence>") break;
-    if (line == "<SequenceEntry>") slots.emplace_back();
-    if (slots.empty()) continue;
-    PlayedEntry& slot = slots.back();
+    if (line == "<SequenceEntry>") {
+      finish();
+      slot.emplace();
+    }
+    if (!slot) continue;
     if (line == "<IsSectionStart>true</IsSectionStart>")
-      slot.SectionStart = true;
+      slot->SectionStart = true;
     if (const auto name = Element(line, "<SectionName>", "</SectionName>"))
-      slot.SectionName = DecodeXmlText(*name);
+      slot->SectionName = *name;
     const auto muted = Element(line, "<MutedTrack>", "</MutedTrack>");
     int32_t number = 0;
     if (!muted || !ParsePlainInteger(*muted, number) || number < 0) continue;
@@ -208,12 +243,9 @@ std::vector<PlayedEntry> ReadSequenceSlots(const SongLines& lines,
             : (static_cast<size_t>(number) < song.TrackSlots.size()
                    ? song.TrackSlots[static_cast<size_t>(number)]
                    : 0);
-    if (track > 0) slot.MutedTracks.push_back(track);
+    if (track > 0) slot->Muted.push_back(track);
   }
-  // Renoise names the section of every entry, one that starts none too.
-  for (PlayedEntry& slot : slots)
-    if (!slot.SectionStart) slot.SectionName.clear();
-  return slots;
+  finish();
 }
 
 bool SameSpeed(TempoChange a, const TempoChange& b) {
@@ -327,9 +359,21 @@ double LinesPerMinute(const TempoChange& tempo) {
   return lines / (1 + tempo.HeldLines);
 }
 
-bool IsMuted(const PlayedEntry& entry, int track) {
-  return std::find(entry.MutedTracks.begin(), entry.MutedTracks.end(), track) !=
-         entry.MutedTracks.end();
+const std::vector<int>& MutedTracksOf(const Playback& playback,
+                                      const PlayedEntry& entry) {
+  return playback.MutedSets.at(static_cast<size_t>(entry.Muted));
+}
+
+bool IsMuted(const Playback& playback, const PlayedEntry& entry, int track) {
+  const std::vector<int>& muted = MutedTracksOf(playback, entry);
+  return std::find(muted.begin(), muted.end(), track) != muted.end();
+}
+
+std::string_view SectionNameOf(const Playback& playback,
+                               const PlayedEntry& entry) {
+  return StartsSection(entry) ? std::string_view(playback.SectionNames.at(
+                                    static_cast<size_t>(entry.Section)))
+                              : std::string_view();
 }
 
 Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
@@ -356,17 +400,21 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
   playback.OffColumns = OffColumnsOfSong(song);
   const std::map<int32_t, std::vector<Command>> commands = ReadCommands(
       lines, index, CodesOfVersion(song.DocumentVersion.value_or(63)));
-  std::vector<PlayedEntry> slots = ReadSequenceSlots(lines, song);
   std::vector<int> inactive;
   for (size_t track = 0; track < song.TrackActive.size(); ++track)
     if (!song.TrackActive[track])
       inactive.push_back(static_cast<int>(track) + 1);
+  playback.MutedSets.front() = inactive;
+  const size_t entries = index.SequencePatterns.size();
+  playback.Entries.reserve(entries);
+  ReadSequenceSlots(lines, song, inactive, playback);
+  // One entry per entry of the sequence, whatever the slots said.
+  playback.Entries.resize(entries);
   int64_t first = 0;
   bool stopped = false;
   for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
     const PlayedPattern played = PatternOfEntry(index, entry);
-    PlayedEntry plays =
-        entry < slots.size() ? std::move(slots[entry]) : PlayedEntry{};
+    PlayedEntry& plays = playback.Entries[entry];
     const int64_t length = std::max<int64_t>(0, played.LineCount);
     // A break to a line the next pattern does not have starts it at its top.
     plays.FirstLine = first < length ? first : 0;
@@ -396,10 +444,7 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
         ChangeSpeed(playback, playback.Lines + command.Line - plays.FirstLine,
                     command);
       }
-    plays.MutedTracks.insert(plays.MutedTracks.end(), inactive.begin(),
-                             inactive.end());
     playback.Lines += plays.EndLine - plays.FirstLine;
-    playback.Entries.push_back(std::move(plays));
   }
   LetGo(playback, playback.Lines - 1);
   return playback;

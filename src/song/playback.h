@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "song/song_data.h"
@@ -16,20 +17,20 @@
 
 namespace morvel {
 
-/// The lines one sequence entry plays of its pattern.
+/// The lines one sequence entry plays of its pattern. Small and flat, as a
+/// song may hold hundreds of thousands of entries: what a slot mutes and
+/// the name of a section it starts are kept once in the Playback.
 struct PlayedEntry {
   int64_t FirstLine = 0;  ///< where the break before it sent play
   /// After the line of a break or a stop, else the length; FirstLine
   /// after a stop in an earlier entry.
   int64_t EndLine = 0;
-  /// Tracks (1 for the first) silent in this slot: muted in the sequence,
-  /// or not active in the song.
-  std::vector<int> MutedTracks;
-  /// The entry starts a section of the song, and the section's name, XML
-  /// entities decoded ("Untitled Section" is Renoise's for one not named;
-  /// empty where the entry starts none).
-  bool SectionStart = false;
-  std::string SectionName;
+  /// The tracks silent in this slot, muted in the sequence or not active in
+  /// the song: Playback::MutedSets at this index (0: those of every slot).
+  int32_t Muted = 0;
+  /// The section the entry starts, at this index of Playback::SectionNames;
+  /// -1 where it starts none.
+  int32_t Section = -1;
 
   bool operator==(const PlayedEntry&) const = default;
 };
@@ -63,8 +64,14 @@ double LinesPerMinute(const TempoChange& tempo);
 
 struct Playback {
   std::vector<PlayedEntry> Entries;  ///< one per sequence entry
-  std::vector<TempoChange> Tempos;   ///< the first at line 0, the header's
-  int64_t Lines = 0;                 ///< lines played in all
+  /// Each set of tracks (1 for the first) that slots silence, once; the
+  /// first the tracks not active in the song, which every slot silences.
+  std::vector<std::vector<int>> MutedSets{{}};
+  /// The names of the sections entries start, XML entities decoded
+  /// ("Untitled Section" is Renoise's for one not named).
+  std::vector<std::string> SectionNames;
+  std::vector<TempoChange> Tempos;  ///< the first at line 0, the header's
+  int64_t Lines = 0;                ///< lines played in all
   /// Per track (entry 0 is track 1), per note column (entry 0 the first):
   /// switched off in the song, so never heard. Empty for a track whose
   /// columns are all on; a column beyond its track's list is on.
@@ -86,8 +93,22 @@ CommandCodes CodesOfVersion(int32_t documentVersion);
 Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
                       const SongData& song);
 
-/// Whether `entry` silences track `track`.
-bool IsMuted(const PlayedEntry& entry, int track);
+/// The tracks `entry` of `playback` silences.
+const std::vector<int>& MutedTracksOf(const Playback& playback,
+                                      const PlayedEntry& entry);
+
+/// Whether `entry` of `playback` silences track `track`.
+bool IsMuted(const Playback& playback, const PlayedEntry& entry, int track);
+
+/// Whether `entry` starts a section of the song.
+inline bool StartsSection(const PlayedEntry& entry) {
+  return entry.Section >= 0;
+}
+
+/// The name of the section `entry` of `playback` starts; empty where it
+/// starts none.
+std::string_view SectionNameOf(const Playback& playback,
+                               const PlayedEntry& entry);
 
 /// The note columns of track `track` switched off, none when all are on.
 const std::vector<bool>* OffColumnsOf(const Playback* playback, int track);

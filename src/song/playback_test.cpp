@@ -248,11 +248,11 @@ TEST(ReadPlayback, MutedSlotsCountTheSongsTracks) {
   song.Muted = {{}, {1, 2}, {0}};
   const Playback playback = Read(song);
   ASSERT_EQ(playback.Entries.size(), 3u);
-  EXPECT_TRUE(playback.Entries[0].MutedTracks.empty());
-  EXPECT_EQ(playback.Entries[1].MutedTracks, std::vector<int>{2});
-  EXPECT_EQ(playback.Entries[2].MutedTracks, std::vector<int>{1});
-  EXPECT_TRUE(IsMuted(playback.Entries[2], 1));
-  EXPECT_FALSE(IsMuted(playback.Entries[2], 2));
+  EXPECT_TRUE(MutedTracksOf(playback, playback.Entries[0]).empty());
+  EXPECT_EQ(MutedTracksOf(playback, playback.Entries[1]), std::vector<int>{2});
+  EXPECT_EQ(MutedTracksOf(playback, playback.Entries[2]), std::vector<int>{1});
+  EXPECT_TRUE(IsMuted(playback, playback.Entries[2], 1));
+  EXPECT_FALSE(IsMuted(playback, playback.Entries[2], 2));
 }
 
 TEST(ReadPlayback, ReadsWhereTheSongsSectionsStart) {
@@ -261,14 +261,14 @@ TEST(ReadPlayback, ReadsWhereTheSongsSectionsStart) {
   song.Sections = {"Verse &amp; Chorus", std::nullopt, "Untitled Section"};
   const Playback playback = Read(song);
   ASSERT_EQ(playback.Entries.size(), 3u);
-  EXPECT_TRUE(playback.Entries[0].SectionStart);
-  EXPECT_EQ(playback.Entries[0].SectionName, "Verse & Chorus");
+  EXPECT_TRUE(StartsSection(playback.Entries[0]));
+  EXPECT_EQ(SectionNameOf(playback, playback.Entries[0]), "Verse & Chorus");
   // The fixture names the section of an entry that starts none, too, as
   // Renoise does; it is no section.
-  EXPECT_FALSE(playback.Entries[1].SectionStart);
-  EXPECT_EQ(playback.Entries[1].SectionName, "");
-  EXPECT_TRUE(playback.Entries[2].SectionStart);
-  EXPECT_EQ(playback.Entries[2].SectionName, "Untitled Section");
+  EXPECT_FALSE(StartsSection(playback.Entries[1]));
+  EXPECT_EQ(SectionNameOf(playback, playback.Entries[1]), "");
+  EXPECT_TRUE(StartsSection(playback.Entries[2]));
+  EXPECT_EQ(SectionNameOf(playback, playback.Entries[2]), "Untitled Section");
 }
 
 TEST(ReadPlayback, AnInactiveTrackIsSilentInEverySlot) {
@@ -281,7 +281,7 @@ TEST(ReadPlayback, AnInactiveTrackIsSilentInEverySlot) {
   IndexSongLines(lines, index);
   const Playback playback = ReadPlayback(lines, index, ReadSongData(lines));
   for (const PlayedEntry& entry : playback.Entries)
-    EXPECT_EQ(entry.MutedTracks, std::vector<int>{2});
+    EXPECT_EQ(MutedTracksOf(playback, entry), std::vector<int>{2});
 }
 
 TEST(SecondsAt, FollowsEveryChangeOfSpeed) {

@@ -282,7 +282,29 @@ Span SpanOf(const Playback* playback, size_t entry, const PlayedPattern& played,
   const PlayedEntry& plays = playback->Entries[entry];
   // A shortened copy of the song (the preview's opening) cuts patterns.
   const int64_t end = std::min(plays.EndLine, played.LineCount);
-  return {std::min(plays.FirstLine, end), end, IsMuted(plays, track)};
+  return {std::min(plays.FirstLine, end), end,
+          IsMuted(*playback, plays, track)};
+}
+
+// Whether no line follows sequence entry `entry` for track `track`: the
+// song ends after it, or the next entry that plays a line mutes the track.
+bool SilentAfter(const Playback* playback, const SongIndex& index, size_t entry,
+                 int track) {
+  for (size_t next = entry + 1; next < index.SequencePatterns.size(); ++next) {
+    const Span span =
+        SpanOf(playback, next, PatternOfEntry(index, next), track);
+    if (span.Muted) return true;
+    if (span.Lines() > 0) return false;
+  }
+  return true;
+}
+
+// The onset of a cell delayed past its line's end where no line follows it
+// for its track: the last step of its own line, the nearest the score
+// shows, so that the note Renoise plays there is not lost.
+DelayedOnset WithinLine(DelayedOnset onset, int32_t steps) {
+  if (onset.Lines > 0) onset = {0, std::max(1, steps) - 1, onset.Moved};
+  return onset;
 }
 
 // Scans one played pattern for the rows of track `track` within `span`.
@@ -381,12 +403,17 @@ DelayedOnset CellOnset(std::string_view delays, size_t cell, int32_t steps) {
 }
 
 // Adds `row` to `rows`, its cells apart by the step each sounds at: a row
-// for each step of its line, and one at the next line's start.
-void AddByOnset(const MergedRow& row, int32_t steps,
+// for each step of its line, and one at the next line's start, unless
+// `lastLine` says that no line follows it.
+void AddByOnset(const MergedRow& row, int32_t steps, bool lastLine,
                 std::vector<MergedRow>& rows) {
   const size_t cells = row.Cells.size() / 3;
-  const auto onItsLine = [&](size_t cell) {
+  const auto onsetOf = [&](size_t cell) {
     const DelayedOnset onset = CellOnset(row.Delays, cell, steps);
+    return lastLine ? WithinLine(onset, steps) : onset;
+  };
+  const auto onItsLine = [&](size_t cell) {
+    const DelayedOnset onset = onsetOf(cell);
     return onset.Lines == 0 && onset.Step == 0;
   };
   size_t at = 0;
@@ -404,7 +431,7 @@ void AddByOnset(const MergedRow& row, int32_t steps,
     return rows.back();
   };
   for (size_t cell = 0; cell < cells; ++cell) {
-    MergedRow& to = rowAt(CellOnset(row.Delays, cell, steps));
+    MergedRow& to = rowAt(onsetOf(cell));
     to.Cells += row.Cells.substr(3 * cell, 3);
     to.Instruments += row.Instruments.substr(2 * cell, 2);
     to.Volumes += row.Volumes.substr(2 * cell, 2);
@@ -426,6 +453,7 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
     for (const int track : tracks) {
       span = SpanOf(playback, entry, played, track);
       if (span.Muted) continue;
+      const bool silentAfter = SilentAfter(playback, index, entry, track);
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
       MergedRow merged;
@@ -440,7 +468,8 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
               "has a negative line index");
         merged.Index = row.Index - span.First;
         // A hit sounds at the step nearest its delay.
-        AddByOnset(merged, steps, rows);
+        AddByOnset(merged, steps,
+                   silentAfter && merged.Index + 1 == span.Lines(), rows);
       }
     }
     std::stable_sort(
@@ -493,13 +522,16 @@ class OnsetRows {
         steps_(std::max(1, steps)),
         later_(static_cast<size_t>(steps_)) {}
 
-  void Row(const ColumnCells& row) {
+  // `lastLine`: no line follows the row's for its track.
+  void Row(const ColumnCells& row, bool lastLine) {
     ColumnCells now, next;
     now.Line = row.Line;
     next.Line = row.Line + 1;
     FlushLater(row.Line);
     for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
-      const DelayedOnset onset = CellOnset(row.Delays, cell, steps_);
+      const DelayedOnset delayed = CellOnset(row.Delays, cell, steps_);
+      const DelayedOnset onset =
+          lastLine ? WithinLine(delayed, steps_) : delayed;
       if (onset.Lines > 0) {
         next.Add(row, cell);
       } else if (onset.Step == 0) {
@@ -592,6 +624,8 @@ int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
     if (span.Muted) {
       rows.Silence(start);
     } else {
+      const int64_t end = start + span.Lines();
+      const bool silentAfter = SilentAfter(playback, index, entry, track);
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
       int64_t last = -1;
@@ -607,7 +641,8 @@ int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
                      withVolumes ? &cells.Volumes : nullptr, &cells.Columns,
                      &cells.Delays, off);
         cells.Line = start + row.Index - span.First;
-        if (!cells.Cells.empty()) rows.Row(cells);
+        if (!cells.Cells.empty())
+          rows.Row(cells, silentAfter && cells.Line + 1 == end);
       }
     }
     start += SpanOf(playback, entry, played, 0).Lines();

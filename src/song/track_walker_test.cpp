@@ -388,6 +388,66 @@ TEST(WalkNoteColumns, HandsLaterStepsOnBeforeTheNextLine) {
   EXPECT_EQ(end, 8);
 }
 
+// A cell delayed past its line's end sounds at the next line; where none
+// follows for its track (the song ends, or the next slot mutes it), it
+// sounds at the last step of its own line rather than not at all.
+TEST(WalkNoteColumns, KeepsANoteDelayedPastTheLastLineItHas) {
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> Sequence;
+    std::vector<std::vector<int>> Muted;
+    int32_t Steps;
+    std::vector<std::string> Columns;
+    std::vector<std::string> Kit;
+  };
+  const Case cases[] = {
+      {"the song's last line, one step a line",
+       {0},
+       {},
+       1,
+       {"3.0 C-4"},
+       {"3:C-4"}},
+      {"the song's last line, quarters", {0}, {}, 4, {"3.3 C-4"}, {"3.3:C-4"}},
+      {"before a slot that mutes the track",
+       {0, 0},
+       {{}, {0}},
+       1,
+       {"3.0 C-4", "4.0 silence"},
+       {"3:C-4"}},
+      {"before a slot that mutes the track, quarters",
+       {0, 0},
+       {{}, {0}},
+       4,
+       {"3.3 C-4", "4.0 silence"},
+       {"3.3:C-4"}},
+      {"a slot that plays the track takes it at its start",
+       {0, 0},
+       {},
+       4,
+       {"4.0 C-4", "7.3 C-4"},
+       {"4:C-4", "7.3:C-4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::PlayedSong song;
+    song.Patterns = {{4, {FixtureTrack{{{3, {"C-4 .. E0"}}}}}}};
+    song.Sequence = c.Sequence;
+    song.Muted = c.Muted;
+    const Played played(song);
+    std::vector<std::string> rows;
+    WalkNoteColumns(
+        played.lines, played.index, 1,
+        [&rows](const ColumnRow& row) {
+          rows.push_back(
+              std::to_string(row.Line) + "." + std::to_string(row.Step) +
+              (row.Silences ? " silence" : " " + std::string(row.Cells)));
+        },
+        &played.playback, false, c.Steps);
+    EXPECT_EQ(rows, c.Columns);
+    EXPECT_EQ(played.KitSteps({1}, c.Steps), c.Kit);
+  }
+}
+
 TEST(WalkNoteColumns, RefusesRowsOutOfLineOrder) {
   const SongLines lines(test::OneTrackSong({{4, {"C-4"}}, {2, {"D-4"}}}));
   SongIndex index;
