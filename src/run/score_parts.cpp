@@ -66,9 +66,9 @@ ReadableScore PartPlan(const ReadableScore& plan, size_t index) {
 std::string PartPath(const std::string& scorePath, size_t index,
                      const std::string& name) {
   const std::filesystem::path score(scorePath);
-  std::string number = std::to_string(index + 1);
-  if (number.size() < 2) number.insert(0, "0");
-  const std::string head = PartStem(scorePath) + "-" + number + "-";
+  const std::string number = std::to_string(index + 1);
+  const std::string head =
+      PartStem(scorePath) + (number.size() < 2 ? "-0" : "-") + number + "-";
   std::string cleaned = FileNameOf(name);
   // Only a number of more than four digits needs the name cut as well.
   const size_t room = kLongestPartFileName - kLongestEnding;
