@@ -2,17 +2,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "cli/json_report.h"
 #include "cli/score_target.h"
 #include "cli/song_pool.h"
+#include "cli/terminal_observer.h"
 #include "cli/text_report.h"
 #include "core/temporary_files.h"
 #include "core/text.h"
 #include "run/direct_conversion.h"
+#include "run/directory_lock.h"
 #include "run/engraving.h"
 #include "run/kit_staves.h"
 #include "run/lilypond_runner.h"
@@ -48,6 +52,34 @@ void CopyFileTo(const std::string& path, std::ostream& out) {
     out.write(buffer.data(), in.gcount());
   }
   if (in.bad()) throw std::runtime_error("cannot read back " + path);
+}
+
+// Copies the score at `path` into a stream that is no file of ours.
+void SendScore(const std::string& path, std::ostream& out,
+               const std::string& name) {
+  errno = 0;
+  if (out) CopyFileTo(path, out);
+  out << std::flush;
+  if (!out)
+    throw std::runtime_error(
+        "cannot write the score to " + name +
+        (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+}
+
+// The folders the run writes into, each once, in one order for every run,
+// so that two runs that share some take them in turn.
+std::vector<std::string> FoldersWrittenInto(const CliOptions& options) {
+  std::set<std::string> folders;
+  for (const std::string& song : options.Songs)
+    for (const std::string& file : FilesWrittenFor(options, song)) {
+      std::error_code error;
+      const fs::path folder = fs::path(file).parent_path();
+      const fs::path key = fs::canonical(folder.empty() ? "." : folder, error);
+      // A folder that is not there takes no file; the song reports that.
+      if (!error && fs::is_directory(key, error)) folders.insert(key.string());
+      break;  // a score's engravings share its folder
+    }
+  return {folders.begin(), folders.end()};
 }
 
 // Engraves (--render) and verifies (--verify) the score at `score`: the
@@ -108,9 +140,11 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
   report.Score = ScoreTargetFor(options, song);
   report.Numerator = options.Settings.TimeSignatureNumerator;
   try {
-    const bool toOut = report.Score == "-";
-    // A score for standard output is written to a file of its own first:
-    // memory stays bounded, and a run that fails prints none of it.
+    const TargetKind kind = KindOfTarget(report.Score);
+    const bool toOut = kind != TargetKind::File;
+    // A score for standard output, a FIFO or a device is written to a file
+    // of its own first: memory stays bounded, and a run that fails sends
+    // none of it.
     std::optional<ScratchDirectory> staging;
     if (toOut) staging.emplace("morvel-out-");
     const std::string scorePath =
@@ -130,14 +164,11 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     report.Unheard = conversion.Unheard;
     for (const ReadableVoice& voice : conversion.Readable.Voices)
       report.Staves.push_back({voice.Track, voice.Name, PlayedTracks(voice)});
-    if (toOut) {
-      errno = 0;
-      CopyFileTo(scorePath, scoreOut);
-      scoreOut << std::flush;
-      if (!scoreOut)
-        throw std::runtime_error(
-            "cannot write the score to standard output" +
-            (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    if (kind == TargetKind::StandardOutput)
+      SendScore(scorePath, scoreOut, "standard output");
+    if (kind == TargetKind::Stream) {
+      std::ofstream stream(report.Score, std::ios::binary);
+      SendScore(scorePath, stream, report.Score);
     }
     report.Status = SongStatus::Converted;
     CheckScore(report, options, conversion, song, lilypond);
@@ -149,8 +180,11 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
 }
 
 int RunBatch(const CliOptions& options, const BatchStreams& streams) {
+  const bool toStandardOut =
+      !options.OutputFile.empty() &&
+      KindOfTarget(options.OutputFile) == TargetKind::StandardOutput;
   // As gzip does: a ZIP archive on a terminal is noise, and may upset it.
-  if (options.OutputFile == "-" && options.Format == ScoreFormat::Mxl &&
+  if (toStandardOut && options.Format == ScoreFormat::Mxl &&
       streams.OutIsTerminal) {
     streams.Errors << "morvel-convert: -o - would write the compressed "
                       "MusicXML container (binary) to the terminal; redirect "
@@ -193,12 +227,19 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
       return 3;
     }
   }
+  // Every folder the run writes into is its own until it ends, as in the
+  // window's run: two runs into one folder take turns, and never mix their
+  // scores and parts.
+  TerminalObserver waiting(options.Settings, streams.Errors, streams.Errors);
+  std::deque<DirectoryLock> locks;
+  for (const std::string& folder : FoldersWrittenInto(options))
+    locks.emplace_back(folder, waiting);
   // JSON says it all on standard output; a score there pushes the report
   // to standard error.
   std::ostream silent(nullptr);
-  std::ostream& report = options.Json                ? silent
-                         : options.OutputFile == "-" ? streams.Errors
-                                                     : streams.Out;
+  std::ostream& report = options.Json    ? silent
+                         : toStandardOut ? streams.Errors
+                                         : streams.Out;
   std::vector<SongReport> reports;
   const size_t count = options.Songs.size();
   // Only a run of one song writes its score to Out ("-o -"), so workers

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include "cli/option_suggestion.h"
 #include "cli/score_target.h"
 #include "cli/version.h"
+#include "core/atomic_file.h"
 #include "core/choices.h"
 
 namespace morvel::cli {
@@ -228,8 +231,22 @@ void ApplyFormat(CliOptions& options, const std::string& format) {
 }
 
 // Combinations CLI11 cannot express; empty when the options fit together.
+// "-o -", or "-o NAME (a FIFO)" for a score streamed into NAME.
+std::string StreamedTarget(const std::string& target) {
+  if (target == "-") return "-o -";
+  struct stat info {};
+  const char* kind =
+      ::stat(target.c_str(), &info) == 0 ? FileKindName(info.st_mode) : nullptr;
+  return "-o " + target + " (" + (kind ? kind : "standard output") + ")";
+}
+
 std::string ModeProblem(const CliOptions& options) {
-  const bool toStdout = options.OutputFile == "-";
+  const TargetKind kind = options.OutputFile.empty()
+                              ? TargetKind::File
+                              : KindOfTarget(options.OutputFile);
+  const bool toStdout = kind == TargetKind::StandardOutput;
+  const std::string streamed =
+      kind == TargetKind::File ? "" : StreamedTarget(options.OutputFile);
   if (!options.WorkDirectory.empty()) {
     if (options.Songs.size() != 1) return "--workdir takes exactly one song";
     if (!options.OutputFile.empty() || !options.OutputDirectory.empty() ||
@@ -247,18 +264,18 @@ std::string ModeProblem(const CliOptions& options) {
     return "-o names the score of one song; for " +
            std::to_string(options.Songs.size()) + " songs use --output-dir";
   if (toStdout && options.Json)
-    return "-o - and --json would both write to standard output";
-  if (toStdout && options.Render)
-    return "--render puts PDF and MIDI beside the score, which -o - does not"
-           " write to a file";
+    return streamed + " and --json would both write to standard output";
+  if (!streamed.empty() && options.Render)
+    return "--render puts PDF and MIDI beside the score, which " + streamed +
+           " does not write to a file";
   if (options.Parts && !options.Readable.Enabled)
     return "--parts writes the parts of a readable score; add --readable";
   if (options.Parts && IsMusicXml(options.Format))
     return "--parts writes LilyPond parts; a MusicXML score holds its parts"
            " already, and notation programs print each of them";
-  if (options.Parts && toStdout)
-    return "--parts puts each part beside the score, which -o - does not"
-           " write to a file";
+  if (options.Parts && !streamed.empty())
+    return "--parts puts each part beside the score, which " + streamed +
+           " does not write to a file";
   if (IsMusicXml(options.Format) && options.Render)
     return "--render engraves LilyPond scores; with MusicXML use --verify,"
            " which plays the score through MuseScore";

@@ -1,11 +1,82 @@
 #include "cli/score_target.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
+#include "run/score_parts.h"
+
 namespace morvel::cli {
+namespace {
 
 namespace fs = std::filesystem;
+
+// The path a write reaches, links followed; as typed when it cannot be
+// resolved.
+std::string KeyOf(const fs::path& path) {
+  std::error_code ignored;
+  const fs::path key =
+      fs::weakly_canonical(fs::absolute(path, ignored), ignored);
+  return key.empty() ? path.string() : key.string();
+}
+
+// The folder a file is named in, links in the name itself not followed:
+// parts go beside the name the user gave.
+std::string FolderKeyOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return KeyOf(folder.empty() ? fs::path(".") : folder);
+}
+
+struct Written {
+  std::string Path;
+  std::string Key;
+  size_t Song = 0;
+  bool IsScore = false;
+};
+
+std::vector<Written> EveryFileWritten(const CliOptions& options) {
+  std::vector<Written> files;
+  for (size_t i = 0; i < options.Songs.size(); ++i) {
+    const std::vector<std::string> paths =
+        FilesWrittenFor(options, options.Songs[i]);
+    for (size_t j = 0; j < paths.size(); ++j)
+      files.push_back({paths[j], KeyOf(paths[j]), i, j == 0});
+  }
+  return files;
+}
+
+// Files of another song named as a part of song `i`'s score, and another
+// song whose parts would be named as its are (long names cut alike).
+void FindPartCollisions(const CliOptions& options,
+                        const std::vector<Written>& files,
+                        std::vector<std::string>& problems) {
+  for (const Written& score : files) {
+    if (!score.IsScore) continue;
+    const std::string folder = FolderKeyOf(score.Path);
+    const std::string& song = options.Songs[score.Song];
+    for (const Written& other : files) {
+      if (other.Song == score.Song) continue;
+      const std::string& otherSong = options.Songs[other.Song];
+      const std::string name = fs::path(other.Path).filename().string();
+      if (IsPartFileName(score.Path, name) && FolderKeyOf(other.Path) == folder)
+        problems.push_back(other.Path + " of " + otherSong +
+                           " would pass for a part of " + song + " (--parts)");
+      else if (other.IsScore && other.Song > score.Song &&
+               FolderKeyOf(other.Path) == folder &&
+               IsPartFileName(score.Path,
+                              fs::path(PartPath(other.Path, 0, "part"))
+                                  .filename()
+                                  .string()))
+        problems.push_back("the parts of " + otherSong + " and " + song +
+                           " would be named alike beside " + score.Path +
+                           " (--parts)");
+    }
+  }
+}
+
+}  // namespace
 
 std::string ScoreTargetFor(const CliOptions& options, const std::string& song) {
   if (!options.OutputFile.empty()) return options.OutputFile;
@@ -16,19 +87,55 @@ std::string ScoreTargetFor(const CliOptions& options, const std::string& song) {
   return fs::path(song).replace_extension(ending).string();
 }
 
+TargetKind KindOfTarget(const std::string& target) {
+  if (target == "-") return TargetKind::StandardOutput;
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return TargetKind::File;
+  struct stat out {};
+  // "/dev/stdout" and "/proc/self/fd/1" name it without saying so.
+  if (!S_ISREG(info.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+      out.st_dev == info.st_dev && out.st_ino == info.st_ino)
+    return TargetKind::StandardOutput;
+  if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode))
+    return TargetKind::Stream;
+  return TargetKind::File;
+}
+
+std::vector<std::string> FilesWrittenFor(const CliOptions& options,
+                                         const std::string& song) {
+  const std::string score = ScoreTargetFor(options, song);
+  if (KindOfTarget(score) != TargetKind::File) return {};
+  std::vector<std::string> files = {score};
+  if (options.Render) {
+    const fs::path base = fs::path(score).replace_extension();
+    files.push_back(base.string() + ".pdf");
+    files.push_back(base.string() + ".midi");
+  }
+  return files;
+}
+
 std::vector<std::string> CollidingTargets(const CliOptions& options) {
   std::vector<std::string> problems;
-  std::map<std::string, std::string> songOfTarget;
-  for (const std::string& song : options.Songs) {
-    const std::string target = ScoreTargetFor(options, song);
-    std::error_code ignored;  // a path that cannot be resolved stays as typed
-    fs::path key = fs::weakly_canonical(target, ignored);
-    if (key.empty()) key = target;
-    const auto [place, added] = songOfTarget.emplace(key.string(), song);
+  const std::vector<Written> files = EveryFileWritten(options);
+  std::map<std::string, const Written*> writerOf;
+  for (const Written& file : files) {
+    const auto [place, added] = writerOf.emplace(file.Key, &file);
     if (!added)
-      problems.push_back(song + " and " + place->second +
-                         " would both be written to " + target);
+      problems.push_back(options.Songs[file.Song] + " and " +
+                         options.Songs[place->second->Song] +
+                         " would both be written to " + file.Path);
   }
+  // A score over its own song is refused as it is written, with the
+  // song's name; anything else over a song of the run is refused here.
+  for (size_t i = 0; i < options.Songs.size(); ++i) {
+    const auto found = writerOf.find(KeyOf(options.Songs[i]));
+    if (found == writerOf.end()) continue;
+    const Written& file = *found->second;
+    if (file.Song != i || !file.IsScore)
+      problems.push_back(file.Path + " of " + options.Songs[file.Song] +
+                         " would replace the song " + options.Songs[i]);
+  }
+  if (options.Parts) FindPartCollisions(options, files, problems);
   return problems;
 }
 

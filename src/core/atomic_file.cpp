@@ -78,8 +78,28 @@ void CheckReplaceableTarget(const std::string& target,
                              ": it is the song being read");
 }
 
-AtomicFile::AtomicFile(std::string target, const std::string& source)
-    : target_(std::move(target)) {
+std::string LinkedPath(const std::string& target) {
+  // As the kernel does: a chain longer than its own limit is a loop.
+  constexpr int kMostLinks = 40;
+  fs::path path(target);
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+      return path.string();
+    std::error_code error;
+    const fs::path next = fs::read_symlink(path, error);
+    if (error)
+      throw std::runtime_error("cannot read the link " + path.string() + ": " +
+                               error.message());
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  throw FileError("write through", target, ELOOP);
+}
+
+AtomicFile::AtomicFile(std::string target, const std::string& source,
+                       LinkPolicy links)
+    : target_(links == LinkPolicy::WriteThrough ? LinkedPath(target)
+                                                : std::move(target)) {
   CheckReplaceableTarget(target_, source);
   const fs::path path(target_);
   const fs::path directory =
@@ -120,15 +140,27 @@ AtomicFile::~AtomicFile() {
   RemoveTemporary(temporary_);
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::Close() {
+  if (closed_) return;
   out_.flush();
   if (!out_) throw FileError("write", target_, errno);
   out_.close();
   if (!out_) throw FileError("write", target_, errno);
+  closed_ = true;
+  std::string().swap(buffer_);
+}
+
+void AtomicFile::Commit() {
+  Close();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0)
     throw FileError("replace", target_, errno);
   ForgetTemporaryPath(temporary_);
   temporary_.clear();
+}
+
+void CommitTogether(const std::vector<AtomicFile*>& files) {
+  for (AtomicFile* file : files) file->Close();
+  for (AtomicFile* file : files) file->Commit();
 }
 
 void WriteFileAtomically(const std::string& target, const std::string& bytes) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "support/song_builder.h"
 
@@ -20,6 +22,14 @@ std::string Listing(const fs::path& directory) {
   std::string names;
   for (const auto& item : fs::directory_iterator(directory))
     names += item.path().filename().string() + " ";
+  return names;
+}
+
+std::vector<std::string> SortedNames(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(directory))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -75,6 +85,58 @@ TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ("keep me", ReadFile(victim));
   EXPECT_FALSE(fs::is_symlink(dir.Path() / "score.ly"));
   EXPECT_EQ("score", ReadFile(dir.Path() / "score.ly"));
+}
+
+// A target the user named is written through its link, as other tools do:
+// the file it leads to is replaced in its own folder, the link stays.
+TEST(AtomicFile, WritesThroughALinkWhenAskedTo) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "elsewhere");
+  const fs::path real = dir.Path() / "elsewhere" / "real.ly";
+  WriteFile(real, "earlier");
+  fs::permissions(real, fs::perms(0640));
+  fs::create_symlink("elsewhere/real.ly", dir.Path() / "hop.ly");
+  fs::create_symlink("hop.ly", dir.Path() / "score.ly");
+  fs::create_symlink("elsewhere/new.ly", dir.Path() / "dangling.ly");
+  for (const char* name : {"score.ly", "dangling.ly"}) {
+    AtomicFile file((dir.Path() / name).string(), {}, LinkPolicy::WriteThrough);
+    file.Stream() << "score";
+    file.Commit();
+  }
+  EXPECT_EQ("score", ReadFile(real));
+  EXPECT_EQ(fs::perms(0640), fs::status(real).permissions() & fs::perms::all);
+  EXPECT_EQ("score", ReadFile(dir.Path() / "elsewhere" / "new.ly"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "score.ly"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "dangling.ly"));
+  EXPECT_EQ((std::vector<std::string>{"dangling.ly", "elsewhere", "hop.ly",
+                                      "score.ly"}),
+            SortedNames(dir.Path()));
+  // A loop of links leads nowhere.
+  fs::create_symlink("loop-b", dir.Path() / "loop-a");
+  fs::create_symlink("loop-a", dir.Path() / "loop-b");
+  EXPECT_THROW(AtomicFile((dir.Path() / "loop-a").string(), {},
+                          LinkPolicy::WriteThrough),
+               std::runtime_error);
+}
+
+// A set goes into place together: until it is committed no target changes,
+// and a file that was dropped takes no place.
+TEST(AtomicFile, CommitsASetTogether) {
+  TempDir dir;
+  WriteFile(dir.Path() / "a.ly", "earlier a");
+  {
+    AtomicFile a((dir.Path() / "a.ly").string());
+    AtomicFile b((dir.Path() / "b.ly").string());
+    a.Stream() << "new a";
+    b.Stream() << "new b";
+    a.Close();
+    EXPECT_EQ("earlier a", ReadFile(dir.Path() / "a.ly"));
+    CommitTogether({&a, &b});
+  }
+  EXPECT_EQ("new a", ReadFile(dir.Path() / "a.ly"));
+  EXPECT_EQ("new b", ReadFile(dir.Path() / "b.ly"));
+  EXPECT_EQ(2u, std::distance(fs::directory_iterator(dir.Path()),
+                              fs::directory_iterator()));
 }
 
 TEST(AtomicFile, FailuresNameTheTargetAndLeaveNothing) {

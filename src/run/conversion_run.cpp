@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -129,16 +130,21 @@ RunOutcome RunConversion(ConversionSettings& settings,
                                       target, second, onStep)
           : ConvertDocument(std::move(document), opened.Choices, date, target,
                             onStep);
-  // Both files go into place only once both are complete.
-  if (score) score->Commit();
-  if (musicXml) musicXml->Commit();
-  // The parts of an earlier song must not pass for this one's.
+  // The score, its MusicXML and its parts are one set: all of it goes into
+  // place, or none. Parts of an earlier song must not pass for this one's,
+  // so those this run did not write go, also when it wrote none.
+  std::deque<AtomicFile> partFiles;
   std::vector<PartFile> parts;
-  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled) {
-    RemoveEarlierParts(scorePath);
+  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled)
     parts = WriteParts(result.Model, opened.Choices, result.Settings,
-                       result.Readable, scorePath, settings.SongFilePath);
-  }
+                       result.Readable, scorePath, settings.SongFilePath,
+                       partFiles);
+  std::vector<AtomicFile*> set;
+  for (AtomicFile& part : partFiles) set.push_back(&part);
+  if (musicXml) set.push_back(&*musicXml);
+  if (score) set.push_back(&*score);
+  CommitTogether(set);
+  if (result.HasScore) RemoveEarlierParts(scorePath, parts);
   // The document's memory and file are not kept while the message is open;
   // the opening bars are all a face may still want of it.
   std::string openingBars;

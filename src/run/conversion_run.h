@@ -26,8 +26,9 @@ enum class RunOutcome {
 /// default one (its title falls back to the song file's name). With
 /// `alsoMusicXml` the same score goes beside it as MusicXML too; both files
 /// are put in place only once both are complete. With `alsoParts` a
-/// readable score's parts go beside it, in place of an earlier run's, and
-/// the observer is told of them.
+/// readable score's parts go beside it, put in place with it, and the
+/// observer is told of them; an earlier run's parts go whenever a score is
+/// written, so that only this run's stand beside it.
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date,

@@ -222,8 +222,12 @@ TEST_F(RunFixture, PartsGoBesideAReadableScoreInPlaceOfEarlierOnes) {
   UseSong({{"Song.xml", OneNoteSong()}});
   ASSERT_EQ(RunOutcome::ScoreWritten,
             RunConversion(settings, tracks, observer, kDate, {}, false, true));
+  // A run that writes no parts leaves none of an earlier song beside its
+  // score either.
   EXPECT_TRUE(observer.Parts.empty());
-  EXPECT_NE(std::string::npos, Listing().find("-01-Old.ly"));
+  EXPECT_EQ("morvel_converted_song-notes.ly morvel_converted_song.ly ",
+            Listing());
+  test::WriteFile(appDir.Path() / "morvel_converted_song-02-Old.ly", "old");
   ReadableRequest readable;
   readable.Enabled = true;
   ASSERT_EQ(

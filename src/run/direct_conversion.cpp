@@ -1,5 +1,6 @@
 #include "run/direct_conversion.h"
 
+#include <deque>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -56,25 +57,38 @@ SongConversion ConvertSong(const std::string& songPath,
   result.Choices = std::move(opened.Choices);
   result.Choices.Format = format;
   result.Date = LocalScoreDate();
+  // The user named the target: a link there is written through, as other
+  // tools do.
   std::optional<AtomicFile> file;
   std::ostringstream memory;
   const ScoreTarget target{
       scorePath.empty() ? songPath + " (score in memory)" : scorePath,
       [&]() -> std::ostream& {
         if (scorePath.empty()) return memory;
-        return file.emplace(scorePath, songPath).Stream();
+        return file.emplace(scorePath, songPath, LinkPolicy::WriteThrough)
+            .Stream();
       }};
+  std::deque<AtomicFile> partFiles;
   AlongsideWork writeParts;
-  if (parts && readable.Enabled && format == ScoreFormat::LilyPond &&
-      !scorePath.empty())
+  const bool withParts = parts && readable.Enabled &&
+                         format == ScoreFormat::LilyPond && !scorePath.empty();
+  if (withParts)
     writeParts = [&](const ScoreModel& model, const ConversionSettings& written,
                      const ReadableScore& plan) {
-      result.Parts =
-          WriteParts(model, result.Choices, written, plan, scorePath, songPath);
+      result.Parts = WriteParts(model, result.Choices, written, plan, scorePath,
+                                songPath, partFiles, LinkPolicy::WriteThrough);
     };
   ConversionResult converted = ConvertDocument(
       std::move(document), result.Choices, result.Date, target, {}, writeParts);
-  if (file) file->Commit();
+  // The score and its parts are one set: all of it goes into place, or none,
+  // and parts an earlier run gave this score and this one did not go.
+  if (file) {
+    std::vector<AtomicFile*> set;
+    for (AtomicFile& part : partFiles) set.push_back(&part);
+    set.push_back(&*file);
+    CommitTogether(set);
+    if (withParts) RemoveEarlierParts(scorePath, result.Parts);
+  }
   result.HasScore = converted.HasScore;
   result.Message = std::move(converted.Message);
   result.Statistics = converted.Statistics;

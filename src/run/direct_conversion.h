@@ -45,8 +45,11 @@ struct SongConversion {
 /// file, an archive without a readable song document, settings that give no
 /// line per bar, no notes) end without a score and leave `scorePath` alone; a
 /// malformed song document throws SongDocumentError, a failed write
-/// std::runtime_error. With `parts`, a readable LilyPond score written to
-/// `scorePath` gets its players' parts beside it, written while it is.
+/// std::runtime_error. A symbolic link at `scorePath` is written through.
+/// With `parts`, a readable LilyPond score written to `scorePath` gets its
+/// players' parts beside it, written while it is and put in place with it,
+/// all or none; parts an earlier run gave that score and this one does not
+/// are removed.
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,

@@ -1,10 +1,11 @@
 #include "run/score_parts.h"
 
-#include <cctype>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "core/atomic_file.h"
+#include "core/text.h"
 
 namespace morvel {
 namespace {
@@ -16,6 +17,11 @@ bool IsAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9');
 }
+
+// Room a score's name leaves for what a part adds: "-", a number of up to
+// four digits, "-", the part's name and the longest ending, ".midi".
+constexpr size_t kLongestEnding = 5;
+constexpr size_t kPartRoom = 1 + 4 + 1 + kLongestFileName + kLongestEnding;
 
 // "Lead / Pad 2" → "Lead-Pad-2"; "part" when nothing is left.
 std::string FileNameOf(const std::string& name) {
@@ -30,6 +36,20 @@ std::string FileNameOf(const std::string& name) {
   while (!text.empty() && text.back() == '-') text.pop_back();
   return text.empty() ? "part" : text;
 }
+
+// The score's name as its parts begin with it: cut, when it is long, to
+// leave the same room for every part, at the start of a UTF-8 character.
+std::string PartStem(const std::string& scorePath) {
+  std::string stem = std::filesystem::path(scorePath).stem().string();
+  if (stem.size() + kPartRoom <= kLongestPartFileName) return stem;
+  size_t cut = kLongestPartFileName - kPartRoom;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0u) == 0x80u)
+    --cut;
+  stem.resize(cut);
+  return stem;
+}
+
+bool IsNameByte(char c) { return IsAsciiLetterOrDigit(c) || c == '-'; }
 
 }  // namespace
 
@@ -47,10 +67,30 @@ std::string PartPath(const std::string& scorePath, size_t index,
                      const std::string& name) {
   const std::filesystem::path score(scorePath);
   const std::string number = std::to_string(index + 1);
-  std::string file = score.stem().string() + "-" +
-                     (number.size() < 2 ? "0" + number : number) + "-" +
-                     FileNameOf(name) + ".ly";
-  return (score.parent_path() / file).string();
+  const std::string head =
+      PartStem(scorePath) + (number.size() < 2 ? "-0" : "-") + number + "-";
+  std::string cleaned = FileNameOf(name);
+  // Only a number of more than four digits needs the name cut as well.
+  const size_t room = kLongestPartFileName - kLongestEnding;
+  if (head.size() + cleaned.size() > room)
+    cleaned.resize(room > head.size() + 1 ? room - head.size() : 1);
+  return (score.parent_path() / (head + cleaned + ".ly")).string();
+}
+
+bool IsPartFileName(const std::string& scorePath, const std::string& fileName) {
+  const std::string head = PartStem(scorePath) + "-";
+  if (!fileName.starts_with(head)) return false;
+  const std::string_view rest = std::string_view(fileName).substr(head.size());
+  const size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == std::string_view::npos || digits < 2 || rest[digits] != '-')
+    return false;
+  const std::string_view named = rest.substr(digits + 1);
+  for (const std::string_view ending : {".ly", ".pdf", ".midi"}) {
+    if (named.size() <= ending.size() || !named.ends_with(ending)) continue;
+    const std::string_view name = named.substr(0, named.size() - ending.size());
+    return std::all_of(name.begin(), name.end(), IsNameByte);
+  }
+  return false;
 }
 
 void WritePartScore(const ScoreModel& model, const RunChoices& choices,
@@ -65,42 +105,44 @@ void WritePartScore(const ScoreModel& model, const RunChoices& choices,
                    outName, notes);
 }
 
-std::vector<PartFile> WriteParts(const ScoreModel& model,
-                                 const RunChoices& choices,
-                                 const ConversionSettings& settings,
-                                 const ReadableScore& plan,
-                                 const std::string& scorePath,
-                                 const std::string& songPath) {
+std::vector<PartFile> WriteParts(
+    const ScoreModel& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadableScore& plan,
+    const std::string& scorePath, const std::string& songPath,
+    std::deque<AtomicFile>& staged, LinkPolicy links) {
   std::vector<PartFile> written;
   for (size_t i = 0; i < plan.Voices.size(); ++i) {
-    const std::string& name = plan.Voices[i].Name;
-    PartFile part{name, PartPath(scorePath, i, name)};
-    AtomicFile file(part.Path, songPath);
+    PartFile part{CleanText(plan.Voices[i].Name),
+                  PartPath(scorePath, i, plan.Voices[i].Name)};
+    AtomicFile& file = staged.emplace_back(part.Path, songPath, links);
     WritePartScore(model, choices, settings, plan, i, file.Stream(), part.Path);
-    file.Commit();
+    // Closed at once: a song of many players holds no descriptor or buffer
+    // per part until the set is committed.
+    file.Close();
     written.push_back(std::move(part));
   }
   return written;
 }
 
-void RemoveEarlierParts(const std::string& scorePath) {
+void RemoveEarlierParts(const std::string& scorePath,
+                        const std::vector<PartFile>& kept) {
   namespace fs = std::filesystem;
   const fs::path score(scorePath);
-  const std::string prefix = score.stem().string() + "-";
   const fs::path folder =
       score.parent_path().empty() ? fs::path(".") : score.parent_path();
+  std::vector<std::string> keptStems;
+  for (const PartFile& part : kept)
+    keptStems.push_back(fs::path(part.Path).stem().string());
   std::error_code error;
   std::vector<fs::path> earlier;
   for (const fs::directory_entry& entry :
        fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    const std::string ending = entry.path().extension().string();
-    // "stem-NN-NAME.ending": two digits and a dash after the stem.
-    if (name.size() > prefix.size() + 3 && name.rfind(prefix, 0) == 0 &&
-        std::isdigit(static_cast<unsigned char>(name[prefix.size()])) &&
-        std::isdigit(static_cast<unsigned char>(name[prefix.size() + 1])) &&
-        name[prefix.size() + 2] == '-' &&
-        (ending == ".ly" || ending == ".pdf" || ending == ".midi"))
+    // A link, a folder or a device of that name is none this program made.
+    if (entry.is_symlink(error) || !entry.is_regular_file(error)) continue;
+    if (IsPartFileName(scorePath, name) &&
+        std::find(keptStems.begin(), keptStems.end(),
+                  entry.path().stem().string()) == keptStems.end())
       earlier.push_back(entry.path());
   }
   for (const fs::path& path : earlier) fs::remove(path, error);

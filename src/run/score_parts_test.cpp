@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
+#include "core/text.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -34,6 +36,51 @@ TEST(PartPath, NamesThePartBesideTheScoreWithoutLeavingItsFolder) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, PartPath(c.score, c.index, c.name)) << c.name;
+}
+
+// A song's name may fill a file name on its own: its parts, and their PDF
+// and MIDI files, still fit, keep apart and never split a character.
+TEST(PartPath, CutsALongScoreNameToFitTheFileSystemsLimit) {
+  const std::string umlauts = [] {
+    std::string text;
+    for (int i = 0; i < 125; ++i) text += "\xC3\xA4";
+    return text;
+  }();
+  const std::string names[] = {std::string(250, 's'), umlauts,
+                               "a" + umlauts.substr(0, 248)};
+  for (const std::string& stem : names) {
+    SCOPED_TRACE(stem.size());
+    std::vector<std::string> files;
+    for (const size_t index : {size_t{0}, size_t{1}, size_t{99999}}) {
+      const std::string path = PartPath("out/" + stem + ".ly", index,
+                                        "abcdefghijklmnopqrstuvwxyz0123456789");
+      const std::string file = std::filesystem::path(path).filename().string();
+      EXPECT_LE(file.size() - 3 + 5, kLongestPartFileName) << file;
+      EXPECT_EQ("out", std::filesystem::path(path).parent_path().string());
+      EXPECT_EQ(file, CleanText(file)) << "a character was split";
+      EXPECT_TRUE(IsPartFileName("out/" + stem + ".ly", file)) << file;
+      files.push_back(file);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files.end(), std::adjacent_find(files.begin(), files.end()));
+  }
+}
+
+TEST(IsPartFileName, KnowsTheScoresPartsAndTheirEngravingsOnly) {
+  const struct {
+    const char* file;
+    bool part;
+  } cases[] = {
+      {"song-01-Bass.ly", true},      {"song-01-Bass.pdf", true},
+      {"song-01-Bass.midi", true},    {"song-100-Lead-Pad-2.ly", true},
+      {"song-01-part.ly", true},      {"song.ly", false},
+      {"song-01-Bass.txt", false},    {"song-1-Bass.ly", false},
+      {"song-01-.ly", false},         {"song-01-My Bass.ly", false},
+      {"song-01Bass.ly", false},      {"other-01-Bass.ly", false},
+      {"song-two-01-Bass.ly", false}, {"song-01-Bass.ly.bak", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.part, IsPartFileName("out/song.ly", c.file)) << c.file;
 }
 
 // Two tracks in two sections, the tempo changing in the second.
@@ -88,15 +135,46 @@ TEST(WriteParts, WritesEachPartBesideTheScore) {
   const std::string score = (dir.Path() / "two.ly").string();
   RunChoices choices;
   choices.Readable.Enabled = true;
-  const std::vector<PartFile> parts = WriteParts(
-      song.Model, choices, song.Settings, song.Readable, score, "song.xrns");
+  std::deque<AtomicFile> staged;
+  const std::vector<PartFile> parts =
+      WriteParts(song.Model, choices, song.Settings, song.Readable, score,
+                 "song.xrns", staged);
   ASSERT_EQ(2u, parts.size());
+  // Nothing is in place before the set is committed.
+  for (const PartFile& part : parts)
+    EXPECT_FALSE(std::filesystem::exists(part.Path)) << part.Path;
+  std::vector<AtomicFile*> set;
+  for (AtomicFile& file : staged) set.push_back(&file);
+  CommitTogether(set);
   EXPECT_EQ("T1", parts[0].Name);
   EXPECT_EQ((dir.Path() / "two-02-T2.ly").string(), parts[1].Path);
   for (const PartFile& part : parts)
     EXPECT_NE(std::string::npos,
               test::ReadFile(part.Path).find("instrument = \"" + part.Name))
         << part.Path;
+}
+
+// A rerun replaces the set of parts as a whole: the parts it did not write
+// go with their engravings; what is not named as a part of this score stays.
+TEST(RemoveEarlierParts, RemovesOnlyThisScoresPartsThatWereNotKept) {
+  test::TempDir dir;
+  const std::string score = (dir.Path() / "s.ly").string();
+  const char* earlier[] = {"s-01-Bass.ly",   "s-01-Bass.pdf", "s-03-Drums.ly",
+                           "s-03-Drums.pdf", "s-04-Pad.midi", "s.ly",
+                           "s-04 notes.txt", "s-05-x.ly.bak", "t-03-Drums.ly"};
+  for (const char* name : earlier) test::WriteFile(dir.Path() / name, "x");
+  std::filesystem::create_directory(dir.Path() / "s-06-Dir.ly");
+  std::filesystem::create_symlink("t-03-Drums.ly", dir.Path() / "s-07-Ln.ly");
+  RemoveEarlierParts(score, {{"Bass", (dir.Path() / "s-01-Bass.ly").string()}});
+  std::vector<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
+    left.push_back(item.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "s-01-Bass.ly", "s-01-Bass.pdf", "s-04 notes.txt", "s-05-x.ly.bak",
+          "s-06-Dir.ly", "s-07-Ln.ly", "s.ly", "t-03-Drums.ly"}),
+      left);
 }
 
 }  // namespace

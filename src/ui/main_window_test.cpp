@@ -387,6 +387,7 @@ class MainWindowTest : public QObject {
   void musicXmlItemWritesTheScoreBesideTheLilyPondOne();
   void previewShowsTheEngravedPages();
   void partsItemListsEachPartToOpenInThePreview();
+  void partsOfAnEarlierRunGoAndShowCleanNames();
   void firstPageShowsWhileAllPagesEngrave();
   void runWithoutANewScoreMarksThePreviewAsThePrevious_data();
   void runWithoutANewScoreMarksThePreviewAsThePrevious();
@@ -1358,6 +1359,43 @@ void MainWindowTest::partsItemListsEachPartToOpenInThePreview() {
 
   harness.Window().close();
   QVERIFY(harness.ReadSettings().contains("WriteParts=1\n"));
+}
+
+// The preview shows a part's name as its header does, with no raw control
+// byte; a run that writes no parts leaves none of the last run's beside its
+// score, and lists none.
+void MainWindowTest::partsOfAnEarlierRunGoAndShowCleanNames() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteNamedSong(harness.Directory() + "named.xrns",
+                 {std::string("Nul \0 here", 10), "Bell \x07"});
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "named.xrns");
+  harness.ReadableItem()->trigger();
+  QAction* parts = harness.Window().findChild<QAction*>("PartsAction");
+  parts->trigger();
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  auto* choice = preview->findChild<QComboBox*>("PartChoice");
+  const QStringList items = Items(choice);
+  QCOMPARE(items.size(), 3);
+  for (const QString& item : items) {
+    for (const QChar c : item)
+      QVERIFY2(c.unicode() >= 0x20, qPrintable(item.toUtf8().toHex()));
+  }
+  QVERIFY2(items[1].contains(QChar(0xFFFD)), qPrintable(items[1]));
+  const QStringList filter = {"morvel_converted_song-*"};
+  QCOMPARE(QDir(harness.Directory()).entryList(filter, QDir::Files).size(), 2);
+
+  parts->trigger();
+  harness.Click("Button1");
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QCOMPARE(QDir(harness.Directory()).entryList(filter, QDir::Files),
+           QStringList());
+  QVERIFY(!choice->isVisible());
 }
 
 void MainWindowTest::firstPageShowsWhileAllPagesEngrave() {
