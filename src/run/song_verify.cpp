@@ -178,7 +178,7 @@ VerifyResult VerifyMusicXml(const std::string& score,
                             std::optional<std::chrono::seconds> timeLimit,
                             const std::vector<TimingPoint>& timing) {
   VerifyResult result;
-  result.Player = "MuseScore";
+  result.Player = PlayerOf(ScorePlayer::MuseScore).Title;
   ScratchDirectory scratch("morvel-verify-");
   // MuseScore tells the container from the text by the file's ending.
   const fs::path file =
@@ -403,7 +403,7 @@ VerifyResult Hear(const SongConversion& conversion,
                   const std::vector<VoiceNotes>& voices,
                   const ConversionSettings& settings, const std::string& player,
                   std::optional<std::chrono::seconds> timeLimit) {
-  if (IsMusicXml(conversion.Choices.Format))
+  if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::MuseScore)
     return VerifyMusicXml(scoreText, voices, settings, player,
                           conversion.Choices.Format, timeLimit);
   return VerifyScore(scoreText, voices, settings, player, std::nullopt,
@@ -532,7 +532,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
     // A voice moved into MusicXML's octaves keeps its intervals only.
     for (VoiceNotes& voice : voices)
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
-    if (IsMusicXml(conversion.Choices.Format))
+    if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::MuseScore)
       result = VerifyMusicXml(score, voices, units, lilypond,
                               conversion.Choices.Format, timeLimit, timing);
     else
@@ -564,7 +564,8 @@ VerifyResult VerifySong(
     return result;
   }
   std::vector<std::string> notes;
-  if (IsMusicXml(conversion.Choices.Format)) notes = LeaveOutWideVoices(voices);
+  if (FormatOf(conversion.Choices.Format).OctavesZeroToNine)
+    notes = LeaveOutWideVoices(voices);
   if (readable) {
     const ReadableScore plan =
         part ? PartPlan(conversion.Readable, *part) : conversion.Readable;
