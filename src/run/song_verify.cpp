@@ -15,6 +15,7 @@
 #include "core/temporary_files.h"
 #include "music/bar_grid.h"
 #include "music/drum_kit.h"
+#include "music/music_score.h"
 #include "notation/score_document.h"
 #include "run/child_process.h"
 #include "run/engraving.h"
@@ -413,7 +414,8 @@ VerifyResult Hear(const SongConversion& conversion,
 // MuseScore plays MusicXML's octaves 0 to 9 within MIDI's keys: C0 (key
 // 12) to G9 (key 127). A voice wider than that cannot sound whole.
 std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices) {
-  constexpr int kWidest = 127 - 12;
+  // MIDI's highest key less the key of C in the lowest octave.
+  constexpr int kWidest = 127 - 12 * (music::kMusicXmlLowestOctave + 1);
   std::vector<std::string> notes;
   for (VoiceNotes& voice : voices) {
     if (voice.Notes.empty()) continue;
@@ -500,7 +502,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
         continue;
       }
       voice.KeyShift = 12 + 12 * planned.OctaveOffset;
-      voice.Staves = planned.SplitKey != 0 ? 2 : 1;
+      voice.Staves = music::StavesOfSplit(planned.SplitKey);
       if (settings.TieNotes) {
         voice.Notes = ColumnNotes(conversion.Model, voice.Track, grid);
       } else {
