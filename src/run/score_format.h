@@ -137,9 +137,4 @@ std::optional<ScoreFormat> FormatOfName(const std::string& path,
 /// The program that plays scores as `player` names; `player` is not None.
 const PlayerRow& PlayerOf(ScorePlayer player);
 
-/// Whether `format` is MusicXML, in either form.
-inline bool IsMusicXml(ScoreFormat format) {
-  return FormatOf(format).Writer == ScoreWriter::MusicXml;
-}
-
 }  // namespace morvel

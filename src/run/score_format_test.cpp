@@ -32,9 +32,6 @@ TEST(ScoreFormat, NamesAndEndingsLeadToTheirRow) {
     EXPECT_EQ(&row, &FormatOf(row.Format));
   }
   EXPECT_EQ(std::nullopt, FormatNamed("pdf"));
-  EXPECT_FALSE(IsMusicXml(ScoreFormat::LilyPond));
-  EXPECT_TRUE(IsMusicXml(ScoreFormat::MusicXml));
-  EXPECT_TRUE(IsMusicXml(ScoreFormat::Mxl));
 }
 
 // --render engraves with LilyPond and --verify then reads LilyPond's MIDI,
