@@ -131,6 +131,29 @@ void CheckScore(SongReport& report, const CliOptions& options,
   if (!passed) report.Status = SongStatus::CheckFailed;
 }
 
+// The program --render or --verify runs, as the format's row says, found
+// on PATH before any song is read; "" when neither is asked. Says what is
+// missing to `errors` and returns nothing when it is not found.
+std::optional<std::string> FindPlayer(const CliOptions& options,
+                                      const FormatRow& format,
+                                      std::ostream& errors) {
+  if (!options.Render && !options.Verify) return std::string();
+  // Options refuse --render for a format LilyPond does not engrave.
+  const PlayerRow& player =
+      PlayerOf(options.Verify ? format.Player : ScorePlayer::LilyPond);
+  if (auto found = FindProgramOnPath(std::string(player.Program))) return found;
+  const std::string asked =
+      !format.Engraved ? "--verify of a " + std::string(format.Title) + " score"
+      : options.Render ? "--render"
+                       : "--verify";
+  errors << "morvel-convert: " << asked << " needs " << player.Title
+         << ", but no `" << player.Program
+         << "` program is on PATH.\nInstall it (Debian: apt-get install "
+         << player.Package << ") or leave out "
+         << (format.Engraved ? "--render and --verify" : "--verify") << ".\n";
+  return std::nullopt;
+}
+
 }  // namespace
 
 SongReport ProcessSong(const CliOptions& options, const std::string& song,
@@ -180,43 +203,23 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
 }
 
 int RunBatch(const CliOptions& options, const BatchStreams& streams) {
+  const FormatRow& format = FormatOf(options.Format);
   const bool toStandardOut =
       !options.OutputFile.empty() &&
       KindOfTarget(options.OutputFile) == TargetKind::StandardOutput;
   // As gzip does: a ZIP archive on a terminal is noise, and may upset it.
-  if (toStandardOut && options.Format == ScoreFormat::Mxl &&
-      streams.OutIsTerminal) {
+  if (toStandardOut && format.Container && streams.OutIsTerminal) {
     streams.Errors << "morvel-convert: -o - would write the compressed "
-                      "MusicXML container (binary) to the terminal; redirect "
-                      "standard output, or name the file with -o SONG.mxl\n";
+                   << format.Title
+                   << " container (binary) to the terminal; redirect "
+                      "standard output, or name the file with -o SONG"
+                   << format.Ending << "\n";
     return 2;
   }
-  std::string lilypond;
-  if (options.Verify && IsMusicXml(options.Format)) {
-    // A MusicXML score is played through MuseScore instead.
-    const std::optional<std::string> found = FindProgramOnPath(kMuseScore);
-    if (!found) {
-      streams.Errors << "morvel-convert: --verify of a MusicXML score needs "
-                        "MuseScore, but no `"
-                     << kMuseScore
-                     << "` program is on PATH.\n"
-                        "Install it (Debian: apt-get install musescore3) or "
-                        "leave out --verify.\n";
-      return 3;
-    }
-    lilypond = *found;
-  } else if (options.Render || options.Verify) {
-    const std::optional<std::string> found = FindProgramOnPath("lilypond");
-    if (!found) {
-      streams.Errors
-          << "morvel-convert: " << (options.Render ? "--render" : "--verify")
-          << " needs LilyPond, but no `lilypond` program is on PATH.\n"
-             "Install it (Debian: apt-get install lilypond) or leave "
-             "out --render and --verify.\n";
-      return 3;
-    }
-    lilypond = *found;
-  }
+  const std::optional<std::string> player =
+      FindPlayer(options, format, streams.Errors);
+  if (!player) return 3;
+  const std::string& lilypond = *player;
   if (!options.OutputDirectory.empty()) {
     std::error_code error;
     fs::create_directories(options.OutputDirectory, error);

@@ -213,21 +213,55 @@ std::string EmptyNameProblem(const CLI::App& app, const CliOptions& options) {
 }
 
 // The names --format takes, from the format table.
-std::vector<std::string> FormatNames() {
+std::vector<std::string> FormatNames(FormatTable formats) {
   std::vector<std::string> names;
-  for (const FormatRow& row : kScoreFormats) names.emplace_back(row.Name);
+  for (const FormatRow& row : formats) names.emplace_back(row.Name);
   return names;
 }
 
+// "lilypond (default), musicxml or mxl (compressed)": the first row is the
+// format written unless one is asked for.
+std::string FormatHelp(FormatTable formats) {
+  std::string text;
+  for (size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) text += i + 1 == formats.size() ? " or " : ", ";
+    text += formats[i].Name;
+    const std::string_view note = i == 0 ? "default" : formats[i].Note;
+    if (!note.empty()) text += " (" + std::string(note) + ")";
+  }
+  return text;
+}
+
 // --format wins; else the -o name's ending chooses.
-void ApplyFormat(CliOptions& options, const std::string& format) {
+void ApplyFormat(CliOptions& options, const std::string& format,
+                 FormatTable formats) {
+  const ScoreFormat first = formats.front().Format;
+  options.Format = first;
   if (!format.empty()) {
-    options.Format = FormatNamed(format).value_or(ScoreFormat::LilyPond);
+    options.Format = FormatNamed(format, formats).value_or(first);
     return;
   }
   if (options.OutputFile.empty() || options.OutputFile == "-") return;
-  options.Format =
-      FormatOfName(options.OutputFile).value_or(ScoreFormat::LilyPond);
+  options.Format = FormatOfName(options.OutputFile, formats).value_or(first);
+}
+
+// What the chosen format's row refuses; empty when it takes the options.
+std::string FormatProblem(const CliOptions& options, const FormatRow& format) {
+  const std::string title(format.Title);
+  if (options.Parts && !format.NoParts.empty())
+    return "--parts writes LilyPond parts; " + std::string(format.NoParts);
+  if (options.Render && !format.Engraved)
+    return "--render engraves LilyPond scores; " +
+           (format.Player == ScorePlayer::None
+                ? "it does not engrave " + title
+                : "with " + title +
+                      " use --verify, which plays the score through " +
+                      std::string(PlayerOf(format.Player).Title));
+  if (options.Verify && format.Player == ScorePlayer::None)
+    return "--verify compares a score's MIDI with the song, but no program "
+           "plays " +
+           title + " into MIDI";
+  return {};
 }
 
 // Combinations CLI11 cannot express; empty when the options fit together.
@@ -270,15 +304,9 @@ std::string ModeProblem(const CliOptions& options) {
            " does not write to a file";
   if (options.Parts && !options.Readable.Enabled)
     return "--parts writes the parts of a readable score; add --readable";
-  if (options.Parts && IsMusicXml(options.Format))
-    return "--parts writes LilyPond parts; a MusicXML score holds its parts"
-           " already, and notation programs print each of them";
   if (options.Parts && !streamed.empty())
     return "--parts puts each part beside the score, which " + streamed +
            " does not write to a file";
-  if (IsMusicXml(options.Format) && options.Render)
-    return "--render engraves LilyPond scores; with MusicXML use --verify,"
-           " which plays the score through MuseScore";
   if (const auto collisions = CollidingTargets(options); !collisions.empty())
     return collisions.front();
   return {};
@@ -320,7 +348,8 @@ unsigned DefaultJobCount() {
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv,
-                             std::ostream& out, std::ostream& errors) {
+                             std::ostream& out, std::ostream& errors,
+                             FormatTable formats) {
   CliOptions options;
   ConversionSettings& s = options.Settings;
   const ConversionSettings defaults;
@@ -360,9 +389,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->excludes(output)
       ->group(kOutputGroup);
   std::string format;
-  app.add_option("--format", format,
-                 "lilypond (default), musicxml or mxl (compressed)")
-      ->check(CLI::IsMember(FormatNames()))
+  app.add_option("--format", format, FormatHelp(formats))
+      ->check(CLI::IsMember(FormatNames(formats)))
       ->type_name("FORMAT")
       ->group(kOutputGroup);
   app.add_flag("--json", options.Json,
@@ -475,12 +503,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
     ApplyTrackOptions(options, skipped, clefs, octaves);
-    ApplyFormat(options, format);
+    ApplyFormat(options, format, formats);
     if (!timeout.empty())
       options.Timeout = std::chrono::seconds(std::stoul(timeout));
     if (std::string problem = EmptyNameProblem(app, options); !problem.empty())
       throw CLI::ValidationError(problem);
     if (const std::string problem = ModeProblem(options); !problem.empty())
+      throw CLI::ValidationError(problem);
+    if (const std::string problem =
+            FormatProblem(options, FormatOf(options.Format, formats));
+        !problem.empty())
       throw CLI::ValidationError(problem);
   } catch (const CLI::ExtrasError& error) {
     return {std::nullopt, ReportUnknownOptions(app, error, errors)};

@@ -55,7 +55,9 @@ struct ParseResult {
 };
 
 /// Help goes to `out`, usage errors to `errors`; nothing else is printed.
+/// --format and the -o name's ending choose among `formats`.
 ParseResult ParseCommandLine(int argc, const char* const* argv,
-                             std::ostream& out, std::ostream& errors);
+                             std::ostream& out, std::ostream& errors,
+                             FormatTable formats = kScoreFormats);
 
 }  // namespace morvel::cli

@@ -1,10 +1,15 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
 namespace morvel {
 namespace {
+
+bool ContinuesSequence(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
 
 constexpr char ToLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -115,6 +120,17 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
       point == 0xFFFE || point == 0xFFFF)
     return 0;
   return length;
+}
+
+size_t Utf8Characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return !ContinuesSequence(c); }));
+}
+
+std::string_view Utf8Prefix(std::string_view text, size_t length) {
+  if (length >= text.size()) return text;
+  while (length > 0 && ContinuesSequence(text[length])) --length;
+  return text.substr(0, length);
 }
 
 std::string CleanText(std::string_view text) {

@@ -33,6 +33,14 @@ std::string RepeatText(int64_t count, std::string_view text);
 /// code point beyond U+10FFFF, U+FFFE or U+FFFF, or a sequence cut short.
 size_t Utf8SequenceLength(std::string_view text, size_t at);
 
+/// Characters of UTF-8 `text`: its bytes but those that continue a
+/// sequence.
+size_t Utf8Characters(std::string_view text);
+
+/// The first `length` bytes of `text`, fewer where that would cut a UTF-8
+/// sequence.
+std::string_view Utf8Prefix(std::string_view text, size_t length);
+
 /// `text` as every writer may take it: each byte that starts no UTF-8
 /// sequence, and each control character but tab, line feed and carriage
 /// return, becomes U+FFFD.

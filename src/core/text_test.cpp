@@ -52,6 +52,18 @@ TEST(TextParts, CountFromOne) {
   EXPECT_EQ("cis \xC3\x96", LowerCase("CIS \xC3\x96"));
 }
 
+// Names are measured and cut by characters: "Böse" is four, and a cut
+// inside the "ö" keeps it whole out.
+TEST(Utf8Text, CountsAndCutsByCharacters) {
+  EXPECT_EQ(4u, Utf8Characters("B\xC3\xB6se"));
+  EXPECT_EQ(2u, Utf8Characters("\xE2\x99\xAA!"));
+  EXPECT_EQ(0u, Utf8Characters(""));
+  const std::pair<size_t, std::string_view> cuts[] = {
+      {0, ""}, {1, "B"}, {2, "B"}, {3, "B\xC3\xB6"}, {9, "B\xC3\xB6se"}};
+  for (const auto& [length, expected] : cuts)
+    EXPECT_EQ(expected, Utf8Prefix("B\xC3\xB6se", length)) << length;
+}
+
 TEST(CleanText, KeepsTextAndReplacesWhatNoWriterTakes) {
   const std::pair<std::string, std::string> cases[] = {
       {"Lift Off \xC3\xA9 \xE2\x99\xAA", "Lift Off \xC3\xA9 \xE2\x99\xAA"},

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "song/note_cell.h"
+
 namespace morvel::music {
 namespace {
 
@@ -41,8 +43,6 @@ constexpr std::array<std::array<int32_t, 2>, 12> kMinorTonics = {{{0, 0},
                                                                   {6, -1},
                                                                   {6, 0}}};
 
-constexpr std::array<int32_t, 7> kMajorScale = {0, 2, 4, 5, 7, 9, 11};
-
 double Correlation(const std::array<double, 12>& x,
                    const std::array<double, 12>& profile, int32_t tonic) {
   const double meanX = std::accumulate(x.begin(), x.end(), 0.0) / 12;
@@ -66,7 +66,7 @@ int64_t HeadsOffScale(const PitchClassUse& use, int32_t tonic) {
   int64_t off = 0;
   for (int32_t pc = 0; pc < 12; ++pc) {
     bool on = false;
-    for (const int32_t degree : kMajorScale)
+    for (const int32_t degree : kLetterSemitones)
       on = on || (tonic + degree) % 12 == pc;
     if (!on) off += use.Heads[static_cast<size_t>(pc)];
   }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "song/note_cell.h"
+
 namespace morvel::music {
 
 Key KeyNamed(std::string_view name, bool major) {
@@ -36,7 +38,6 @@ int32_t KeyFifths(const Key& key) {
 }
 
 Pitch SpellInKey(int32_t pitch, const Key& key) {
-  static constexpr int32_t kNatural[] = {0, 2, 4, 5, 7, 9, 11};
   // The order sharps, and backwards flats, join a signature.
   static constexpr int32_t kSharpOrder[] = {3, 0, 4, 1, 5, 2, 6};
   const int32_t fifths = KeyFifths(key);
@@ -45,10 +46,10 @@ Pitch SpellInKey(int32_t pitch, const Key& key) {
     signature[kSharpOrder[fifths > 0 ? i : 6 - i]] = fifths > 0 ? 1 : -1;
   const int32_t pitchClass = ((pitch % 12) + 12) % 12;
   const auto spells = [pitchClass](int32_t step, int32_t alter) {
-    return ((kNatural[step] + alter) % 12 + 12) % 12 == pitchClass;
+    return ((kLetterSemitones[step] + alter) % 12 + 12) % 12 == pitchClass;
   };
   const auto spelled = [pitch](int32_t step, int32_t alter) {
-    return Pitch{step, alter, (pitch - kNatural[step] - alter) / 12};
+    return Pitch{step, alter, (pitch - kLetterSemitones[step] - alter) / 12};
   };
   for (int32_t step = 0; step < 7; ++step)
     if (spells(step, signature[step])) return spelled(step, signature[step]);

@@ -50,6 +50,10 @@ struct Pitch {
   bool operator==(const Pitch&) const = default;
 };
 
+/// The octaves MusicXML writes a pitch in (middle C is C4).
+inline constexpr int32_t kMusicXmlLowestOctave = 0;
+inline constexpr int32_t kMusicXmlHighestOctave = 9;
+
 /// One note head: a pitch, or on a percussion staff the drum piece struck.
 struct Note {
   Pitch Sound;
@@ -207,6 +211,16 @@ struct Part {
 
   bool operator==(const Part&) const = default;
 };
+
+/// Staves of a pitched part split at `splitKey`: two, or one for 0.
+constexpr int32_t StavesOfSplit(int32_t splitKey) {
+  return splitKey != 0 ? 2 : 1;
+}
+
+/// Staves `part` is written on.
+inline int32_t StaffCount(const Part& part) {
+  return StavesOfSplit(part.SplitKey);
+}
 
 /// How the builder spells time: the grid of pattern lines and the rules the
 /// durations follow. Where a grid maps the song's lines onto finer units,

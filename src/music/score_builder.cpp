@@ -22,9 +22,6 @@
 namespace morvel::music {
 namespace {
 
-constexpr int32_t kLowestOctave = 0;
-constexpr int32_t kHighestOctave = 9;
-
 // Heads beyond two ledger lines (within three) that earn a bar a bracket
 // of its own; fewer take one only beside a neighbour that wants it too.
 constexpr int32_t kLoneBracketHeads = 2;
@@ -37,6 +34,12 @@ constexpr int32_t kDefaultQuarterTempo = 160;
 // as many as notation programs set apart by their stems and shifts. A note
 // that would need another is cut short where the next starts.
 constexpr int32_t kColumnVoices = 4;
+
+// "0 to 9".
+std::string OctaveRangeText() {
+  return std::to_string(kMusicXmlLowestOctave) + " to " +
+         std::to_string(kMusicXmlHighestOctave);
+}
 
 // 7 × octave + step of a written pitch.
 int32_t StepOf(const Pitch& pitch) { return 7 * pitch.Octave + pitch.Step; }
@@ -56,12 +59,12 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
     if (planned->LowestKey <= planned->HighestKey) {
       const int low = planned->LowestKey / 12 - 1 + planned->OctaveOffset;
       const int high = planned->HighestKey / 12 + planned->OctaveOffset;
-      if (low >= kLowestOctave && high <= kHighestOctave)
+      if (low >= kMusicXmlLowestOctave && high <= kMusicXmlHighestOctave)
         return planned->OctaveOffset;
     }
   }
   std::optional<int32_t> shift;
-  int32_t low = kHighestOctave, high = kLowestOctave;
+  int32_t low = kMusicXmlHighestOctave, high = kMusicXmlLowestOctave;
   WalkVoice(model, {part.Track, {}}, [&](std::string_view text, int64_t) {
     for (const std::string_view cell : SoundingCells(text)) {
       const int32_t step = StepNumber(cell, sharps);
@@ -79,20 +82,22 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   if (!fit) return *shift;
   low += *shift;
   high += *shift;
-  if (low >= kLowestOctave && high <= kHighestOctave) return *shift;
+  if (low >= kMusicXmlLowestOctave && high <= kMusicXmlHighestOctave)
+    return *shift;
   const std::string voice =
       VoiceName(part.Track) + " (track " + std::to_string(part.Track) + ")";
-  if (high - low > kHighestOctave - kLowestOctave)
+  if (high - low > kMusicXmlHighestOctave - kMusicXmlLowestOctave)
     throw std::runtime_error(voice + " spans " +
                              std::to_string(high - low + 1) +
-                             " octaves, more than MusicXML's octaves 0 to 9 "
-                             "hold");
-  const int32_t moved =
-      low < kLowestOctave ? kLowestOctave - low : kHighestOctave - high;
+                             " octaves, more than MusicXML's octaves " +
+                             OctaveRangeText() + " hold");
+  const int32_t moved = low < kMusicXmlLowestOctave
+                            ? kMusicXmlLowestOctave - low
+                            : kMusicXmlHighestOctave - high;
   notes.push_back(voice + " is written " + std::to_string(std::abs(moved)) +
                   (std::abs(moved) == 1 ? " octave " : " octaves ") +
                   (moved > 0 ? "higher" : "lower") +
-                  ": MusicXML holds octaves 0 to 9 only");
+                  ": MusicXML holds octaves " + OctaveRangeText() + " only");
   return *shift + moved;
 }
 
@@ -801,7 +806,7 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
                       ConversionStatistics& statistics,
                       const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);
-  const size_t staves = staff.SplitKey != 0 ? 2 : 1;
+  const auto staves = static_cast<size_t>(StaffCount(staff));
   PartBuild build = StartPart(score, part, statistics, sink, staves);
   const LineGrid& grid = score.Timing.Grid;
   std::string text, volumes;  // the row sounding since `from`
@@ -988,7 +993,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
                          size_t part, ConversionStatistics& statistics,
                          const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);
-  const size_t staves = staff.SplitKey != 0 ? 2 : 1;
+  const auto staves = static_cast<size_t>(StaffCount(staff));
   const auto perStaff = static_cast<size_t>(std::max(1, staff.StaffVoices));
   ColumnBuild columns{
       StartPart(score, part, statistics, sink, staves * perStaff), {}};

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/text.h"
 #include "music/drum_kit.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
@@ -194,7 +195,8 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
     xml.Close();
   } else {
     const music::Pitch& pitch = note->Sound;
-    if (pitch.Octave < 0 || pitch.Octave > 9)
+    if (pitch.Octave < music::kMusicXmlLowestOctave ||
+        pitch.Octave > music::kMusicXmlHighestOctave)
       throw std::logic_error("track " + std::to_string(part.Track) +
                              ": a note would stand in octave " +
                              std::to_string(pitch.Octave));
@@ -588,13 +590,6 @@ void WriteDefaults(XmlWriter& xml, const MusicXmlLayout& layout) {
   xml.Close();
 }
 
-// Characters of UTF-8 `text`.
-size_t Characters(std::string_view text) {
-  return static_cast<size_t>(std::count_if(
-      text.begin(), text.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // One line of text on the first page, its top at `y`.
 void WriteCredit(XmlWriter& xml, const char* type, const std::string& text,
                  int32_t x, int32_t y, const char* justify, int32_t points) {
@@ -618,7 +613,8 @@ void WriteCredits(XmlWriter& xml, const music::Score& score,
   constexpr int32_t kComposerPoints = 12;
   int32_t top = layout.PageHeight - layout.Margin;
   if (!score.Title.empty()) {
-    const int32_t points = FittingPoints(Characters(score.Title), kTitlePoints);
+    const int32_t points =
+        FittingPoints(Utf8Characters(score.Title), kTitlePoints);
     WriteCredit(xml, "title", score.Title, layout.PageWidth / 2, top, "center",
                 points);
     top -= TenthsOfPoints(layout, points * 3 / 2);
@@ -626,7 +622,7 @@ void WriteCredits(XmlWriter& xml, const music::Score& score,
   if (!score.Composer.empty())
     WriteCredit(xml, "composer", score.Composer,
                 layout.PageWidth - layout.Margin, top, "right",
-                FittingPoints(Characters(score.Composer), kComposerPoints));
+                FittingPoints(Utf8Characters(score.Composer), kComposerPoints));
 }
 
 void WritePartList(Writer& w) {
@@ -707,7 +703,7 @@ void WriteScore(const music::Score& score, const music::PartMeasures& measures,
   xml.Close();
   size_t staves = 0;
   for (const music::Part& part : score.Parts)
-    staves += part.SplitKey != 0 ? 2 : 1;
+    staves += static_cast<size_t>(music::StaffCount(part));
   const MusicXmlLayout layout = LayoutForStaves(staves);
   WriteDefaults(xml, layout);
   WriteCredits(xml, score, layout);

@@ -25,13 +25,6 @@ constexpr int kLeastShortIndent = 10;
 // A name longer than this goes on two lines.
 constexpr size_t kLongestNameLine = 22;
 
-// Characters of UTF-8 `text`.
-size_t TextLength(std::string_view text) {
-  return static_cast<size_t>(std::count_if(
-      text.begin(), text.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // LilyPond's staff size, in points, which its fonts follow.
 constexpr int kFullStaffSize = 20;
 
@@ -43,7 +36,7 @@ int StaffSize(const music::Score& score) {
   if (!score.Instrument.empty()) return kFullStaffSize;
   size_t staves = 0;
   for (const music::Part& part : score.Parts)
-    staves += part.SplitKey != 0 ? 2 : 1;
+    staves += static_cast<size_t>(music::StaffCount(part));
   if (staves <= 3) return kFullStaffSize;
   if (staves <= 6) return 18;
   if (staves <= 10) return 16;
@@ -61,7 +54,7 @@ int NameWidth(size_t characters, int size) {
 // A staff name as it is set: one line, or two split at the blank nearest
 // its middle when it is long and has one.
 std::vector<std::string> NameLines(const std::string& name) {
-  if (TextLength(name) <= kLongestNameLine) return {name};
+  if (Utf8Characters(name) <= kLongestNameLine) return {name};
   size_t best = std::string::npos;
   for (size_t at = name.find(' '); at != std::string::npos;
        at = name.find(' ', at + 1))
@@ -138,8 +131,8 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   for (const music::Part& part : score.Parts) {
     if (!part.NameShown) continue;
     for (const std::string& line : NameLines(part.Name))
-      longest = std::max(longest, TextLength(line));
-    longestShort = std::max(longestShort, TextLength(part.ShortName));
+      longest = std::max(longest, Utf8Characters(line));
+    longestShort = std::max(longestShort, Utf8Characters(part.ShortName));
   }
   file.WriteLine(
       "  indent = " +

@@ -35,15 +35,6 @@ bool IsDenominator(int32_t value) {
          kDenominators.end();
 }
 
-// The first `length` bytes of `name`, never cut inside a UTF-8 sequence.
-std::string Prefix(const std::string& name, size_t length) {
-  if (length >= name.size()) return name;
-  while (length > 0 &&
-         (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-    --length;
-  return name.substr(0, length);
-}
-
 constexpr size_t kShortNameLength = 5;
 
 // Names this long stay whole on later systems too.
@@ -51,7 +42,7 @@ constexpr size_t kWholeShortName = 8;
 
 std::string ShortName(const std::string& name, size_t length) {
   if (name.size() <= std::max(length + 1, kWholeShortName)) return name;
-  return std::string(Trim(Prefix(name, length))) + ".";
+  return std::string(Trim(Utf8Prefix(name, length))) + ".";
 }
 
 // The words of `text` after its first `count`; empty when it has no more.
@@ -112,7 +103,8 @@ void CutApart(NamedVoices& group) {
   while (cuts.size() < group.size() && length < longest) {
     ++length;
     cuts.clear();
-    for (const auto& one : group) cuts.insert(Prefix(one.second, length));
+    for (const auto& one : group)
+      cuts.insert(std::string(Utf8Prefix(one.second, length)));
   }
   std::map<std::string, int> seen;
   for (auto& one : group) {

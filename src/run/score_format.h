@@ -1,13 +1,15 @@
 // The formats a run writes, in one table: each row names the format, the
 // file endings that ask for it, the writer that renders the music model in
-// it and the program that plays it for --verify. Options, score targets,
-// the pipeline, the batch, the verification and the window all read it; a
-// new format is one row here plus its writer.
+// it, the program that plays it for --verify, whether --render and --parts
+// apply to it and what --help says of it. Options, score targets, the
+// pipeline, the batch, the verification and the window all read it; a new
+// format is one row here plus its writer.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,10 @@ enum class ScoreFormat { LilyPond, MusicXml, Mxl };
 /// form not rendered from the music model: it streams on its own path.
 enum class ScoreWriter { LilyPond, MusicXml };
 
+/// The program that plays a score into MIDI for --verify; None where no
+/// program does, and --verify refuses the format.
+enum class ScorePlayer { None, LilyPond, MuseScore };
+
 /// Renders a built score to `out` (named `outName` in error texts), taking
 /// each part's measures from `measures` as it goes.
 using ScoreRenderer = void (*)(const music::Score& score,
@@ -34,41 +40,101 @@ using ScoreRenderer = void (*)(const music::Score& score,
 struct FormatRow {
   ScoreFormat Format;
   std::string_view Name;         ///< as --format takes it
+  std::string_view Title;        ///< as messages name it: "MusicXML"
+  std::string_view Note;         ///< said of it in --format's help, or ""
   std::string_view Ending;       ///< of the files this program writes
   std::string_view OtherEnding;  ///< also asks for it in an -o name, or ""
   ScoreWriter Writer;
   ScoreRenderer Render;
-  bool OctavesZeroToNine;   ///< the format holds no pitch outside them
-  bool Container;           ///< the text goes into a ZIP container
-  std::string_view Player;  ///< the program --verify plays it with
+  bool OctavesZeroToNine;  ///< the format holds no pitch outside them
+  bool Container;          ///< the text goes into a (binary) ZIP container
+  ScorePlayer Player;      ///< plays it for --verify
+  bool Engraved;           ///< --render engraves it into PDF and MIDI beside it
+  /// Why --parts does not apply to it, or "" where it writes the parts.
+  std::string_view NoParts;
   /// The measures are built on a second thread while the text is written.
   /// It pays where writing weighs as much as building: MusicXML. LilyPond's
   /// text is light, and a container's compression takes the second core.
   bool BuildAhead;
 };
 
+/// The formats; the first is the one written when nothing asks for another.
 inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
-    {ScoreFormat::LilyPond, "lilypond", ".ly", "", ScoreWriter::LilyPond,
-     &WriteReadableScore, false, false, "lilypond", false},
-    {ScoreFormat::MusicXml, "musicxml", ".musicxml", ".xml",
-     ScoreWriter::MusicXml, &WriteMusicXml, true, false, "mscore3", true},
-    {ScoreFormat::Mxl, "mxl", ".mxl", "", ScoreWriter::MusicXml,
-     &WriteCompactMusicXml, true, true, "mscore3", false},
+    {.Format = ScoreFormat::LilyPond,
+     .Name = "lilypond",
+     .Title = "LilyPond",
+     .Note = "",
+     .Ending = ".ly",
+     .OtherEnding = "",
+     .Writer = ScoreWriter::LilyPond,
+     .Render = &WriteReadableScore,
+     .OctavesZeroToNine = false,
+     .Container = false,
+     .Player = ScorePlayer::LilyPond,
+     .Engraved = true,
+     .NoParts = "",
+     .BuildAhead = false},
+    {.Format = ScoreFormat::MusicXml,
+     .Name = "musicxml",
+     .Title = "MusicXML",
+     .Note = "",
+     .Ending = ".musicxml",
+     .OtherEnding = ".xml",
+     .Writer = ScoreWriter::MusicXml,
+     .Render = &WriteMusicXml,
+     .OctavesZeroToNine = true,
+     .Container = false,
+     .Player = ScorePlayer::MuseScore,
+     .Engraved = false,
+     .NoParts = "a MusicXML score holds its parts already, and notation "
+                "programs print each of them",
+     .BuildAhead = true},
+    {.Format = ScoreFormat::Mxl,
+     .Name = "mxl",
+     .Title = "MusicXML",
+     .Note = "compressed",
+     .Ending = ".mxl",
+     .OtherEnding = "",
+     .Writer = ScoreWriter::MusicXml,
+     .Render = &WriteCompactMusicXml,
+     .OctavesZeroToNine = true,
+     .Container = true,
+     .Player = ScorePlayer::MuseScore,
+     .Engraved = false,
+     .NoParts = "a MusicXML score holds its parts already, and notation "
+                "programs print each of them",
+     .BuildAhead = false},
 }};
 
-/// The row of `format`.
-const FormatRow& FormatOf(ScoreFormat format);
+/// The formats a lookup searches: the table above, or a test's own.
+using FormatTable = std::span<const FormatRow>;
 
-/// Whether `format` is MusicXML, in either form.
-inline bool IsMusicXml(ScoreFormat format) {
-  return FormatOf(format).Writer == ScoreWriter::MusicXml;
-}
+struct PlayerRow {
+  ScorePlayer Player;
+  std::string_view Program;  ///< looked up on PATH
+  std::string_view Title;    ///< as reports name it
+  std::string_view Package;  ///< the Debian package that brings it
+};
+
+inline constexpr std::array<PlayerRow, 2> kScorePlayers = {{
+    {ScorePlayer::LilyPond, "lilypond", "LilyPond", "lilypond"},
+    {ScorePlayer::MuseScore, "mscore3", "MuseScore", "musescore3"},
+}};
+
+/// The row of `format`; the first row where `formats` holds none.
+const FormatRow& FormatOf(ScoreFormat format,
+                          FormatTable formats = kScoreFormats);
 
 /// The format --format names `name`, or nothing.
-std::optional<ScoreFormat> FormatNamed(std::string_view name);
+std::optional<ScoreFormat> FormatNamed(std::string_view name,
+                                       FormatTable formats = kScoreFormats);
 
 /// The format a file name asks for by its ending, in any letter case, or
 /// nothing.
-std::optional<ScoreFormat> FormatOfName(const std::string& path);
+std::optional<ScoreFormat> FormatOfName(const std::string& path,
+                                        FormatTable formats = kScoreFormats);
+
+/// The program that plays scores as `player` names; `player` is not None.
+const PlayerRow& PlayerOf(ScorePlayer player);
 
 }  // namespace morvel

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace morvel {
 namespace {
 
@@ -30,9 +32,29 @@ TEST(ScoreFormat, NamesAndEndingsLeadToTheirRow) {
     EXPECT_EQ(&row, &FormatOf(row.Format));
   }
   EXPECT_EQ(std::nullopt, FormatNamed("pdf"));
-  EXPECT_FALSE(IsMusicXml(ScoreFormat::LilyPond));
-  EXPECT_TRUE(IsMusicXml(ScoreFormat::MusicXml));
-  EXPECT_TRUE(IsMusicXml(ScoreFormat::Mxl));
+}
+
+// --render engraves with LilyPond and --verify then reads LilyPond's MIDI,
+// so an engraved format is one LilyPond plays; every player has a program.
+TEST(ScoreFormat, EachRowsPlayerIsAProgram) {
+  for (const FormatRow& row : kScoreFormats) {
+    if (row.Engraved) {
+      EXPECT_EQ(ScorePlayer::LilyPond, row.Player) << row.Name;
+    }
+    if (row.Player != ScorePlayer::None) {
+      EXPECT_FALSE(PlayerOf(row.Player).Program.empty()) << row.Name;
+    }
+  }
+  EXPECT_THROW(PlayerOf(ScorePlayer::None), std::logic_error);
+}
+
+TEST(ScoreFormat, LookupsSearchTheTableTheyAreGiven) {
+  constexpr std::array<FormatRow, 1> kOnlyMxl = {kScoreFormats[2]};
+  EXPECT_EQ(ScoreFormat::Mxl, FormatOf(ScoreFormat::LilyPond, kOnlyMxl).Format);
+  EXPECT_EQ(std::nullopt, FormatNamed("lilypond", kOnlyMxl));
+  EXPECT_EQ(ScoreFormat::Mxl, FormatNamed("mxl", kOnlyMxl));
+  EXPECT_EQ(std::nullopt, FormatOfName("a.ly", kOnlyMxl));
+  EXPECT_EQ(ScoreFormat::Mxl, FormatOfName("a.mxl", kOnlyMxl));
 }
 
 }  // namespace

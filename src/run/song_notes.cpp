@@ -8,12 +8,6 @@
 #include "song/note_cell.h"
 
 namespace morvel {
-namespace {
-
-constexpr int kLetterSemitones[] = {0, 2, 4, 5, 7, 9, 11};
-
-}  // namespace
-
 std::optional<int> CellPitch(std::string_view cell) {
   const std::optional<NoteCell> note = ParseNoteCell(cell);
   if (!note) return std::nullopt;

@@ -15,6 +15,7 @@
 #include "core/temporary_files.h"
 #include "music/bar_grid.h"
 #include "music/drum_kit.h"
+#include "music/music_score.h"
 #include "notation/midi_tempo.h"
 #include "notation/score_document.h"
 #include "run/child_process.h"
@@ -195,7 +196,7 @@ VerifyResult VerifyMusicXml(const std::string& score,
                             std::optional<std::chrono::seconds> timeLimit,
                             const std::vector<TimingPoint>& timing) {
   VerifyResult result;
-  result.Player = "MuseScore";
+  result.Player = PlayerOf(ScorePlayer::MuseScore).Title;
   ScratchDirectory scratch("morvel-verify-");
   // MuseScore tells the container from the text by the file's ending.
   const fs::path file =
@@ -420,7 +421,7 @@ VerifyResult Hear(const SongConversion& conversion,
                   const std::vector<VoiceNotes>& voices,
                   const ConversionSettings& settings, const std::string& player,
                   std::optional<std::chrono::seconds> timeLimit) {
-  if (IsMusicXml(conversion.Choices.Format))
+  if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::MuseScore)
     return VerifyMusicXml(scoreText, voices, settings, player,
                           conversion.Choices.Format, timeLimit);
   return VerifyScore(scoreText, voices, settings, player, std::nullopt,
@@ -430,7 +431,8 @@ VerifyResult Hear(const SongConversion& conversion,
 // MuseScore plays MusicXML's octaves 0 to 9 within MIDI's keys: C0 (key
 // 12) to G9 (key 127). A voice wider than that cannot sound whole.
 std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices) {
-  constexpr int kWidest = 127 - 12;
+  // MIDI's highest key less the key of C in the lowest octave.
+  constexpr int kWidest = 127 - 12 * (music::kMusicXmlLowestOctave + 1);
   std::vector<std::string> notes;
   for (VoiceNotes& voice : voices) {
     if (voice.Notes.empty()) continue;
@@ -517,7 +519,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
         continue;
       }
       voice.KeyShift = 12 + 12 * planned.OctaveOffset;
-      voice.Staves = planned.SplitKey != 0 ? 2 : 1;
+      voice.Staves = music::StavesOfSplit(planned.SplitKey);
       if (settings.TieNotes) {
         voice.Notes = ColumnNotes(conversion.Model, voice.Track, grid);
       } else {
@@ -558,7 +560,7 @@ VerifyResult VerifyReadable(const std::string& songPath,
     // A voice moved into MusicXML's octaves keeps its intervals only.
     for (VoiceNotes& voice : voices)
       if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
-    if (IsMusicXml(conversion.Choices.Format))
+    if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::MuseScore)
       result = VerifyMusicXml(score, voices, units, lilypond,
                               conversion.Choices.Format, timeLimit, timing);
     else
@@ -590,7 +592,8 @@ VerifyResult VerifySong(
     return result;
   }
   std::vector<std::string> notes;
-  if (IsMusicXml(conversion.Choices.Format)) notes = LeaveOutWideVoices(voices);
+  if (FormatOf(conversion.Choices.Format).OctavesZeroToNine)
+    notes = LeaveOutWideVoices(voices);
   if (readable) {
     const ReadableScore plan =
         part ? PartPlan(conversion.Readable, *part) : conversion.Readable;

@@ -74,7 +74,7 @@ VerifyResult VerifyScore(const std::string& scoreText,
                          int32_t midiScale = 1);
 
 /// The MuseScore program that plays a MusicXML score into MIDI.
-inline const std::string kMuseScore(FormatOf(ScoreFormat::MusicXml).Player);
+inline const std::string kMuseScore(PlayerOf(ScorePlayer::MuseScore).Program);
 
 /// Plays the MusicXML `score` into MIDI with `museScore` and compares it
 /// with `voices`: the score's text, or the bytes of its compressed

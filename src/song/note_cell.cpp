@@ -7,7 +7,6 @@ namespace morvel {
 namespace {
 
 constexpr std::string_view kLetters = "CDEFGAB";
-constexpr int kLetterSemitones[] = {0, 2, 4, 5, 7, 9, 11};
 
 }  // namespace
 

@@ -4,11 +4,17 @@
 // cells joined ("C-4E-4G-4"). Every reader of cells parses them here.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace morvel {
+
+/// Semitones above C of the letters C to B: the scale of C major.
+inline constexpr std::array<int32_t, 7> kLetterSemitones = {0, 2, 4, 5,
+                                                            7, 9, 11};
 
 inline constexpr std::string_view kEmptyCell = "---";
 inline constexpr std::string_view kNoteOffCell = "OFF";
