@@ -162,7 +162,7 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
                      << "` program is on PATH.\n"
                         "Install it (Debian: apt-get install musescore3) or "
                         "leave out --verify.\n";
-      return 3;
+      return 1;
     }
     lilypond = *found;
   } else if (options.Render || options.Verify) {
@@ -173,7 +173,7 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
           << " needs LilyPond, but no `lilypond` program is on PATH.\n"
              "Install it (Debian: apt-get install lilypond) or leave "
              "out --render and --verify.\n";
-      return 3;
+      return 1;
     }
     lilypond = *found;
   }
