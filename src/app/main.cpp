@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <clocale>
+#include <cstdio>
 
 #include "core/temporary_files.h"
 #include "ui/main_window.h"
+#include "ui/window_arguments.h"
 
 namespace {
+
+constexpr char kProgram[] = "morvel";
 
 // The window keeps its settings, the unpacked song and the score beside the
 // program. An installed program's folder (/usr/bin) is not the user's to
@@ -23,9 +27,28 @@ QString ApplicationDirectory() {
   return data + QLatin1Char('/');
 }
 
+QStringList ArgumentList(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Asked before Qt opens a display, so they answer without one.
+  const QString program = QString::fromLatin1(kProgram);
+  const morvel::WindowArguments asked = morvel::ReadWindowArguments(
+      ArgumentList(argc, argv), QDir::currentPath());
+  if (asked.Help) {
+    std::fputs(qPrintable(morvel::WindowHelpText(program)), stdout);
+    return 0;
+  }
+  if (asked.Version) {
+    std::printf("%s (MORVEL-Converter) %s\n", kProgram, MORVEL_VERSION);
+    return 0;
+  }
+
   morvel::InstallTemporaryFileCleanup();
   // QApplication takes every locale category from the environment, so the
   // score's date follows the user's regional format (LC_TIME).
@@ -33,8 +56,18 @@ int main(int argc, char* argv[]) {
   // Numbers in the score never depend on the region.
   std::setlocale(LC_NUMERIC, "C");
 
+  // Qt has taken its own options out of argv by now.
+  const morvel::WindowArguments arguments = morvel::ReadWindowArguments(
+      ArgumentList(argc, argv), QDir::currentPath());
+  if (!arguments.Error.isEmpty()) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(program),
+                 qPrintable(arguments.Error), qPrintable(program));
+    return 2;
+  }
+
   morvel::MainWindow window(ApplicationDirectory().toUtf8().toStdString(),
                             morvel::StandardDialogs());
+  if (!arguments.Song.isEmpty()) window.OpenSong(arguments.Song);
   window.show();
   return application.exec();
 }

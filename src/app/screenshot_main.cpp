@@ -132,20 +132,39 @@ int SavePreview(const std::string& directory, const char* song,
   return Save(*preview, fileName) ? 0 : 1;
 }
 
+void PrintUsage(std::FILE* to, const char* program) {
+  std::fprintf(to,
+               "usage: %s <file.png>\n"
+               "       %s --tracks <song.xrns> <file.png>\n"
+               "       %s --first-page <song.xrns> <file.png>\n"
+               "       %s --preview <song.xrns> <file.png>\n",
+               program, program, program, program);
+}
+
+// Whether the command line is one of the usages: an option is never taken
+// for a picture's file name.
+bool IsUsage(int argc, char* argv[]) {
+  if (argc == 2) return argv[1][0] != '-';
+  if (argc != 4) return false;
+  const std::string_view mode = argv[1];
+  return (mode == "--tracks" || mode == "--first-page" ||
+          mode == "--preview") &&
+         argv[3][0] != '-';
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::string_view mode = argc == 4 ? argv[1] : "";
-  if (argc != 2 && mode != "--preview" && mode != "--first-page" &&
-      mode != "--tracks") {
-    std::fprintf(stderr,
-                 "usage: %s <file.png>\n"
-                 "       %s --tracks <song.xrns> <file.png>\n"
-                 "       %s --first-page <song.xrns> <file.png>\n"
-                 "       %s --preview <song.xrns> <file.png>\n",
-                 argv[0], argv[0], argv[0], argv[0]);
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" ||
+                    std::string_view(argv[1]) == "-h")) {
+    PrintUsage(stdout, argv[0]);
+    return 0;
+  }
+  if (!IsUsage(argc, argv)) {
+    PrintUsage(stderr, argv[0]);
     return 2;
   }
+  const std::string_view mode = argc == 4 ? argv[1] : "";
   // No display is needed; an explicit platform choice still wins.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -218,7 +218,7 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
   }
   const std::optional<std::string> player =
       FindPlayer(options, format, streams.Errors);
-  if (!player) return 3;
+  if (!player) return 1;
   const std::string& lilypond = *player;
   if (!options.OutputDirectory.empty()) {
     std::error_code error;

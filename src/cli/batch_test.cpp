@@ -167,7 +167,7 @@ TEST_F(Batch, SaysWhenLilyPondIsMissing) {
         RunConvert(std::string(option) + " --output-dir " + Quoted(out.Path()) +
                        Songs({"good1.xrns"}),
                    "PATH=/nonexistent");
-    EXPECT_EQ(3, run.ExitCode) << option;
+    EXPECT_EQ(1, run.ExitCode) << option;
     EXPECT_THAT(run.Errors,
                 HasSubstr(std::string(option) +
                           " needs LilyPond, but no `lilypond` program "
@@ -181,7 +181,7 @@ TEST_F(Batch, SaysWhenMuseScoreIsMissing) {
       RunConvert("--verify --format musicxml --output-dir " +
                      Quoted(out.Path()) + Songs({"good1.xrns"}),
                  "PATH=/nonexistent");
-  EXPECT_EQ(3, run.ExitCode);
+  EXPECT_EQ(1, run.ExitCode);
   EXPECT_THAT(run.Errors,
               HasSubstr("--verify of a MusicXML score needs MuseScore, but no "
                         "`mscore3` program is on PATH"));

@@ -48,10 +48,11 @@ std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
   const auto field = [](const char* name, int64_t value) {
     return std::string("\"") + name + "\": " + std::to_string(value);
   };
-  return "{" + field("voices", s.Voices) + ", " + field("bars", s.Bars) + ", " +
-         field("notes", NoteCount(s)) + ", " + field("rests", s.Rests) + ", " +
-         field("chords", ChordCount(s)) + ", " + field("noteTies", s.NoteTies) +
-         ", " + field("chordTies", s.ChordTies) + ", " +
+  return std::string(1, '{') + field("voices", s.Voices) + ", " +
+         field("bars", s.Bars) + ", " + field("notes", NoteCount(s)) + ", " +
+         field("rests", s.Rests) + ", " + field("chords", ChordCount(s)) +
+         ", " + field("noteTies", s.NoteTies) + ", " +
+         field("chordTies", s.ChordTies) + ", " +
          field("soundingEvents", s.SoundingEvents) + ", " +
          field("chordEvents", s.ChordEvents) + ", " +
          field("noteDensityPercent", NoteDensity(s, numerator)) + "}";

@@ -71,7 +71,8 @@ Examples:
 
 Exit status:
   0  every song converted (and rendered or verified when asked)
-  1  a song ended without a score, or failed to render or verify
+  1  a song ended without a score, or failed to render or verify, or the
+     program --render or --verify needs (LilyPond, MuseScore) is missing
   2  usage error
   3  unexpected error (malformed song document, unwritable file)
 

@@ -14,9 +14,13 @@ SongDocumentError::SongDocumentError(std::string_view problem)
 
 std::string QuoteForError(std::string_view text) {
   constexpr size_t kQuoteLimit = 64;
-  if (text.size() <= kQuoteLimit) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, kQuoteLimit)) + "\"... (" +
-         std::to_string(text.size()) + " bytes)";
+  std::string quoted(1, '"');
+  quoted.append(text.substr(0, kQuoteLimit)).push_back('"');
+  if (text.size() > kQuoteLimit)
+    quoted.append("... (")
+        .append(std::to_string(text.size()))
+        .append(" bytes)");
+  return quoted;
 }
 
 }  // namespace morvel

@@ -53,9 +53,10 @@ std::string NameOfClef(const Clef& clef) {
   for (const PlainClef& known : kClefs) {
     if (known.Sign != clef.Sign || known.Line != clef.Line) continue;
     std::string name(known.Name);
-    if (clef.OctaveChange != 0)
-      name += (clef.OctaveChange > 0 ? "^" : "_") +
-              std::string(std::abs(clef.OctaveChange) == 2 ? "15" : "8");
+    if (clef.OctaveChange != 0) {
+      name += clef.OctaveChange > 0 ? '^' : '_';
+      name += std::abs(clef.OctaveChange) == 2 ? "15" : "8";
+    }
     return name;
   }
   throw std::invalid_argument("a clef on line " + std::to_string(clef.Line) +

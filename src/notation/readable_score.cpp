@@ -311,7 +311,8 @@ std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   for (size_t i = 0; i < events.size(); ++i) {
     const music::TupletBracket* bracket =
         value < brackets.size() ? &brackets[value] : nullptr;
-    text += (i > 0 ? " " : "") + EventText(events[i], part, bracket);
+    if (i > 0) text += ' ';
+    text += EventText(events[i], part, bracket);
     // A chord's tie binds the notes the next event sounds again.
     if (events[i].TiedOut) text += "~";
     value += events[i].Values.size();

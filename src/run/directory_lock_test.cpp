@@ -24,15 +24,15 @@ pid_t HoldLock(const std::string& directory) {
   if (holder == 0) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
     ::flock(fd, LOCK_EX);
-    (void)::write(ready[1], "x", 1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
     ::pause();
     ::_exit(0);
   }
   char byte = 0;
-  (void)::read(ready[0], &byte, 1);
+  const bool held = ::read(ready[0], &byte, 1) == 1;
   ::close(ready[0]);
   ::close(ready[1]);
-  return holder;
+  return held ? holder : -1;
 }
 
 TEST(DirectoryLock, WaitsVisiblyThenGivesUpNamingTheDirectory) {

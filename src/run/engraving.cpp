@@ -60,7 +60,7 @@ std::optional<std::string> FindProgramOnPath(const std::string& program) {
   if (path == nullptr) return std::nullopt;
   std::istringstream folders(path);
   for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) folder = ".";
+    if (folder.empty()) folder.push_back('.');
     const std::filesystem::path candidate =
         std::filesystem::path(folder) / program;
     std::error_code ignored;

@@ -162,8 +162,11 @@ void MainWindow::Button1Click() {
 void MainWindow::Button2Click() {
   const QString chosen =
       dialogs_.ChooseFile(this, QString::fromLatin1(kSongFileFilter));
-  if (chosen.isEmpty()) return;
-  state_.Settings.SongFilePath = ToBytes(chosen);
+  if (!chosen.isEmpty()) OpenSong(chosen);
+}
+
+void MainWindow::OpenSong(const QString& path) {
+  state_.Settings.SongFilePath = ToBytes(path);
   ShowSongFile();
 }
 
@@ -320,6 +323,8 @@ void MainWindow::AddMenuBar() {
   menuBar_->setObjectName(QStringLiteral("MenuBar1"));
   QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("OptionsMenu"));
+  // A menu keeps its items' tool tips to itself unless told otherwise.
+  options->setToolTipsVisible(true);
   readableAction_ = AddCheckItem(
       options, QStringLiteral("&Readable score"),
       QStringLiteral("ReadableScoreAction"),

@@ -61,6 +61,9 @@ class MainWindow : public QWidget, public RunObserver {
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  /// Chooses the song at `path`, as the file dialog does.
+  void OpenSong(const QString& path);
+
   /// The records the window shares with the conversion run.
   const WindowState& State() const { return state_; }
   /// The window with the engraved score; null until the score was first

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -22,6 +23,7 @@
 #include <QSlider>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -366,6 +368,7 @@ class MainWindowTest : public QObject {
   void closingRemembersTheSong_data();
   void closingRemembersTheSong();
   void cancellingTheFileDialogKeepsTheSong();
+  void songNamedOnTheCommandLineIsChosen();
   void trackNamesShowBesideTheNumbers_data();
   void trackNamesShowBesideTheNumbers();
   void selectingATrackShowsItsClefAndOctave();
@@ -374,6 +377,7 @@ class MainWindowTest : public QObject {
   void checkBoxClickSelectsTheTrackFirst();
   void staffGroupBoxesExcludeEachOther_data();
   void staffGroupBoxesExcludeEachOther();
+  void optionsMenuShowsItsToolTips();
   void collectSettingsCopiesTheControls();
   void repaintDrawsAtOnce();
   void runShowsItsOutcome_data();
@@ -798,6 +802,33 @@ void MainWindowTest::trackNamesShowBesideTheNumbers() {
   QVERIFY(harness.Messages.isEmpty());
 }
 
+// main() hands the window the song of `morvel SONG.xrns` through OpenSong.
+void MainWindowTest::songNamedOnTheCommandLineIsChosen() {
+  WindowHarness harness;
+  const QString named = harness.Directory() + "named.xrns";
+  WriteNamedSong(named, {"Bass"});
+  harness.WriteSettings("[INIFile]\nRNSFile=/songs/remembered.xrns\n");
+  harness.Open();
+  harness.Window().OpenSong(named);
+
+  QCOMPARE(QString::fromStdString(harness.State().Settings.SongFilePath),
+           named);
+  QCOMPARE(harness.Control<QLabel>("Label2")->text(), QString("named.xrns"));
+  QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+  QCOMPARE(ShownTracks(harness).first(),
+           QString("Track 1: Bass | Track 1 | Bass"));
+  // Until the window closes, the settings file keeps the song it had.
+  QCOMPARE(harness.ReadSettings(),
+           QByteArray("[INIFile]\nRNSFile=/songs/remembered.xrns\n"));
+
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY(QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
+  harness.Window().close();
+  QCOMPARE(harness.ReadSettings(),
+           "[INIFile]\nRNSFile=" + named.toUtf8() + "\n");
+}
+
 void MainWindowTest::selectingATrackShowsItsClefAndOctave() {
   WindowHarness harness;
   harness.Open();
@@ -926,6 +957,28 @@ void MainWindowTest::staffGroupBoxesExcludeEachOther() {
   harness.Click(qPrintable(clicked));
   QCOMPARE(harness.Control<QCheckBox>("CheckBox4")->isChecked(), braceAfter);
   QCOMPARE(harness.Control<QCheckBox>("CheckBox5")->isChecked(), bracketAfter);
+}
+
+// A menu shows no tool tips of its items unless asked to; hovering each item
+// shows its own.
+void MainWindowTest::optionsMenuShowsItsToolTips() {
+  WindowHarness harness;
+  harness.Open();
+  auto* menu = harness.Control<QMenu>("OptionsMenu");
+  menu->popup(harness.Window().mapToGlobal(QPoint(0, harness.MenuHeight())));
+  QVERIFY(QTest::qWaitForWindowExposed(menu));
+  const QList<QAction*> items = menu->actions();
+  QCOMPARE(items.size(), 4);
+  for (QAction* item : items) {
+    QVERIFY2(!item->toolTip().isEmpty(), qPrintable(item->objectName()));
+    const QPoint at = menu->actionGeometry(item).center();
+    QHelpEvent hover(QEvent::ToolTip, at, menu->mapToGlobal(at));
+    QCoreApplication::sendEvent(menu, &hover);
+    QTRY_VERIFY2(QToolTip::isVisible(), qPrintable(item->objectName()));
+    QCOMPARE(QToolTip::text(), item->toolTip());
+    QToolTip::hideText();
+  }
+  menu->close();
 }
 
 void MainWindowTest::collectSettingsCopiesTheControls() {

@@ -165,8 +165,9 @@ void WriteIniValue(IniDocument& document, std::string_view section,
                                 " contains a line break and cannot be stored");
   auto sectionIndex = FindSection(document, section);
   if (!sectionIndex) {
-    document.push_back(
-        {"[" + std::string(section) + "]", std::string(section), {}});
+    document.push_back({std::string(1, '[').append(section).append("]"),
+                        std::string(section),
+                        {}});
     sectionIndex = document.size() - 1;
   }
   std::vector<std::string>& lines = document[*sectionIndex].Lines;
