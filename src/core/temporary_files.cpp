@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace morvel {
 namespace {
@@ -37,6 +40,9 @@ enum SlotKind : int { kFileSlot, kDirectorySlot, kPrefixSlot };
 constexpr size_t kSlots = 1024;
 std::array<std::atomic<int>, kSlots> gStates{};
 std::array<int, kSlots> gKinds{};
+// A directory slot's open folder, so that removing it needs no descriptor
+// of its own: it must work when a run has used up all it may open.
+std::array<int, kSlots> gFolderFds{};
 char gPaths[kSlots][PATH_MAX] = {};
 // Process groups of the programs we started; 0 marks a free place.
 constexpr size_t kChildSlots = 256;
@@ -96,10 +102,7 @@ void RemoveSlot(size_t i) {
     return;
   }
   if (gKinds[i] == kDirectorySlot) {
-    const int dirFd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return;
-    RemoveEntries(dirFd, "");
-    ::close(dirFd);
+    RemoveEntries(gFolderFds[i], "");
     ::rmdir(path);
     return;
   }
@@ -158,26 +161,109 @@ class SignalsBlocked {
   sigset_t previous_;
 };
 
-// The owner's pid from a name ".morvel-<pid>-XXXXXX"; 0 when it has another
-// shape.
-pid_t OwnerOf(std::string_view name) {
-  if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
-  name.remove_prefix(kPrefix.size());
-  const size_t dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
-      name.size() != dash + 7)
-    return 0;
-  pid_t pid = 0;
-  for (const char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
+// A process as our names name it: its id and the time it started, in clock
+// ticks since boot. Ids are reused, often at once in a container where each
+// run is the same low number; with the start time a name stands for one
+// process only.
+struct Owner {
+  pid_t Pid = 0;
+  unsigned long long Start = 0;  // 0 when /proc could not tell
+};
+
+// What /proc tells of a process: the time it started, 0 when it could not
+// tell, and whether it has ended and waits only to be reaped (a zombie,
+// which holds no file any more).
+struct ProcessState {
+  unsigned long long Start = 0;
+  bool Ended = false;
+};
+
+ProcessState StateOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[1024];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return {};
+  text[got] = '\0';
+  // The program's name, in parentheses, may hold blanks and parentheses:
+  // the fields are counted from the last ')'. The state is field 3, the
+  // start time field 22.
+  const char* at = std::strrchr(text, ')');
+  if (at == nullptr || at[1] != ' ') return {};
+  ProcessState state;
+  state.Ended = at[2] == 'Z' || at[2] == 'X';
+  for (int field = 2; at != nullptr && field < 22; ++field)
+    at = std::strchr(at + 1, ' ');
+  if (at != nullptr) state.Start = std::strtoull(at + 1, nullptr, 10);
+  return state;
+}
+
+// "<pid>-<start>" of this process, read once: under a shortage of
+// descriptors /proc might not answer later.
+std::string OwnTag() {
+  static const pid_t first = ::getpid();
+  static const unsigned long long firstStart = StateOf(first).Start;
+  const pid_t pid = ::getpid();
+  return std::to_string(pid) + "-" +
+         std::to_string(pid == first ? firstStart : StateOf(pid).Start);
+}
+
+// A decimal number at the start of `text`, up to a '-' that is consumed.
+bool TakeNumber(std::string_view& text, unsigned long long& value) {
+  const size_t dash = text.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 20) return false;
+  value = 0;
+  for (const char c : text.substr(0, dash)) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
   }
-  return pid;
+  text.remove_prefix(dash + 1);
+  return true;
+}
+
+// The owner named by "<pid>-<start>-XXXXXX" at the start of `text`, with
+// anything after it when `anyEnding`; nothing when it has another shape.
+std::optional<Owner> OwnerOf(std::string_view text, bool anyEnding) {
+  unsigned long long pid = 0;
+  Owner owner;
+  if (!TakeNumber(text, pid) || !TakeNumber(text, owner.Start) || pid == 0 ||
+      pid > static_cast<unsigned long long>(INT_MAX) || text.size() < 6 ||
+      (!anyEnding && text.size() != 6))
+    return std::nullopt;
+  owner.Pid = static_cast<pid_t>(pid);
+  return owner;
+}
+
+// The owner of a scratch directory "morvel-<word>-<pid>-<start>-XXXXXX".
+std::optional<Owner> ScratchOwnerOf(std::string_view name) {
+  constexpr std::string_view kScratch = "morvel-";
+  if (name.substr(0, kScratch.size()) != kScratch) return std::nullopt;
+  name.remove_prefix(kScratch.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return std::nullopt;
+  for (const char c : name.substr(0, dash))
+    if (c < 'a' || c > 'z') return std::nullopt;
+  return OwnerOf(name.substr(dash + 1), false);
+}
+
+// Whether `owner` has ended. kill(pid, 0) failing with ESRCH says no
+// process has that id in this pid namespace; one that has it and started at
+// another time is another process. A process we may not look at counts as
+// alive: the rule may keep too much, but never removes a file a live run of
+// ours still needs.
+bool HasEnded(const Owner& owner) {
+  if (::kill(owner.Pid, 0) != 0 && errno == ESRCH) return true;
+  const ProcessState state = StateOf(owner.Pid);
+  if (state.Start == 0) return false;
+  return state.Ended || (owner.Start != 0 && state.Start != owner.Start);
 }
 
 // Claims a free slot for `path`; false when the path is too long or every
 // slot is taken.
-bool Register(const std::string& path, SlotKind kind) {
+bool Register(const std::string& path, SlotKind kind, int folderFd = -1) {
   if (path.size() >= PATH_MAX) return false;
   const SignalsBlocked blocked;
   const std::lock_guard lock(gSlotsLock);
@@ -186,6 +272,7 @@ bool Register(const std::string& path, SlotKind kind) {
     if (!gStates[i].compare_exchange_strong(expected, kBusy)) continue;
     std::memcpy(gPaths[i], path.c_str(), path.size() + 1);
     gKinds[i] = kind;
+    gFolderFds[i] = folderFd;
     gStates[i].store(kReady);
     return true;
   }
@@ -198,9 +285,8 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
                                   const std::string& target) {
   // A short name that does not grow with the target's, so that every legal
   // target name leaves room for it.
-  std::string pattern = (directory / (std::string(kPrefix) +
-                                      std::to_string(::getpid()) + "-XXXXXX"))
-                            .string();
+  std::string pattern =
+      (directory / (std::string(kPrefix) + OwnTag() + "-XXXXXX")).string();
   // No signal may come between creating the file and registering it, and
   // once a handler is removing files no new one is made.
   int fd = -1;
@@ -227,47 +313,54 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
   return {fd, pattern};
 }
 
-std::string CreateTemporaryDirectory(const std::filesystem::path& parent,
-                                     const std::string& prefix) {
+TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
+                                            const std::string& prefix) {
+  RemoveStaleTemporaryDirectories(parent);
   // An absolute name: a relative TMPDIR must not make it start with '-'
   // where it is handed to another program.
   std::string pattern =
-      (std::filesystem::absolute(parent) / (prefix + "XXXXXX")).string();
-  bool made = false;
+      (std::filesystem::absolute(parent) / (prefix + OwnTag() + "-XXXXXX"))
+          .string();
+  int fd = -1;
   int error = EINTR;
   {
     const SignalsBlocked blocked;
     gCreating.fetch_add(1);
-    if (!gEnding.load()) {
-      made = ::mkdtemp(pattern.data()) != nullptr;
+    if (!gEnding.load() && ::mkdtemp(pattern.data()) != nullptr) {
+      fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       error = errno;
-      if (made && !Register(pattern, kDirectorySlot)) {
-        ::rmdir(pattern.c_str());
-        made = false;
+      if (fd >= 0 && !Register(pattern, kDirectorySlot, fd)) {
+        ::close(fd);
+        fd = -1;
         error = EMFILE;
       }
+      if (fd < 0) ::rmdir(pattern.c_str());
+    } else {
+      error = errno;
     }
     gCreating.fetch_sub(1);
   }
-  if (!made)
+  if (fd < 0)
     throw std::runtime_error("cannot create a temporary directory in " +
                              parent.string() + ": " + std::strerror(error));
-  return pattern;
+  return {fd, pattern};
 }
 
-void RemoveTemporaryDirectory(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-  ForgetTemporaryPath(path);
+void RemoveTemporaryDirectory(const TemporaryDirectory& directory) {
+  RemoveEntries(directory.Fd, "");
+  ::rmdir(directory.Path.c_str());
+  ForgetTemporaryPath(directory.Path);
+  // A handler that claimed the slot first may still read the folder; its
+  // number must not name another folder meanwhile. It is ending us anyway.
+  if (!gEnding.load()) ::close(directory.Fd);
 }
 
 ScratchDirectory::ScratchDirectory(const std::string& prefix)
-    : path_(CreateTemporaryDirectory(std::filesystem::temp_directory_path(),
-                                     prefix)) {}
+    : directory_(CreateTemporaryDirectory(
+          std::filesystem::temp_directory_path(), prefix)),
+      path_(directory_.Path) {}
 
-ScratchDirectory::~ScratchDirectory() {
-  RemoveTemporaryDirectory(path_.string());
-}
+ScratchDirectory::~ScratchDirectory() { RemoveTemporaryDirectory(directory_); }
 
 void RegisterTemporaryPath(const std::string& path) {
   if (!Register(path, kFileSlot))
@@ -331,17 +424,38 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& directory) {
   if (listing == nullptr) return;
   const int dirFd = ::dirfd(listing);
   while (const dirent* item = ::readdir(listing)) {
-    const pid_t owner = OwnerOf(item->d_name);
-    // kill(pid, 0) failing with ESRCH says no process with that id exists in
-    // this pid namespace, so no live run can still write the file. A reused
-    // id only makes a stale file look alive and stay: the rule can keep too
-    // much, never remove a file a live run of ours owns.
-    if (owner <= 0 || owner == ::getpid()) continue;
-    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string_view name = item->d_name;
+    if (name.substr(0, kPrefix.size()) != kPrefix) continue;
+    // A file of ours, or one a program wrote under a base name of ours: the
+    // link LilyPond reads, its PDF and MIDI.
+    const auto owner = OwnerOf(name.substr(kPrefix.size()), true);
+    if (!owner || !HasEnded(*owner)) continue;
     struct stat info {};
     if (::fstatat(dirFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode))
+        !S_ISDIR(info.st_mode))
       ::unlinkat(dirFd, item->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
+void RemoveStaleTemporaryDirectories(const std::filesystem::path& parent) {
+  DIR* listing = ::opendir(parent.c_str());
+  if (listing == nullptr) return;
+  const int parentFd = ::dirfd(listing);
+  while (const dirent* item = ::readdir(listing)) {
+    const std::string_view name = item->d_name;
+    const auto owner = ScratchOwnerOf(name);
+    if (!owner || !HasEnded(*owner)) continue;
+    // Never through a link, and only our own: the temporary folder is
+    // shared, and anyone may make a name of this shape there.
+    const int dirFd = ::openat(parentFd, item->d_name,
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) continue;
+    struct stat info {};
+    const bool ours = ::fstat(dirFd, &info) == 0 && info.st_uid == ::geteuid();
+    if (ours) RemoveEntries(dirFd, "");
+    ::close(dirFd);
+    if (ours) ::unlinkat(parentFd, item->d_name, AT_REMOVEDIR);
   }
   ::closedir(listing);
 }

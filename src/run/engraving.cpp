@@ -155,6 +155,10 @@ std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
 
 void RemoveEngravingTemporaries(const EngravingPlace& place) {
   if (place.Base.empty()) return;
+  // What LilyPond writes first by name: that needs no descriptor, and a run
+  // may have used up all it may open. A listing then finds any others.
+  for (const char* ending : {".ly", ".pdf", ".midi", ""})
+    ::unlink((place.Base + ending).c_str());
   const std::string prefix = fs::path(place.Base).filename().string();
   std::error_code error;
   for (fs::directory_iterator entry(place.Folder, error), end;

@@ -31,7 +31,7 @@ std::vector<std::string> LilyPondEnvironment(const std::string& lilypond);
 
 /// Where LilyPond works while it engraves a score: in the score's folder,
 /// reading a link to the score and writing under a base name of our own,
-/// both named "./.morvel-<pid>-XXXXXX...". No byte of the user's path
+/// both named "./.morvel-<pid>-<start>-XXXXXX...". No byte of the user's path
 /// reaches LilyPond's command line, where a name like "-e(...)" would be
 /// read as an option, and LilyPond need not open a name that is not UTF-8.
 struct EngravingPlace {
