@@ -31,11 +31,11 @@ constexpr std::string_view kPrefix = ".morvel-";
 // neither allocates nor locks, and reads a path only once it has claimed its
 // Ready slot, so that no thread can reuse the slot while it reads.
 enum SlotState : int { kFree, kBusy, kReady };
-// What the handler removes for a slot: the file, the directory with its
-// files, or the files of a folder whose names begin with a base name.
-enum SlotKind : int { kFileSlot, kDirectorySlot, kPrefixSlot };
+// What the handler removes for a slot: the file, or the directory with its
+// files.
+enum SlotKind : int { kFileSlot, kDirectorySlot };
 // Enough for the few files (a score, a verify directory, an engraving's
-// base name) of each of the most songs converted at once. States apart from
+// directory) of each of the most songs converted at once. States apart from
 // paths: a scan touches few pages, and untouched paths cost no memory.
 constexpr size_t kSlots = 1024;
 std::array<std::atomic<int>, kSlots> gStates{};
@@ -66,12 +66,12 @@ struct DirectoryEntry {
   char Name[1];  // as long as the entry's Length says
 };
 
-// Removes the files of the open folder `dirFd` whose names begin with
-// `prefix` (all of them when it is empty). Async-signal-safe: getdents64
-// and unlinkat on a buffer of the stack. Reading on while removing may skip
-// entries, so it reads again until a pass removes nothing.
-void RemoveEntries(int dirFd, const char* prefix) {
-  const size_t prefixLength = std::strlen(prefix);
+// Removes the files of the open folder `dirFd`, and its folders `depth`
+// levels down with theirs. Async-signal-safe: getdents64 and unlinkat on a
+// buffer of the stack; only a folder below takes a descriptor. Reading on
+// while removing may skip entries, so it reads again until a pass removes
+// nothing.
+void RemoveEntries(int dirFd, int depth) {
   alignas(DirectoryEntry) char buffer[4096];
   for (int pass = 0; pass < 8; ++pass) {
     bool removed = false;
@@ -86,40 +86,21 @@ void RemoveEntries(int dirFd, const char* prefix) {
         const char* name = entry->Name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
           continue;
-        if (std::strncmp(name, prefix, prefixLength) != 0) continue;
-        if (::unlinkat(dirFd, name, 0) == 0) removed = true;
+        if (::unlinkat(dirFd, name, 0) == 0) {
+          removed = true;
+          continue;
+        }
+        if (errno != EISDIR || depth == 0) continue;
+        const int below = ::openat(
+            dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0) continue;
+        RemoveEntries(below, depth - 1);
+        ::close(below);
+        if (::unlinkat(dirFd, name, AT_REMOVEDIR) == 0) removed = true;
       }
     }
     if (!removed) return;
   }
-}
-
-// Removes what slot `i` stands for; async-signal-safe.
-void RemoveSlot(size_t i) {
-  const char* path = gPaths[i];
-  if (gKinds[i] == kFileSlot) {
-    ::unlink(path);
-    return;
-  }
-  if (gKinds[i] == kDirectorySlot) {
-    RemoveEntries(gFolderFds[i], "");
-    ::rmdir(path);
-    return;
-  }
-  // The folder part and the base name of a prefix, cut without allocating.
-  const char* slash = std::strrchr(path, '/');
-  char folder[PATH_MAX] = ".";
-  const char* base = path;
-  if (slash != nullptr) {
-    const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-    std::memcpy(folder, path, length);
-    folder[length] = '\0';
-    base = slash + 1;
-  }
-  const int dirFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return;
-  RemoveEntries(dirFd, base);
-  ::close(dirFd);
 }
 
 extern "C" void RemoveAndReraise(int signal) {
@@ -134,10 +115,21 @@ extern "C" void RemoveAndReraise(int signal) {
     const pid_t group = child.exchange(0);
     if (group > 0) ::kill(-group, SIGKILL);
   }
+  bool claimed[kSlots] = {};
   for (size_t i = 0; i < kSlots; ++i) {
     int expected = kReady;
-    if (gStates[i].compare_exchange_strong(expected, kBusy)) RemoveSlot(i);
+    claimed[i] = gStates[i].compare_exchange_strong(expected, kBusy);
+    if (claimed[i] && gKinds[i] == kFileSlot) ::unlink(gPaths[i]);
   }
+  // A folder of ours may hold another (an engraving's in a verify folder),
+  // whichever slot each has: the inner one empties the outer on a later
+  // pass. Each is emptied through the descriptor it holds.
+  for (int pass = 0; pass < 4; ++pass)
+    for (size_t i = 0; i < kSlots; ++i)
+      if (claimed[i] && gKinds[i] == kDirectorySlot) {
+        RemoveEntries(gFolderFds[i], 0);
+        if (::rmdir(gPaths[i]) == 0) claimed[i] = false;
+      }
   errno = savedErrno;
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -261,6 +253,21 @@ bool HasEnded(const Owner& owner) {
   return state.Ended || (owner.Start != 0 && state.Start != owner.Start);
 }
 
+// Removes the directory `name` in `parentFd` with its files: never
+// through a link, and only when it is our user's, for anyone may make a name
+// of our shape in a shared folder.
+void RemoveStaleDirectory(int parentFd, const char* name) {
+  const int dirFd =
+      ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return;
+  struct stat info {};
+  const bool ours = ::fstat(dirFd, &info) == 0 && info.st_uid == ::geteuid();
+  // Ours hold one level more: an engraving's folder in a verify folder.
+  if (ours) RemoveEntries(dirFd, 2);
+  ::close(dirFd);
+  if (ours) ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
 // Claims a free slot for `path`; false when the path is too long or every
 // slot is taken.
 bool Register(const std::string& path, SlotKind kind, int folderFd = -1) {
@@ -315,7 +322,6 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
 
 TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
                                             const std::string& prefix) {
-  RemoveStaleTemporaryDirectories(parent);
   // An absolute name: a relative TMPDIR must not make it start with '-'
   // where it is handed to another program.
   std::string pattern =
@@ -347,7 +353,7 @@ TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
 }
 
 void RemoveTemporaryDirectory(const TemporaryDirectory& directory) {
-  RemoveEntries(directory.Fd, "");
+  RemoveEntries(directory.Fd, 0);
   ::rmdir(directory.Path.c_str());
   ForgetTemporaryPath(directory.Path);
   // A handler that claimed the slot first may still read the folder; its
@@ -355,21 +361,25 @@ void RemoveTemporaryDirectory(const TemporaryDirectory& directory) {
   if (!gEnding.load()) ::close(directory.Fd);
 }
 
+namespace {
+
+// The system's temporary folder, rid of what ended runs left there first.
+std::filesystem::path ScratchParent() {
+  const std::filesystem::path parent = std::filesystem::temp_directory_path();
+  RemoveStaleTemporaryDirectories(parent);
+  return parent;
+}
+
+}  // namespace
+
 ScratchDirectory::ScratchDirectory(const std::string& prefix)
-    : directory_(CreateTemporaryDirectory(
-          std::filesystem::temp_directory_path(), prefix)),
+    : directory_(CreateTemporaryDirectory(ScratchParent(), prefix)),
       path_(directory_.Path) {}
 
 ScratchDirectory::~ScratchDirectory() { RemoveTemporaryDirectory(directory_); }
 
 void RegisterTemporaryPath(const std::string& path) {
   if (!Register(path, kFileSlot))
-    throw std::runtime_error("too many temporary files at once to register " +
-                             path);
-}
-
-void RegisterTemporaryPrefix(const std::string& path) {
-  if (!Register(path, kPrefixSlot))
     throw std::runtime_error("too many temporary files at once to register " +
                              path);
 }
@@ -426,14 +436,18 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& directory) {
   while (const dirent* item = ::readdir(listing)) {
     const std::string_view name = item->d_name;
     if (name.substr(0, kPrefix.size()) != kPrefix) continue;
-    // A file of ours, or one a program wrote under a base name of ours: the
-    // link LilyPond reads, its PDF and MIDI.
-    const auto owner = OwnerOf(name.substr(kPrefix.size()), true);
+    // A file of ours, a folder of ours where LilyPond wrote, or a file under
+    // a base name of ours.
+    const std::string_view tag = name.substr(kPrefix.size());
+    const auto owner = OwnerOf(tag, true);
     if (!owner || !HasEnded(*owner)) continue;
     struct stat info {};
-    if (::fstatat(dirFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISDIR(info.st_mode))
+    if (::fstatat(dirFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (!S_ISDIR(info.st_mode))
       ::unlinkat(dirFd, item->d_name, 0);
+    else if (OwnerOf(tag, false))
+      RemoveStaleDirectory(dirFd, item->d_name);
   }
   ::closedir(listing);
 }
@@ -443,19 +457,8 @@ void RemoveStaleTemporaryDirectories(const std::filesystem::path& parent) {
   if (listing == nullptr) return;
   const int parentFd = ::dirfd(listing);
   while (const dirent* item = ::readdir(listing)) {
-    const std::string_view name = item->d_name;
-    const auto owner = ScratchOwnerOf(name);
-    if (!owner || !HasEnded(*owner)) continue;
-    // Never through a link, and only our own: the temporary folder is
-    // shared, and anyone may make a name of this shape there.
-    const int dirFd = ::openat(parentFd, item->d_name,
-                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) continue;
-    struct stat info {};
-    const bool ours = ::fstat(dirFd, &info) == 0 && info.st_uid == ::geteuid();
-    if (ours) RemoveEntries(dirFd, "");
-    ::close(dirFd);
-    if (ours) ::unlinkat(parentFd, item->d_name, AT_REMOVEDIR);
+    const auto owner = ScratchOwnerOf(item->d_name);
+    if (owner && HasEnded(*owner)) RemoveStaleDirectory(parentFd, item->d_name);
   }
   ::closedir(listing);
 }

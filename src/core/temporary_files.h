@@ -33,10 +33,9 @@ struct TemporaryDirectory {
 };
 
 /// Creates a private directory "<prefix><pid>-<start>-XXXXXX" in `parent`
-/// (`prefix` is "morvel-<word>-") and registers it, with everything put into
-/// it, for removal on SIGINT and SIGTERM; first removes those of ended runs
-/// (RemoveStaleTemporaryDirectories). Throws naming `parent` and the
-/// system's error.
+/// (`prefix`: ".morvel-", or "morvel-<word>-" in the temporary folder) and
+/// registers it, with everything put into it, for removal on SIGINT and
+/// SIGTERM. Throws naming `parent` and the system's error.
 TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
                                             const std::string& prefix);
 
@@ -45,7 +44,8 @@ TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
 void RemoveTemporaryDirectory(const TemporaryDirectory& directory);
 
 /// A directory of CreateTemporaryDirectory under the system's temporary
-/// folder, removed with all it holds at the end of the scope.
+/// folder, removed with all it holds at the end of the scope. Those that
+/// ended runs left there are removed first.
 class ScratchDirectory {
  public:
   explicit ScratchDirectory(const std::string& prefix);
@@ -63,11 +63,6 @@ class ScratchDirectory {
 /// on SIGINT and SIGTERM; ForgetTemporaryPath undoes it. Throws when every
 /// place for one is taken, so that no file is ever left unregistered.
 void RegisterTemporaryPath(const std::string& path);
-
-/// Registers every file in the folder of `path` whose name begins with the
-/// last part of `path` (what a program writes under a base name we gave it)
-/// for removal on SIGINT and SIGTERM.
-void RegisterTemporaryPrefix(const std::string& path);
 
 /// Called once the file was renamed into place or removed; undoes every
 /// registration of `path`.
@@ -87,9 +82,10 @@ void ForgetChildProcess(pid_t group);
 /// file size limit fails with an error the program reports.
 void InstallTemporaryFileCleanup();
 
-/// Removes the files and links in `directory` named ".morvel-<pid>-<start>-
-/// XXXXXX" with any ending whose owner has ended: no process has that id,
-/// or the one that has it started at another time.
+/// Removes what runs that have ended left in `directory`: files and links
+/// named ".morvel-<pid>-<start>-XXXXXX" with any ending, and our user's
+/// directories of that name with their files. A run has ended when no
+/// process has its id, or the one that has it started at another time.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& directory);
 
 /// Removes the directories of CreateTemporaryDirectory in `parent`, with

@@ -63,12 +63,18 @@ TEST(RemoveStaleTemporaryFiles, RemovesWhatEndedRunsLeftWithAnyEnding) {
   fs::create_symlink("score.ly", link);
   const fs::path folder = dir.Path() / (".morvel-" + Owner(gone, "12") + "d");
   fs::create_directory(folder);
+  // An ended run's folder where LilyPond wrote, with what it wrote.
+  const fs::path engraving = dir.Path() / (".morvel-" + Owner(gone, "13"));
+  fs::create_directory(engraving);
+  test::WriteFile(engraving / "score.pdf", "half");
+  test::WriteFile(engraving / "lilypond-tmp-1234567.pdf", "");
 
   RemoveStaleTemporaryFiles(dir.Path());
 
   for (const std::string& name : stale)
     EXPECT_FALSE(fs::exists(dir.Path() / name)) << name;
   EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(engraving));
   for (const std::string& name : kept)
     EXPECT_TRUE(fs::exists(dir.Path() / name)) << name;
   EXPECT_TRUE(fs::is_directory(folder));
@@ -80,6 +86,9 @@ TEST(RemoveStaleTemporaryDirectories, RemovesThoseOfEndedRunsOnly) {
   const fs::path stale = dir.Path() / ("morvel-verify-" + Owner(gone, "12"));
   fs::create_directory(stale);
   test::WriteFile(stale / "score.ly", "");
+  // with an engraving's folder in it
+  fs::create_directory(stale / ".morvel-engraving");
+  test::WriteFile(stale / ".morvel-engraving" / "score.midi", "");
   fs::create_symlink("score.ly", stale / ".morvel-link.ly");
   const std::vector<fs::path> kept = {
       dir.Path() / ("morvel-verify-" + Owner(getpid(), OwnStart())),

@@ -181,13 +181,14 @@ bool WaitUntil(const std::function<bool()>& ready) {
   return true;
 }
 
-// What a run of ours leaves in `folder` (and, below it, in scratch
-// directories), one name a line.
+// What a run of ours, or LilyPond for it, leaves in `folder` and below it,
+// one name a line.
 std::string RunLeftovers(const fs::path& folder) {
   std::string found;
   for (const auto& item : fs::recursive_directory_iterator(folder)) {
     const std::string name = item.path().filename().string();
-    if (name.rfind(".morvel-", 0) == 0 || name.rfind("morvel-", 0) == 0)
+    if (name.rfind(".morvel-", 0) == 0 || name.rfind("morvel-", 0) == 0 ||
+        name.rfind("lilypond-tmp-", 0) == 0)
       found += item.path().lexically_relative(folder).string() + "\n";
   }
   return found;
@@ -210,8 +211,8 @@ TEST(HostileUse, OurEndEndsTheProgramsWeStarted) {
     TempDir dir;
     const fs::path late = dir.Path() / "written-after-our-end";
     const fs::path started = dir.Path() / "lilypond-runs";
-    // LilyPond writes under the base name it is given, and starts a
-    // program of its own, as it starts Ghostscript.
+    // LilyPond writes under the base name it is given and a scratch file
+    // beside it, and starts a program of its own, as it starts Ghostscript.
     FakeProgram(dir.Path() / "bin", "lilypond",
                 "echo $$ >'" + dir.Path().string() +
                     "/lilypond.pid'\n"
@@ -221,6 +222,7 @@ TEST(HostileUse, OurEndEndsTheProgramsWeStarted) {
                     "/child.pid'\n"
                     "while [ \"$1\" != -o ]; do shift; done\n"
                     "echo partial >\"$2.pdf\"; echo partial >\"$2.midi\"\n"
+                    "touch \"$(dirname \"$2\")/lilypond-tmp-1234567.pdf\"\n"
                     "touch '" +
                     started.string() + "'; sleep 5; touch '" + late.string() +
                     "'");
