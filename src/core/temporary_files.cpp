@@ -103,6 +103,15 @@ void RemoveEntries(int dirFd, int depth) {
   }
 }
 
+// Removes the files of the folder at `path`; takes a descriptor for the
+// listing. Async-signal-safe.
+void EmptyFolder(const char* path) {
+  const int dirFd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  RemoveEntries(dirFd, 0);
+  ::close(dirFd);
+}
+
 extern "C" void RemoveAndReraise(int signal) {
   const int savedErrno = errno;
   gEnding.store(true);
@@ -123,11 +132,15 @@ extern "C" void RemoveAndReraise(int signal) {
   }
   // A folder of ours may hold another (an engraving's in a verify folder),
   // whichever slot each has: the inner one empties the outer on a later
-  // pass. Each is emptied through the descriptor it holds.
+  // pass. Each is emptied through the descriptor it holds, or one opened
+  // for it.
   for (int pass = 0; pass < 4; ++pass)
     for (size_t i = 0; i < kSlots; ++i)
       if (claimed[i] && gKinds[i] == kDirectorySlot) {
-        RemoveEntries(gFolderFds[i], 0);
+        if (gFolderFds[i] >= 0)
+          RemoveEntries(gFolderFds[i], 0);
+        else
+          EmptyFolder(gPaths[i]);
         if (::rmdir(gPaths[i]) == 0) claimed[i] = false;
       }
   errno = savedErrno;
@@ -321,44 +334,57 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
 }
 
 TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
-                                            const std::string& prefix) {
+                                            const std::string& prefix,
+                                            bool keepOpen) {
   // An absolute name: a relative TMPDIR must not make it start with '-'
   // where it is handed to another program.
   std::string pattern =
       (std::filesystem::absolute(parent) / (prefix + OwnTag() + "-XXXXXX"))
           .string();
+  bool made = false;
   int fd = -1;
   int error = EINTR;
   {
     const SignalsBlocked blocked;
     gCreating.fetch_add(1);
     if (!gEnding.load() && ::mkdtemp(pattern.data()) != nullptr) {
-      fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      made = true;
+      if (keepOpen) {
+        fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        made = fd >= 0;
+      }
       error = errno;
-      if (fd >= 0 && !Register(pattern, kDirectorySlot, fd)) {
-        ::close(fd);
-        fd = -1;
+      if (made && !Register(pattern, kDirectorySlot, fd)) {
+        made = false;
         error = EMFILE;
       }
-      if (fd < 0) ::rmdir(pattern.c_str());
+      if (!made) {
+        if (fd >= 0) ::close(fd);
+        ::rmdir(pattern.c_str());
+      }
     } else {
       error = errno;
     }
     gCreating.fetch_sub(1);
   }
-  if (fd < 0)
+  if (!made)
     throw std::runtime_error("cannot create a temporary directory in " +
                              parent.string() + ": " + std::strerror(error));
   return {fd, pattern};
 }
 
 void RemoveTemporaryDirectory(const TemporaryDirectory& directory) {
-  RemoveEntries(directory.Fd, 0);
-  ::rmdir(directory.Path.c_str());
+  if (directory.Fd >= 0) {
+    RemoveEntries(directory.Fd, 0);
+    ::rmdir(directory.Path.c_str());
+  } else if (::rmdir(directory.Path.c_str()) != 0) {
+    EmptyFolder(directory.Path.c_str());
+    ::rmdir(directory.Path.c_str());
+  }
   ForgetTemporaryPath(directory.Path);
   // A handler that claimed the slot first may still read the folder; its
   // number must not name another folder meanwhile. It is ending us anyway.
-  if (!gEnding.load()) ::close(directory.Fd);
+  if (directory.Fd >= 0 && !gEnding.load()) ::close(directory.Fd);
 }
 
 namespace {
@@ -373,7 +399,7 @@ std::filesystem::path ScratchParent() {
 }  // namespace
 
 ScratchDirectory::ScratchDirectory(const std::string& prefix)
-    : directory_(CreateTemporaryDirectory(ScratchParent(), prefix)),
+    : directory_(CreateTemporaryDirectory(ScratchParent(), prefix, true)),
       path_(directory_.Path) {}
 
 ScratchDirectory::~ScratchDirectory() { RemoveTemporaryDirectory(directory_); }

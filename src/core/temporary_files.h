@@ -26,21 +26,24 @@ struct TemporaryFile {
 TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
                                   const std::string& target);
 
-/// A directory of ours, open so that removing it takes no new descriptor.
+/// A directory of ours, open when removing it must take no new descriptor.
 struct TemporaryDirectory {
-  int Fd = -1;
+  int Fd = -1;  ///< or not kept open
   std::string Path;
 };
 
 /// Creates a private directory "<prefix><pid>-<start>-XXXXXX" in `parent`
 /// (`prefix`: ".morvel-", or "morvel-<word>-" in the temporary folder) and
 /// registers it, with everything put into it, for removal on SIGINT and
-/// SIGTERM. Throws naming `parent` and the system's error.
+/// SIGTERM; kept open when `keepOpen`. Throws naming `parent` and the
+/// system's error.
 TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
-                                            const std::string& prefix);
+                                            const std::string& prefix,
+                                            bool keepOpen);
 
 /// Removes a directory made by CreateTemporaryDirectory with the files it
-/// holds, and closes it.
+/// holds, and closes it. One not kept open takes a descriptor only when it
+/// is not empty.
 void RemoveTemporaryDirectory(const TemporaryDirectory& directory);
 
 /// A directory of CreateTemporaryDirectory under the system's temporary

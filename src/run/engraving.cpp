@@ -108,8 +108,10 @@ EngravingPlace PrepareEngraving(const std::string& score) {
   place.Folder = scorePath.has_parent_path() ? scorePath.parent_path().string()
                                              : std::string(".");
   // LilyPond writes scratch files of its own beside its output
-  // ("lilypond-tmp-…"): in a folder of ours they go with it.
-  place.Directory = CreateTemporaryDirectory(place.Folder, ".morvel-");
+  // ("lilypond-tmp-…"): in a folder of ours they go with it. Not kept open:
+  // each of many songs engraved at once would hold one more descriptor, and
+  // what we know is removed by name.
+  place.Directory = CreateTemporaryDirectory(place.Folder, ".morvel-", false);
   place.Base = place.Directory.Path + "/score";
   // Relative, so that the link holds however the folder is named.
   const std::string link = place.Base + ".ly";
@@ -163,7 +165,11 @@ std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
 }
 
 void RemoveEngravingTemporaries(EngravingPlace& place) {
-  if (place.Directory.Fd < 0) return;
+  if (place.Directory.Path.empty()) return;
+  // By name first, which takes no descriptor: a run may have used up all it
+  // may open. What LilyPond left besides is found by a listing.
+  for (const char* ending : {".ly", ".pdf", ".midi"})
+    ::unlink((place.Base + ending).c_str());
   RemoveTemporaryDirectory(place.Directory);
   place.Directory = {};
 }

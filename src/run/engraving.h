@@ -61,9 +61,9 @@ std::vector<std::string> EngravingArguments(const EngravingPlace& place,
 std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
                                                   bool midiOnly);
 
-/// Removes our folder with the link and every file LilyPond left in it;
-/// takes no new descriptor, so it works when a run has used up all it may
-/// open. A place copied before is then spent too.
+/// Removes our folder with the link and every file LilyPond left in it.
+/// What a finished engraving leaves goes without a new descriptor, so that
+/// a run that has used up all it may open still removes it.
 void RemoveEngravingTemporaries(EngravingPlace& place);
 
 /// LilyPond's log with the link's name replaced by the score's.
