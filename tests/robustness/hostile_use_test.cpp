@@ -268,10 +268,26 @@ TEST(HostileUse, OurEndEndsTheProgramsWeStarted) {
   }
 }
 
+// The sanitizers' own checks need descriptors: UBSan's type check reads
+// memory through a pipe, and without one takes every object for a bad one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || \
+    __has_feature(undefined_behavior_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A run that has used up the files it may open leaves none of its
 // temporaries: cleaning up takes no new descriptor. Where the shortage
 // strikes differs with the limit.
 TEST(HostileUse, RunningOutOfFileDescriptorsLeavesNoTemporaries) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers fail without descriptors";
   TempDir dir;
   // LilyPond writes at once what it had to, so that many songs engrave.
   FakeProgram(dir.Path() / "bin", "lilypond",
