@@ -216,10 +216,11 @@ std::string OwnTag() {
          std::to_string(pid == first ? firstStart : StateOf(pid).Start);
 }
 
-// A decimal number at the start of `text`, up to a '-' that is consumed.
+// A decimal number at the start of `text` (at most 19 digits, which fit),
+// up to a '-' that is consumed.
 bool TakeNumber(std::string_view& text, unsigned long long& value) {
   const size_t dash = text.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 20) return false;
+  if (dash == 0 || dash == std::string_view::npos || dash > 19) return false;
   value = 0;
   for (const char c : text.substr(0, dash)) {
     if (c < '0' || c > '9') return false;

@@ -238,9 +238,15 @@ ProgramOutcome RunProgram(const std::vector<std::string>& arguments,
     plan.WorkingDirectory = limits.WorkingDirectory.c_str();
   plan.ErrorFd = pipeEnds[1];
   plan.Owner = ::getpid();
-  const pid_t child = StartChildProcess([&plan] { return Spawn(plan); });
+  pid_t spawned = -1;
+  const pid_t child = StartChildProcess([&] { return spawned = Spawn(plan); });
   ::close(pipeEnds[1]);
   if (child <= 0) {
+    // Killed at once when no place was left to remember it; not left a
+    // zombie.
+    if (spawned > 0)
+      while (::waitpid(spawned, nullptr, 0) < 0 && errno == EINTR) {
+      }
     ::close(pipeEnds[0]);
     const int error = plan.StartError->load();
     ::munmap(shared, sizeof(std::atomic<int>));
