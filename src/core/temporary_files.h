@@ -1,9 +1,9 @@
 // The temporary files of this process: created under a name that carries the
-// owner's process id, removed by a SIGINT or SIGTERM handler before the
-// process ends, and, when a process was killed without a chance to clean up,
-// removed by a later run once their owner is gone. The same handler first
-// kills the programs this process started, so that none of them writes on
-// after we are gone.
+// owner's process id and start time, removed by a SIGINT or SIGTERM handler
+// before the process ends, and, when a process was killed without a chance
+// to clean up, removed by a later run once their owner is gone. The same
+// handler first kills the programs this process started, so that none of
+// them writes on after we are gone.
 #pragma once
 
 #include <sys/types.h>
@@ -19,23 +19,36 @@ struct TemporaryFile {
   std::string Path;
 };
 
-/// Creates an empty private file ".morvel-<pid>-XXXXXX" in `directory` and
+/// Creates an empty private file ".morvel-<pid>-<start>-XXXXXX" in
+/// `directory` (<start>: our start time in clock ticks since boot) and
 /// registers it for removal on SIGINT and SIGTERM. Throws naming `target`
 /// (what the file is written for) and the system's error.
 TemporaryFile CreateTemporaryFile(const std::filesystem::path& directory,
                                   const std::string& target);
 
-/// Creates a private directory "<prefix>XXXXXX" in `parent` and registers
-/// it, with everything put into it, for removal on SIGINT and SIGTERM.
-/// Throws naming `parent` and the system's error.
-std::string CreateTemporaryDirectory(const std::filesystem::path& parent,
-                                     const std::string& prefix);
+/// A directory of ours, open when removing it must take no new descriptor.
+struct TemporaryDirectory {
+  int Fd = -1;  ///< or not kept open
+  std::string Path;
+};
 
-/// Removes a directory made by CreateTemporaryDirectory with all it holds.
-void RemoveTemporaryDirectory(const std::string& path);
+/// Creates a private directory "<prefix><pid>-<start>-XXXXXX" in `parent`
+/// (`prefix`: ".morvel-", or "morvel-<word>-" in the temporary folder) and
+/// registers it, with everything put into it, for removal on SIGINT and
+/// SIGTERM; kept open when `keepOpen`. Throws naming `parent` and the
+/// system's error.
+TemporaryDirectory CreateTemporaryDirectory(const std::filesystem::path& parent,
+                                            const std::string& prefix,
+                                            bool keepOpen);
+
+/// Removes a directory made by CreateTemporaryDirectory with the files it
+/// holds, and closes it. One not kept open takes a descriptor only when it
+/// is not empty.
+void RemoveTemporaryDirectory(const TemporaryDirectory& directory);
 
 /// A directory of CreateTemporaryDirectory under the system's temporary
-/// folder, removed with all it holds at the end of the scope.
+/// folder, removed with all it holds at the end of the scope. Those that
+/// ended runs left there are removed first.
 class ScratchDirectory {
  public:
   explicit ScratchDirectory(const std::string& prefix);
@@ -45,6 +58,7 @@ class ScratchDirectory {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  TemporaryDirectory directory_;
   std::filesystem::path path_;
 };
 
@@ -52,11 +66,6 @@ class ScratchDirectory {
 /// on SIGINT and SIGTERM; ForgetTemporaryPath undoes it. Throws when every
 /// place for one is taken, so that no file is ever left unregistered.
 void RegisterTemporaryPath(const std::string& path);
-
-/// Registers every file in the folder of `path` whose name begins with the
-/// last part of `path` (what a program writes under a base name we gave it)
-/// for removal on SIGINT and SIGTERM.
-void RegisterTemporaryPrefix(const std::string& path);
 
 /// Called once the file was renamed into place or removed; undoes every
 /// registration of `path`.
@@ -76,8 +85,14 @@ void ForgetChildProcess(pid_t group);
 /// file size limit fails with an error the program reports.
 void InstallTemporaryFileCleanup();
 
-/// Removes the temporary files in `directory` whose owner process no longer
-/// exists.
+/// Removes what runs that have ended left in `directory`: files and links
+/// named ".morvel-<pid>-<start>-XXXXXX" with any ending, and our user's
+/// directories of that name with their files. A run has ended when no
+/// process has its id, or the one that has it started at another time.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& directory);
+
+/// Removes the directories of CreateTemporaryDirectory in `parent`, with
+/// their files, whose owner has ended and that belong to our user.
+void RemoveStaleTemporaryDirectories(const std::filesystem::path& parent);
 
 }  // namespace morvel

@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -63,45 +68,108 @@ std::vector<char*> ChildEnvironment(const std::vector<std::string>& added) {
   return variables;
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments,
-            const ProgramLimits& limits, int errorFd, int& spawnError) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                   O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-                                   O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
-  if (!limits.WorkingDirectory.empty())
-    posix_spawn_file_actions_addchdir_np(&actions,
-                                         limits.WorkingDirectory.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A group of its own, so that a time limit or our own end stops the
-  // programs it starts as well (LilyPond runs Ghostscript); signals as a
-  // fresh program has them, not as this one holds them now.
-  sigset_t none, defaults;
+// What a started program needs, made before the fork: after it, in a copy
+// of a process with other threads, only async-signal-safe calls are allowed.
+struct StartPlan {
+  std::vector<char*> Arguments;
+  std::vector<char*> Environment;
+  const char* WorkingDirectory = nullptr;  // or none
+  int ErrorFd = -1;
+  pid_t Owner = 0;  // our pid
+  // Shared with the forks: why the program did not start, 0 while it did.
+  std::atomic<int>* StartError = nullptr;
+};
+
+extern "C" void KillOwnGroup(int) { ::kill(0, SIGKILL); }
+
+void SetDisposition(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Our standard input and output on /dev/null, our error output on the pipe,
+// nothing else open: a program another thread starts must not hold that
+// thread's pipe, nor any file of ours. Fails with errno.
+bool ArrangeFiles(int errorFd) {
+  if (errorFd != STDERR_FILENO && ::dup2(errorFd, STDERR_FILENO) < 0)
+    return false;
+  if (::fcntl(STDERR_FILENO, F_SETFD, 0) != 0) return false;
+  if (::syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
+    struct rlimit files {};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    for (rlim_t fd = 3; fd < files.rlim_cur && fd < 65536; ++fd)
+      ::close(static_cast<int>(fd));
+  }
+  ::close(STDIN_FILENO);
+  ::close(STDOUT_FILENO);
+  // The lowest free numbers, 0 and 1, are taken in turn.
+  return ::open("/dev/null", O_RDONLY) == STDIN_FILENO &&
+         ::open("/dev/null", O_WRONLY) == STDOUT_FILENO;
+}
+
+[[noreturn]] void FailStart(const StartPlan& plan) {
+  plan.StartError->store(errno != 0 ? errno : EINVAL);
+  ::_exit(127);
+}
+
+[[noreturn]] void RunTheProgram(const StartPlan& plan, pid_t guard) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != guard) ::_exit(127);
+  SetDisposition(SIGTERM, SIG_DFL);
+  if (plan.WorkingDirectory != nullptr && ::chdir(plan.WorkingDirectory) != 0)
+    FailStart(plan);
+  ::execve(plan.Arguments[0], plan.Arguments.data(), plan.Environment.data());
+  FailStart(plan);
+}
+
+// The process between us and the program, leader of the program's group.
+// The kernel tells it when we end, even by SIGKILL, and it then kills the
+// whole group: the program and what the program started (LilyPond runs
+// Ghostscript), which a death signal of the program's own would not reach.
+// It ends as the program ended, so that we read the program's status.
+[[noreturn]] void RunGuard(const StartPlan& plan) {
+  ::setpgid(0, 0);
+  // Signals as a fresh program has them, not as this one holds them now.
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (signal != SIGKILL && signal != SIGSTOP) SetDisposition(signal, SIG_DFL);
+  SetDisposition(SIGTERM, KillOwnGroup);
+  sigset_t none;
   sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ})
-    sigaddset(&defaults, signal);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP |
-                                            POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const std::vector<char*> environment = ChildEnvironment(limits.Environment);
-  pid_t child = -1;
-  spawnError = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(),
-                           environment.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawnError == 0 ? child : -1;
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // We may have ended before the line above: then no signal comes.
+  if (::getppid() != plan.Owner) KillOwnGroup(0);
+  if (!ArrangeFiles(plan.ErrorFd)) FailStart(plan);
+  const pid_t guard = ::getpid();
+  const pid_t program = ::fork();
+  if (program == 0) RunTheProgram(plan, guard);
+  if (program < 0) FailStart(plan);
+  ::close(STDERR_FILENO);
+  int status = 0;
+  while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  const int signal = WTERMSIG(status);
+  // The program's core, if any, was written; ours would be noise.
+  const struct rlimit noCore {};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  SetDisposition(signal, SIG_DFL);
+  ::kill(guard, signal);
+  ::_exit(128 + signal);
+}
+
+pid_t Spawn(StartPlan& plan) {
+  const pid_t guard = ::fork();
+  if (guard == 0) RunGuard(plan);
+  if (guard < 0) {
+    plan.StartError->store(errno);
+    return -1;
+  }
+  // Also here, so that the group exists before we may have to kill it.
+  ::setpgid(guard, guard);
+  return guard;
 }
 
 // Reads the program's error output until it closes or the deadline passes;
@@ -148,15 +216,43 @@ ProgramOutcome RunProgram(const std::vector<std::string>& arguments,
         std::string("cannot make a pipe: ") + std::strerror(errno);
     return outcome;
   }
-  int spawnError = 0;
-  const pid_t child = StartChildProcess(
-      [&] { return Spawn(arguments, limits, pipeEnds[1], spawnError); });
+  // Shared with the forks, which tell through it that the program did not
+  // start; an anonymous mapping needs no descriptor.
+  void* shared =
+      ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+             MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    outcome.StartError =
+        std::string("cannot run ") + arguments[0] + ": " + std::strerror(errno);
+    return outcome;
+  }
+  StartPlan plan;
+  plan.StartError = new (shared) std::atomic<int>(0);
+  for (const std::string& argument : arguments)
+    plan.Arguments.push_back(const_cast<char*>(argument.c_str()));
+  plan.Arguments.push_back(nullptr);
+  plan.Environment = ChildEnvironment(limits.Environment);
+  if (!limits.WorkingDirectory.empty())
+    plan.WorkingDirectory = limits.WorkingDirectory.c_str();
+  plan.ErrorFd = pipeEnds[1];
+  plan.Owner = ::getpid();
+  pid_t spawned = -1;
+  const pid_t child = StartChildProcess([&] { return spawned = Spawn(plan); });
   ::close(pipeEnds[1]);
   if (child <= 0) {
+    // Killed at once when no place was left to remember it; not left a
+    // zombie.
+    if (spawned > 0)
+      while (::waitpid(spawned, nullptr, 0) < 0 && errno == EINTR) {
+      }
     ::close(pipeEnds[0]);
-    outcome.StartError = "cannot run " + arguments[0] + ": " +
-                         (spawnError != 0 ? std::strerror(spawnError)
-                                          : "this program is ending");
+    const int error = plan.StartError->load();
+    ::munmap(shared, sizeof(std::atomic<int>));
+    outcome.StartError =
+        "cannot run " + arguments[0] + ": " +
+        (error != 0 ? std::strerror(error) : "this program is ending");
     return outcome;
   }
   outcome.Started = true;
@@ -174,6 +270,14 @@ ProgramOutcome RunProgram(const std::vector<std::string>& arguments,
     }
   }
   ForgetChildProcess(child);
+  const int startError = plan.StartError->load();
+  ::munmap(shared, sizeof(std::atomic<int>));
+  if (startError != 0 && !outcome.TimedOut) {
+    outcome = ProgramOutcome{};
+    outcome.StartError =
+        "cannot run " + arguments[0] + ": " + std::strerror(startError);
+    return outcome;
+  }
   StartAtLine(outcome.Errors, outcome.ErrorsCut);
   if (WIFEXITED(status) && !outcome.TimedOut)
     outcome.ExitStatus = WEXITSTATUS(status);

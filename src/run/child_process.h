@@ -36,8 +36,9 @@ struct ProgramOutcome {
 };
 
 /// Runs `arguments` (the program's full path first) in a process group of
-/// its own, with standard input and output on /dev/null. A SIGINT or SIGTERM
-/// of ours kills the group (see StartChildProcess).
+/// its own, with standard input and output on /dev/null and no other file of
+/// ours open. A SIGINT or SIGTERM of ours kills the group (see
+/// StartChildProcess), and so does our end by any other cause, SIGKILL too.
 ProgramOutcome RunProgram(const std::vector<std::string>& arguments,
                           const ProgramLimits& limits);
 

@@ -1,12 +1,20 @@
 // Programs we start: how they ended is told right, a hanging or flooding
-// one is stopped within its limits with everything it started, and runs on
-// several threads see only their own pipes.
+// one is stopped within its limits with everything it started, they end
+// with us however we end, and runs on several threads see only their own
+// pipes.
 #include "run/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -98,6 +106,51 @@ TEST(RunProgram, StopsAHangingProgramWithAllItStarted) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_FALSE(fs::exists(late)) << "the program's child outlived it";
+}
+
+// Whether process `pid` has ended: none has its id, or it is a zombie that
+// nobody reaps (an orphan's parent in a container may not).
+bool Ended(pid_t pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+  const std::string stat =
+      test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A SIGKILL gives no handler a chance: the program and what it started
+// still end with the process that ran it.
+TEST(RunProgram, TheProgramAndItsChildrenEndWithUsEvenBySigkill) {
+  const test::TempDir dir;
+  const fs::path pids = dir.Path() / "pids";
+  const pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    RunProgram({"/bin/sh", "-c",
+                "sleep 120 & echo $$ $! >'" + pids.string() + ".new'; mv '" +
+                    pids.string() + ".new' '" + pids.string() + "'; sleep 120"},
+               ProgramLimits{});
+    ::_exit(0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(pids); }));
+  ::kill(runner, SIGKILL);
+  ::waitpid(runner, nullptr, 0);
+  std::istringstream started(test::ReadFile(pids));
+  pid_t program = 0, child = 0;
+  started >> program >> child;
+  ASSERT_GT(program, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Ended(program); })) << "the program";
+  EXPECT_TRUE(WaitUntil([&] { return Ended(child); })) << "its child";
 }
 
 TEST(RunProgram, KeepsOnlyTheEndOfAFlood) {

@@ -107,26 +107,37 @@ EngravingPlace PrepareEngraving(const std::string& score) {
   const fs::path scorePath(score);
   place.Folder = scorePath.has_parent_path() ? scorePath.parent_path().string()
                                              : std::string(".");
-  const TemporaryFile base = CreateTemporaryFile(place.Folder, score);
-  ::close(base.Fd);
-  place.Base = base.Path;
-  try {
-    RegisterTemporaryPrefix(place.Base);
-    // Relative, so that the link holds however the folder is named.
-    const std::string link = place.Base + ".ly";
-    if (::symlink(scorePath.filename().c_str(), link.c_str()) != 0)
-      throw std::runtime_error("cannot write in " + place.Folder + ": " +
-                               std::strerror(errno));
-  } catch (...) {
+  // LilyPond writes scratch files of its own beside its output
+  // ("lilypond-tmp-…"): in a folder of ours they go with it. Not kept open:
+  // each of many songs engraved at once would hold one more descriptor, and
+  // what we know is removed by name.
+  place.Directory = CreateTemporaryDirectory(place.Folder, ".morvel-", false);
+  place.Base = place.Directory.Path + "/score";
+  // Relative, so that the link holds however the folder is named.
+  const std::string link = place.Base + ".ly";
+  const std::string target = "../" + scorePath.filename().string();
+  if (::symlink(target.c_str(), link.c_str()) != 0) {
+    const int error = errno;
     RemoveEngravingTemporaries(place);
-    throw;
+    throw std::runtime_error("cannot write in " + place.Folder + ": " +
+                             std::strerror(error));
   }
   return place;
 }
 
+namespace {
+
+// The base name as LilyPond is given it, from the score's folder.
+std::string BaseFromFolder(const EngravingPlace& place) {
+  return "./" + fs::path(place.Directory.Path).filename().string() + "/" +
+         fs::path(place.Base).filename().string();
+}
+
+}  // namespace
+
 std::vector<std::string> EngravingArguments(const EngravingPlace& place,
                                             bool midiOnly) {
-  const std::string base = "./" + fs::path(place.Base).filename().string();
+  const std::string base = BaseFromFolder(place);
   std::vector<std::string> arguments = {"--loglevel=ERROR"};
   if (midiOnly) arguments.push_back("-dno-print-pages");
   arguments.insert(arguments.end(), {"-o", base, base + ".ly"});
@@ -153,23 +164,18 @@ std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
   return std::nullopt;
 }
 
-void RemoveEngravingTemporaries(const EngravingPlace& place) {
-  if (place.Base.empty()) return;
-  const std::string prefix = fs::path(place.Base).filename().string();
-  std::error_code error;
-  for (fs::directory_iterator entry(place.Folder, error), end;
-       !error && entry != end; entry.increment(error)) {
-    if (entry->path().filename().string().rfind(prefix, 0) == 0) {
-      std::error_code ignored;
-      fs::remove(entry->path(), ignored);
-    }
-  }
-  ForgetTemporaryPath(place.Base);
+void RemoveEngravingTemporaries(EngravingPlace& place) {
+  if (place.Directory.Path.empty()) return;
+  // By name first, which takes no descriptor: a run may have used up all it
+  // may open. What LilyPond left besides is found by a listing.
+  for (const char* ending : {".ly", ".pdf", ".midi"})
+    ::unlink((place.Base + ending).c_str());
+  RemoveTemporaryDirectory(place.Directory);
+  place.Directory = {};
 }
 
 std::string WithScoreName(std::string_view log, const EngravingPlace& place) {
-  const std::string link =
-      "./" + fs::path(place.Base).filename().string() + ".ly";
+  const std::string link = BaseFromFolder(place) + ".ly";
   std::string named(log);
   for (size_t at = named.find(link); at != std::string::npos;
        at = named.find(link, at + place.Score.size()))

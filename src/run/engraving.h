@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/temporary_files.h"
+
 namespace morvel {
 
 inline constexpr std::string_view kLilyPondProgram = "lilypond";
@@ -30,19 +32,21 @@ std::optional<std::string> FindProgramOnPath(const std::string& program);
 std::vector<std::string> LilyPondEnvironment(const std::string& lilypond);
 
 /// Where LilyPond works while it engraves a score: in the score's folder,
-/// reading a link to the score and writing under a base name of our own,
-/// both named "./.morvel-<pid>-XXXXXX...". No byte of the user's path
-/// reaches LilyPond's command line, where a name like "-e(...)" would be
-/// read as an option, and LilyPond need not open a name that is not UTF-8.
+/// writing into a folder of ours there, "./.morvel-<pid>-<start>-XXXXXX/",
+/// under a base name of ours beside a link to the score. No byte of the
+/// user's path reaches LilyPond's command line, where a name like
+/// "-e(...)" would be read as an option, and LilyPond need not open a name
+/// that is not UTF-8.
 struct EngravingPlace {
   std::string Score;   ///< the score as the caller named it
   std::string Folder;  ///< the score's folder, LilyPond's working directory
-  std::string Base;    ///< the folder's path of our base name
+  TemporaryDirectory Directory;  ///< ours, in `Folder`
+  std::string Base;              ///< the path of our base name in it
 };
 
-/// Makes the base name and the link to `score`, registered for removal on
-/// SIGINT and SIGTERM with all LilyPond writes under the base name. Throws
-/// naming the folder when it cannot write there.
+/// Makes our folder with the link to `score` in it, registered for removal
+/// on SIGINT and SIGTERM with all LilyPond writes there. Throws naming the
+/// folder when it cannot write there.
 EngravingPlace PrepareEngraving(const std::string& score);
 
 /// LilyPond's arguments after the program name: engraves the place's link
@@ -57,8 +61,10 @@ std::vector<std::string> EngravingArguments(const EngravingPlace& place,
 std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
                                                   bool midiOnly);
 
-/// Removes the link, the base name and every file LilyPond left under it.
-void RemoveEngravingTemporaries(const EngravingPlace& place);
+/// Removes our folder with the link and every file LilyPond left in it.
+/// What a finished engraving leaves goes without a new descriptor, so that
+/// a run that has used up all it may open still removes it.
+void RemoveEngravingTemporaries(EngravingPlace& place);
 
 /// LilyPond's log with the link's name replaced by the score's.
 std::string WithScoreName(std::string_view log, const EngravingPlace& place);

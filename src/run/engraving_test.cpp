@@ -132,7 +132,7 @@ TEST(EngravingPlace, HandsLilyPondOnlyNamesOfOurOwn) {
     SCOPED_TRACE(name);
     const std::string score = (dir.Path() / name).string();
     test::WriteFile(score, "{ c4 }\n");
-    const EngravingPlace place = PrepareEngraving(score);
+    EngravingPlace place = PrepareEngraving(score);
     const std::vector<std::string> arguments = EngravingArguments(place, false);
     ASSERT_EQ(4u, arguments.size());
     EXPECT_EQ("--loglevel=ERROR", arguments[0]);
@@ -146,6 +146,10 @@ TEST(EngravingPlace, HandsLilyPondOnlyNamesOfOurOwn) {
     // What LilyPond writes moves to the score's own names.
     test::WriteFile(place.Base + ".pdf", "%PDF");
     test::WriteFile(place.Base + ".midi.123", "half");
+    // LilyPond's own scratch file goes with ours.
+    test::WriteFile(std::filesystem::path(place.Base).parent_path() /
+                        "lilypond-tmp-1234567.pdf",
+                    "");
     EXPECT_EQ(std::nullopt, MoveEngravingIntoPlace(place, false));
     RemoveEngravingTemporaries(place);
     const std::string base = score.substr(0, score.size() - 3);
@@ -160,7 +164,7 @@ TEST(MoveEngravingIntoPlace, NamesTheFileLilyPondDidNotWrite) {
   test::TempDir dir;
   const std::string score = (dir.Path() / "song.ly").string();
   test::WriteFile(score, "{ c4 }\n");
-  const EngravingPlace place = PrepareEngraving(score);
+  EngravingPlace place = PrepareEngraving(score);
   EXPECT_EQ("LilyPond ended without writing a PDF",
             MoveEngravingIntoPlace(place, false).value_or(""));
   EXPECT_EQ("LilyPond ended without writing a MIDI file",

@@ -310,11 +310,12 @@ void WriteSixteenStaffSong(const QString& path, int patterns) {
       test::MakeSongDocument({{64, tracks}}, std::vector<int>(patterns, 0)));
 }
 
-// The temporary names LilyPond writes under, left in `directory`.
+// The temporary names LilyPond writes under, and the folders it writes
+// into, left in `directory`.
 QStringList EngravingLeftovers(const QString& directory) {
   return QDir(directory).entryList(
       {QLatin1String(kEngravingTemporaryPrefix) + QLatin1Char('*')},
-      QDir::Files | QDir::Hidden);
+      QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 // The LilyPond processes this test program started, by process id.

@@ -1,6 +1,7 @@
 #include "ui/score_engraver.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -102,8 +103,15 @@ ScoreEngraver::~ScoreEngraver() {
 QProcess* ScoreEngraver::NewProcess() {
   auto* process = new QProcess(this);
   // LilyPond runs Ghostscript as a child of its own; a group of their own
-  // lets Cancel, a time limit and our own end stop both.
-  process->setChildProcessModifier([] { ::setpgid(0, 0); });
+  // lets Cancel, a time limit and our own end stop both. Killed without a
+  // chance to stop it (SIGKILL), we still take LilyPond with us; the pid is
+  // compared in case we ended before the death signal was set.
+  const pid_t window = ::getpid();
+  process->setChildProcessModifier([window] {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != window) ::_exit(127);
+  });
   process->setStandardOutputFile(QProcess::nullDevice());
   // Only the running one is heard; the one started ahead waits unheard.
   connect(process, &QProcess::started, this, [this, process] {

@@ -85,7 +85,8 @@ void ScoreEngraverTest::hostileNamesAreEngravedAsNames() {
   QVERIFY(QFile::exists(base + ".pdf"));
   QVERIFY(QFile::exists(base + ".midi"));
   QCOMPARE(QDir(directory.path())
-               .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+               .entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                          QDir::NoDotAndDotDot)
                .size(),
            3);
 }
@@ -112,7 +113,8 @@ void ScoreEngraverTest::aHangingLilyPondStopsAtTheTimeLimit() {
            result.FirstError->Message.c_str());
   QCOMPARE(QDir(directory.path())
                .entryList({QStringLiteral(".morvel-*")},
-                          QDir::Files | QDir::Hidden | QDir::System),
+                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                              QDir::Hidden | QDir::System),
            QStringList());
 }
 

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,44 +162,158 @@ TEST(HostileUse, MuseScoreThatHangsOrWritesNothing) {
   }
 }
 
-// Our end is LilyPond's end: it writes nothing after we are gone, and our
-// scratch directories go with us.
-TEST(HostileUse, SigtermEndsTheProgramsWeStarted) {
-  for (const char* options : {"--render", "--verify"}) {
-    SCOPED_TRACE(options);
+// Whether process `pid` has ended: none has its id, or it is a zombie that
+// nobody reaps (an orphan's parent in a container may not).
+bool Ended(pid_t pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');
+  return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
+}
+
+// Polls until `ready` holds or a minute passes.
+bool WaitUntil(const std::function<bool()>& ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// What a run of ours, or LilyPond for it, leaves in `folder` and below it,
+// one name a line.
+std::string RunLeftovers(const fs::path& folder) {
+  std::string found;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    const std::string name = item.path().filename().string();
+    if (name.rfind(".morvel-", 0) == 0 || name.rfind("morvel-", 0) == 0 ||
+        name.rfind("lilypond-tmp-", 0) == 0)
+      found += item.path().lexically_relative(folder).string() + "\n";
+  }
+  return found;
+}
+
+// Our end is LilyPond's end, however we end: neither it nor what it started
+// writes after we are gone. A SIGTERM takes our temporary files and scratch
+// directories with us; after a SIGKILL the next run removes them.
+TEST(HostileUse, OurEndEndsTheProgramsWeStarted) {
+  struct Case {
+    int signal;
+    const char* options;
+  };
+  const Case cases[] = {{SIGTERM, "--render"},
+                        {SIGTERM, "--verify"},
+                        {SIGKILL, "--render"},
+                        {SIGKILL, "--verify"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.options);
     TempDir dir;
     const fs::path late = dir.Path() / "written-after-our-end";
     const fs::path started = dir.Path() / "lilypond-runs";
+    // LilyPond writes under the base name it is given and a scratch file
+    // beside it, and starts a program of its own, as it starts Ghostscript.
     FakeProgram(dir.Path() / "bin", "lilypond",
-                "touch '" + started.string() + "'; sleep 2; touch '" +
-                    late.string() + "'");
-    fs::create_directory(dir.Path() / "tmp");
+                "echo $$ >'" + dir.Path().string() +
+                    "/lilypond.pid'\n"
+                    "(sleep 5; touch '" +
+                    late.string() + "-by-its-child') &\necho $! >'" +
+                    dir.Path().string() +
+                    "/child.pid'\n"
+                    "while [ \"$1\" != -o ]; do shift; done\n"
+                    "echo partial >\"$2.pdf\"; echo partial >\"$2.midi\"\n"
+                    "touch \"$(dirname \"$2\")/lilypond-tmp-1234567.pdf\"\n"
+                    "touch '" +
+                    started.string() + "'; sleep 5; touch '" + late.string() +
+                    "'");
+    FakeProgram(dir.Path() / "failing", "lilypond", "exit 1");
+    const fs::path tmp = dir.Path() / "tmp";
+    fs::create_directory(tmp);
     WriteSong(dir.Path() / "song.xrns", OneVoiceSong());
-    const std::string command =
-        "cd " + ShellQuote(dir.Path().string()) +
-        " && TMPDIR=" + ShellQuote((dir.Path() / "tmp").string()) +
-        " PATH=" + ShellQuote((dir.Path() / "bin").string()) +
-        ":\"$PATH\" exec " + ShellQuote(MORVEL_CONVERT_PATH) + " " + options +
-        " song.xrns >/dev/null 2>&1";
+    const auto command = [&](const char* bin) {
+      return "cd " + ShellQuote(dir.Path().string()) +
+             " && TMPDIR=" + ShellQuote(tmp.string()) +
+             " PATH=" + ShellQuote((dir.Path() / bin).string()) +
+             ":\"$PATH\" exec " + ShellQuote(MORVEL_CONVERT_PATH) + " " +
+             c.options + " song.xrns >/dev/null 2>&1";
+    };
+    const std::string run = command("bin");
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+      ::execl("/bin/sh", "sh", "-c", run.c_str(), nullptr);
       ::_exit(127);
     }
-    while (!fs::exists(started))
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(pid, SIGTERM);
+    const bool reached = WaitUntil([&] { return fs::exists(started); });
+    ::kill(pid, c.signal);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(reached) << "LilyPond never ran";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+    for (const char* name : {"lilypond.pid", "child.pid"}) {
+      const pid_t program = std::stoi(ReadFile(dir.Path() / name));
+      EXPECT_TRUE(WaitUntil([&] { return Ended(program); }))
+          << name << " outlived us";
+    }
     EXPECT_FALSE(fs::exists(late)) << "LilyPond outlived us";
-    EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"))
-        << "a scratch directory outlived us";
-    for (const std::string& name : Names(dir.Path()))
-      EXPECT_NE(0u, name.rfind(".morvel-", 0)) << name;
+    EXPECT_FALSE(fs::exists(late.string() + "-by-its-child"))
+        << "LilyPond's child outlived us";
+    if (c.signal == SIGTERM) {
+      EXPECT_EQ("", RunLeftovers(dir.Path())) << "outlived us";
+    }
+    // The next run removes what a killed one could not; it makes a
+    // scratch directory for --verify, and writes a score into the folder.
+    RunCommand(command("failing"));
+    EXPECT_EQ("", RunLeftovers(dir.Path())) << "left behind by the next run";
   }
+}
+
+// The sanitizers' own checks need descriptors: UBSan's type check reads
+// memory through a pipe, and without one takes every object for a bad one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || \
+    __has_feature(undefined_behavior_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A run that has used up the files it may open leaves none of its
+// temporaries: cleaning up takes no new descriptor. Where the shortage
+// strikes differs with the limit.
+TEST(HostileUse, RunningOutOfFileDescriptorsLeavesNoTemporaries) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers fail without descriptors";
+  TempDir dir;
+  // LilyPond writes at once what it had to, so that many songs engrave.
+  FakeProgram(dir.Path() / "bin", "lilypond",
+              "while [ \"$1\" != -o ]; do shift; done\n"
+              "echo '%PDF' >\"$2.pdf\"; echo MThd >\"$2.midi\"");
+  const fs::path tmp = dir.Path() / "tmp";
+  fs::create_directory(tmp);
+  const fs::path songs = dir.Path() / "songs";
+  fs::create_directory(songs);
+  for (int i = 0; i < 40; ++i)
+    WriteSong(songs / (std::to_string(i) + ".xrns"), OneVoiceSong());
+  int shortages = 0;
+  for (const int limit : {16, 20, 24, 28, 32}) {
+    SCOPED_TRACE(std::to_string(limit) + " open files at most");
+    const CommandResult result =
+        RunCommand("cd " + ShellQuote(songs.string()) +
+                   " && TMPDIR=" + ShellQuote(tmp.string()) +
+                   " PATH=" + ShellQuote((dir.Path() / "bin").string()) +
+                   ":\"$PATH\" prlimit " + "--nofile=" + std::to_string(limit) +
+                   " " + ShellQuote(MORVEL_CONVERT_PATH) +
+                   " --jobs 256 --render --verify *.xrns 2>&1");
+    // How far a run gets before the shortage depends on the machine's load.
+    shortages += result.Output.find("Too many open files") != std::string::npos;
+    EXPECT_EQ("", RunLeftovers(dir.Path()));
+  }
+  EXPECT_GT(shortages, 0) << "no shortage at all";
 }
 
 // Song texts that are no text or would steer the terminal: the readable
