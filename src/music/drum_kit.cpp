@@ -9,25 +9,46 @@ namespace morvel::music {
 namespace {
 
 // Keys as LilyPond's drum pitch table plays them; staff places as
-// notation programs set a drum kit.
+// notation programs set a drum kit; titles as General MIDI Level 1's
+// percussion key map names the keys.
 constexpr DrumPiece kKit[] = {
-    {"bd", 36, 'F', 4, false},    {"sn", 38, 'C', 5, false},
-    {"hhc", 42, 'G', 5, true},    {"hho", 46, 'G', 5, true},
-    {"cymc", 49, 'A', 5, true},   {"cymr", 51, 'F', 5, true},
-    {"cymch", 52, 'A', 5, true},  {"cyms", 55, 'B', 5, true},
-    {"hc", 39, 'D', 5, true},     {"ss", 37, 'C', 5, true},
-    {"toml", 45, 'A', 4, false},  {"tomh", 50, 'E', 5, false},
-    {"tommh", 48, 'D', 5, false}, {"mar", 70, 'B', 4, true},
-    {"tamb", 54, 'B', 4, true},   {"cb", 56, 'E', 5, true},
-    {"cgh", 63, 'E', 5, false},   {"cgl", 64, 'C', 5, false},
-    {"boh", 60, 'D', 5, false},   {"bol", 61, 'B', 4, false},
-    {"wbh", 76, 'G', 5, true},    {"wbl", 77, 'F', 5, true},
-    {"cab", 69, 'A', 4, true},    {"guis", 73, 'G', 4, true},
-    {"cl", 75, 'E', 4, true},     {"tri", 81, 'A', 5, true},
-    {"timh", 65, 'E', 5, false},  {"timl", 66, 'C', 5, false},
-    {"agh", 67, 'F', 5, true},    {"agl", 68, 'D', 5, true},
-    {"cuim", 78, 'G', 4, true},   {"cuio", 79, 'A', 4, true},
-    {"vibs", 58, 'E', 4, true},   {"whs", 71, 'B', 5, true},
+    {"bd", 36, 'F', 4, false, "Bass Drum 1"},
+    {"sn", 38, 'C', 5, false, "Acoustic Snare"},
+    {"hhc", 42, 'G', 5, true, "Closed Hi-Hat"},
+    {"hho", 46, 'G', 5, true, "Open Hi-Hat"},
+    {"cymc", 49, 'A', 5, true, "Crash Cymbal 1"},
+    {"cymr", 51, 'F', 5, true, "Ride Cymbal 1"},
+    {"cymch", 52, 'A', 5, true, "Chinese Cymbal"},
+    {"cyms", 55, 'B', 5, true, "Splash Cymbal"},
+    {"hc", 39, 'D', 5, true, "Hand Clap"},
+    {"ss", 37, 'C', 5, true, "Side Stick"},
+    {"toml", 45, 'A', 4, false, "Low Tom"},
+    {"tomh", 50, 'E', 5, false, "High Tom"},
+    {"tommh", 48, 'D', 5, false, "Hi-Mid Tom"},
+    {"mar", 70, 'B', 4, true, "Maracas"},
+    {"tamb", 54, 'B', 4, true, "Tambourine"},
+    {"cb", 56, 'E', 5, true, "Cowbell"},
+    {"cgh", 63, 'E', 5, false, "Open Hi Conga"},
+    {"cgl", 64, 'C', 5, false, "Low Conga"},
+    {"boh", 60, 'D', 5, false, "Hi Bongo"},
+    {"bol", 61, 'B', 4, false, "Low Bongo"},
+    {"wbh", 76, 'G', 5, true, "Hi Wood Block"},
+    {"wbl", 77, 'F', 5, true, "Low Wood Block"},
+    {"cab", 69, 'A', 4, true, "Cabasa"},
+    {"guis", 73, 'G', 4, true, "Short Guiro"},
+    {"cl", 75, 'E', 4, true, "Claves"},
+    {"tri", 81, 'A', 5, true, "Open Triangle"},
+    {"timh", 65, 'E', 5, false, "High Timbale"},
+    {"timl", 66, 'C', 5, false, "Low Timbale"},
+    {"agh", 67, 'F', 5, true, "High Agogo"},
+    {"agl", 68, 'D', 5, true, "Low Agogo"},
+    {"cuim", 78, 'G', 4, true, "Mute Cuica"},
+    {"cuio", 79, 'A', 4, true, "Open Cuica"},
+    {"vibs", 58, 'E', 4, true, "Vibraslap"},
+    {"whs", 71, 'B', 5, true, "Short Whistle"},
+    // The foot's hi-hat stands below the staff, as drum parts set it.
+    {"hhp", 44, 'D', 4, true, "Pedal Hi-Hat"},
+    {"tomfl", 41, 'G', 4, false, "Low Floor Tom"},
 };
 
 }  // namespace
@@ -46,8 +67,9 @@ const DrumPiece& DrumNamed(std::string_view name) {
 
 const DrumPiece& DefaultDrum() { return kKit[0]; }
 
-// The pedal hi-hat has no piece of its own here: the closed hat stands in.
-bool PlayedByFoot(const DrumPiece& piece) { return piece.Name == "bd"; }
+bool PlayedByFoot(const DrumPiece& piece) {
+  return piece.Name == "bd" || piece.Name == "hhp";
+}
 
 std::map<std::string, const DrumPiece*> PiecesOfInstruments(
     const std::map<std::string, std::string>& drumNames) {
@@ -58,16 +80,18 @@ std::map<std::string, const DrumPiece*> PiecesOfInstruments(
 }
 
 const DrumPiece* DrumOfKey(int key) {
-  // General MIDI keys the kit has no piece of, by the piece that sounds
-  // most like them.
+  // General MIDI keys written as a piece that sounds like them. The pedal
+  // hi-hat and the low floor tom have pieces for the names that ask for
+  // them; a key alone stays on the closed hat and the low tom, so that a
+  // drum machine's hits keep to the hands' voice and the toms' places.
   static constexpr std::pair<int, std::string_view> kAlike[] = {
       {35, "bd"},    {40, "sn"},   {41, "toml"}, {43, "toml"}, {44, "hhc"},
       {47, "tommh"}, {53, "cymr"}, {57, "cymc"}, {59, "cymr"},
   };
-  for (const DrumPiece& piece : kKit)
-    if (piece.Key == key) return &piece;
   for (const auto& [alike, name] : kAlike)
     if (alike == key) return FindDrum(name);
+  for (const DrumPiece& piece : kKit)
+    if (piece.Key == key) return &piece;
   return nullptr;
 }
 

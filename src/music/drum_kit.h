@@ -18,7 +18,8 @@ struct DrumPiece {
   int Key = 0;             ///< General MIDI percussion key
   char DisplayStep = 'C';  ///< where the note head stands on the staff
   int DisplayOctave = 4;
-  bool Cross = false;  ///< cymbals and the like: a cross for a note head
+  bool Cross = false;      ///< cymbals and the like: a cross for a note head
+  std::string_view Title;  ///< "Closed Hi-Hat": as a legend names it
 
   bool operator==(const DrumPiece&) const = default;
 };

@@ -14,15 +14,24 @@ TEST(DrumKit, GivesGeneralMidiPercussionKeys) {
     int key;
   };
   const Case cases[] = {
-      {"bd", 36},   {"ss", 37},   {"sn", 38},    {"hc", 39},   {"hhc", 42},
-      {"toml", 45}, {"hho", 46},  {"tommh", 48}, {"cymc", 49}, {"tomh", 50},
-      {"cymr", 51}, {"tamb", 54}, {"cb", 56},    {"mar", 70},
+      {"bd", 36},   {"ss", 37},   {"sn", 38},   {"hc", 39},
+      {"hhc", 42},  {"toml", 45}, {"hho", 46},  {"tommh", 48},
+      {"cymc", 49}, {"tomh", 50}, {"cymr", 51}, {"tamb", 54},
+      {"cb", 56},   {"mar", 70},  {"hhp", 44},  {"tomfl", 41},
   };
   for (const Case& c : cases) EXPECT_EQ(c.key, DrumNamed(c.drum).Key) << c.drum;
   for (const char* unknown : {"xyz", ""}) {
     EXPECT_EQ(nullptr, FindDrum(unknown));
     EXPECT_THROW(DrumNamed(unknown), std::invalid_argument);
   }
+}
+
+// The feet play the kick and the pedal hi-hat, in a voice of their own.
+TEST(DrumKit, KnowsThePiecesTheFeetPlay) {
+  for (const char* foot : {"bd", "hhp"})
+    EXPECT_TRUE(PlayedByFoot(DrumNamed(foot))) << foot;
+  for (const char* hand : {"sn", "hhc", "hho", "tomfl", "cymc"})
+    EXPECT_FALSE(PlayedByFoot(DrumNamed(hand))) << hand;
 }
 
 TEST(DrumKit, StrikesTheInstrumentsPieceAndTheKickWithoutOne) {

@@ -1,38 +1,10 @@
 #include "music/drum_names.h"
 
-#include <cctype>
-
 #include "core/text.h"
+#include "music/name_words.h"
 
 namespace morvel {
 namespace {
-
-// A name cut into words at blanks, signs, case changes ("TranceBD055" is
-// "trance", "bd", "055") and between letters and digits, lower-cased.
-std::vector<std::string> Words(std::string_view name) {
-  std::vector<std::string> words;
-  std::string word;
-  const auto flush = [&] {
-    if (!word.empty()) words.push_back(LowerCase(word));
-    word.clear();
-  };
-  for (size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (!std::isalnum(c)) {
-      flush();
-      continue;
-    }
-    if (!word.empty()) {
-      const auto last = static_cast<unsigned char>(word.back());
-      const bool caseUp = std::islower(last) && std::isupper(c);
-      const bool kindChange = std::isdigit(last) != std::isdigit(c);
-      if (caseUp || kindChange) flush();
-    }
-    word += static_cast<char>(c);
-  }
-  flush();
-  return words;
-}
 
 // Long words may stand inside others ("Bassdrum", "Hihats"); short ones only
 // as whole words, so that "Ride" does not hide in "Override".
@@ -68,7 +40,7 @@ constexpr Key kKeys[] = {
 };
 
 const Key* FirstKey(std::string_view name) {
-  const std::vector<std::string> words = Words(name);
+  const std::vector<std::string> words = NameWords(name);
   const std::string lower = LowerCase(name);
   for (const Key& key : kKeys) {
     for (const std::string& word : words)
@@ -84,7 +56,7 @@ const Key* FirstKey(std::string_view name) {
 bool SaysDrums(std::string_view name) { return FirstKey(name) != nullptr; }
 
 std::string DrumNameFor(std::string_view name) {
-  const std::vector<std::string> words = Words(name);
+  const std::vector<std::string> words = NameWords(name);
   const auto has = [&words](std::string_view w) {
     for (const std::string& word : words)
       if (word == w) return true;
