@@ -326,9 +326,14 @@ std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   part.LastValue.clear();
   // A voice silent for a bar rests it with one sign in any meter, a 5/16
   // bar as well as a 4/4 one: rests side by side ("r4 r16") read as beats
-  // counted out.
-  if (part.WholeBarRests && music::RestsThroughout(events))
-    return "R" + WholesText(LengthOf(events));
+  // counted out. The part's last bar, ended short of its meter, keeps
+  // its rests.
+  if (part.WholeBarRests && music::RestsThroughout(events)) {
+    const music::Fraction length = LengthOf(events);
+    if (length.Numerator * part.Meter.BeatType ==
+        part.Meter.Beats * length.Denominator)
+      return "R" + WholesText(length);
+  }
   // Each bar of a voice gives its velocity again: LilyPond's MIDI may play
   // the bar after another than the one written before it (a repeat, a
   // simile mark), or in a voice it starts afresh.
