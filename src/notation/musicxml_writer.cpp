@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/text.h"
+#include "music/bar_rest.h"
 #include "music/drum_kit.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
@@ -409,7 +410,9 @@ void WriteVoices(Writer& w, const music::Part& part,
       continue;
     if (written) WriteBackup(w, length);
     written = true;
-    if (silent) {
+    // A voice that only rests shows one rest of the bar, in any meter.
+    if (silent || (w.Of.Timing.WholeBarRests &&
+                   music::RestsThroughout(measure.Voices[v]))) {
       WriteMeasureRest(w, length, voice);
       continue;
     }

@@ -664,6 +664,23 @@ TEST(WriteReadableMusicXml, GathersRunsOfWholeBarRestsIntoMultiBarRests) {
   }
 }
 
+// A bar cut to five sixteenths that only rests shows one rest of the bar,
+// not a quarter and a sixteenth.
+TEST(WriteReadableMusicXml, RestsACutBarWithOneRestOfTheBar) {
+  ReadableScore plan = PlanOf(Voice("treble"));
+  plan.BarCuts = {21};
+  const std::string part = FirstPart(
+      WriteReadable(Song({{0, {"C-4"}}, {16, {"OFF"}}, {21, {"E-4"}}}, 37),
+                    plan)
+          .Text);
+  const std::string expected =
+      "<measure number=\"2\"><attributes><time><beats>5</beats>"
+      "<beat-type>16</beat-type></time></attributes><note><rest "
+      "measure=\"yes\"/><duration>5</duration><voice>1</voice></note>"
+      "</measure>";
+  EXPECT_NE(std::string::npos, part.find(expected)) << part;
+}
+
 TEST(WriteReadableMusicXml, ChangesMeterTempoAndSectionWhereTheSongDoes) {
   ReadableScore plan = PlanOf(Voice("treble"));
   plan.BeatsPerMinute = 120;

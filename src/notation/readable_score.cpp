@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/text.h"
+#include "music/bar_rest.h"
+#include "music/beat_groups.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/note_values.h"
@@ -159,6 +161,13 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   for (const char* voice : {"Voice", "DrumVoice"})
     file.WriteLine(std::string("  \\context { \\") + voice +
                    " \\override DoublePercentRepeatCounter.stencil = ##f }");
+  // Multi-bar rests of every count as one sign, the H-bar with its count:
+  // LilyPond draws up to ten bars as church rests, which read apart from
+  // the longer ones beside them. A tempo mark keeps clear of the count
+  // beside it, which it would otherwise run into ("= 122 16").
+  file.WriteLine(
+      "  \\context { \\Score \\override MultiMeasureRest.expand-limit = #1 "
+      "\\override MetronomeMark.outside-staff-horizontal-padding = #1.5 }");
   file.WriteLine("}");
 }
 
@@ -187,12 +196,20 @@ std::string WholeBarRest(const music::TimeSignature& time, int32_t bars = 1) {
          std::to_string(time.BeatType);
 }
 
-std::string EventPitch(const music::Event& event) {
+// The name a drum piece is written with. LilyPond marks a closed hi-hat
+// with "+", which only means something beside an open one marked "o": a
+// part without open ones writes the plain hi-hat, which plays the same.
+std::string DrumText(const music::DrumPiece& drum, bool openHats) {
+  if (drum.Name == "hhc" && !openHats) return "hh";
+  return std::string(drum.Name);
+}
+
+std::string EventPitch(const music::Event& event, bool openHats) {
   if (event.Notes.empty()) return event.Hidden ? "s" : "r";
   std::string text;
   for (const music::Note& note : event.Notes) {
     if (!text.empty()) text += ' ';
-    text += note.Drum != nullptr ? std::string(note.Drum->Name)
+    text += note.Drum != nullptr ? DrumText(*note.Drum, openHats)
                                  : LilyPondPitch(note.Sound);
   }
   return event.Notes.size() > 1 ? "<" + text + ">" : text;
@@ -238,6 +255,10 @@ struct PartText {
   bool HeldShort = false;
   // The MIDI velocity given last in the voice being written; 0: none yet.
   int32_t Velocity = 0;
+  // A percussion part that strikes open hi-hats, beside which closed ones
+  // are marked.
+  bool OpenHats = false;
+  bool WholeBarRests = false;  // as the score's timing has them
 };
 
 // The dynamic mark and accent written after an event's first value, and
@@ -270,7 +291,7 @@ std::string EventText(const music::Event& event, PartText& part,
     return std::string(
         brackets != nullptr && brackets[i].Starts ? "\\tuplet 3/2 { " : "");
   };
-  const std::string pitch = EventPitch(event);
+  const std::string pitch = EventPitch(event, part.OpenHats);
   text += opens(0) + pitch;
   if (event.Values.size() == 1) {
     const std::string value = ValueText(event.Values.front());
@@ -298,8 +319,21 @@ std::string EventText(const music::Event& event, PartText& part,
   return text;
 }
 
+music::Fraction LengthOf(const music::VoiceEvents& events);
+std::string WholesText(const music::Fraction& length);
+
 std::string VoiceText(const music::VoiceEvents& events, PartText& part) {
   part.LastValue.clear();
+  // A voice silent for a bar rests it with one sign in any meter, a 5/16
+  // bar as well as a 4/4 one: rests side by side ("r4 r16") read as beats
+  // counted out. The part's last bar, ended short of its meter, keeps
+  // its rests.
+  if (part.WholeBarRests && music::RestsThroughout(events)) {
+    const music::Fraction length = LengthOf(events);
+    if (length.Numerator * part.Meter.BeatType ==
+        part.Meter.Beats * length.Denominator)
+      return "R" + WholesText(length);
+  }
   // Each bar of a voice gives its velocity again: LilyPond's MIDI may play
   // the bar after another than the one written before it (a repeat, a
   // simile mark), or in a voice it starts afresh.
@@ -409,9 +443,19 @@ std::string StaffVoicesText(const music::Part& staff,
   return text + " >> \\oneVoice";
 }
 
+// A meter, with the groups its beams keep to where LilyPond's own would
+// beam each sixteenth of 5/16 apart.
 std::string TimeText(const music::TimeSignature& time) {
-  return "\\time " + std::to_string(time.Beats) + "/" +
-         std::to_string(time.BeatType);
+  std::string text = "\\time ";
+  const std::vector<int32_t> groups = music::BeatGroups(time);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    text += std::to_string(groups[i]);
+    text += i + 1 < groups.size() ? "," : " ";
+  }
+  text += std::to_string(time.Beats);
+  text += "/";
+  text += std::to_string(time.BeatType);
+  return text;
 }
 
 // The music of a measure's bar, without its bar line; none for a measure
@@ -649,11 +693,14 @@ PartText WritePart(const music::Score& score, size_t index,
   if (!part.Percussion)
     file.WriteLine("   \\clef " +
                    LilyPondString(music::NameOfClef(part.StartClef)));
-  file.WriteLine("   \\time " + std::to_string(score.Time.Beats) + "/" +
-                 std::to_string(score.Time.BeatType));
+  file.WriteLine("   " + TimeText(score.Time));
   if (!part.Percussion)
     file.WriteLine("   \\key " + KeyText(score.KeySignature));
   PartText text;
+  text.OpenHats = std::any_of(
+      part.Drums.begin(), part.Drums.end(),
+      [](const music::DrumPiece* drum) { return drum->Name == "hho"; });
+  text.WholeBarRests = score.Timing.WholeBarRests;
   text.MidiScale = MidiTimeScale(score);
   if (index == 0 && score.StartTempo)
     file.WriteLine("   " + LilyPondTempo(*score.StartTempo, text.MidiScale));

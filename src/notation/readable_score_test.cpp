@@ -96,6 +96,8 @@ TEST(WriteReadableScore, WritesTheWholeScore) {
       "##f }\n"
       "  \\context { \\DrumVoice \\override DoublePercentRepeatCounter.stencil "
       "= ##f }\n"
+      "  \\context { \\Score \\override MultiMeasureRest.expand-limit = #1 "
+      "\\override MetronomeMark.outside-staff-horizontal-padding = #1.5 }\n"
       "}\n"
       "\n"
       "StimmeA = {\n"
@@ -178,6 +180,36 @@ TEST(WriteReadableScore, ChangesMeterTempoAndSectionWhereTheSongDoes) {
       "   \\mark \\markup \\box \"The \\\"B\\\" part\"\n"
       "   \\tempo 4 = 120\n"
       "   e'1 |\n"
+      "   \\bar \"|.\"\n"
+      "}\n",
+      FirstVoice(written.Text));
+}
+
+// A bar that a break cuts to five sixteenths rests with one sign, and its
+// meter beams as it is counted, three and two.
+TEST(WriteReadableScore, RestsACutBarWholeAndBeamsItsMeterByItsGroups) {
+  ReadableScore plan;
+  plan.Voices = {Voice("treble")};
+  plan.BarCuts = {21, 26};
+  const Written written = WriteReadable(Song({{0, {"C-4"}},
+                                              {16, {"OFF"}},
+                                              {21, {"E-4"}},
+                                              {22, {"D-4"}},
+                                              {26, {"OFF"}}},
+                                             42),
+                                        plan);
+  EXPECT_EQ(
+      "StimmeA = {\n"
+      "   \\compressEmptyMeasures\n"
+      "   \\clef \"treble\"\n"
+      "   \\time 4/4\n"
+      "   \\key c \\major\n"
+      "   c'1 |\n"
+      "   \\time 3,2 5/16\n"
+      "   R1*5/16 |\n"
+      "   e'16 d'8.~d'16 |\n"
+      "   \\time 4/4\n"
+      "   R1 |\n"
       "   \\bar \"|.\"\n"
       "}\n",
       FirstVoice(written.Text));
@@ -464,6 +496,9 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
   ReadableVoice drums = Voice("treble");
   drums.Drums = true;
   drums.DrumOfInstrument = {{"00", "hhc"}, {"01", "sn"}};
+  // A kit with an open hi-hat marks the closed ones beside it.
+  ReadableVoice drumsWithOpenHat = drums;
+  drumsWithOpenHat.DrumOfInstrument["03"] = "hho";
   ConversionSettings waltz;
   waltz.TimeSignatureNumerator = 3;
   waltz.KeyName = "Fis";
@@ -555,9 +590,21 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "   \\bar \"|.\"\n"
        "}\n"},
       {"drums by instrument, bd where the plan names none; a hit lasts a "
-       "beat; the hands stem up, the feet down",
+       "beat; the hands stem up, the feet down; a kit without an open "
+       "hi-hat writes the closed one plain, without its \"+\"",
        drumSong,
        drums,
+       {},
+       true,
+       "StimmeA = \\drummode {\n"
+       "   \\compressEmptyMeasures\n"
+       "   \\time 4/4\n"
+       "   << { hh4 <hh sn> r2 } \\\\ { r2 bd4 r } >> |\n"
+       "   \\bar \"|.\"\n"
+       "}\n"},
+      {"beside an open hi-hat the closed one is marked",
+       drumSong,
+       drumsWithOpenHat,
        {},
        true,
        "StimmeA = \\drummode {\n"

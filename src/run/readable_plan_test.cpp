@@ -243,7 +243,7 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
   EXPECT_NE(std::string::npos,
-            score.find("   << { r4 sn hhc wbh } \\\\ { bd4 r4 r2 } >> |"))
+            score.find("   << { r4 sn hh wbh } \\\\ { bd4 r4 r2 } >> |"))
       << score;
   EXPECT_NE(std::string::npos,
             score.find(
@@ -450,7 +450,7 @@ TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
   head.Instruments = {"VST: IL Drumaxx"};
   const std::string score = Readable(SongWithHead(head, {machine}));
   EXPECT_NE(std::string::npos,
-            score.find("   << { r4 hhc sn hhc } \\\\ { bd4 r4 r2 } >> |"))
+            score.find("   << { r4 hh sn hh } \\\\ { bd4 r4 r2 } >> |"))
       << score;
 }
 

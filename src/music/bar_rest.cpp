@@ -1,0 +1,15 @@
+#include "music/bar_rest.h"
+
+#include <algorithm>
+
+namespace morvel::music {
+
+bool RestsThroughout(const VoiceEvents& events) {
+  return !events.empty() &&
+         std::all_of(events.begin(), events.end(), [](const Event& event) {
+           return event.Notes.empty() && !event.Hidden && !event.Mark &&
+                  !event.Ottava;
+         });
+}
+
+}  // namespace morvel::music
