@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_settings.h"
+#include "song/arrangement_writer.h"
 #include "support/song_builder.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,26 @@ constexpr std::pair<const char*, uint8_t> kSeedChoices[] = {
     {"-readable-mxl", morvel::fuzz::kReadable | morvel::fuzz::kMxl},
 };
 
+// Every field of the arrangement file, a name with escapes among them.
+morvel::Arrangement SeedArrangement() {
+  morvel::Arrangement arrangement;
+  arrangement.Title = "Seed \"Song\"";
+  arrangement.Composer = "Someone\n";
+  morvel::ArrangementPart part;
+  part.Tracks = {2, 1};
+  part.Name = "Bass";
+  part.ShortName = "B.";
+  part.Instrument = "bass guitar";
+  part.Octave = -1;
+  part.Staves = 1;
+  part.Clef = "bass";
+  part.Transposed = true;
+  arrangement.Parts = {part};
+  arrangement.DrumsByInstrument[0x0A] = {"open hi-hat", {}};
+  arrangement.DrumsBySample["ho066"] = {"open hi-hat", {}};
+  return arrangement;
+}
+
 void Write(const fs::path& path, const std::string& bytes) {
   morvel::test::WriteFile(path, bytes);
 }
@@ -75,7 +96,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path folder = argv[1];
-  for (const char* target : {"song_document", "archive", "settings_file"})
+  for (const char* target :
+       {"song_document", "archive", "settings_file", "arrangement"})
     fs::create_directories(folder / target);
   for (const SeedSong& song : SeedSongs()) {
     std::string document =
@@ -111,5 +133,10 @@ int main(int argc, char** argv) {
             "rnsfile=\"" +
             path + "\"\r\n[Last]\r\nx=y\r\n");
   Write(folder / "settings_file" / "empty.seed", std::string(1, '\0'));
+  Write(folder / "arrangement" / "full.seed",
+        morvel::WriteArrangement(SeedArrangement()));
+  Write(folder / "arrangement" / "inline.seed",
+        "parts = [{tracks = 3, name = 'a\\b'}]\n[drums]\n"
+        "instruments = {\"0a\" = \"kick\"}\n");
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "song/arrangement.h"
+
 namespace morvel::music {
 namespace {
 
@@ -33,6 +35,13 @@ TEST(Clef, NamesReadBackAndGiveTheStaffsOuterLines) {
   EXPECT_EQ(ClefSign::Percussion, ClefNamed("percussion").Sign);
   for (const char* name : {"", "soprano", "treble^7", "bass_", "Treble"})
     EXPECT_THROW(ClefNamed(name), std::invalid_argument) << name;
+}
+
+// The arrangement file checks its clefs before the music layer sees them:
+// the two lists must be one.
+TEST(Clef, ReadsEveryClefAnArrangementMayName) {
+  for (const std::string_view name : kArrangementClefs)
+    EXPECT_EQ(name, NameOfClef(ClefNamed(name)));
 }
 
 TEST(ClefForKeys, KeepsNotesNearTheStaff) {
