@@ -170,8 +170,7 @@ const InstrumentKey* BestKey(std::string_view joined) {
   const InstrumentKey* best = nullptr;
   size_t bestAt = 0;
   for (const InstrumentKey& key : kKeys) {
-    const std::string sought =
-        key.Inside ? std::string(key.Key) : " " + std::string(key.Key) + " ";
+    const std::string sought = SoughtKey(key.Key, key.Inside);
     size_t at = joined.find(sought);
     if (at == std::string_view::npos) continue;
     if (!key.Inside) ++at;

@@ -133,8 +133,7 @@ struct Found {
 std::vector<Found> FoundKeys(std::string_view joined) {
   std::vector<Found> found;
   for (const PieceKey& key : kKeys) {
-    const std::string sought =
-        key.Inside ? std::string(key.Key) : " " + std::string(key.Key) + " ";
+    const std::string sought = SoughtKey(key.Key, key.Inside);
     const size_t at = joined.find(sought);
     if (at != std::string_view::npos)
       found.push_back({key.Inside ? at : at + 1, &key});

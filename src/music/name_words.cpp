@@ -40,8 +40,18 @@ std::string JoinedWords(std::string_view name) {
 bool HasNameKey(std::string_view joined, std::string_view key, bool inside) {
   if (key.empty()) return false;
   if (inside) return joined.find(key) != std::string_view::npos;
-  const std::string whole = " " + std::string(key) + " ";
-  return joined.find(whole) != std::string_view::npos;
+  return joined.find(SoughtKey(key, false)) != std::string_view::npos;
+}
+
+std::string SoughtKey(std::string_view key, bool inside) {
+  // Appended, not joined with +: gcc 12 takes the joins for overlapping
+  // copies (-Wrestrict) at -O3.
+  std::string sought;
+  sought.reserve(key.size() + 2);
+  if (!inside) sought.push_back(' ');
+  sought.append(key);
+  if (!inside) sought.push_back(' ');
+  return sought;
 }
 
 }  // namespace morvel

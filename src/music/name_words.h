@@ -22,4 +22,8 @@ std::string JoinedWords(std::string_view name);
 /// `inside` anywhere, within a word too ("drum" in "basicbassdrum").
 bool HasNameKey(std::string_view joined, std::string_view key, bool inside);
 
+/// `key` as a whole word of a JoinedWords text: " key ", or `key` alone
+/// when it may stand `inside` a word.
+std::string SoughtKey(std::string_view key, bool inside);
+
 }  // namespace morvel
