@@ -199,7 +199,8 @@ RunOutcome RunConversion(ConversionSettings& settings,
   std::optional<UnpackedDocument> unpacked;
   if (places.Tidy) {
     folder.emplace(fs::path(workFolder) / kUnpackFolderName);
-    Extraction extraction = ExtractEntries(settings.SongFilePath, folder->Path());
+    Extraction extraction =
+        ExtractEntries(settings.SongFilePath, folder->Path());
     // Entries besides the song document are removed unread: their problems
     // are none of the conversion's.
     if (!extraction.SongDocument) {
@@ -221,9 +222,9 @@ RunOutcome RunConversion(ConversionSettings& settings,
   if (unpacked->Path() &&
       !ReadDocumentFile(unpacked->Path()->string(), document)) {
     if (places.Tidy)
-      return EndWithReason(
-          observer, "cannot read " + unpacked->Path()->string(),
-          kSongUnreadableMessage);
+      return EndWithReason(observer,
+                           "cannot read " + unpacked->Path()->string(),
+                           kSongUnreadableMessage);
     observer.ShowMessage(kSongUnreadableMessage);
     document.clear();
   }

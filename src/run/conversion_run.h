@@ -15,8 +15,8 @@
 namespace morvel {
 
 enum class RunOutcome {
-  Refused,  ///< no song file, settings that give no line per bar, or (when
-            ///< tidy) a folder the run cannot write to
+  Refused,       ///< no song file, settings that give no line per bar, or (when
+                 ///< tidy) a folder the run cannot write to
   NoScore,       ///< ended with "No notes to convert!"
   ScoreWritten,  ///< the score is in place
 };

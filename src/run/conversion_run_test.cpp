@@ -290,8 +290,12 @@ TEST_F(RunFixture, TidyRunTellsOneMessageWithItsReasonAndLeavesNoEntries) {
        RunOutcome::ScoreWritten,
        {"Conversion finished!"},
        {}},
-      {"not a zip", {}, "RIFF, not a ZIP", RunOutcome::NoScore,
-       {"Error while unzip RNS-File!"}, {"not a ZIP archive"}},
+      {"not a zip",
+       {},
+       "RIFF, not a ZIP",
+       RunOutcome::NoScore,
+       {"Error while unzip RNS-File!"},
+       {"not a ZIP archive"}},
       {"no song document",
        {{"Instruments/a.xml", "<a/>"}},
        "",
@@ -351,8 +355,8 @@ TEST_F(RunFixture, TidyRunRefusesAFolderItCannotWriteBeforeUnpacking) {
     observer = {};
     settings.ApplicationDirectory = c.WorkFolder;
     EXPECT_EQ(RunOutcome::Refused,
-              RunConversion(settings, tracks, observer, kDate, {}, false,
-                            false, {c.Score, true}));
+              RunConversion(settings, tracks, observer, kDate, {}, false, false,
+                            {c.Score, true}));
     EXPECT_EQ(std::vector<std::string>{c.Message}, observer.Messages);
     EXPECT_EQ(std::vector<std::string>{"cannot write to " + gone.string() +
                                        ": no such file or directory"},
