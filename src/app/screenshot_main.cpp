@@ -52,8 +52,9 @@ int SaveWindow(const std::string& directory, const char* fileName) {
 // go to standard error.
 morvel::WindowDialogs ToolDialogs(const char* song) {
   morvel::WindowDialogs dialogs;
-  dialogs.ShowMessage = [](QWidget*, const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+  dialogs.ShowMessage = [](QWidget*, const QString& text,
+                           const QString& reason) {
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(reason));
   };
   dialogs.ChooseFile = [song](QWidget*, const QString&) {
     return QString::fromLocal8Bit(song);
@@ -63,6 +64,9 @@ morvel::WindowDialogs ToolDialogs(const char* song) {
 }
 
 void ChooseSong(morvel::MainWindow& window) {
+  // The score goes to the temporary folder, never beside the song shown.
+  window.findChild<QAction*>(QStringLiteral("BesideSongAction"))
+      ->setChecked(false);
   window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
 }
 

@@ -45,6 +45,8 @@ const QString kCorpusSong =
 /// A message box as the window showed it, with the window state behind it.
 struct ShownMessage {
   QString Text;
+  QString Reason;
+  QString Status;  ///< the status line below the form
   bool StartEnabled = false;
   bool ProgressVisible = false;
   int Progress = 0;
@@ -86,13 +88,21 @@ class WindowHarness {
 
   void Open() {
     WindowDialogs dialogs;
-    dialogs.ShowMessage = [this](QWidget* window, const QString& text) {
+    dialogs.ShowMessage = [this](QWidget* window, const QString& text,
+                                 const QString& reason) {
       const auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
       const auto* preview = window->findChild<ScorePreview*>();
       Messages.push_back(
-          {text, window->findChild<QPushButton*>("Button1")->isEnabled(),
+          {text, reason, window->findChild<QLabel*>("Label1")->text(),
+           window->findChild<QPushButton*>("Button1")->isEnabled(),
            progress->isVisible(), progress->value(),
            preview != nullptr && preview->IsEngraving()});
+    };
+    // A result is a message too, for the tests that read the counts.
+    dialogs.ShowResult = [this, show = dialogs.ShowMessage](
+                             QWidget* window, const RunResult& result) {
+      Results.push_back(result);
+      show(window, result.Text, QString());
     };
     dialogs.ChooseFile = [this](QWidget*, const QString& filter) {
       FiltersAsked << filter;
@@ -102,8 +112,20 @@ class WindowHarness {
       OpenedUrls << url;
       return true;
     };
-    window_ = std::make_unique<MainWindow>(Directory().toStdString(),
-                                           std::move(dialogs));
+    window_ = std::make_unique<MainWindow>(
+        Folders ? *Folders
+                : WindowFolders{Directory().toStdString(),
+                                Directory().toStdString()},
+        std::move(dialogs));
+    // The spec's fixed file in the harness's folder, and no run of its own
+    // when a test rewrites its song, unless a test asks for them; silently,
+    // so that the settings file stays as the test wrote it.
+    for (const auto& [name, on] : {std::pair{"BesideSongAction", BesideSong},
+                                   std::pair{"FollowSongAction", FollowSong}}) {
+      auto* item = window_->findChild<QAction*>(QString::fromLatin1(name));
+      const QSignalBlocker quiet(item);
+      if (!on) item->setChecked(false);
+    }
     Control<QLabel>("Label1")->installEventFilter(&statusPaints_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -184,6 +206,10 @@ class WindowHarness {
   }
 
   QList<ShownMessage> Messages;
+  QList<RunResult> Results;
+  bool BesideSong = false;
+  bool FollowSong = false;
+  std::optional<WindowFolders> Folders;  ///< none: Directory() for both
   QString NextChosenFile;
   QStringList FiltersAsked;
   QList<QUrl> OpenedUrls;
@@ -484,7 +510,21 @@ void MainWindowTest::controlsHaveTheirPlaceAndCaption() {
     place.translate(kGroupClientOrigin);
   else
     place.translate(0, harness.MenuHeight());  // the form stands below it
-  QCOMPARE(control->geometry(), place);
+  // Each control keeps its place; one whose caption does not fit there (a
+  // font wider than the form's, as a fallback for Arial is) grows to fit.
+  QCOMPARE(control->pos(), place.topLeft());
+  const bool captioned = qobject_cast<QLabel*>(control) != nullptr ||
+                         qobject_cast<QCheckBox*>(control) != nullptr ||
+                         qobject_cast<QRadioButton*>(control) != nullptr;
+  const QSize needed = captioned ? control->sizeHint() : QSize();
+  QCOMPARE(control->width(), std::max(place.width(), needed.width()));
+  if (!captioned || control->fontMetrics().height() <= place.height())
+    QCOMPARE(control->height(), place.height());
+  if (qobject_cast<QGroupBox*>(control))
+    for (QWidget* child :
+         control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      QVERIFY2(control->rect().contains(child->geometry()),
+               qPrintable(child->objectName()));
   QString shown;
   if (auto* box = qobject_cast<QGroupBox*>(control))
     shown = box->title();
@@ -504,11 +544,19 @@ void MainWindowTest::windowIsFixedCentredAndTitled() {
   MainWindow& window = harness.Window();
   QCOMPARE(window.objectName(), QStringLiteral("Form1"));
   QCOMPARE(window.windowTitle(), QStringLiteral("MORVEL-Converter"));
-  // The form's own size, grown by the menu above it.
-  const QSize size(573, 348 + harness.MenuHeight());
+  // The form's own size, grown by the menu above it, and wider only where
+  // a caption needs it.
+  const QSize size = window.size();
+  QVERIFY(size.width() >= 573);
+  QCOMPARE(size.height(), 348 + harness.MenuHeight());
+  for (QWidget* child :
+       window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child->isWindow())
+      QVERIFY2(window.rect().contains(child->geometry()),
+               qPrintable(child->objectName()));
   QVERIFY(harness.MenuHeight() > 0);
   QCOMPARE(harness.Control<QMenuBar>("MenuBar1")->geometry(),
-           QRect(0, 0, 573, harness.MenuHeight()));
+           QRect(0, 0, size.width(), harness.MenuHeight()));
   QCOMPARE(window.size(), size);
   QCOMPARE(window.minimumSize(), size);
   QCOMPARE(window.maximumSize(), size);
@@ -681,7 +729,9 @@ void MainWindowTest::closingRemembersTheSong_data() {
 
   QTest::newRow("first start, song chosen")
       << QByteArray() << "/songs/My Song.xrns"
-      << QByteArray("[INIFile]\nRNSFile=/songs/My Song.xrns\n");
+      << QByteArray(
+             "[INIFile]\nRNSFile=/songs/My Song.xrns\n"
+             "RecentSong1=/songs/My Song.xrns\n");
   QTest::newRow("first start, no song")
       << QByteArray() << QString() << QByteArray("[INIFile]\nRNSFile=\n");
   QTest::newRow("other sections kept, key updated in place")
@@ -689,7 +739,7 @@ void MainWindowTest::closingRemembersTheSong_data() {
       << "/songs/new.xrns"
       << QByteArray(
              "[Window]\nLeft=3\n\n[INIFile]\nRNSFile=/songs/new.xrns\n"
-             "More=1\n");
+             "More=1\nRecentSong1=/songs/new.xrns\n");
   QTest::newRow("stored song kept, blanks dropped")
       << QByteArray("[INIFile]\nRNSFile=\" /songs/old.xrns \"\n") << QString()
       << QByteArray("[INIFile]\nRNSFile=/songs/old.xrns\n");
@@ -825,8 +875,9 @@ void MainWindowTest::songNamedOnTheCommandLineIsChosen() {
   QCOMPARE(harness.Messages.size(), 1);
   QVERIFY(QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
   harness.Window().close();
-  QCOMPARE(harness.ReadSettings(),
-           "[INIFile]\nRNSFile=" + named.toUtf8() + "\n");
+  QCOMPARE(harness.ReadSettings(), "[INIFile]\nRNSFile=" + named.toUtf8() +
+                                       "\nRecentSong1=" + named.toUtf8() +
+                                       "\n");
 }
 
 void MainWindowTest::selectingATrackShowsItsClefAndOctave() {
@@ -967,8 +1018,9 @@ void MainWindowTest::optionsMenuShowsItsToolTips() {
   auto* menu = harness.Control<QMenu>("OptionsMenu");
   menu->popup(harness.Window().mapToGlobal(QPoint(0, harness.MenuHeight())));
   QVERIFY(QTest::qWaitForWindowExposed(menu));
-  const QList<QAction*> items = menu->actions();
-  QCOMPARE(items.size(), 4);
+  QList<QAction*> items = menu->actions();
+  items.removeIf([](const QAction* item) { return item->isSeparator(); });
+  QCOMPARE(items.size(), 6);
   for (QAction* item : items) {
     QVERIFY2(!item->toolTip().isEmpty(), qPrintable(item->objectName()));
     const QPoint at = menu->actionGeometry(item).center();

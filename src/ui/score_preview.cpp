@@ -278,6 +278,11 @@ void ScorePreview::BuildControls() {
   connect(partChoice_, &QComboBox::activated, this, &ScorePreview::OpenListed);
 }
 
+void ScorePreview::KeepPage() {
+  keptPage_ =
+      document_->pageCount() > 0 ? view_->pageNavigator()->currentPage() : 0;
+}
+
 void ScorePreview::ShowStage(EngravingStage stage) {
   statusLabel_->setText(
       stage == EngravingStage::FirstPage
@@ -290,7 +295,7 @@ void ScorePreview::ShowFirstPage(const QString& pdf) {
   showsFirstPages_ = true;
   statusLabel_->setText(QStringLiteral(
       "Engraving the score with LilyPond: all pages (the first is shown)..."));
-  ShowPage(0);
+  ShowPage(std::clamp(keptPage_, 0, document_->pageCount() - 1));
   emit FirstPageShown();
 }
 
@@ -319,12 +324,17 @@ void ScorePreview::ShowOutcome(const EngravingResult& result) {
       statusLabel_->setText(ToQString(std::string(kLilyPondMissingMessage)));
       break;
   }
+  keptPage_ = 0;
   UpdatePageControls();
   emit EngravingEnded();
 }
 
 void ScorePreview::ShowAllPages(const QString& pdf) {
-  const int page = showsFirstPages_ ? view_->pageNavigator()->currentPage() : 0;
+  // Paging on while the first pages were shown wins over the kept page.
+  const int page =
+      showsFirstPages_
+          ? std::max(view_->pageNavigator()->currentPage(), keptPage_)
+          : keptPage_;
   showsFirstPages_ = false;
   if (document_->load(pdf) != QPdfDocument::Error::None) {
     statusLabel_->setText(
