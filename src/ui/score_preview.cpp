@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -392,7 +393,11 @@ void ScorePreview::UpdatePageControls() {
 
 void ScorePreview::OpenUrl(const QUrl& url) {
   // An empty opener would throw through Qt's event loop.
-  if (openUrl_) openUrl_(url);
+  if (openUrl_ && openUrl_(url)) return;
+  statusLabel_->setText(
+      QStringLiteral("No program to open %1 is installed here.")
+          .arg(QDir::toNativeSeparators(url.toLocalFile())));
+  statusLabel_->show();
 }
 
 void ScorePreview::ToggleLog() {
