@@ -48,7 +48,7 @@ Timing TimeSong(const QString& song, bool cold) {
   QElapsedTimer clock;
   Timing timing;
   morvel::WindowDialogs dialogs;
-  dialogs.ShowMessage = [&](QWidget*, const QString&) {
+  dialogs.ShowMessage = [&](QWidget*, const QString&, const QString&) {
     timing.MessageMs = clock.elapsed();
   };
   dialogs.ChooseFile = [&](QWidget*, const QString&) { return song; };
@@ -56,6 +56,9 @@ Timing TimeSong(const QString& song, bool cold) {
   morvel::MainWindow window(
       (directory.path() + QLatin1Char('/')).toUtf8().toStdString(),
       std::move(dialogs));
+  // The score goes to the temporary folder, never beside a corpus song.
+  window.findChild<QAction*>(QStringLiteral("BesideSongAction"))
+      ->setChecked(false);
   window.show();
   window.findChild<QAction*>(QStringLiteral("ShowScoreAction"))->trigger();
   window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();

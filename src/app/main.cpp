@@ -1,31 +1,17 @@
 // The window program: the converter's main window on Qt's event loop.
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <clocale>
 #include <cstdio>
 
 #include "core/temporary_files.h"
 #include "ui/main_window.h"
 #include "ui/window_arguments.h"
+#include "ui/window_folders.h"
 
 namespace {
 
 constexpr char kProgram[] = "morvel";
-
-// The window keeps its settings, the unpacked song and the score beside the
-// program. An installed program's folder (/usr/bin) is not the user's to
-// write; the user's data folder stands in for it then.
-QString ApplicationDirectory() {
-  const QString programFolder = QCoreApplication::applicationDirPath();
-  if (QFileInfo(programFolder).isWritable())
-    return programFolder + QLatin1Char('/');
-  const QString data =
-      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-  QDir().mkpath(data);
-  return data + QLatin1Char('/');
-}
 
 QStringList ArgumentList(int argc, char* argv[]) {
   QStringList arguments;
@@ -65,8 +51,11 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  morvel::MainWindow window(ApplicationDirectory().toUtf8().toStdString(),
-                            morvel::StandardDialogs());
+  // Beside the program in its build folder; an installed program keeps
+  // them in the user's XDG folders.
+  morvel::MainWindow window(
+      morvel::ChooseWindowFolders(QCoreApplication::applicationDirPath()),
+      morvel::StandardDialogs());
   if (!arguments.Song.isEmpty()) window.OpenSong(arguments.Song);
   window.show();
   return application.exec();

@@ -9,10 +9,16 @@
 //   morvel-screenshot --preview <song.xrns> <file.png>
 //                                            the score preview after
 //                                            converting the song
+//   morvel-screenshot --result <song.xrns> <file.png>
+//                                            the result box after
+//                                            converting the song
+//   morvel-screenshot --menu <FileMenu|OptionsMenu|HelpMenu> <file.png>
+//                                            one of the window's menus, open
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +29,7 @@
 #include <string_view>
 
 #include "ui/main_window.h"
+#include "ui/result_box.h"
 
 namespace {
 
@@ -52,8 +59,9 @@ int SaveWindow(const std::string& directory, const char* fileName) {
 // go to standard error.
 morvel::WindowDialogs ToolDialogs(const char* song) {
   morvel::WindowDialogs dialogs;
-  dialogs.ShowMessage = [](QWidget*, const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+  dialogs.ShowMessage = [](QWidget*, const QString& text,
+                           const QString& reason) {
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(reason));
   };
   dialogs.ChooseFile = [song](QWidget*, const QString&) {
     return QString::fromLocal8Bit(song);
@@ -63,6 +71,9 @@ morvel::WindowDialogs ToolDialogs(const char* song) {
 }
 
 void ChooseSong(morvel::MainWindow& window) {
+  // The score goes to the temporary folder, never beside the song shown.
+  window.findChild<QAction*>(QStringLiteral("BesideSongAction"))
+      ->setChecked(false);
   window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
 }
 
@@ -132,13 +143,48 @@ int SavePreview(const std::string& directory, const char* song,
   return Save(*preview, fileName) ? 0 : 1;
 }
 
+// The result box as the window shows it, its folder the temporary one.
+int SaveResult(const std::string& directory, const char* song,
+               const char* fileName) {
+  morvel::WindowDialogs dialogs = ToolDialogs(song);
+  dialogs.ShowResult = morvel::StandardDialogs().ShowResult;
+  morvel::MainWindow window(directory, std::move(dialogs));
+  window.show();
+  ChooseSong(window);
+  window.findChild<QAction*>(QStringLiteral("MusicXmlAction"))->trigger();
+  window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  auto* box = window.findChild<morvel::ResultBox*>();
+  if (box == nullptr) {
+    std::fprintf(stderr, "the conversion wrote no score\n");
+    return 1;
+  }
+  RunEventsFor(100);
+  return Save(*box, fileName) ? 0 : 1;
+}
+
+int SaveMenu(const std::string& directory, const char* name,
+             const char* fileName) {
+  morvel::MainWindow window(directory, ToolDialogs(""));
+  window.show();
+  auto* menu = window.findChild<QMenu*>(QString::fromLatin1(name));
+  if (menu == nullptr) {
+    std::fprintf(stderr, "the window has no menu %s\n", name);
+    return 2;
+  }
+  menu->popup(window.mapToGlobal(QPoint(0, 0)));
+  RunEventsFor(100);
+  return Save(*menu, fileName) ? 0 : 1;
+}
+
 void PrintUsage(std::FILE* to, const char* program) {
   std::fprintf(to,
                "usage: %s <file.png>\n"
                "       %s --tracks <song.xrns> <file.png>\n"
                "       %s --first-page <song.xrns> <file.png>\n"
-               "       %s --preview <song.xrns> <file.png>\n",
-               program, program, program, program);
+               "       %s --preview <song.xrns> <file.png>\n"
+               "       %s --result <song.xrns> <file.png>\n"
+               "       %s --menu <FileMenu|OptionsMenu|HelpMenu> <file.png>\n",
+               program, program, program, program, program, program);
 }
 
 // Whether the command line is one of the usages: an option is never taken
@@ -147,8 +193,8 @@ bool IsUsage(int argc, char* argv[]) {
   if (argc == 2) return argv[1][0] != '-';
   if (argc != 4) return false;
   const std::string_view mode = argv[1];
-  return (mode == "--tracks" || mode == "--first-page" ||
-          mode == "--preview") &&
+  return (mode == "--tracks" || mode == "--first-page" || mode == "--preview" ||
+          mode == "--result" || mode == "--menu") &&
          argv[3][0] != '-';
 }
 
@@ -184,5 +230,7 @@ int main(int argc, char* argv[]) {
   if (mode == "--tracks") return SaveTracks(path, argv[2], argv[3]);
   if (mode == "--first-page") return SaveFirstPage(path, argv[2], argv[3]);
   if (mode == "--preview") return SavePreview(path, argv[2], argv[3]);
+  if (mode == "--result") return SaveResult(path, argv[2], argv[3]);
+  if (mode == "--menu") return SaveMenu(path, argv[2], argv[3]);
   return SaveWindow(path, argv[1]);
 }

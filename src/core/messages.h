@@ -12,6 +12,9 @@ inline constexpr std::string_view kUnzipFailedMessage =
     "Error while unzip RNS-File!";
 inline constexpr std::string_view kSongUnreadableMessage =
     "Error while opening unzipped song-file!";
+/// The window's, when the score's folder cannot take it.
+inline constexpr std::string_view kScoreUnwritableMessage =
+    "Cannot write the score!";
 
 /// The song document at the archive's root, matched ignoring letter case.
 inline constexpr std::string_view kSongDocumentName = "song.xml";

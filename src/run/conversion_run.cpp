@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -9,11 +10,13 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "core/atomic_file.h"
 #include "core/messages.h"
 #include "core/song_file.h"
 #include "core/temporary_files.h"
+#include "core/text.h"
 #include "run/directory_lock.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
@@ -58,12 +61,94 @@ class UnpackedDocument {
   std::optional<fs::path> path_;
 };
 
+// A tidy run's own unpacking folder. What a killed run left there goes
+// first (the directory lock says no other run uses it now), and all of it
+// goes when the run ends, however it ends.
+class UnpackFolder {
+ public:
+  explicit UnpackFolder(fs::path path) : path_(std::move(path)) {
+    Remove();
+    std::error_code error;
+    if (!fs::create_directory(path_, error))
+      throw std::runtime_error("cannot create directory " + path_.string() +
+                               ": " + error.message());
+  }
+  ~UnpackFolder() { Remove(); }
+  void Remove() {
+    std::error_code ignored;  // the next run removes what is left
+    fs::remove_all(path_, ignored);
+  }
+  UnpackFolder(const UnpackFolder&) = delete;
+  UnpackFolder& operator=(const UnpackFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Why the run cannot write into `folder`; empty when it can.
+std::string UnwritableReason(std::string folder) {
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+  std::string why = std::strerror(errno);
+  if (!why.empty()) why.front() = static_cast<char>(std::tolower(why.front()));
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return "cannot write to " + folder + ": " + why;
+}
+
+bool NamesSongDocument(const std::string& problem) {
+  const std::string prefix = std::string(kSongDocumentName) + ": ";
+  return problem.size() > prefix.size() &&
+         EqualsIgnoreCase(problem.substr(0, prefix.size()), prefix);
+}
+
+// Why unpacking gave no song document, and the fixed message it shows: the
+// archive could not be opened (libzip reports that under the archive's
+// path), its song document could not be written, or it holds none.
+std::pair<std::string, std::string_view> NoDocumentReason(
+    const std::string& archivePath, const Extraction& extraction) {
+  const std::string archive = archivePath + ": ";
+  for (const std::string& problem : extraction.Problems) {
+    if (problem.rfind(archive, 0) == 0) {
+      const std::string why = problem.substr(archive.size());
+      return {EqualsIgnoreCase(why, "not a zip archive")
+                  ? "not a ZIP archive"
+                  : "not a readable ZIP archive: " + why,
+              kUnzipFailedMessage};
+    }
+    if (NamesSongDocument(problem)) return {problem, kUnzipFailedMessage};
+  }
+  return {"no Song.xml in the archive", kNoNotesMessage};
+}
+
+// A tidy run's end when there is nothing to convert: one message, with its
+// reason told first.
+RunOutcome EndWithReason(RunObserver& observer, const std::string& reason,
+                         std::string_view message) {
+  ReportProgress(observer, 4);
+  ReportStatus(observer, "");
+  observer.ReportProblem(reason);
+  observer.ShowMessage(message);
+  observer.SetStartEnabled(true);
+  observer.SetProgressVisible(false);
+  return RunOutcome::NoScore;
+}
+
 }  // namespace
+
+std::string MusicXmlPathBeside(const std::string& scorePath) {
+  return fs::path(scorePath).replace_extension(".musicxml").string();
+}
 
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date, const ReadableRequest& readable,
-                         bool alsoMusicXml, bool alsoParts) {
+                         bool alsoMusicXml, bool alsoParts,
+                         const RunPlaces& places) {
   const std::string songProblem = SongFileProblem(settings.SongFilePath);
   if (!songProblem.empty()) {
     observer.ShowMessage(songProblem);
@@ -81,38 +166,75 @@ RunOutcome RunConversion(ConversionSettings& settings,
   }
   settings.KeySignatureText = opened.Choices.Settings.KeySignatureText;
 
+  const std::string& directory = settings.ApplicationDirectory;
+  const std::string workFolder = directory.empty() ? "." : directory;
+  const std::string scorePath = places.ScorePath.empty()
+                                    ? directory + std::string(kScoreFileName)
+                                    : places.ScorePath;
+  if (places.Tidy) {
+    // Told before anything is touched, rather than as a failed entry or
+    // score file halfway through.
+    for (const auto& [folder, message] :
+         {std::pair{workFolder, kUnzipFailedMessage},
+          std::pair{FolderOf(scorePath), kScoreUnwritableMessage}}) {
+      const std::string reason = UnwritableReason(folder);
+      if (reason.empty()) continue;
+      observer.ReportProblem(reason);
+      observer.ShowMessage(message);
+      return RunOutcome::Refused;
+    }
+  }
+
   observer.SetStartEnabled(false);
   observer.Repaint();
   observer.SetProgressRange(0, 4);
   observer.SetProgressVisible(true);
 
-  const std::string& directory = settings.ApplicationDirectory;
-  const DirectoryLock lock(directory.empty() ? "." : directory, observer);
+  const DirectoryLock lock(workFolder, observer);
   // Leftovers of runs that were killed before they could clean up.
-  RemoveStaleTemporaryFiles(directory.empty() ? "." : directory);
+  RemoveStaleTemporaryFiles(workFolder);
   ReportProgress(observer, 0);
   ReportStatus(observer, "Entpacke Song...");
-  UnpackedDocument unpacked(
-      ExtractSongArchive(settings.SongFilePath, directory, observer));
+  std::optional<UnpackFolder> folder;
+  std::optional<UnpackedDocument> unpacked;
+  if (places.Tidy) {
+    folder.emplace(fs::path(workFolder) / kUnpackFolderName);
+    Extraction extraction =
+        ExtractEntries(settings.SongFilePath, folder->Path());
+    // Entries besides the song document are removed unread: their problems
+    // are none of the conversion's.
+    if (!extraction.SongDocument) {
+      const auto [reason, message] =
+          NoDocumentReason(settings.SongFilePath, extraction);
+      return EndWithReason(observer, reason, message);
+    }
+    unpacked.emplace(std::move(extraction.SongDocument));
+  } else {
+    unpacked.emplace(
+        ExtractSongArchive(settings.SongFilePath, directory, observer));
+  }
 
   ReportProgress(observer, 1);
   ReportStatus(observer,
                "\xC3\x96"
                "ffne XML...");
   std::string document;
-  if (unpacked.Path() &&
-      !ReadDocumentFile(unpacked.Path()->string(), document)) {
+  if (unpacked->Path() &&
+      !ReadDocumentFile(unpacked->Path()->string(), document)) {
+    if (places.Tidy)
+      return EndWithReason(observer,
+                           "cannot read " + unpacked->Path()->string(),
+                           kSongUnreadableMessage);
     observer.ShowMessage(kSongUnreadableMessage);
     document.clear();
   }
 
-  const std::string scorePath = directory + std::string(kScoreFileName);
   std::optional<AtomicFile> score;
   const ScoreTarget target{
       scorePath, [&]() -> std::ostream& {
         return score.emplace(scorePath, settings.SongFilePath).Stream();
       }};
-  const std::string musicXmlPath = directory + std::string(kMusicXmlFileName);
+  const std::string musicXmlPath = MusicXmlPathBeside(scorePath);
   std::optional<AtomicFile> musicXml;
   const SecondScore second{
       ScoreFormat::MusicXml,
@@ -153,7 +275,8 @@ RunOutcome RunConversion(ConversionSettings& settings,
         OpeningBarsScore(std::move(result.Model), opened.Choices,
                          result.Settings, result.Readable, date, kOpeningBars);
   result.Model = ScoreModel{};
-  unpacked.Remove();
+  unpacked->Remove();
+  if (folder) folder->Remove();
 
   ReportProgress(observer, 4);
   ReportStatus(observer, "");

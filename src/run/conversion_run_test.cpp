@@ -270,5 +270,100 @@ TEST_F(RunFixture, UnexpectedErrorLeavesTheRunAtOnce) {
   EXPECT_EQ("", Listing());
 }
 
+// A tidy run, as the window makes it: where the score goes, one message
+// per failure with its reason, and nothing of the archive left behind.
+struct TidyCase {
+  const char* Name;
+  std::vector<test::ZipEntry> Entries;  ///< none: the song is `Bytes`
+  std::string Bytes;
+  RunOutcome Outcome;
+  std::vector<std::string> Messages;
+  std::vector<std::string> Problems;
+};
+
+TEST_F(RunFixture, TidyRunTellsOneMessageWithItsReasonAndLeavesNoEntries) {
+  const TidyCase cases[] = {
+      {"score beside the song",
+       {{"Song.xml", OneNoteSong()},
+        {"SampleData/Instrument00/a.flac", std::string(1 << 16, 's'), false}},
+       "",
+       RunOutcome::ScoreWritten,
+       {"Conversion finished!"},
+       {}},
+      {"not a zip",
+       {},
+       "RIFF, not a ZIP",
+       RunOutcome::NoScore,
+       {"Error while unzip RNS-File!"},
+       {"not a ZIP archive"}},
+      {"no song document",
+       {{"Instruments/a.xml", "<a/>"}},
+       "",
+       RunOutcome::NoScore,
+       {"No notes to convert!"},
+       {"no Song.xml in the archive"}},
+      {"bad entry besides the document",
+       {{"Song.xml", OneNoteSong()}, {"../outside.txt", "x"}},
+       "",
+       RunOutcome::ScoreWritten,
+       {"Conversion finished!"},
+       {}},
+  };
+  for (const TidyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    observer = {};
+    const fs::path song = songDir.Path() / "My Song.xrns";
+    if (c.Entries.empty())
+      test::WriteFile(song, c.Bytes);
+    else
+      test::WriteZip(song, c.Entries);
+    UseSongPath(song);
+    const fs::path score = songDir.Path() / "My Song.ly";
+    fs::remove(score);
+    fs::remove(songDir.Path() / "My Song.musicxml");
+    const RunPlaces places{score.string(), true};
+    EXPECT_EQ(c.Outcome, RunConversion(settings, tracks, observer, kDate, {},
+                                       true, false, places));
+    ASSERT_EQ(c.Messages.size(), observer.Messages.size());
+    for (size_t i = 0; i < c.Messages.size(); ++i)
+      EXPECT_EQ(0u, observer.Messages[i].find(c.Messages[i]))
+          << observer.Messages[i];
+    EXPECT_EQ(c.Problems, observer.Problems);
+    const bool written = c.Outcome == RunOutcome::ScoreWritten;
+    EXPECT_EQ(written, fs::exists(score));
+    EXPECT_EQ(written, fs::exists(songDir.Path() / "My Song.musicxml"));
+    EXPECT_EQ("", Listing());
+    EXPECT_EQ("SetProgressVisible(false)", observer.Calls.back());
+  }
+}
+
+TEST_F(RunFixture, TidyRunRefusesAFolderItCannotWriteBeforeUnpacking) {
+  UseSong({{"Song.xml", OneNoteSong()}});
+  const fs::path gone = songDir.Path() / "gone";
+  struct {
+    const char* Name;
+    std::string WorkFolder;
+    std::string Score;
+    std::string Message;
+  } const cases[] = {
+      {"work folder", (gone / "").string(), "", "Error while unzip RNS-File!"},
+      {"score folder", appDir.Directory(), (gone / "song.ly").string(),
+       "Cannot write the score!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    observer = {};
+    settings.ApplicationDirectory = c.WorkFolder;
+    EXPECT_EQ(RunOutcome::Refused,
+              RunConversion(settings, tracks, observer, kDate, {}, false, false,
+                            {c.Score, true}));
+    EXPECT_EQ(std::vector<std::string>{c.Message}, observer.Messages);
+    EXPECT_EQ(std::vector<std::string>{"cannot write to " + gone.string() +
+                                       ": no such file or directory"},
+              observer.Problems);
+    EXPECT_EQ("", Listing());
+  }
+}
+
 }  // namespace
 }  // namespace morvel

@@ -1,16 +1,30 @@
 #include "ui/main_window.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <exception>
+#include <utility>
 
 #include "core/choices.h"
 #include "core/messages.h"
@@ -46,12 +60,60 @@ void FillComboBox(QComboBox* box, const QStringList& items,
   box->setCurrentIndex(box->findText(selected));
 }
 
-void ShowMessageBox(QWidget* parent, const QString& text) {
+void ShowMessageBox(QWidget* parent, const QString& text,
+                    const QString& reason) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("MORVEL-Converter"), text,
                   QMessageBox::Ok, parent);
   // Plain text keeps an error that quotes XML tags readable.
   box.setTextFormat(Qt::PlainText);
+  if (!reason.isEmpty()) box.setInformativeText(reason);
   box.exec();
+}
+
+// One box for the results: a new run's replaces the last one's.
+void ShowResultBox(QWidget* parent, const RunResult& result) {
+  ResultBox* box = parent->findChild<ResultBox*>();
+  if (box == nullptr)
+    box = new ResultBox(
+        [parent](const QUrl& url) {
+          // A file manager that cannot be started says nothing.
+          return QDesktopServices::openUrl(url);
+        },
+        parent);
+  box->Show(result);
+}
+
+// A song dropped on the window: one local file named *.xrns.
+QString DroppedSong(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+    return QString();
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return QString();
+  const QString path = url.toLocalFile();
+  return path.endsWith(QLatin1String(".xrns"), Qt::CaseInsensitive) ? path
+                                                                    : QString();
+}
+
+// The song file as one text: its identity, size and time of change, which a
+// save (in place or by replacing the file) alters; empty when it is gone.
+QString SongStamp(const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return QString();
+  return QStringLiteral("%1:%2:%3:%4:%5")
+      .arg(status.st_dev)
+      .arg(status.st_ino)
+      .arg(status.st_size)
+      .arg(status.st_mtim.tv_sec)
+      .arg(status.st_mtim.tv_nsec);
+}
+
+// A save settles before the song is read again: Renoise writes a new file
+// and renames it over the old one, which raises several changes in a row.
+constexpr int kFollowDelayMs = 300;
+
+QString VersionText() {
+  return QStringLiteral("MORVEL-Converter %1")
+      .arg(QLatin1String(MORVEL_VERSION));
 }
 
 QString ChooseSongFile(QWidget* parent, const QString& filter) {
@@ -62,14 +124,22 @@ QString ChooseSongFile(QWidget* parent, const QString& filter) {
 
 WindowDialogs StandardDialogs() {
   return {ShowMessageBox, ChooseSongFile,
-          [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+          [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+          ShowResultBox};
 }
 
 MainWindow::MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
                        QWidget* parent)
+    : MainWindow(WindowFolders{applicationDirectory, applicationDirectory},
+                 std::move(dialogs), parent) {}
+
+MainWindow::MainWindow(WindowFolders folders, WindowDialogs dialogs,
+                       QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::MainWindow>()),
-      dialogs_(std::move(dialogs)) {
+      dialogs_(std::move(dialogs)),
+      settingsDirectory_(std::move(folders.Settings)),
+      watcher_(new QFileSystemWatcher(this)) {
   ui_->setupUi(this);
   ui_->CheckListBox1->setItemDelegate(
       new TrackNameDelegate(ui_->CheckListBox1));
@@ -78,7 +148,10 @@ MainWindow::MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
   ShapeWindow();
   AddMenuBar();
   ConnectHandlers();
-  FormCreate(std::move(applicationDirectory));
+  FormCreate(std::move(folders.Work));
+  setAcceptDrops(true);
+  shaped_ = true;
+  FitFormToText();
 }
 
 MainWindow::~MainWindow() = default;
@@ -123,11 +196,58 @@ void MainWindow::Repaint() {
 }
 
 void MainWindow::ShowMessage(std::string_view text) {
-  dialogs_.ShowMessage(this, ToQString(text));
+  const QString reason = std::exchange(problem_, QString());
+  if (!writtenScore_) return Tell(ToQString(text), reason);
+  RunResult result = WrittenFiles();
+  writtenScore_.reset();
+  result.Text = ToQString(text);
+  if (dialogs_.ShowResult)
+    dialogs_.ShowResult(this, result);
+  else
+    Tell(result.Text + QStringLiteral("\n\n") + WrittenFilesText(result));
+}
+
+void MainWindow::ReportProblem(std::string_view reason) {
+  if (!problem_.isEmpty()) problem_ += QLatin1Char('\n');
+  problem_ += ToQString(reason);
+}
+
+void MainWindow::Tell(const QString& text, const QString& reason) {
+  if (!reason.isEmpty()) ui_->Label1->setText(reason);
+  dialogs_.ShowMessage(this, text, reason);
 }
 
 void MainWindow::ScoreInPlace(std::string_view openingBars) {
+  writtenScore_ = ScorePath();
   if (showScoreAction_->isChecked()) EngraveScore(openingBars);
+}
+
+RunResult MainWindow::WrittenFiles() const {
+  const QFileInfo score(*writtenScore_);
+  RunResult result;
+  result.Folder = score.absolutePath();
+  result.Files << score.fileName();
+  if (musicXmlAction_->isChecked())
+    result.Files << QFileInfo(
+                        ToQString(MusicXmlPathBeside(ToBytes(*writtenScore_))))
+                        .fileName();
+  for (const PartFile& part : parts_)
+    result.Files << QFileInfo(ToQString(part.Path)).fileName();
+  if (showScoreAction_->isChecked())
+    result.Files << score.completeBaseName() +
+                        QStringLiteral(".pdf (when LilyPond has engraved it)");
+  return result;
+}
+
+QString MainWindow::ScorePath() const {
+  const QString song = ToQString(state_.Settings.SongFilePath);
+  if (besideSongAction_->isChecked() && !song.isEmpty()) {
+    const QFileInfo info(song);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+           QStringLiteral(".ly");
+  }
+  return ToQString(state_.Settings.ApplicationDirectory) +
+         ToQString(kScoreFileName);
 }
 
 void MainWindow::PartsInPlace(const std::vector<PartFile>& parts) {
@@ -136,8 +256,26 @@ void MainWindow::PartsInPlace(const std::vector<PartFile>& parts) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (preview_ != nullptr) preview_->close();
+  if (auto* box = findChild<ResultBox*>()) box->close();
   FormClose();
   event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && !DroppedSong(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString song = DroppedSong(event->mimeData());
+  if (running_ || song.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenSong(song);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (shaped_ && event->type() == QEvent::FontChange) FitFormToText();
 }
 
 void MainWindow::Button1Click() {
@@ -148,15 +286,24 @@ void MainWindow::Button1Click() {
     preview_->ListParts({});  // the earlier run's parts go with it
   }
   parts_.clear();
+  problem_.clear();
+  writtenScore_.reset();
+  songStamp_ = SongStamp(state_.Settings.SongFilePath);
+  running_ = true;
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
     RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
                   ReadableChoices(), musicXmlAction_->isChecked(),
-                  partsAction_->isEnabled() && partsAction_->isChecked());
+                  partsAction_->isEnabled() && partsAction_->isChecked(),
+                  {ToBytes(ScorePath()), true});
   } catch (const std::exception& error) {
-    dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
+    problem_.clear();
+    writtenScore_.reset();
+    Tell(QString::fromUtf8(error.what()), QString::fromUtf8(error.what()));
   }
+  running_ = false;
+  if (std::exchange(followPending_, false)) followTimer_.start();
 }
 
 void MainWindow::Button2Click() {
@@ -168,6 +315,42 @@ void MainWindow::Button2Click() {
 void MainWindow::OpenSong(const QString& path) {
   state_.Settings.SongFilePath = ToBytes(path);
   ShowSongFile();
+  RememberRecentSong(menu_, state_.Settings.SongFilePath);
+  ShowRecentSongs();
+}
+
+void MainWindow::WatchSong() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty())
+    watcher_->removePaths(watcher_->directories());
+  const QString song = ToQString(state_.Settings.SongFilePath);
+  songStamp_ = SongStamp(state_.Settings.SongFilePath);
+  if (song.isEmpty()) return;
+  // The folder tells of a save that replaces the file, after which the
+  // file's own watch is gone.
+  watcher_->addPath(QFileInfo(song).absolutePath());
+  if (QFileInfo::exists(song)) watcher_->addPath(song);
+}
+
+void MainWindow::SongMayHaveChanged() {
+  if (followSongAction_->isChecked()) followTimer_.start();
+}
+
+void MainWindow::FollowSong() {
+  if (!followSongAction_->isChecked()) return;
+  const QString song = ToQString(state_.Settings.SongFilePath);
+  const QString stamp = SongStamp(state_.Settings.SongFilePath);
+  // Gone for now: the folder's watch tells when it is back.
+  if (stamp.isEmpty()) return;
+  if (!watcher_->files().contains(song)) watcher_->addPath(song);
+  if (stamp == songStamp_) return;
+  if (running_) {
+    followPending_ = true;
+    return;
+  }
+  if (!ui_->Button1->isEnabled()) return;
+  if (preview_ != nullptr) preview_->KeepPage();
+  Button1Click();
 }
 
 void MainWindow::CheckBox4Change(bool checked) {
@@ -207,14 +390,14 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
   state_.Settings = ConversionSettings{};
   state_.Settings.ApplicationDirectory = std::move(applicationDirectory);
   try {
-    LoadSettings(state_.Settings);
+    LoadSettings(state_.Settings, settingsDirectory_);
   } catch (const std::exception& error) {
     // The window still opens, without a song.
     state_.Settings.SongFilePath.clear();
-    dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
+    Tell(QString::fromUtf8(error.what()));
   }
   InitialiseControls();
-  menu_ = LoadMenuChoices(state_.Settings.ApplicationDirectory);
+  menu_ = LoadMenuChoices(settingsDirectory_);
   {
     // Showing the remembered state is no choice of the user's.
     const QSignalBlocker quietReadable(readableAction_);
@@ -230,15 +413,22 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
   if (!state_.Settings.SongFilePath.empty()) ShowSongFile();
+  {
+    const QSignalBlocker quietBeside(besideSongAction_);
+    besideSongAction_->setChecked(menu_.BesideSong.value_or(true));
+    const QSignalBlocker quietFollow(followSongAction_);
+    followSongAction_->setChecked(menu_.FollowSong.value_or(true));
+  }
+  ShowRecentSongs();
   PrepareEngraving();
 }
 
 void MainWindow::FormClose() {
   try {
-    SaveSettings(state_.Settings);
-    SaveMenuChoices(state_.Settings.ApplicationDirectory, menu_);
+    SaveSettings(state_.Settings, settingsDirectory_);
+    SaveMenuChoices(settingsDirectory_, menu_);
   } catch (const std::exception& error) {
-    dialogs_.ShowMessage(this, QString::fromUtf8(error.what()));
+    Tell(QString::fromUtf8(error.what()));
   }
 }
 
@@ -321,6 +511,7 @@ QAction* AddCheckItem(QMenu* menu, const QString& text, const QString& name,
 void MainWindow::AddMenuBar() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setObjectName(QStringLiteral("MenuBar1"));
+  AddFileMenu();
   QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("OptionsMenu"));
   // A menu keeps its items' tool tips to itself unless told otherwise.
@@ -348,6 +539,20 @@ void MainWindow::AddMenuBar() {
       QStringLiteral("Writes each player's part of the readable score beside "
                      "it, as morvel_converted_song-01-NAME.ly and on; the "
                      "preview lists them to open"));
+  options->addSeparator();
+  besideSongAction_ = AddCheckItem(
+      options, QStringLiteral("Write the score &beside the song"),
+      QStringLiteral("BesideSongAction"),
+      QStringLiteral("Writes SONG.ly (and its MusicXML, parts and PDF) in the "
+                     "song's folder, as morvel-convert does; unticked, the "
+                     "score is morvel_converted_song.ly in the program's "
+                     "folder"));
+  followSongAction_ = AddCheckItem(
+      options, QStringLiteral("&Follow the song"),
+      QStringLiteral("FollowSongAction"),
+      QStringLiteral("Converts (and engraves) the song anew each time the "
+                     "tracker saves it, on the page the preview shows"));
+  AddHelpMenu();
   // The form keeps its own places below the menu; the window grows by the
   // menu's height.
   const int height = menuBar_->sizeHint().height();
@@ -356,6 +561,116 @@ void MainWindow::AddMenuBar() {
     if (child != menuBar_) child->move(child->pos() + QPoint(0, height));
   const QSize grown(width(), this->height() + height);
   menuBar_->setGeometry(0, 0, grown.width(), height);
+  setFixedSize(grown);
+  if (const QScreen* desktop = screen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    desktop->availableGeometry()));
+}
+
+void MainWindow::AddFileMenu() {
+  QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("FileMenu"));
+  QAction* open = file->addAction(QStringLiteral("&Open..."));
+  open->setObjectName(QStringLiteral("OpenAction"));
+  open->setShortcut(QKeySequence::Open);
+  connect(open, &QAction::triggered, this, &MainWindow::Button2Click);
+  recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("&Quit"));
+  quit->setObjectName(QStringLiteral("QuitAction"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::AddHelpMenu() {
+  QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  QAction* manual = help->addAction(QStringLiteral("&Manual"));
+  manual->setObjectName(QStringLiteral("ManualAction"));
+  manual->setShortcut(QKeySequence::HelpContents);
+  connect(manual, &QAction::triggered, this, &MainWindow::ShowManual);
+  QAction* about = help->addAction(QStringLiteral("&About MORVEL-Converter"));
+  about->setObjectName(QStringLiteral("AboutAction"));
+  connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::ShowRecentSongs() {
+  recentMenu_->clear();
+  for (const std::string& song : menu_.RecentSongs) {
+    const QString path = ToQString(song);
+    QAction* item = recentMenu_->addAction(QFileInfo(path).fileName());
+    item->setToolTip(path);
+    item->setData(path);
+    connect(item, &QAction::triggered, this, [this, path] { OpenSong(path); });
+  }
+  recentMenu_->setToolTipsVisible(true);
+  recentMenu_->setEnabled(!menu_.RecentSongs.empty());
+}
+
+void MainWindow::ShowManual() {
+  // The manual page first; a build that is not installed has its README.
+  if (dialogs_.OpenUrl(QUrl(QStringLiteral("man:morvel")))) return;
+  const QString readme = QStringLiteral(MORVEL_README_PATH);
+  if (QFileInfo::exists(readme) &&
+      dialogs_.OpenUrl(QUrl::fromLocalFile(readme)))
+    return;
+  Tell(QStringLiteral("No program to show the manual is installed."),
+       QStringLiteral("Read it in a terminal with: man morvel"));
+}
+
+void MainWindow::ShowAbout() {
+  Tell(VersionText() +
+       QStringLiteral(
+           "\nConverts Renoise songs (.xrns) into LilyPond and MusicXML "
+           "scores.\n\nCopyright 2026 MORVEL-Converter maintainers.\n"
+           "Licence: all rights reserved; the project has not chosen a "
+           "licence yet. The package may be installed and used (see "
+           "/usr/share/doc/morvel/copyright)."));
+}
+
+void MainWindow::BesideSongToggled(bool checked) { menu_.BesideSong = checked; }
+
+void MainWindow::FollowSongToggled(bool checked) {
+  menu_.FollowSong = checked;
+  if (checked) WatchSong();
+}
+
+void MainWindow::FitFormToText() {
+  // Captions first, then the boxes that hold them, then the window; a place
+  // the text fits in stays as the form has it.
+  for (QWidget* control : findChildren<QWidget*>()) {
+    const bool captioned = qobject_cast<QLabel*>(control) != nullptr ||
+                           qobject_cast<QCheckBox*>(control) != nullptr ||
+                           qobject_cast<QRadioButton*>(control) != nullptr;
+    if (!captioned || control->isWindow() || control->window() != this)
+      continue;
+    const int width = std::max(control->width(), control->sizeHint().width());
+    const int height =
+        std::max(control->height(), control->fontMetrics().height());
+    if (width != control->width() || height != control->height())
+      control->resize(width, height);
+  }
+  // A box grows only when a child now sticks out of it, by a frame's width.
+  constexpr int kFrame = 2;
+  const auto around = [](QSize size, const QRect& inner) {
+    if (inner.right() >= size.width())
+      size.setWidth(inner.right() + 1 + kFrame);
+    if (inner.bottom() >= size.height())
+      size.setHeight(inner.bottom() + 1 + kFrame);
+    return size;
+  };
+  for (QGroupBox* box : findChildren<QGroupBox*>()) {
+    const QSize wanted = around(box->size(), box->childrenRect());
+    if (wanted != box->size()) box->resize(wanted);
+  }
+  QRect all;
+  for (QWidget* child :
+       findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (child != menuBar_ && !child->isWindow()) all |= child->geometry();
+  const QSize grown = around(size(), all);
+  if (grown == size()) return;
+  menuBar_->resize(grown.width(), menuBar_->height());
   setFixedSize(grown);
   if (const QScreen* desktop = screen())
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
@@ -414,11 +729,9 @@ void MainWindow::PrepareEngraving() {
 }
 
 void MainWindow::EngraveScore(std::string_view openingBars) {
-  const std::string score =
-      state_.Settings.ApplicationDirectory + std::string(kScoreFileName);
   const std::string& song = state_.Settings.SongFilePath;
   PreviewWindow().Engrave(
-      ToQString(score), ToQString(song.substr(song.rfind('/') + 1)),
+      *writtenScore_, ToQString(song.substr(song.rfind('/') + 1)),
       QByteArray(openingBars.data(),
                  static_cast<qsizetype>(openingBars.size())));
   QList<ListedScore> parts;
@@ -435,6 +748,17 @@ void MainWindow::ConnectHandlers() {
   connect(musicXmlAction_, &QAction::toggled, this,
           &MainWindow::MusicXmlToggled);
   connect(partsAction_, &QAction::toggled, this, &MainWindow::PartsToggled);
+  connect(besideSongAction_, &QAction::toggled, this,
+          &MainWindow::BesideSongToggled);
+  connect(followSongAction_, &QAction::toggled, this,
+          &MainWindow::FollowSongToggled);
+  followTimer_.setSingleShot(true);
+  followTimer_.setInterval(kFollowDelayMs);
+  connect(&followTimer_, &QTimer::timeout, this, &MainWindow::FollowSong);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+          &MainWindow::SongMayHaveChanged);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+          &MainWindow::SongMayHaveChanged);
   connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
   connect(ui_->CheckBox4, &QCheckBox::toggled, this,
@@ -462,6 +786,7 @@ void MainWindow::ShowSongFile() {
   ui_->Label2->setText(ToQString(path.substr(path.rfind('/') + 1)));
   ui_->Button1->setEnabled(true);
   ShowTrackNames();
+  WatchSong();
 }
 
 void MainWindow::ShowTrackNames() {

@@ -3,6 +3,7 @@
 // messages the run reports back through RunObserver.
 #pragma once
 
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <array>
@@ -15,10 +16,16 @@
 #include "core/settings.h"
 #include "run/conversion_run.h"
 #include "ui/menu_choices.h"
+#include "ui/result_box.h"
 #include "ui/score_preview.h"
+#include "ui/window_folders.h"
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QFileSystemWatcher;
+class QMenu;
 class QMenuBar;
 class QListWidgetItem;
 class QRadioButton;
@@ -34,18 +41,24 @@ struct WindowState {
   TrackSettings Tracks;
 };
 
-/// The modal dialogs the window opens; tests put their own in.
+/// The dialogs the window opens; tests put their own in.
 struct WindowDialogs {
-  /// A modal box with `text` and an OK button; returns when it is closed.
-  std::function<void(QWidget* parent, const QString& text)> ShowMessage;
+  /// A modal box with `text`, the `reason` (may be empty) below it and an
+  /// OK button; returns when it is closed.
+  std::function<void(QWidget* parent, const QString& text,
+                     const QString& reason)>
+      ShowMessage;
   /// A modal file-open dialog; returns the chosen path, empty on cancel.
   std::function<QString(QWidget* parent, const QString& filter)> ChooseFile;
   /// Hands a file or folder to the desktop's own program for it.
   UrlOpener OpenUrl;
+  /// A finished run's result, in a box that does not block the window and
+  /// the preview; returns at once. None: ShowMessage shows it.
+  std::function<void(QWidget* parent, const RunResult& result)> ShowResult;
 };
 
-/// The desktop's own dialogs: QMessageBox, QFileDialog and
-/// QDesktopServices.
+/// The desktop's own dialogs: QMessageBox, QFileDialog, QDesktopServices
+/// and a ResultBox.
 WindowDialogs StandardDialogs();
 
 /// The file dialog's filter for song archives.
@@ -56,13 +69,19 @@ class MainWindow : public QWidget, public RunObserver {
 
  public:
   /// `applicationDirectory` ends with '/'; the settings file, the extracted
-  /// song and the score live there.
+  /// song and the fixed score live there.
   MainWindow(std::string applicationDirectory, WindowDialogs dialogs,
+             QWidget* parent = nullptr);
+  /// The settings file in folders.Settings, the work files in folders.Work.
+  MainWindow(WindowFolders folders, WindowDialogs dialogs,
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  /// Chooses the song at `path`, as the file dialog does.
+  /// Chooses the song at `path`, as the file dialog does, and follows it.
   void OpenSong(const QString& path);
+  /// Where the next run writes its score: beside the song under its name,
+  /// or the fixed name in the work folder.
+  QString ScorePath() const;
 
   /// The records the window shares with the conversion run.
   const WindowState& State() const { return state_; }
@@ -83,9 +102,15 @@ class MainWindow : public QWidget, public RunObserver {
   void ScoreInPlace(std::string_view openingBars) override;
   /// Keeps the parts for the preview to list.
   void PartsInPlace(const std::vector<PartFile>& parts) override;
+  /// Kept for the next message, below it and in the status line.
+  void ReportProblem(std::string_view reason) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  /// A new font (or its fallback) sizes the form's captions anew.
+  void changeEvent(QEvent* event) override;
 
  private slots:
   void Button1Click();
@@ -103,10 +128,30 @@ class MainWindow : public QWidget, public RunObserver {
   void ShowScoreToggled(bool checked);
   void MusicXmlToggled(bool checked);
   void PartsToggled(bool checked);
+  void BesideSongToggled(bool checked);
+  void FollowSongToggled(bool checked);
+  void ShowManual();
+  void ShowAbout();
+  /// The song's file or folder changed: waits for the writes to settle.
+  void SongMayHaveChanged();
+  /// Converts the song anew when it was saved since the last run.
+  void FollowSong();
 
  private:
   void ShapeWindow();
   void AddMenuBar();
+  void AddFileMenu();
+  void AddHelpMenu();
+  void ShowRecentSongs();
+  /// Widens each caption and control to its text, and the boxes and the
+  /// window around them; the form's places stay where they fit.
+  void FitFormToText();
+  /// Shows a message with its reason, which the status line shows too.
+  void Tell(const QString& text, const QString& reason = QString());
+  /// Watches the chosen song, and its folder for a save that replaces it.
+  void WatchSong();
+  /// What the last run wrote, for its final message.
+  RunResult WrittenFiles() const;
   /// What the "Readable score" item asks of the run; a control moved from
   /// its starting value counts as the user's own choice.
   ReadableRequest ReadableChoices() const;
@@ -140,10 +185,22 @@ class MainWindow : public QWidget, public RunObserver {
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;
   QAction* musicXmlAction_ = nullptr;
-  QAction* partsAction_ = nullptr;   ///< enabled with the readable score
+  QAction* partsAction_ = nullptr;  ///< enabled with the readable score
+  QAction* besideSongAction_ = nullptr;
+  QAction* followSongAction_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   std::vector<PartFile> parts_;      ///< the last run's, for the preview
   ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
   MenuChoices menu_;
+  std::string settingsDirectory_;
+  QString problem_;                      ///< the reason for the next message
+  std::optional<QString> writtenScore_;  ///< this run's, until its message
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer followTimer_;  ///< lets a save settle before the song is read
+  QString songStamp_;   ///< the song as the last run (or opening) saw it
+  bool running_ = false;
+  bool followPending_ = false;  ///< saved again while a run held the window
+  bool shaped_ = false;         ///< the form is complete, fit to its text
 };
 
 }  // namespace morvel

@@ -2,6 +2,8 @@
 // clicked and changed, runs started from "Start" on real song archives.
 #include "ui/main_window.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
@@ -29,8 +32,10 @@
 
 #include "run/engraving.h"
 #include "support/song_builder.h"
+#include "ui/result_box.h"
 #include "ui/score_preview.h"
 #include "ui/track_name_delegate.h"
+#include "ui/window_folders.h"
 
 namespace morvel {
 namespace {
@@ -45,6 +50,8 @@ const QString kCorpusSong =
 /// A message box as the window showed it, with the window state behind it.
 struct ShownMessage {
   QString Text;
+  QString Reason;
+  QString Status;  ///< the status line below the form
   bool StartEnabled = false;
   bool ProgressVisible = false;
   int Progress = 0;
@@ -86,13 +93,21 @@ class WindowHarness {
 
   void Open() {
     WindowDialogs dialogs;
-    dialogs.ShowMessage = [this](QWidget* window, const QString& text) {
+    dialogs.ShowMessage = [this](QWidget* window, const QString& text,
+                                 const QString& reason) {
       const auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
       const auto* preview = window->findChild<ScorePreview*>();
       Messages.push_back(
-          {text, window->findChild<QPushButton*>("Button1")->isEnabled(),
+          {text, reason, window->findChild<QLabel*>("Label1")->text(),
+           window->findChild<QPushButton*>("Button1")->isEnabled(),
            progress->isVisible(), progress->value(),
            preview != nullptr && preview->IsEngraving()});
+    };
+    // A result is a message too, for the tests that read the counts.
+    dialogs.ShowResult = [this, show = dialogs.ShowMessage](
+                             QWidget* window, const RunResult& result) {
+      Results.push_back(result);
+      show(window, result.Text, QString());
     };
     dialogs.ChooseFile = [this](QWidget*, const QString& filter) {
       FiltersAsked << filter;
@@ -102,8 +117,20 @@ class WindowHarness {
       OpenedUrls << url;
       return true;
     };
-    window_ = std::make_unique<MainWindow>(Directory().toStdString(),
-                                           std::move(dialogs));
+    window_ = std::make_unique<MainWindow>(
+        Folders ? *Folders
+                : WindowFolders{Directory().toStdString(),
+                                Directory().toStdString()},
+        std::move(dialogs));
+    // The spec's fixed file in the harness's folder, and no run of its own
+    // when a test rewrites its song, unless a test asks for them; silently,
+    // so that the settings file stays as the test wrote it.
+    for (const auto& [name, on] : {std::pair{"BesideSongAction", BesideSong},
+                                   std::pair{"FollowSongAction", FollowSong}}) {
+      auto* item = window_->findChild<QAction*>(QString::fromLatin1(name));
+      const QSignalBlocker quiet(item);
+      if (!on) item->setChecked(false);
+    }
     Control<QLabel>("Label1")->installEventFilter(&statusPaints_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -184,6 +211,10 @@ class WindowHarness {
   }
 
   QList<ShownMessage> Messages;
+  QList<RunResult> Results;
+  bool BesideSong = false;
+  bool FollowSong = false;
+  std::optional<WindowFolders> Folders;  ///< none: Directory() for both
   QString NextChosenFile;
   QStringList FiltersAsked;
   QList<QUrl> OpenedUrls;
@@ -403,6 +434,15 @@ class MainWindowTest : public QObject {
   void rejectedScoreShowsLilyPondsError();
   void missingLilyPondIsNamed();
   void unexpectedErrorLeavesStartDisabledUntilASongIsChosen();
+  void resultNamesTheFilesWrittenBesideTheSong();
+  void resultBoxOpensTheFolderOrSaysWhyNot();
+  void failuresShowOneMessageWithItsReason();
+  void droppedSongIsChosen();
+  void recentSongsAreRememberedAndOpen();
+  void helpMenuOpensTheManualAndTellsTheLicence();
+  void installedProgramKeepsItsFilesInTheXdgFolders();
+  void unpackedEntriesAreGoneAfterTheRun();
+  void songSavedAgainIsConvertedAnew();
 };
 
 void MainWindowTest::controlsHaveTheirPlaceAndCaption_data() {
@@ -485,7 +525,21 @@ void MainWindowTest::controlsHaveTheirPlaceAndCaption() {
     place.translate(kGroupClientOrigin);
   else
     place.translate(0, harness.MenuHeight());  // the form stands below it
-  QCOMPARE(control->geometry(), place);
+  // Each control keeps its place; one whose caption does not fit there (a
+  // font wider than the form's, as a fallback for Arial is) grows to fit.
+  QCOMPARE(control->pos(), place.topLeft());
+  const bool captioned = qobject_cast<QLabel*>(control) != nullptr ||
+                         qobject_cast<QCheckBox*>(control) != nullptr ||
+                         qobject_cast<QRadioButton*>(control) != nullptr;
+  const QSize needed = captioned ? control->sizeHint() : QSize();
+  QCOMPARE(control->width(), std::max(place.width(), needed.width()));
+  if (!captioned || control->fontMetrics().height() <= place.height())
+    QCOMPARE(control->height(), place.height());
+  if (qobject_cast<QGroupBox*>(control))
+    for (QWidget* child :
+         control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      QVERIFY2(control->rect().contains(child->geometry()),
+               qPrintable(child->objectName()));
   QString shown;
   if (auto* box = qobject_cast<QGroupBox*>(control))
     shown = box->title();
@@ -505,11 +559,19 @@ void MainWindowTest::windowIsFixedCentredAndTitled() {
   MainWindow& window = harness.Window();
   QCOMPARE(window.objectName(), QStringLiteral("Form1"));
   QCOMPARE(window.windowTitle(), QStringLiteral("MORVEL-Converter"));
-  // The form's own size, grown by the menu above it.
-  const QSize size(573, 348 + harness.MenuHeight());
+  // The form's own size, grown by the menu above it, and wider only where
+  // a caption needs it.
+  const QSize size = window.size();
+  QVERIFY(size.width() >= 573);
+  QCOMPARE(size.height(), 348 + harness.MenuHeight());
+  for (QWidget* child :
+       window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child->isWindow())
+      QVERIFY2(window.rect().contains(child->geometry()),
+               qPrintable(child->objectName()));
   QVERIFY(harness.MenuHeight() > 0);
   QCOMPARE(harness.Control<QMenuBar>("MenuBar1")->geometry(),
-           QRect(0, 0, 573, harness.MenuHeight()));
+           QRect(0, 0, size.width(), harness.MenuHeight()));
   QCOMPARE(window.size(), size);
   QCOMPARE(window.minimumSize(), size);
   QCOMPARE(window.maximumSize(), size);
@@ -682,7 +744,9 @@ void MainWindowTest::closingRemembersTheSong_data() {
 
   QTest::newRow("first start, song chosen")
       << QByteArray() << "/songs/My Song.xrns"
-      << QByteArray("[INIFile]\nRNSFile=/songs/My Song.xrns\n");
+      << QByteArray(
+             "[INIFile]\nRNSFile=/songs/My Song.xrns\n"
+             "RecentSong1=/songs/My Song.xrns\n");
   QTest::newRow("first start, no song")
       << QByteArray() << QString() << QByteArray("[INIFile]\nRNSFile=\n");
   QTest::newRow("other sections kept, key updated in place")
@@ -690,7 +754,7 @@ void MainWindowTest::closingRemembersTheSong_data() {
       << "/songs/new.xrns"
       << QByteArray(
              "[Window]\nLeft=3\n\n[INIFile]\nRNSFile=/songs/new.xrns\n"
-             "More=1\n");
+             "More=1\nRecentSong1=/songs/new.xrns\n");
   QTest::newRow("stored song kept, blanks dropped")
       << QByteArray("[INIFile]\nRNSFile=\" /songs/old.xrns \"\n") << QString()
       << QByteArray("[INIFile]\nRNSFile=/songs/old.xrns\n");
@@ -826,8 +890,9 @@ void MainWindowTest::songNamedOnTheCommandLineIsChosen() {
   QCOMPARE(harness.Messages.size(), 1);
   QVERIFY(QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
   harness.Window().close();
-  QCOMPARE(harness.ReadSettings(),
-           "[INIFile]\nRNSFile=" + named.toUtf8() + "\n");
+  QCOMPARE(harness.ReadSettings(), "[INIFile]\nRNSFile=" + named.toUtf8() +
+                                       "\nRecentSong1=" + named.toUtf8() +
+                                       "\n");
 }
 
 void MainWindowTest::selectingATrackShowsItsClefAndOctave() {
@@ -968,8 +1033,9 @@ void MainWindowTest::optionsMenuShowsItsToolTips() {
   auto* menu = harness.Control<QMenu>("OptionsMenu");
   menu->popup(harness.Window().mapToGlobal(QPoint(0, harness.MenuHeight())));
   QVERIFY(QTest::qWaitForWindowExposed(menu));
-  const QList<QAction*> items = menu->actions();
-  QCOMPARE(items.size(), 4);
+  QList<QAction*> items = menu->actions();
+  items.removeIf([](const QAction* item) { return item->isSeparator(); });
+  QCOMPARE(items.size(), 6);
   for (QAction* item : items) {
     QVERIFY2(!item->toolTip().isEmpty(), qPrintable(item->objectName()));
     const QPoint at = menu->actionGeometry(item).center();
@@ -1736,6 +1802,335 @@ void MainWindowTest::missingLilyPondIsNamed() {
   QVERIFY(QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
   QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
   QCOMPARE(EngravingLeftovers(harness.Directory()), QStringList());
+}
+
+namespace {
+
+QString MakeFolder(const QString& path) {
+  QDir().mkpath(path);
+  return path;
+}
+
+// Saves `path` as Renoise does: a new file renamed over the old one.
+void SaveByReplacing(const QString& path,
+                     const std::function<void(const QString&)>& write) {
+  const QString fresh = path + QStringLiteral(".saving");
+  write(fresh);
+  QVERIFY(::rename(QFile::encodeName(fresh), QFile::encodeName(path)) == 0);
+}
+
+}  // namespace
+
+void MainWindowTest::resultNamesTheFilesWrittenBesideTheSong() {
+  WindowHarness harness;
+  harness.BesideSong = true;
+  harness.Open();
+  const QString songs = MakeFolder(harness.Directory() + "songs");
+  WriteSmallSong(songs + "/My Song.xrns");
+  harness.ChooseSong(songs + "/My Song.xrns");
+  harness.MusicXmlItem()->trigger();
+  QVERIFY(
+      harness.Window().findChild<QAction*>("BesideSongAction")->isChecked());
+  QCOMPARE(harness.Window().ScorePath(), songs + "/My Song.ly");
+  harness.Click("Button1");
+
+  QCOMPARE(harness.Results.size(), 1);
+  const RunResult& result = harness.Results.front();
+  QVERIFY2(result.Text.startsWith("Conversion finished!"),
+           qPrintable(result.Text));
+  QCOMPARE(result.Folder, songs);
+  QCOMPARE(result.Files, QStringList({"My Song.ly", "My Song.musicxml"}));
+  for (const QString& file : result.Files)
+    QVERIFY2(QFile::exists(songs + "/" + file), qPrintable(file));
+  QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
+
+  // Unticked, the fixed file in the program's folder, and remembered so.
+  harness.Window().findChild<QAction*>("BesideSongAction")->trigger();
+  harness.Click("Button1");
+  QCOMPARE(harness.Results.size(), 2);
+  QCOMPARE(harness.Results.back().Folder + "/",
+           QDir(harness.Directory()).absolutePath() + "/");
+  QCOMPARE(harness.Results.back().Files.front(),
+           QStringLiteral("morvel_converted_song.ly"));
+  harness.Window().close();
+  QVERIFY(harness.ReadSettings().contains("ScoreBesideSong=0\n"));
+}
+
+void MainWindowTest::resultBoxOpensTheFolderOrSaysWhyNot() {
+  for (const bool opener : {true, false}) {
+    QList<QUrl> asked;
+    QWidget parent;
+    ResultBox box(
+        [&](const QUrl& url) {
+          asked << url;
+          return opener;
+        },
+        &parent);
+    box.Show({"Conversion finished!", "/songs", {"a.ly", "a.musicxml"}});
+    QVERIFY(!box.isModal());
+    QVERIFY(box.isVisible());
+    QCOMPARE(box.findChild<QLabel*>("ResultFiles")->text(),
+             QStringLiteral("Written to /songs:\n  a.ly\n  a.musicxml"));
+    box.findChild<QPushButton*>("OpenFolderButton")->click();
+    QCOMPARE(asked, QList<QUrl>({QUrl::fromLocalFile("/songs")}));
+    // The box stays open either way; without an opener it says where.
+    QVERIFY(box.isVisible());
+    auto* noOpener = box.findChild<QLabel*>("NoOpenerLabel");
+    QCOMPARE(noOpener->isVisible(), !opener);
+    if (!opener) QVERIFY(noOpener->text().contains("/songs"));
+  }
+}
+
+void MainWindowTest::failuresShowOneMessageWithItsReason() {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& song)> write;
+    QString message;
+    QString reason;  ///< "{folder}": the song's folder
+    bool readOnlySongFolder = false;
+  };
+  const Case cases[] = {
+      {"not a ZIP archive",
+       [](const QString& song) {
+         QFile file(song);
+         QVERIFY(file.open(QIODevice::WriteOnly));
+         file.write("RIFF, not a ZIP");
+       },
+       "Error while unzip RNS-File!", "not a ZIP archive"},
+      {"no song document",
+       [](const QString& song) {
+         test::WriteZip(song.toStdString(), {{"Instruments/a.xml", "<a/>"}});
+       },
+       "No notes to convert!", "no Song.xml in the archive"},
+      {"song's folder read-only", WriteSmallSong, "Cannot write the score!",
+       "cannot write to {folder}: permission denied", true},
+  };
+  for (const Case& c : cases) {
+    // Permissions hold nobody back who runs as root.
+    if (c.readOnlySongFolder && ::geteuid() == 0) continue;
+    WindowHarness harness;
+    harness.BesideSong = true;
+    harness.Open();
+    const QString folder = MakeFolder(harness.Directory() + "songs");
+    const QString song = folder + "/song.xrns";
+    c.write(song);
+    if (c.readOnlySongFolder)
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    harness.ChooseSong(song);
+    harness.Click("Button1");
+    QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(harness.Messages.size(), 1);
+    const QString reason = QString(c.reason).replace("{folder}", folder);
+    QCOMPARE(harness.Messages[0].Text, c.message);
+    QCOMPARE(harness.Messages[0].Reason, reason);
+    QCOMPARE(harness.Messages[0].Status, reason);
+    QVERIFY(harness.Control<QPushButton>("Button1")->isEnabled());
+    QVERIFY(!QFile::exists(folder + "/song.ly"));
+  }
+
+  // A work folder that is gone: one message, as root too.
+  WindowHarness harness;
+  const std::string gone = harness.Directory().toStdString() + "gone/";
+  harness.Folders = WindowFolders{harness.Directory().toStdString(), gone};
+  harness.Open();
+  WriteSmallSong(harness.Directory() + "song.xrns");
+  harness.ChooseSong(harness.Directory() + "song.xrns");
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QCOMPARE(harness.Messages[0].Text,
+           QStringLiteral("Error while unzip RNS-File!"));
+  QCOMPARE(harness.Messages[0].Reason,
+           QString::fromStdString("cannot write to " +
+                                  gone.substr(0, gone.size() - 1) +
+                                  ": no such file or directory"));
+}
+
+void MainWindowTest::droppedSongIsChosen() {
+  WindowHarness harness;
+  harness.Open();
+  const QString song = harness.Directory() + "dropped.XRNS";
+  WriteNamedSong(song, {"Lead"});
+  struct {
+    const char* name;
+    QList<QUrl> urls;
+    bool accepted;
+  } const cases[] = {
+      {"a song", {QUrl::fromLocalFile(song)}, true},
+      {"not a song",
+       {QUrl::fromLocalFile(harness.Directory() + "a.txt")},
+       false},
+      {"two songs",
+       {QUrl::fromLocalFile(song), QUrl::fromLocalFile(song)},
+       false},
+      {"a web address", {QUrl("https://example.org/a.xrns")}, false},
+  };
+  QVERIFY(harness.Window().acceptDrops());
+  for (const auto& c : cases) {
+    QMimeData data;
+    data.setUrls(c.urls);
+    const QPoint at = harness.Window().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&harness.Window(), &enter);
+    QVERIFY2(enter.isAccepted() == c.accepted, c.name);
+    if (!c.accepted) continue;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&harness.Window(), &drop);
+    QCOMPARE(QString::fromStdString(harness.State().Settings.SongFilePath),
+             song);
+    QCOMPARE(harness.Control<QLabel>("Label2")->text(),
+             QStringLiteral("dropped.XRNS"));
+    QCOMPARE(ShownTracks(harness).first(),
+             QString("Track 1: Lead | Track 1 | Lead"));
+  }
+}
+
+void MainWindowTest::recentSongsAreRememberedAndOpen() {
+  WindowHarness harness;
+  harness.Open();
+  auto* menu = harness.Control<QMenu>("RecentMenu");
+  QVERIFY(!menu->isEnabled());
+  QCOMPARE(harness.Window().findChild<QAction*>("OpenAction")->shortcut(),
+           QKeySequence(QKeySequence::Open));
+  QCOMPARE(harness.Window().findChild<QAction*>("QuitAction")->shortcut(),
+           QKeySequence(Qt::CTRL | Qt::Key_Q));
+  for (const char* song :
+       {"/songs/a.xrns", "/songs/b.xrns", "/songs/a.xrns", "/songs/c.xrns"})
+    harness.ChooseSong(song);
+  const auto shown = [&] {
+    QStringList texts;
+    for (QAction* item : harness.Control<QMenu>("RecentMenu")->actions())
+      texts << item->text();
+    return texts;
+  };
+  // The song opened last first, each once.
+  QCOMPARE(shown(), QStringList({"c.xrns", "a.xrns", "b.xrns"}));
+  harness.Window().findChild<QAction*>("QuitAction")->trigger();
+  QVERIFY(!harness.Window().isVisible());
+
+  harness.Open();
+  QCOMPARE(shown(), QStringList({"c.xrns", "a.xrns", "b.xrns"}));
+  harness.Control<QMenu>("RecentMenu")->actions()[2]->trigger();
+  QCOMPARE(harness.State().Settings.SongFilePath, std::string("/songs/b.xrns"));
+  QCOMPARE(shown(), QStringList({"b.xrns", "c.xrns", "a.xrns"}));
+}
+
+void MainWindowTest::helpMenuOpensTheManualAndTellsTheLicence() {
+  WindowHarness harness;
+  harness.Open();
+  auto* manual = harness.Window().findChild<QAction*>("ManualAction");
+  QCOMPARE(manual->shortcut(), QKeySequence(QKeySequence::HelpContents));
+  manual->trigger();
+  QCOMPARE(harness.OpenedUrls, QList<QUrl>({QUrl("man:morvel")}));
+  harness.Window().findChild<QAction*>("AboutAction")->trigger();
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY2(harness.Messages[0].Text.startsWith(
+               "MORVEL-Converter " MORVEL_TEST_VERSION),
+           qPrintable(harness.Messages[0].Text));
+  QVERIFY(harness.Messages[0].Text.contains("Licence: all rights reserved"));
+}
+
+void MainWindowTest::installedProgramKeepsItsFilesInTheXdgFolders() {
+  QTemporaryDir scratch;
+  const QString root = scratch.path();
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+  const QString bin = MakeFolder(root + "/prefix/bin");
+  const QString build = MakeFolder(root + "/build/src/app");
+  const QString installedElsewhere = MakeFolder(root + "/opt/morvel/program");
+  MakeFolder(root + "/opt/morvel/share/applications");
+  QFile(root + "/opt/morvel/share/applications/morvel.desktop")
+      .open(QIODevice::WriteOnly);
+  const WindowFolders xdg{(root + "/config/morvel/").toStdString(),
+                          (root + "/data/morvel/").toStdString()};
+  struct {
+    QString program;
+    bool installed;
+  } const cases[] = {{bin, true}, {build, false}, {installedElsewhere, true}};
+  for (const auto& c : cases) {
+    QCOMPARE(IsInstalledProgramFolder(c.program), c.installed);
+    const WindowFolders folders = ChooseWindowFolders(c.program);
+    const WindowFolders beside{(c.program + "/").toStdString(),
+                               (c.program + "/").toStdString()};
+    QCOMPARE(folders.Settings, (c.installed ? xdg : beside).Settings);
+    QCOMPARE(folders.Work, (c.installed ? xdg : beside).Work);
+  }
+
+  // The window of a program in bin/ writes nothing beside it.
+  WindowHarness harness;
+  harness.Folders = ChooseWindowFolders(bin);
+  harness.Open();
+  WriteSmallSong(root + "/song.xrns");
+  harness.ChooseSong(root + "/song.xrns");
+  harness.Click("Button1");
+  harness.Window().close();
+  QVERIFY(QDir(bin).isEmpty(QDir::AllEntries | QDir::Hidden |
+                            QDir::NoDotAndDotDot));
+  QVERIFY(QFile::exists(root + "/config/morvel/MORVEL.ini"));
+  QVERIFY(QFile::exists(root + "/data/morvel/morvel_converted_song.ly"));
+  qputenv("XDG_CONFIG_HOME", savedConfig);
+  qputenv("XDG_DATA_HOME", savedData);
+}
+
+void MainWindowTest::unpackedEntriesAreGoneAfterTheRun() {
+  WindowHarness harness;
+  harness.Open();
+  const QString song = harness.Directory() + "songs/song.xrns";
+  MakeFolder(harness.Directory() + "songs");
+  test::FixtureTrack track;
+  track.Rows.push_back({0, {"C-4"}});
+  test::WriteZip(
+      song.toStdString(),
+      {{"Song.xml", test::MakeSongDocument({{16, {track}}}, {0})},
+       {"SampleData/Instrument00/big.flac", std::string(4 << 20, 's'), false}});
+  harness.ChooseSong(song);
+  harness.Click("Button1");
+  QCOMPARE(harness.Results.size(), 1);
+  // Only the score (and the settings file, written at closing) stay.
+  QCOMPARE(
+      QDir(harness.Directory())
+          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+      QStringList({"morvel_converted_song.ly", "songs"}));
+}
+
+void MainWindowTest::songSavedAgainIsConvertedAnew() {
+  WindowHarness harness;
+  harness.BesideSong = true;
+  harness.FollowSong = true;
+  harness.Open();
+  QVERIFY(
+      harness.Window().findChild<QAction*>("FollowSongAction")->isChecked());
+  const QString song = harness.Directory() + "song.xrns";
+  const QString score = harness.Directory() + "song.ly";
+  WriteSmallSong(song);
+  harness.ChooseSong(song);
+  harness.Click("Button1");
+  QCOMPARE(harness.Results.size(), 1);
+  const QByteArray first = ReadFile(score);
+
+  const auto writeTwoNotes = [](const QString& path) {
+    test::FixtureTrack track;
+    track.Rows = {{0, {"C-4"}}, {8, {"G-4"}}};
+    test::WriteSong(path.toStdString(),
+                    test::MakeSongDocument({{16, {track}}}, {0}));
+  };
+  SaveByReplacing(song, writeTwoNotes);
+  QTRY_COMPARE_WITH_TIMEOUT(harness.Results.size(), 2, 10000);
+  QVERIFY(ReadFile(score) != first);
+  const QByteArray followed = ReadFile(score);
+
+  // Saved once more, after the replaced file's watch was renewed.
+  SaveByReplacing(song, WriteSmallSong);
+  QTRY_COMPARE_WITH_TIMEOUT(harness.Results.size(), 3, 10000);
+  QVERIFY(ReadFile(score) != followed);
+
+  // Unticked, a save is left alone.
+  harness.Window().findChild<QAction*>("FollowSongAction")->trigger();
+  SaveByReplacing(song, writeTwoNotes);
+  QTest::qWait(1000);
+  QCOMPARE(harness.Results.size(), 3);
 }
 
 }  // namespace morvel

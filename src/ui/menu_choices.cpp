@@ -1,5 +1,6 @@
 #include "ui/menu_choices.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +34,18 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+std::string RecentKey(size_t index) {
+  return std::string(kRecentSongKey) + std::to_string(index + 1);
+}
+
 }  // namespace
+
+void RememberRecentSong(MenuChoices& choices, const std::string& song) {
+  std::vector<std::string>& songs = choices.RecentSongs;
+  songs.erase(std::remove(songs.begin(), songs.end(), song), songs.end());
+  songs.insert(songs.begin(), song);
+  if (songs.size() > kMostRecentSongs) songs.resize(kMostRecentSongs);
+}
 
 MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
   const IniDocument document =
@@ -43,13 +55,21 @@ MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
   choices.ShowScore = ReadChoice(document, kShowScoreKey);
   choices.MusicXml = ReadChoice(document, kMusicXmlKey);
   choices.Parts = ReadChoice(document, kPartsKey);
+  choices.BesideSong = ReadChoice(document, kBesideSongKey);
+  choices.FollowSong = ReadChoice(document, kFollowSongKey);
+  for (size_t i = 0; i < kMostRecentSongs; ++i) {
+    const std::string song =
+        ReadIniValue(document, kSettingsSection, RecentKey(i));
+    if (!song.empty()) choices.RecentSongs.push_back(song);
+  }
   return choices;
 }
 
 void SaveMenuChoices(const std::string& applicationDirectory,
                      const MenuChoices& choices) {
   if (!choices.Readable && !choices.ShowScore && !choices.MusicXml &&
-      !choices.Parts)
+      !choices.Parts && !choices.BesideSong && !choices.FollowSong &&
+      choices.RecentSongs.empty())
     return;
   const std::string path = SettingsPath(applicationDirectory);
   IniDocument document = ParseIni(ReadText(path));
@@ -57,6 +77,14 @@ void SaveMenuChoices(const std::string& applicationDirectory,
   WriteChoice(document, kShowScoreKey, choices.ShowScore);
   WriteChoice(document, kMusicXmlKey, choices.MusicXml);
   WriteChoice(document, kPartsKey, choices.Parts);
+  WriteChoice(document, kBesideSongKey, choices.BesideSong);
+  WriteChoice(document, kFollowSongKey, choices.FollowSong);
+  // A song whose path breaks the line is not remembered: one line cannot
+  // hold it.
+  size_t slot = 0;
+  for (const std::string& song : choices.RecentSongs)
+    if (song.find_first_of("\r\n") == std::string::npos)
+      WriteIniValue(document, kSettingsSection, RecentKey(slot++), song);
   WriteFileAtomically(path, FormatIni(document));
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvel {
 
@@ -13,13 +14,26 @@ inline constexpr std::string_view kReadableKey = "ReadableScore";
 inline constexpr std::string_view kShowScoreKey = "ShowScore";
 inline constexpr std::string_view kMusicXmlKey = "WriteMusicXml";
 inline constexpr std::string_view kPartsKey = "WriteParts";
+inline constexpr std::string_view kBesideSongKey = "ScoreBesideSong";
+inline constexpr std::string_view kFollowSongKey = "FollowSong";
+/// "RecentSong1" is the song opened last, and on up to kMostRecentSongs.
+inline constexpr std::string_view kRecentSongKey = "RecentSong";
+inline constexpr size_t kMostRecentSongs = 8;
 
 struct MenuChoices {
-  std::optional<bool> Readable;   ///< "Readable score"
-  std::optional<bool> ShowScore;  ///< "Show the score after conversion"
-  std::optional<bool> MusicXml;   ///< "Also write MusicXML"
-  std::optional<bool> Parts;      ///< "Also write parts"
+  std::optional<bool> Readable;    ///< "Readable score"
+  std::optional<bool> ShowScore;   ///< "Show the score after conversion"
+  std::optional<bool> MusicXml;    ///< "Also write MusicXML"
+  std::optional<bool> Parts;       ///< "Also write parts"
+  std::optional<bool> BesideSong;  ///< "Write the score beside the song"
+  std::optional<bool> FollowSong;  ///< "Follow the song"
+  /// File > Open Recent, the song opened last first.
+  std::vector<std::string> RecentSongs;
 };
+
+/// Puts `song` first among the recent songs, once, keeping at most
+/// kMostRecentSongs.
+void RememberRecentSong(MenuChoices& choices, const std::string& song);
 
 /// The items the settings file in `applicationDirectory` holds; missing
 /// items (or file) stay unset. A value other than 0 or 1 is unset too.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -278,6 +279,11 @@ void ScorePreview::BuildControls() {
   connect(partChoice_, &QComboBox::activated, this, &ScorePreview::OpenListed);
 }
 
+void ScorePreview::KeepPage() {
+  keptPage_ =
+      document_->pageCount() > 0 ? view_->pageNavigator()->currentPage() : 0;
+}
+
 void ScorePreview::ShowStage(EngravingStage stage) {
   statusLabel_->setText(
       stage == EngravingStage::FirstPage
@@ -290,7 +296,7 @@ void ScorePreview::ShowFirstPage(const QString& pdf) {
   showsFirstPages_ = true;
   statusLabel_->setText(QStringLiteral(
       "Engraving the score with LilyPond: all pages (the first is shown)..."));
-  ShowPage(0);
+  ShowPage(std::clamp(keptPage_, 0, document_->pageCount() - 1));
   emit FirstPageShown();
 }
 
@@ -319,12 +325,17 @@ void ScorePreview::ShowOutcome(const EngravingResult& result) {
       statusLabel_->setText(ToQString(std::string(kLilyPondMissingMessage)));
       break;
   }
+  keptPage_ = 0;
   UpdatePageControls();
   emit EngravingEnded();
 }
 
 void ScorePreview::ShowAllPages(const QString& pdf) {
-  const int page = showsFirstPages_ ? view_->pageNavigator()->currentPage() : 0;
+  // Paging on while the first pages were shown wins over the kept page.
+  const int page =
+      showsFirstPages_
+          ? std::max(view_->pageNavigator()->currentPage(), keptPage_)
+          : keptPage_;
   showsFirstPages_ = false;
   if (document_->load(pdf) != QPdfDocument::Error::None) {
     statusLabel_->setText(
@@ -382,7 +393,11 @@ void ScorePreview::UpdatePageControls() {
 
 void ScorePreview::OpenUrl(const QUrl& url) {
   // An empty opener would throw through Qt's event loop.
-  if (openUrl_) openUrl_(url);
+  if (openUrl_ && openUrl_(url)) return;
+  statusLabel_->setText(
+      QStringLiteral("No program to open %1 is installed here.")
+          .arg(QDir::toNativeSeparators(url.toLocalFile())));
+  statusLabel_->show();
 }
 
 void ScorePreview::ToggleLog() {

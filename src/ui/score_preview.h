@@ -56,6 +56,9 @@ class ScorePreview : public QWidget {
   void MarkAsPrevious();
   void CancelEngraving();
   bool IsEngraving() const;
+  /// The next Engrave opens on the page shown now (or the last there is)
+  /// rather than on the first: the same song, engraved anew.
+  void KeepPage();
   /// Starts a LilyPond ahead for the next score's first page.
   void Prepare();
   /// Whether the pages shown are the opening bars' while all pages engrave.
@@ -108,6 +111,7 @@ class ScorePreview : public QWidget {
   EngravingResult result_;
   QString songName_;
   bool showsFirstPages_ = false;
+  int keptPage_ = 0;  ///< the page a new engraving opens on
 };
 
 }  // namespace morvel

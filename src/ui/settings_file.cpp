@@ -15,9 +15,8 @@ namespace {
 // settings file, and reading it whole would cost its size in memory.
 constexpr qint64 kMostSettingsBytes = qint64{1} << 20;
 
-QString SettingsFileName(const ConversionSettings& settings) {
-  return QString::fromUtf8(settings.ApplicationDirectory +
-                           std::string(kSettingsFileName));
+QString SettingsFileName(const std::string& directory) {
+  return QString::fromUtf8(directory + std::string(kSettingsFileName));
 }
 
 [[noreturn]] void ThrowFileError(const char* what, const QString& fileName,
@@ -87,13 +86,23 @@ std::string_view Unquote(std::string_view value) {
 }  // namespace
 
 void LoadSettings(ConversionSettings& settings) {
-  const IniDocument document = ReadSettingsDocument(SettingsFileName(settings));
+  LoadSettings(settings, settings.ApplicationDirectory);
+}
+
+void LoadSettings(ConversionSettings& settings, const std::string& directory) {
+  const IniDocument document =
+      ReadSettingsDocument(SettingsFileName(directory));
   settings.SongFilePath =
       ReadIniValue(document, kSettingsSection, kSongPathKey);
 }
 
 void SaveSettings(const ConversionSettings& settings) {
-  const QString fileName = SettingsFileName(settings);
+  SaveSettings(settings, settings.ApplicationDirectory);
+}
+
+void SaveSettings(const ConversionSettings& settings,
+                  const std::string& directory) {
+  const QString fileName = SettingsFileName(directory);
   IniDocument document = ReadSettingsDocument(fileName);
   WriteIniValue(document, kSettingsSection, kSongPathKey,
                 settings.SongFilePath);

@@ -18,12 +18,17 @@ inline constexpr std::string_view kSongPathKey = "RNSFile";
 /// when the file, the section or the key is missing. Throws
 /// std::runtime_error naming the file when it exists but cannot be read.
 void LoadSettings(ConversionSettings& settings);
+/// As LoadSettings, from the settings file in `directory` (ending with '/').
+void LoadSettings(ConversionSettings& settings, const std::string& directory);
 
 /// Stores SongFilePath in the settings file, keeping everything else in it.
 /// The old file is replaced only by a complete new one. Throws
 /// std::runtime_error naming the file when it cannot be read or written, and
 /// std::invalid_argument (the old file kept) for a path with a line break.
 void SaveSettings(const ConversionSettings& settings);
+/// As SaveSettings, into the settings file in `directory` (ending with '/').
+void SaveSettings(const ConversionSettings& settings,
+                  const std::string& directory);
 
 /// One section of an INI text, its lines as the file has them.
 struct IniSection {

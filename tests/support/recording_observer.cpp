@@ -47,4 +47,8 @@ void RecordingObserver::PartsInPlace(const std::vector<PartFile>& parts) {
   Parts = parts;
 }
 
+void RecordingObserver::ReportProblem(std::string_view reason) {
+  Problems.emplace_back(reason);
+}
+
 }  // namespace morvel::test

@@ -29,6 +29,9 @@ class RecordingObserver : public RunObserver {
   /// Kept in Parts; recorded as a call with their count.
   void PartsInPlace(const std::vector<PartFile>& parts) override;
   std::vector<PartFile> Parts;
+  /// Kept in Problems, not among the calls.
+  void ReportProblem(std::string_view reason) override;
+  std::vector<std::string> Problems;
 };
 
 }  // namespace morvel::test
