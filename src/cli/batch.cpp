@@ -16,7 +16,7 @@
 #include "run/engraving.h"
 #include "run/kit_staves.h"
 #include "run/lilypond_runner.h"
-#include "run/song_verify.h"
+#include "run/verify_song.h"
 
 namespace morvel::cli {
 namespace {
