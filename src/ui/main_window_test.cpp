@@ -25,7 +25,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "run/engraving.h"
+#include "core/engraving.h"
 #include "support/song_builder.h"
 #include "ui/score_preview.h"
 #include "ui/track_name_delegate.h"

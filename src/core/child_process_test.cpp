@@ -1,7 +1,7 @@
 // Programs we start: how they ended is told right, a hanging or flooding
 // one is stopped within its limits with everything it started, and runs on
 // several threads see only their own pipes.
-#include "run/child_process.h"
+#include "core/child_process.h"
 
 #include <gtest/gtest.h>
 
