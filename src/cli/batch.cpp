@@ -13,14 +13,14 @@
 #include "cli/song_pool.h"
 #include "cli/terminal_observer.h"
 #include "cli/text_report.h"
+#include "core/engraving.h"
+#include "core/lilypond_runner.h"
 #include "core/temporary_files.h"
 #include "core/text.h"
 #include "run/direct_conversion.h"
 #include "run/directory_lock.h"
-#include "run/engraving.h"
 #include "run/kit_staves.h"
-#include "run/lilypond_runner.h"
-#include "run/song_verify.h"
+#include "run/verify_song.h"
 
 namespace morvel::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/cli_test_helpers.h"
-#include "run/engraving.h"
+#include "core/engraving.h"
 
 namespace morvel::cli {
 namespace {

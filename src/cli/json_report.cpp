@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/statistics.h"
-#include "run/song_verify.h"
+#include "run/verify_song.h"
 
 namespace morvel::cli {
 namespace {

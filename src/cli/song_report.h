@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/lilypond_runner.h"
 #include "core/settings.h"
-#include "run/lilypond_runner.h"
-#include "run/song_verify.h"
 #include "run/unheard_notes.h"
+#include "run/verify_song.h"
 
 namespace morvel::cli {
 

@@ -9,8 +9,8 @@
 
 #include "cli/batch.h"
 #include "cli/cli_test_helpers.h"
-#include "run/engraving.h"
-#include "run/song_verify.h"
+#include "core/engraving.h"
+#include "run/verify_song.h"
 
 namespace morvel::cli {
 namespace {

@@ -241,6 +241,12 @@ struct Rhythm {
   /// Lines (from the song's start) where a pattern break ends a bar early
   /// and the bars begin again, in ascending order.
   std::vector<int64_t> BarCuts;
+  /// The lines a drum hit `position` lines into its bar, `lines` before
+  /// its hand's next, is written for, with a line of 1/`lineValue` and a
+  /// beat of 1/`beatType`; none: HitLines. Another rule only where a test
+  /// hands the builder a wrong one, which verification must catch.
+  int64_t (*HitReach)(int64_t position, int64_t lines, int32_t lineValue,
+                      int32_t beatType) = nullptr;
 };
 
 /// A passage of whole bars that the whole score plays `Times` times over,

@@ -1080,8 +1080,9 @@ void AdvanceKitVoice(PartBuild& build, size_t index, KitVoice& voice,
     // Not the last: the hit lasts to its beat's end at most; and to its bar
     // line, where a break cuts the bar short within a beat.
     const Rhythm& timing = build.Of.Timing;
+    const auto hitReach = timing.HitReach ? timing.HitReach : &HitLines;
     const int64_t reach =
-        std::min<int64_t>(HitLines(lane.Position,
+        std::min<int64_t>(hitReach(lane.Position,
                                    last ? line - voice.HitAt
                                         : std::numeric_limits<int64_t>::max(),
                                    timing.LineValue, build.Of.Time.BeatType),
@@ -1240,6 +1241,7 @@ Score BuildScoreHead(const ScoreModel& model,
   timing.Dotted = settings.DottedNotes;
   timing.Ties = settings.TieNotes;
   timing.Sharps = settings.SharpAccidentals;
+  timing.HitReach = request.HitReach;
   const ReadableScore* plan = request.Plan;
   if (plan != nullptr) {
     score.Title = plan->Title;

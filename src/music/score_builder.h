@@ -30,6 +30,9 @@ struct ScoreRequest {
   /// The default form's values spelled against the beat (the readable
   /// form takes the plan's).
   bool BeatRhythm = false;
+  /// A drum hit's written length by another rule than HitLines (see
+  /// Rhythm::HitReach): a fault a test injects.
+  decltype(Rhythm::HitReach) HitReach = nullptr;
 };
 
 /// The score of `model` without its measures: titles, tempo, meter, key,

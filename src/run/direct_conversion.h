@@ -12,15 +12,9 @@
 #include "notation/score_document.h"
 #include "run/pipeline.h"
 #include "song/score_model.h"
+#include "verify/song_notes.h"
 
 namespace morvel {
-
-/// One event as the track walker hands it on, with its voice's track.
-struct RecordedEvent {
-  int Track = 0;
-  std::string Text;  ///< row text (note cells) or "OFF"
-  int64_t Lines = 0;
-};
 
 struct SongConversion {
   bool HasScore = false;

@@ -30,7 +30,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "run/engraving.h"
+#include "core/engraving.h"
 #include "support/song_builder.h"
 #include "ui/result_box.h"
 #include "ui/score_preview.h"

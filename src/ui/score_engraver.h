@@ -19,8 +19,8 @@
 #include <memory>
 #include <optional>
 
-#include "run/child_process.h"
-#include "run/engraving.h"
+#include "core/child_process.h"
+#include "core/engraving.h"
 
 namespace morvel {
 

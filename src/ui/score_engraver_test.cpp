@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <optional>
 
-#include "run/engraving.h"
+#include "core/engraving.h"
 
 namespace morvel {
 namespace {

@@ -40,7 +40,8 @@ std::vector<Room> Rooms() {
 
 // Tests that look at a module through the layer that consumes its output:
 // the walker's events through the score writer, beat spelling through the
-// readable score.
+// readable score, verification through the run that writes the score it
+// plays.
 struct Exception {
   std::string File;
   std::string Folder;
@@ -48,6 +49,8 @@ struct Exception {
 const Exception kExceptions[] = {
     {"song/track_walker_test.cpp", "notation"},
     {"music/beat_rhythm_test.cpp", "notation"},
+    {"verify/song_verify_test.cpp", "run"},
+    {"verify/builder_fault_test.cpp", "run"},
 };
 
 bool IsTest(const std::string& name) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "run/engraving.h"
+#include "core/engraving.h"
 #include "support/song_builder.h"
 
 namespace morvel::test {

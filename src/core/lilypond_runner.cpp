@@ -1,10 +1,10 @@
-#include "run/lilypond_runner.h"
+#include "core/lilypond_runner.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "run/child_process.h"
-#include "run/engraving.h"
+#include "core/child_process.h"
+#include "core/engraving.h"
 
 namespace morvel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/midi_notes.h"
-#include "run/song_notes.h"
+#include "verify/midi_notes.h"
+#include "verify/song_notes.h"
 
 namespace morvel {
 

@@ -1,4 +1,4 @@
-#include "run/midi_verify.h"
+#include "verify/midi_verify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,14 +36,19 @@ Timeline MidiTimeline(const std::vector<MidiNote>& midi, int32_t lineNoteValue,
   return timeline;
 }
 
-std::map<int64_t, Chord> SongChords(const VoiceNotes& song) {
-  std::map<int64_t, Chord> chords;
+// Pitch → the lengths a note may last, shortest and longest.
+using SongChord = std::map<int, std::pair<int64_t, int64_t>>;
+
+std::map<int64_t, SongChord> SongChords(const VoiceNotes& song) {
+  std::map<int64_t, SongChord> chords;
   for (const SongNote& note : song.Notes)
-    chords[note.Start][note.Pitch] = note.Length;
+    chords[note.Start][note.Pitch] = {
+        note.Shortest > 0 ? note.Shortest : note.Length, note.Length};
   return chords;
 }
 
-std::string Pitches(const Chord& chord, int shift) {
+template <typename Lengths>
+std::string Pitches(const std::map<int, Lengths>& chord, int shift) {
   std::string text;
   for (const auto& [pitch, length] : chord) {
     if (!text.empty()) text += ' ';
@@ -84,16 +89,20 @@ class Report {
   size_t leftOut_ = 0;
 };
 
-void CompareLengths(Report& report, int64_t start, const Chord& song,
+void CompareLengths(Report& report, int64_t start, const SongChord& song,
                     const Chord& midi, int shift, int32_t lineNoteValue) {
-  for (const auto& [pitch, length] : song) {
+  for (const auto& [pitch, lengths] : song) {
+    const auto [shortest, longest] = lengths;
     const int64_t heard = midi.at(pitch + shift);
-    if (heard != length)
-      report.Add(start, PitchName(pitch) + " lasts " +
-                            WholeNoteFraction(length, lineNoteValue) +
-                            " in the song, " +
-                            WholeNoteFraction(heard, lineNoteValue) +
-                            " in the MIDI");
+    if (heard >= shortest && heard <= longest) continue;
+    const std::string wanted =
+        shortest == longest
+            ? WholeNoteFraction(longest, lineNoteValue)
+            : WholeNoteFraction(shortest, lineNoteValue) + " to " +
+                  WholeNoteFraction(longest, lineNoteValue);
+    report.Add(start, PitchName(pitch) + " lasts " + wanted + " in the song, " +
+                          WholeNoteFraction(heard, lineNoteValue) +
+                          " in the MIDI");
   }
 }
 
@@ -124,7 +133,7 @@ std::vector<std::string> CompareVoice(const VoiceNotes& song,
     report.Add(static_cast<int64_t>(start),
                "the MIDI has a note off the pattern-line grid");
 
-  const std::map<int64_t, Chord> played = SongChords(song);
+  const std::map<int64_t, SongChord> played = SongChords(song);
   std::set<int64_t> starts;
   for (const auto& [start, chord] : played) starts.insert(start);
   for (const auto& [start, chord] : heard.Chords) starts.insert(start);
@@ -146,7 +155,8 @@ std::vector<std::string> CompareVoice(const VoiceNotes& song,
   }
   for (const int64_t start : starts) {
     const auto planned = played.find(start);
-    const Chord expected = planned == played.end() ? Chord{} : planned->second;
+    const SongChord expected =
+        planned == played.end() ? SongChord{} : planned->second;
     const auto found = heard.Chords.find(start);
     const Chord got = found == heard.Chords.end() ? Chord{} : found->second;
     std::set<int> expectedKeys, gotKeys;

@@ -2,18 +2,17 @@
 // altered behind the converter's back fails with a report that names voice,
 // bar and what differs; LilyPond's first note lands where the comparison
 // expects it.
-#include "run/song_verify.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/engraving.h"
+#include "core/lilypond_runner.h"
 #include "music/dynamics.h"
 #include "run/direct_conversion.h"
-#include "run/engraving.h"
-#include "run/lilypond_runner.h"
-#include "run/midi_notes.h"
 #include "run/readable_plan.h"
+#include "run/verify_song.h"
 #include "support/song_builder.h"
+#include "verify/midi_notes.h"
 
 namespace morvel {
 namespace {

@@ -1,5 +1,5 @@
 // Running LilyPond on a score and waiting for it, within a time limit; the
-// names it works under and the reading of its log are run/engraving.h's.
+// names it works under and the reading of its log are core/engraving.h's.
 #pragma once
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // one is stopped within its limits with everything it started, they end
 // with us however we end, and runs on several threads see only their own
 // pipes.
-#include "run/child_process.h"
+#include "core/child_process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

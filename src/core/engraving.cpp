@@ -1,4 +1,4 @@
-#include "run/engraving.h"
+#include "core/engraving.h"
 
 #include <unistd.h>
 

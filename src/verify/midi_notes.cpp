@@ -1,4 +1,4 @@
-#include "run/midi_notes.h"
+#include "verify/midi_notes.h"
 
 // clang-format off
 #include <cstring>  // allegro.h uses memcpy without including its header

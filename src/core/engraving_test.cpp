@@ -1,4 +1,4 @@
-#include "run/engraving.h"
+#include "core/engraving.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

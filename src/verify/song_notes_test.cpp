@@ -1,4 +1,4 @@
-#include "run/song_notes.h"
+#include "verify/song_notes.h"
 
 #include <gtest/gtest.h>
 

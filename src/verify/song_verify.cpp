@@ -1,4 +1,4 @@
-#include "run/song_verify.h"
+#include "verify/song_verify.h"
 
 #include <stdlib.h>
 
@@ -12,20 +12,13 @@
 #include <tuple>
 
 #include "core/atomic_file.h"
+#include "core/child_process.h"
+#include "core/lilypond_runner.h"
 #include "core/temporary_files.h"
-#include "music/bar_grid.h"
-#include "music/drum_kit.h"
 #include "music/music_score.h"
 #include "notation/midi_tempo.h"
-#include "notation/score_document.h"
-#include "run/child_process.h"
-#include "run/engraving.h"
-#include "run/lilypond_runner.h"
-#include "run/midi_notes.h"
-#include "run/midi_verify.h"
-#include "run/pipeline.h"
-#include "run/score_parts.h"
-#include "song/note_cell.h"
+#include "verify/midi_notes.h"
+#include "verify/midi_verify.h"
 
 namespace morvel {
 namespace {
@@ -81,9 +74,6 @@ void CompareVoices(VerifyResult& result, const std::vector<VoiceNotes>& voices,
   }
 }
 
-// A score at the wrong tempo, or one that plays lines the song skips,
-// reaches the song's moments at other times. Half a percent covers tempo
-// marks rounded to whole beats a minute.
 // How far a MIDI's tempo may stray from the song's, as a share of it.
 constexpr double kTempoSlack = 0.001;
 
@@ -95,6 +85,8 @@ std::string TempoText(double perMinute) {
   return text.str();
 }
 
+// A score at the wrong tempo, or one that plays lines the song skips,
+// reaches the song's moments at other times.
 void CompareTiming(VerifyResult& result, const std::string& midiPath,
                    const std::vector<TimingPoint>& timing,
                    const std::string& player, int32_t midiScale = 1) {
@@ -192,15 +184,15 @@ VerifyResult VerifyScore(
 VerifyResult VerifyMusicXml(const std::string& score,
                             const std::vector<VoiceNotes>& voices,
                             const ConversionSettings& settings,
-                            const std::string& museScore, ScoreFormat format,
+                            const std::string& museScore,
+                            const std::string& ending,
                             std::optional<std::chrono::seconds> timeLimit,
                             const std::vector<TimingPoint>& timing) {
   VerifyResult result;
-  result.Player = PlayerOf(ScorePlayer::MuseScore).Title;
+  result.Player = "MuseScore";
   ScratchDirectory scratch("morvel-verify-");
   // MuseScore tells the container from the text by the file's ending.
-  const fs::path file =
-      scratch.Path() / ("score" + std::string(FormatOf(format).Ending));
+  const fs::path file = scratch.Path() / ("score" + ending);
   const fs::path midi = scratch.Path() / "score.mid";
   WriteFileAtomically(file.string(), score);
   ProgramLimits limits;
@@ -238,66 +230,94 @@ VerifyResult VerifyMusicXml(const std::string& score,
 
 namespace {
 
-// The notes a kit staff must sound: each cell of its tracks at the key of
-// the drum its instrument is written as, a piece struck twice at once
-// sounding once; a hit held to the next hit of its hand or foot, no longer
-// than its beat or bar, nor than the first value that length is written
-// with. `grid`: how the song's lines map onto the units `settings` count;
-// `cuts`: the units where a break begins the bars again.
-VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
-                         const ConversionSettings& settings,
-                         const music::LineGrid& grid,
-                         const std::vector<int64_t>& cuts) {
-  const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(settings));
-  const std::map<std::string, const music::DrumPiece*> pieces =
-      music::PiecesOfInstruments(voice.DrumOfInstrument);
+// The bar that holds unit `unit`: bars of `unitsPerBar` from the song's
+// start, begun again at each of `cuts` (ascending). Kept apart from the
+// builder's bar arithmetic, so that a fault there is a difference here.
+std::pair<int64_t, int64_t> BarOf(int64_t unitsPerBar,
+                                  const std::vector<int64_t>& cuts,
+                                  int64_t unit) {
+  const auto next = std::upper_bound(cuts.begin(), cuts.end(), unit);
+  const int64_t origin = next == cuts.begin() ? 0 : *std::prev(next);
+  const int64_t start = origin + (unit - origin) / unitsPerBar * unitsPerBar;
+  int64_t end = start + unitsPerBar;
+  if (next != cuts.end()) end = std::min(end, *next);
+  return {start, end};
+}
+
+// The key a kit's hit of note cell `cell` at `pitch` sounds: its drum
+// machine's pitch, else its instrument, else the key of an instrument the
+// score names nowhere.
+int KitKey(const WrittenVoice& voice, std::string_view instruments, size_t cell,
+           int pitch) {
+  const std::string instrument(instruments.substr(2 * cell, 2));
+  const auto& keys = voice.KeyOfInstrument;
+  if (const auto byPitch = keys.find(instrument + ":" + std::to_string(pitch));
+      byPitch != keys.end())
+    return byPitch->second;
+  const auto byName = keys.find(instrument);
+  return byName != keys.end() ? byName->second : voice.OtherKey;
+}
+
+// The longest plain value (a power of two of units) that starts `position`
+// units into a beat on a multiple of itself and fits in `room` units.
+int64_t PlainValueAt(int64_t position, int64_t room) {
+  int64_t value = 1;
+  while (2 * value <= room && position % (2 * value) == 0) value *= 2;
+  return value;
+}
+
+// The hits a kit staff must sound: each note cell of its tracks at the key
+// the score writes for it, a key struck twice at once sounding once. A
+// drum sounds the same however long it is written, so a hit's length is
+// held within what an engraver writes for it, from the song and the meter
+// alone: no longer than to its key's next stroke, its beat's end, its
+// bar's end or the song's end; no shorter than the longest plain value that
+// starts where it does and ends by the staff's next stroke of any key, its
+// beat's or its bar's end. `units`: the settings in the score's units.
+VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
+                    const WrittenScore& written,
+                    const ConversionSettings& units) {
   std::vector<int> tracks = {voice.Track};
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
-  // Hands and feet: start line → keys struck.
-  std::map<int64_t, std::set<int>> struck[2];
+  std::map<int64_t, std::set<int>> struck;  // unit → keys
   const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t playedLine, int32_t step, std::string_view cells,
+      [&](int64_t line, int32_t step, std::string_view cells,
           std::string_view instruments, std::string_view, std::string_view) {
-        const int64_t line = music::OnsetAt(grid, playedLine, step);
-        for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
-          const std::optional<NoteCell> cell =
-              ParseNoteCell(cells.substr(at, 3));
-          if (!cell) continue;
-          const music::DrumPiece& piece =
-              music::StruckDrum(pieces, instruments, at / 3, CellPitch(*cell));
-          struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
-        }
+        const int64_t unit = music::OnsetAt(written.Grid, line, step);
+        for (size_t at = 0; at + 3 <= cells.size(); at += 3)
+          if (const std::optional<int> pitch = CellPitch(cells.substr(at, 3)))
+            struck[unit].insert(KitKey(voice, instruments, at / 3, *pitch));
       },
-      grid.Steps);
-  const int64_t songLines = music::UnitAt(grid, played);
+      written.Grid.Steps);
   VoiceNotes notes;
   notes.Track = voice.Track;
-  notes.Lines = songLines;
+  notes.Lines = music::UnitAt(written.Grid, played);
   notes.KeyShift = 0;
-  for (const auto& hits : struck)
-    for (auto hit = hits.begin(); hit != hits.end(); ++hit) {
-      const auto next = std::next(hit);
-      // Beats count from the bar line, which a break may have moved.
-      const music::BarSpan bar = music::BarAt(unitsPerBar, cuts, hit->first);
-      const int64_t position = hit->first - bar.Start;
-      const int64_t reach = std::min(
-          music::HitLines(
-              position,
-              (next == hits.end() ? songLines : next->first) - hit->first,
-              settings.LineNoteValue, settings.TimeSignatureDenominator),
-          bar.Lines - position);
-      // A readable score spells its durations against the beat.
-      const int64_t length = music::HitValueLines(
-          position, reach, settings.LineNoteValue,
-          {settings.TimeSignatureNumerator, settings.TimeSignatureDenominator},
-          settings.DottedNotes, true);
-      // A hit delayed to the song's end sounds no more, as the score
-      // writes it: no event of no length.
-      if (length == 0) continue;
-      for (const int key : hit->second)
-        notes.Notes.push_back({hit->first, length, key});
+  const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
+  const int64_t beat = std::max<int64_t>(
+      1, units.LineNoteValue / std::max(1, units.TimeSignatureDenominator));
+  std::map<int, int64_t> nextOfKey;  // walked backwards from the song's end
+  int64_t nextStroke = notes.Lines;
+  for (auto hit = struck.rbegin(); hit != struck.rend(); ++hit) {
+    const int64_t at = hit->first;
+    const auto [barStart, barEnd] = BarOf(unitsPerBar, written.BarCuts, at);
+    const int64_t inBeat = (at - barStart) % beat;
+    const int64_t bound = std::min({barEnd, at + beat - inBeat, notes.Lines});
+    const int64_t room = std::min(bound, nextStroke) - at;
+    for (const int key : hit->second) {
+      const auto next = nextOfKey.find(key);
+      const int64_t longest =
+          std::min(bound, next == nextOfKey.end() ? bound : next->second) - at;
+      // A hit delayed to the song's end sounds no more: no event of no
+      // length.
+      if (room > 0)
+        notes.Notes.push_back({at, longest, key, PlainValueAt(inBeat, room)});
+      nextOfKey[key] = at;
     }
+    nextStroke = at;
+  }
+  std::reverse(notes.Notes.begin(), notes.Notes.end());
   std::sort(notes.Notes.begin(), notes.Notes.end(),
             [](const SongNote& a, const SongNote& b) {
               return a.Start != b.Start ? a.Start < b.Start : a.Pitch < b.Pitch;
@@ -399,34 +419,100 @@ std::vector<SongNote> RowNotes(const ScoreModel& model, int track,
   return notes;
 }
 
-// The score as `conversion` asks for it, with `tracks` in place of the
-// chosen ones (a compressed MusicXML score as the container's bytes); adds
-// a note for each voice the MusicXML writer moved.
-std::string ScoreText(const std::string& songPath,
-                      const SongConversion& conversion,
-                      const ReadableScore& plan, const TrackSettings& tracks,
-                      std::vector<std::string>& moved) {
-  RunChoices choices = conversion.Choices;
-  choices.Tracks = tracks;
-  std::ostringstream score;
-  WriteChosenScore(conversion.Model, choices, conversion.Settings, plan,
-                   conversion.Date, score, songPath + " (score in memory)",
-                   moved);
-  return score.str();
+// The moments a played song's score must reach at the song's time: each
+// change of speed, and the end, where the score marks a tempo.
+// `grid`: how the song's lines map onto the score's units.
+std::vector<TimingPoint> SongTiming(const ScoreModel& model, bool tempoMarked,
+                                    const ConversionSettings& settings,
+                                    const music::LineGrid& grid) {
+  const std::optional<Playback>& plays = model.Plays;
+  if (!plays || !tempoMarked) return {};
+  const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
+  std::vector<TimingPoint> timing;
+  const auto add = [&](int64_t line, const std::string& where) {
+    timing.push_back(
+        {static_cast<double>(music::UnitAt(grid, line)) * 4 / grid.UnitValue,
+         SecondsAt(*plays, static_cast<double>(line)), where});
+  };
+  for (size_t i = 1; i < plays->Tempos.size(); ++i) {
+    const int64_t line = plays->Tempos[i].Line;
+    add(line, "the change of speed at line " + std::to_string(line) +
+                  " (about bar " + std::to_string(line / linesPerBar + 1) +
+                  ")");
+  }
+  add(plays->Lines, "the song's end");
+  return timing;
 }
 
-// Plays `scoreText` as its format asks and compares the MIDI with `voices`.
-VerifyResult Hear(const SongConversion& conversion,
-                  const std::string& scoreText,
-                  const std::vector<VoiceNotes>& voices,
-                  const ConversionSettings& settings, const std::string& player,
-                  std::optional<std::chrono::seconds> timeLimit) {
-  if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::MuseScore)
-    return VerifyMusicXml(scoreText, voices, settings, player,
-                          conversion.Choices.Format, timeLimit);
-  return VerifyScore(scoreText, voices, settings, player, std::nullopt,
-                     std::nullopt, timeLimit);
+// A readable score in MusicXML moves a voice whose written octaves would
+// leave MusicXML's 0 to 9 as a whole, keeping its intervals: a voice that
+// comes within a spelling's octave of either end (B# is written an octave
+// below its key, Cb one above) is held to its intervals only.
+bool MayMoveIntoMusicXmlOctaves(const VoiceNotes& voice) {
+  if (voice.Notes.empty() || !voice.KeyShift) return false;
+  const auto [lowest, highest] = std::minmax_element(
+      voice.Notes.begin(), voice.Notes.end(),
+      [](const SongNote& a, const SongNote& b) { return a.Pitch < b.Pitch; });
+  const int lowKey = lowest->Pitch + *voice.KeyShift;
+  const int highKey = highest->Pitch + *voice.KeyShift;
+  // MIDI key 12 is C0, the first key of MusicXML's octave 0.
+  return lowKey / 12 - 2 < music::kMusicXmlLowestOctave ||
+         highKey / 12 > music::kMusicXmlHighestOctave;
 }
+
+// The notes a pitched voice of a readable score must sound: with ties as
+// its note columns sound them, else each row's notes cut at the score's
+// bars. `units`: the settings in the score's units.
+VoiceNotes PitchedNotes(const ScoreModel& model, const WrittenVoice& voice,
+                        const WrittenScore& written,
+                        const ConversionSettings& units) {
+  VoiceNotes notes;
+  notes.Track = voice.Track;
+  notes.KeyShift = 12 + 12 * voice.OctaveShift;
+  notes.Staves = voice.Staves;
+  notes.Lines = music::UnitAt(written.Grid,
+                              model.Plays ? model.Plays->Lines : int64_t{0});
+  if (units.TieNotes) {
+    notes.Notes = ColumnNotes(model, voice.Track, written.Grid);
+    return notes;
+  }
+  notes.Notes = RowNotes(model, voice.Track, written.Grid);
+  const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
+  for (SongNote& note : notes.Notes) {
+    const int64_t barEnd =
+        BarOf(unitsPerBar, written.BarCuts, note.Start).second;
+    note.Length = std::min(note.Length, barEnd - note.Start);
+  }
+  return notes;
+}
+
+// The tempo the score's MIDI must start at, in quarter notes a minute: the
+// song's first line as long in the score's quarters as the song plays it.
+std::optional<double> SongQuarterTempo(const ScoreModel& model,
+                                       const WrittenScore& written) {
+  if (!model.Plays || !written.TempoMarked) return std::nullopt;
+  const double seconds = SecondsAt(*model.Plays, 1.0);
+  if (seconds <= 0) return std::nullopt;
+  const double quarters = static_cast<double>(music::UnitAt(written.Grid, 1)) *
+                          4 / written.Grid.UnitValue;
+  return 60 * quarters / seconds;
+}
+
+// How many times longer LilyPond's MIDI plays each note than written: the
+// factor that makes every tempo of the song whole quarters a minute, each
+// its lines a minute in the score's quarters.
+int32_t SongMidiScale(const ScoreModel& model, const WrittenScore& written) {
+  if (!model.Plays || !written.TempoMarked) return 1;
+  std::vector<double> tempi;
+  for (const TempoChange& change : model.Plays->Tempos)
+    tempi.push_back(
+        LinesPerMinute(change) *
+        static_cast<double>(music::UnitsOf(written.Grid, change.Line, 1)) * 4 /
+        written.Grid.UnitValue);
+  return MidiTimeScale(tempi);
+}
+
+}  // namespace
 
 // MuseScore plays MusicXML's octaves 0 to 9 within MIDI's keys: C0 (key
 // 12) to G9 (key 127). A voice wider than that cannot sound whole.
@@ -448,197 +534,58 @@ std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices) {
   return notes;
 }
 
-bool MovedVoice(const std::vector<std::string>& moved, int track) {
-  const std::string label = VoiceLabel(track);
-  return std::any_of(moved.begin(), moved.end(), [&](const std::string& note) {
-    return note.rfind(label, 0) == 0;
-  });
-}
-
-// The moments a played song's score must reach at the song's time: each
-// change of speed, and the end.
-// `grid`: how the song's lines map onto the score's units.
-std::vector<TimingPoint> SongTiming(const SongConversion& conversion,
-                                    const music::LineGrid& grid) {
-  const std::optional<Playback>& plays = conversion.Model.Plays;
-  if (!plays || !conversion.Readable.BeatsPerMinute) return {};
-  const ConversionSettings& settings = conversion.Settings;
-  const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
-  std::vector<TimingPoint> timing;
-  const auto add = [&](int64_t line, const std::string& where) {
-    timing.push_back(
-        {static_cast<double>(music::UnitAt(grid, line)) * 4 / grid.UnitValue,
-         SecondsAt(*plays, static_cast<double>(line)), where});
-  };
-  for (size_t i = 1; i < plays->Tempos.size(); ++i) {
-    const int64_t line = plays->Tempos[i].Line;
-    add(line, "the change of speed at line " + std::to_string(line) +
-                  " (about bar " + std::to_string(line / linesPerBar + 1) +
-                  ")");
-  }
-  add(plays->Lines, "the song's end");
-  return timing;
-}
-
-// A readable score of `plan` (the whole score's, or a part's) sounds every
-// voice at the song's own octave and writes drums by name: pitched voices
-// are held to their true keys, drum voices to the keys of their drums.
-VerifyResult VerifyReadable(const std::string& songPath,
-                            const SongConversion& conversion,
-                            const ReadableScore& plan,
-                            std::vector<VoiceNotes>& voices,
-                            const std::string& lilypond,
-                            const std::optional<std::string>& renderedMidi,
+VerifyResult PlayAndCompare(const std::string& scoreText,
+                            const std::vector<VoiceNotes>& voices,
+                            const ConversionSettings& settings,
+                            const ScorePlay& player,
                             std::optional<std::chrono::seconds> timeLimit) {
-  const ConversionSettings& settings = conversion.Settings;
-  // Silent tracks have no staff, so no MIDI track either, and a kit's
-  // further tracks sound on its first one's.
-  std::erase_if(voices, [&plan](const VoiceNotes& voice) {
-    return std::none_of(plan.Voices.begin(), plan.Voices.end(),
-                        [&voice](const ReadableVoice& planned) {
-                          return planned.Track == voice.Track;
-                        });
-  });
+  if (player.MusicXml)
+    return VerifyMusicXml(scoreText, voices, settings, player.Program,
+                          player.Ending, timeLimit);
+  return VerifyScore(scoreText, voices, settings, player.Program, std::nullopt,
+                     std::nullopt, timeLimit);
+}
+
+// A readable score sounds every voice at the song's own octave (moved by
+// the octaves the user chose) and writes drums by name: pitched voices are
+// held to their true keys, drum voices to the keys of their drums.
+VerifyResult VerifyReadableScore(
+    const ScoreModel& model, const WrittenScore& written,
+    const ConversionSettings& settings, const std::string& scoreText,
+    const ScorePlay& player, const std::optional<std::string>& midi,
+    std::optional<std::chrono::seconds> timeLimit) {
   // Where the lines change their note value the score counts finer units,
   // and so does the comparison.
-  const music::LineGrid grid =
-      plan.Grid.value_or(music::LineGrid{settings.LineNoteValue, {}});
   ConversionSettings units = settings;
-  units.LineNoteValue = grid.UnitValue;
-  // Without ties a note ends with its bar, and a break begins the bars
-  // again: each row's notes are cut at the score's bars.
-  std::vector<int64_t> cuts;
-  for (const int64_t cut : plan.BarCuts)
-    cuts.push_back(music::UnitAt(grid, cut));
-  const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
-  for (VoiceNotes& voice : voices) {
-    for (const ReadableVoice& planned : plan.Voices) {
-      if (planned.Track != voice.Track) continue;
-      if (planned.Drums) {
-        voice = KitVoiceNotes(conversion.Model, planned, units, grid, cuts);
-        continue;
-      }
-      voice.KeyShift = 12 + 12 * planned.OctaveOffset;
-      voice.Staves = music::StavesOfSplit(planned.SplitKey);
-      if (settings.TieNotes) {
-        voice.Notes = ColumnNotes(conversion.Model, voice.Track, grid);
-      } else {
-        voice.Notes = RowNotes(conversion.Model, voice.Track, grid);
-        for (SongNote& note : voice.Notes) {
-          const music::BarSpan bar =
-              music::BarAt(unitsPerBar, cuts, note.Start);
-          note.Length =
-              std::min(note.Length, bar.Start + bar.Lines - note.Start);
-        }
-      }
-      voice.Lines = music::UnitAt(grid, voice.Lines);
-    }
-  }
-  // The song's own tempo, not the plan's marks, so that a rounded or
-  // wrongly timed mark fails: its lines a minute in the score's quarters.
-  std::optional<double> quarterTempo;
-  std::vector<double> songTempi;
-  if (plan.BeatsPerMinute && conversion.Model.Plays) {
-    for (const TempoChange& change : conversion.Model.Plays->Tempos)
-      songTempi.push_back(
-          LinesPerMinute(change) *
-          static_cast<double>(music::UnitsOf(grid, change.Line, 1)) * 4 /
-          grid.UnitValue);
-    if (!songTempi.empty()) quarterTempo = songTempi.front();
-  }
-  // LilyPond's MIDI plays a score whose tempi are not whole stretched.
-  const int32_t midiScale = MidiTimeScale(songTempi);
-  const std::vector<TimingPoint> timing = SongTiming(conversion, grid);
-  VerifyResult result;
-  if (renderedMidi) {
-    result = VerifyScore({}, voices, units, lilypond, renderedMidi,
-                         quarterTempo, std::nullopt, timing, midiScale);
-  } else {
-    std::vector<std::string> moved;
-    const std::string score =
-        ScoreText(songPath, conversion, plan, conversion.Choices.Tracks, moved);
-    // A voice moved into MusicXML's octaves keeps its intervals only.
-    for (VoiceNotes& voice : voices)
-      if (MovedVoice(moved, voice.Track)) voice.KeyShift.reset();
-    if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::MuseScore)
-      result = VerifyMusicXml(score, voices, units, lilypond,
-                              conversion.Choices.Format, timeLimit, timing);
-    else
-      result = VerifyScore(score, voices, units, lilypond, std::nullopt,
-                           quarterTempo, timeLimit, timing, midiScale);
-    result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
-  }
-  return result;
-}
-
-}  // namespace
-
-VerifyResult VerifySong(
-    const std::string& songPath, const ConversionSettings& settings,
-    const TrackSettings& tracks, const SongConversion& conversion,
-    const std::string& lilypond, const std::optional<std::string>& renderedMidi,
-    std::optional<std::chrono::seconds> timeLimit, std::optional<size_t> part) {
-  const bool readable = conversion.Choices.Readable.Enabled;
-  const ConversionSettings& written = readable ? conversion.Settings : settings;
-  // A readable score's notes are cut at its own bars (VerifyReadable).
-  std::vector<VoiceNotes> voices =
-      SongVoices(conversion.Events, conversion.VoiceTracks,
-                 ComputeLinesPerBar(written), written.TieNotes || readable);
-  if (std::all_of(voices.begin(), voices.end(),
-                  [](const VoiceNotes& voice) { return voice.Lines == 0; })) {
-    VerifyResult result;
-    result.Passed = true;
-    result.Notes.push_back("every voice is empty: there is no MIDI to compare");
-    return result;
-  }
+  units.LineNoteValue = written.Grid.UnitValue;
+  WrittenScore inUnits = written;
+  for (int64_t& cut : inUnits.BarCuts) cut = music::UnitAt(written.Grid, cut);
+  std::vector<VoiceNotes> voices;
+  for (const WrittenVoice& voice : written.Voices)
+    voices.push_back(voice.Kit ? KitNotes(model, voice, inUnits, units)
+                               : PitchedNotes(model, voice, inUnits, units));
   std::vector<std::string> notes;
-  if (FormatOf(conversion.Choices.Format).OctavesZeroToNine)
+  if (player.OctavesZeroToNine) {
     notes = LeaveOutWideVoices(voices);
-  if (readable) {
-    const ReadableScore plan =
-        part ? PartPlan(conversion.Readable, *part) : conversion.Readable;
-    VerifyResult result = VerifyReadable(songPath, conversion, plan, voices,
-                                         lilypond, renderedMidi, timeLimit);
-    result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
-    return result;
-  }
-  const std::vector<RangeShift> shifts =
-      OutOfRangeVoices(voices, tracks, settings.SharpAccidentals);
-  if (shifts.empty() && renderedMidi)
-    return VerifyScore({}, voices, settings, lilypond, renderedMidi,
-                       std::nullopt, timeLimit);
-  if (shifts.empty()) {
-    std::vector<std::string> moved;
-    const std::string score =
-        ScoreText(songPath, conversion, conversion.Readable, tracks, moved);
-    VerifyResult result =
-        Hear(conversion, score, voices, settings, lilypond, timeLimit);
-    result.Notes = notes;
-    result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
-    return result;
-  }
-
-  TrackSettings shifted = tracks;
-  for (const RangeShift& shift : shifts) {
-    if (shift.OctaveShift) {
-      shifted[shift.Track].OctaveShift = *shift.OctaveShift;
-      continue;
-    }
-    // No octave holds a voice wider than the key range: leave it out.
-    notes.push_back(VoiceLabel(shift.Track) +
-                    " spans more than MIDI's 128 keys"
-                    " and is not compared");
     for (VoiceNotes& voice : voices)
-      if (voice.Track == shift.Track) voice.Unchecked = true;
+      if (MayMoveIntoMusicXmlOctaves(voice)) voice.KeyShift.reset();
   }
-  std::vector<std::string> moved;
-  const std::string score =
-      ScoreText(songPath, conversion, conversion.Readable, shifted, moved);
-  VerifyResult result =
-      Hear(conversion, score, voices, settings, lilypond, timeLimit);
-  result.Shifts = shifts;
-  result.Notes = notes;
-  result.Notes.insert(result.Notes.end(), moved.begin(), moved.end());
+  const std::optional<double> quarterTempo = SongQuarterTempo(model, written);
+  const std::vector<TimingPoint> timing =
+      SongTiming(model, written.TempoMarked, settings, written.Grid);
+  // LilyPond's MIDI plays a score whose tempi are not whole stretched.
+  const int32_t midiScale = SongMidiScale(model, written);
+  VerifyResult result;
+  if (midi)
+    result = VerifyScore({}, voices, units, player.Program, midi, quarterTempo,
+                         std::nullopt, timing, midiScale);
+  else if (player.MusicXml)
+    result = VerifyMusicXml(scoreText, voices, units, player.Program,
+                            player.Ending, timeLimit, timing);
+  else
+    result = VerifyScore(scoreText, voices, units, player.Program, std::nullopt,
+                         quarterTempo, timeLimit, timing, midiScale);
+  result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
   return result;
 }
 

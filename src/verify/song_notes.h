@@ -8,15 +8,23 @@
 #include <string_view>
 #include <vector>
 
-#include "run/direct_conversion.h"
-
 namespace morvel {
+
+/// One event as the track walker hands it on, with its voice's track.
+struct RecordedEvent {
+  int Track = 0;
+  std::string Text;  ///< row text (note cells) or "OFF"
+  int64_t Lines = 0;
+};
 
 /// One pitch of one sounding event; times in pattern lines from the song start.
 struct SongNote {
   int64_t Start = 0;
   int64_t Length = 0;
   int Pitch = 0;  ///< 12 × octave digit + semitone above C ("C-4" is 48)
+  /// Above 0: any length from this one up to Length passes, as a drum hit
+  /// may be written.
+  int64_t Shortest = 0;
 };
 
 struct VoiceNotes {

@@ -1,4 +1,4 @@
-#include "run/midi_verify.h"
+#include "verify/midi_verify.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
