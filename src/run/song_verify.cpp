@@ -256,15 +256,11 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
   std::map<int64_t, std::set<int>> struck[2];
   const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t playedLine, int32_t step, std::string_view cells,
-          std::string_view instruments, std::string_view, std::string_view) {
-        const int64_t line = music::OnsetAt(grid, playedLine, step);
-        for (size_t at = 0; at + 3 <= cells.size(); at += 3) {
-          const std::optional<NoteCell> cell =
-              ParseNoteCell(cells.substr(at, 3));
-          if (!cell) continue;
-          const music::DrumPiece& piece =
-              music::StruckDrum(pieces, instruments, at / 3, CellPitch(*cell));
+      [&](const PatternRow& row) {
+        const int64_t line = music::OnsetAt(grid, row.Line, row.Step);
+        for (const NoteColumnCell& cell : row.Cells) {
+          if (!cell.Sounds()) continue;
+          const music::DrumPiece& piece = music::StruckDrum(pieces, cell);
           struck[music::PlayedByFoot(piece) ? 1 : 0][line].insert(piece.Key);
         }
       },
@@ -312,7 +308,7 @@ VoiceNotes KitVoiceNotes(const ScoreModel& model, const ReadableVoice& voice,
 std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
                                   const music::LineGrid& grid) {
   std::vector<SongNote> notes;
-  std::map<char, SongNote> sounding;  // by note column
+  std::map<uint8_t, SongNote> sounding;  // by note column
   const auto end = [&](const SongNote& note, int64_t line) {
     SongNote played = note;
     played.Length = line - note.Start;
@@ -320,25 +316,23 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
   };
   const int64_t songEnd = WalkNoteColumnsOf(
       model, track,
-      [&](const ColumnRow& row) {
+      [&](const PatternRow& row) {
         const int64_t unit = music::OnsetAt(grid, row.Line, row.Step);
         if (row.Silences) {
           for (const auto& [column, note] : sounding) end(note, unit);
           sounding.clear();
           return;
         }
-        for (size_t at = 0; at < row.Columns.size(); ++at) {
-          const char column = row.Columns[at];
+        for (const NoteColumnCell& cell : row.Cells) {
+          const uint8_t column = cell.Column;
           if (const auto was = sounding.find(column); was != sounding.end()) {
             end(was->second, unit);
             sounding.erase(was);
           }
-          if (const std::optional<int> pitch =
-                  CellPitch(row.Cells.substr(3 * at, 3)))
-            sounding[column] = {unit, 0, *pitch};
+          if (cell.Sounds()) sounding[column] = {unit, 0, cell.Key};
         }
       },
-      false, grid.Steps);
+      grid.Steps);
   for (const auto& [column, note] : sounding)
     end(note, music::UnitAt(grid, songEnd));
   std::sort(notes.begin(), notes.end(),
@@ -385,15 +379,13 @@ std::vector<SongNote> RowNotes(const ScoreModel& model, int track,
   };
   const int64_t songEnd = WalkNoteColumnsOf(
       model, track,
-      [&](const ColumnRow& row) {
+      [&](const PatternRow& row) {
         if (row.Silences && sounding.empty()) return;
         end(music::OnsetAt(grid, row.Line, row.Step));
-        for (size_t at = 0; at + 3 <= row.Cells.size(); at += 3)
-          if (const std::optional<int> pitch =
-                  CellPitch(row.Cells.substr(at, 3)))
-            sounding.insert(*pitch);
+        for (const NoteColumnCell& cell : row.Cells)
+          if (cell.Sounds()) sounding.insert(cell.Key);
       },
-      false, grid.Steps);
+      grid.Steps);
   end(music::UnitAt(grid, songEnd));
   return notes;
 }
