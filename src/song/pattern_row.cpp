@@ -1,7 +1,5 @@
 #include "song/pattern_row.h"
 
-#include "core/text.h"
-
 namespace morvel {
 namespace {
 
@@ -11,7 +9,20 @@ ColumnText TextOf(std::string_view text) {
 
 std::string_view View(const ColumnText& text) { return {text.data(), 2}; }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+int16_t HexPair(std::string_view text) {
+  if (text.size() != 2) return kNone;
+  const int high = HexDigit(text[0]), low = HexDigit(text[1]);
+  return high < 0 || low < 0 ? kNone : static_cast<int16_t>(16 * high + low);
+}
 
 bool EffectCommand::IsEmpty() const {
   const bool noNumber = Number == kBlankText || View(Number) == "00";
@@ -50,19 +61,13 @@ std::string InstrumentText(int16_t instrument) {
 }
 
 LevelColumn LevelColumnOf(std::string_view text, int16_t highest) {
-  LevelColumn column{TextOf(text), kNone};
-  if (const std::optional<int32_t> value = ParseHexNumber(text);
-      value && text.size() == 2 && *value <= highest)
-    column.Level = static_cast<int16_t>(*value);
+  LevelColumn column{TextOf(text), HexPair(text)};
+  if (column.Level > highest) column.Level = kNone;
   return column;
 }
 
 EffectCommand EffectOf(std::string_view number, std::string_view amount) {
-  EffectCommand effect{TextOf(number), TextOf(amount), kNone};
-  if (const std::optional<int32_t> value = ParseHexNumber(amount);
-      value && amount.size() == 2)
-    effect.Value = static_cast<int16_t>(*value);
-  return effect;
+  return {TextOf(number), TextOf(amount), HexPair(amount)};
 }
 
 }  // namespace morvel

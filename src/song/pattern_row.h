@@ -77,6 +77,10 @@ struct PatternRow {
 /// Whether any cell of `cells` sounds (is no note-off).
 bool AnySounds(std::span<const NoteColumnCell> cells);
 
+/// Two hex digits of either case as a number ("0A" is 10); kNone for
+/// anything else. Every field of every cell is read so.
+int16_t HexPair(std::string_view text);
+
 /// The note-off cell a muted slot plays.
 NoteColumnCell NoteOffCell();
 

@@ -85,9 +85,7 @@ void ReadFields(std::string_view bytes, std::string_view line,
     line = NextLine(bytes, line);
     if (after == 1) {
       const std::string_view instrument = InstrumentField(line);
-      const std::optional<int32_t> value =
-          instrument.empty() ? std::nullopt : ParseHexNumber(instrument);
-      if (value) cell.Instrument = static_cast<int16_t>(*value);
+      cell.Instrument = HexPair(instrument);
     }
     size_t first = line.starts_with(blanks) ? indent : 0;
     while (first < line.size() && IsBlankByte(line[first])) ++first;
@@ -107,9 +105,8 @@ void ReadFields(std::string_view bytes, std::string_view line,
         break;
       case 'D':
         if (after <= 4) {
-          const std::optional<int32_t> delay =
-              ParseHexNumber(FieldValue(field, "Delay"));
-          cell.Delay = static_cast<uint8_t>(delay.value_or(0));
+          const int16_t delay = HexPair(FieldValue(field, "Delay"));
+          cell.Delay = static_cast<uint8_t>(delay == kNone ? 0 : delay);
         }
         break;
       case 'E':
@@ -248,8 +245,11 @@ void ReadRowCells(const SongLines& lines, const TrackRow& row, RowCells& into,
         into.Cells.push_back(cell);
       });
   const size_t close = lines.Marked()[row.EndMarked].Start;
-  if (close > end)
-    ReadEffectColumns(bytes.substr(end, close - end), into.Effects);
+  // Renoise writes a line's effect columns last: a row without them ends
+  // its note columns, and no search of its bytes is needed.
+  const std::string_view rest =
+      close > end ? Trim(bytes.substr(end, close - end)) : std::string_view();
+  if (rest.ends_with("</EffectColumns>")) ReadEffectColumns(rest, into.Effects);
 }
 
 }  // namespace morvel
