@@ -8,6 +8,7 @@
 
 #include "music/score_builder.h"
 #include "notation/readable_score.h"
+#include "support/score_model_fixture.h"
 
 namespace morvel {
 namespace {
@@ -33,8 +34,9 @@ std::string Written(int32_t numerator, int32_t denominator, int32_t lineValue,
                                            const music::MeasureSink& sink) {
     music::BuildPartMeasures(
         score, part,
-        [&events](const InstrumentEventSink& to) {
-          for (const Event& event : events) to(event.text, {}, {}, event.lines);
+        [&events](const CellEventSink& to) {
+          for (const Event& event : events)
+            test::HandEvent(to, event.text, event.lines);
         },
         statistics, sink);
   };

@@ -101,12 +101,9 @@ std::string KitPitchName(std::string_view instrument, int pitch) {
 
 const DrumPiece& StruckDrum(
     const std::map<std::string, const DrumPiece*>& drumOfInstrument,
-    std::string_view instruments, size_t cell, int pitch) {
-  const std::string instrument =
-      cell * 2 + 2 <= instruments.size()
-          ? std::string(instruments.substr(cell * 2, 2))
-          : std::string("..");
-  auto found = drumOfInstrument.find(KitPitchName(instrument, pitch));
+    const NoteColumnCell& cell) {
+  const std::string instrument = InstrumentText(cell.Instrument);
+  auto found = drumOfInstrument.find(KitPitchName(instrument, cell.Key));
   if (found == drumOfInstrument.end())
     found = drumOfInstrument.find(instrument);
   return found != drumOfInstrument.end() && found->second != nullptr

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "music/music_score.h"
+#include "song/pattern_row.h"
 
 namespace morvel::music {
 
@@ -48,14 +49,12 @@ const DrumPiece* DrumOfKey(int key);
 /// for instrument "05" at pitch 36 (C-3).
 std::string KitPitchName(std::string_view instrument, int pitch);
 
-/// The piece that the `cell`th note cell of an event strikes at `pitch`
-/// (12 × octave + semitone, C-4 is 48), given the event's instruments (two
-/// characters per cell, as in TimedEvent) and the piece of each instrument,
-/// or of each pitch of a drum machine's (KitPitchName); DefaultDrum for an
+/// The piece that `cell` strikes, given the piece of each instrument, or
+/// of each pitch of a drum machine's (KitPitchName); DefaultDrum for an
 /// instrument without one.
 const DrumPiece& StruckDrum(
     const std::map<std::string, const DrumPiece*>& drumOfInstrument,
-    std::string_view instruments, size_t cell, int pitch);
+    const NoteColumnCell& cell);
 
 /// Whether a drummer plays `piece` with a foot (the kick); the hands play
 /// the rest. A kit staff sets the feet in a voice of their own, stems down.

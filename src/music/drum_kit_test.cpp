@@ -37,17 +37,28 @@ TEST(DrumKit, KnowsThePiecesTheFeetPlay) {
 TEST(DrumKit, StrikesTheInstrumentsPieceAndTheKickWithoutOne) {
   const std::map<std::string, const DrumPiece*> pieces = PiecesOfInstruments(
       {{"01", "sn"}, {"02", "hhc"}, {"04:42", "hhc"}, {"04:38", "sn"}});
-  // Two characters per cell; ".." for a cell without an instrument.
-  const std::string_view instruments = "0102..0304";
-  EXPECT_EQ("sn", StruckDrum(pieces, instruments, 0, 48).Name);
-  EXPECT_EQ("hhc", StruckDrum(pieces, instruments, 1, 48).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 2, 48).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 3, 48).Name);
-  // A drum machine: each pitch its own piece, the kick for one without.
-  EXPECT_EQ("hhc", StruckDrum(pieces, instruments, 4, 42).Name);
-  EXPECT_EQ("sn", StruckDrum(pieces, instruments, 4, 38).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 4, 60).Name);
-  EXPECT_EQ("bd", StruckDrum(pieces, instruments, 9, 48).Name);  // past end
+  struct Case {
+    int16_t instrument;
+    int16_t key;
+    const char* drum;
+  };
+  const Case cases[] = {
+      {1, 48, "sn"},
+      {2, 48, "hhc"},
+      {kNone, 48, "bd"},  // no instrument
+      {3, 48, "bd"},      // an instrument without a piece
+      // A drum machine: each pitch its own piece, the kick for one without.
+      {4, 42, "hhc"},
+      {4, 38, "sn"},
+      {4, 60, "bd"},
+  };
+  for (const Case& c : cases) {
+    NoteColumnCell cell;
+    cell.Instrument = c.instrument;
+    cell.Key = c.key;
+    EXPECT_EQ(c.drum, StruckDrum(pieces, cell).Name)
+        << c.instrument << " at " << c.key;
+  }
   EXPECT_THROW(PiecesOfInstruments({{"01", "gong"}}), std::invalid_argument);
 }
 

@@ -28,10 +28,9 @@ int32_t VelocityOfVolume(int32_t volume) {
       1, static_cast<int32_t>(std::lround(127.0 * clamped / kFullVolume)));
 }
 
-int32_t VolumeOf(std::string_view text) {
-  const std::optional<int32_t> level =
-      text.size() == 2 ? ParseHexNumber(text) : std::nullopt;
-  return level ? std::min(*level, kFullVolume) : kFullVolume;
+int32_t VolumeOf(const LevelColumn& volume) {
+  return volume.Level == kNone ? kFullVolume
+                               : std::min<int32_t>(volume.Level, kFullVolume);
 }
 
 namespace {

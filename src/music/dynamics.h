@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "song/pattern_row.h"
+
 namespace morvel::music {
 
 /// ppp to f: a tracker's full volume is a plain forte, as loud as it plays.
@@ -28,9 +30,8 @@ Dynamic DynamicOfVolume(int32_t volume);
 /// The MIDI velocity (1 to 127) of a level, in proportion to it.
 int32_t VelocityOfVolume(int32_t volume);
 
-/// The level of two characters of a volume column ("40"; ".." or anything
-/// else: full).
-int32_t VolumeOf(std::string_view text);
+/// The level of a volume column (a command or none: full).
+int32_t VolumeOf(const LevelColumn& volume);
 
 /// A note's start (in lines) and level.
 struct NoteLevel {

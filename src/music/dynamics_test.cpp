@@ -17,9 +17,10 @@ TEST(DynamicOfVolume, ReadsTheVolumeColumnInBandsUnderFull) {
   for (const Case& c : cases)
     EXPECT_EQ(DynamicName(DynamicOfVolume(c.Volume)), DynamicName(c.Mark))
         << std::hex << c.Volume;
-  EXPECT_EQ(VolumeOf("40"), 0x40);
-  EXPECT_EQ(VolumeOf(".."), kFullVolume);
-  EXPECT_EQ(VolumeOf("ff"), kFullVolume);
+  EXPECT_EQ(VolumeOf(LevelColumnOf("40", 0x80)), 0x40);
+  EXPECT_EQ(VolumeOf(LevelColumnOf("..", 0x80)), kFullVolume);
+  EXPECT_EQ(VolumeOf(LevelColumnOf("ff", 0x80)), kFullVolume);
+  EXPECT_EQ(VolumeOf(LevelColumnOf("G4", 0x80)), kFullVolume);  // a glide
   EXPECT_EQ(VelocityOfVolume(0x80), 127);
   EXPECT_EQ(VelocityOfVolume(0x40), 64);
   EXPECT_EQ(VelocityOfVolume(0), 1);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 
 #include "core/choices.h"
@@ -65,9 +66,10 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   }
   std::optional<int32_t> shift;
   int32_t low = kMusicXmlHighestOctave, high = kMusicXmlLowestOctave;
-  WalkVoice(model, {part.Track, {}}, [&](std::string_view text, int64_t) {
-    for (const std::string_view cell : SoundingCells(text)) {
-      const int32_t step = StepNumber(cell, sharps);
+  WalkTrackCellsOf(model, part.Track, [&](const NoteEvent& event) {
+    for (const NoteColumnCell& cell : event.Cells) {
+      if (!cell.Sounds()) continue;
+      const int32_t step = StepNumber(cell.Note, sharps);
       // LilyPond's relative start places the first note within a fourth
       // of its c: c to f stay in its octave, g, a and b fall below it.
       if (!shift)
@@ -598,29 +600,28 @@ void CloseBar(PartBuild& build, Lane& lane, bool ended) {
   HoldClosedBars(build, full);
 }
 
-std::vector<Note> SpellNotes(const PartBuild& build, std::string_view text,
-                             std::string_view instruments) {
+// The notes of the cells that sound of `cells`, in order.
+std::vector<Note> SpellNotes(const PartBuild& build,
+                             std::span<const NoteColumnCell> cells) {
   std::vector<Note> notes;
   const Part& part = build.Staff;
   const bool sharps = build.Of.Timing.Sharps;
-  for (const std::string_view cell : SoundingCells(text)) {
+  for (const NoteColumnCell& cell : cells) {
+    if (!cell.Sounds()) continue;
     Note note;
     if (part.Percussion) {
-      StepNumber(cell, true);  // a drum hit is a note cell too
-      const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
-      note.Drum = &StruckDrum(part.DrumOfInstrument, instruments, index,
-                              CellPitch(*ParseNoteCell(cell)));
+      note.Drum = &StruckDrum(part.DrumOfInstrument, cell);
       notes.push_back(note);
       continue;
     }
-    const NoteCell parsed = *ParseNoteCell(cell);
+    const NoteCell& parsed = cell.Note;
     if (build.Of.Timing.SpellByKey) {
-      note.Sound = SpellInKey(CellPitch(parsed), build.Of.KeySignature);
+      note.Sound = SpellInKey(cell.Key, build.Of.KeySignature);
       note.Sound.Octave += part.OctaveShift;
       notes.push_back(note);
       continue;
     }
-    const int32_t step = StepNumber(cell, sharps);
+    const int32_t step = StepNumber(parsed, sharps);
     note.Sound.Step = step % 7;
     // Flats name a black key by the letter above; E# and B# are F and C.
     note.Sound.Alter = !parsed.Sharp                                ? 0
@@ -757,38 +758,26 @@ void FinishPart(PartBuild& build) {
 }
 
 // The loudness of an event's notes: the loudest of its sounding cells.
-Loudness LoudnessOf(std::string_view text, std::string_view volumes) {
-  if (volumes.empty()) return {};  // walked without them: no dynamics
+Loudness LoudnessOf(std::span<const NoteColumnCell> cells) {
   Loudness loudness{0};
-  for (const std::string_view cell : SoundingCells(text)) {
-    const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
-    loudness.Volume =
-        std::max(loudness.Volume, VolumeOf(volumes.size() >= 2 * index + 2
-                                               ? volumes.substr(2 * index, 2)
-                                               : std::string_view()));
-  }
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds())
+      loudness.Volume = std::max(loudness.Volume, VolumeOf(cell.Volume));
   return loudness;
 }
 
-// Hands the events of `part`'s track, as the song is written, to `sink`.
-void WalkPart(const ScoreModel& model, const Part& part,
-              const InstrumentEventSink& sink) {
-  WalkVoice(model, {part.Track, {}},
-            [&sink](std::string_view text, int64_t lines) {
-              sink(text, {}, {}, lines);
-            });
+// Whether a cell sounds on the lower staff of a part split at `splitKey`.
+bool OnLowerStaff(const NoteColumnCell& cell, int32_t splitKey) {
+  return splitKey != 0 && cell.Key + 12 < splitKey;
 }
 
-// Counts the sounding cells of `cells` that their delays (two characters
-// each) moved onto the nearest of `steps` steps a line, and how far the
-// farthest moved.
-void CountRounding(ConversionStatistics& statistics, std::string_view cells,
-                   std::string_view delays, int32_t steps) {
-  for (const std::string_view cell : SoundingCells(cells)) {
-    const auto index = static_cast<size_t>(cell.data() - cells.data()) / 3;
-    if (delays.size() < 2 * index + 2) continue;
-    const int32_t moved =
-        OnsetOfDelay(delays.substr(2 * index, 2), steps).Moved;
+// Counts the sounding cells of `cells` that their delays moved onto the
+// nearest of `steps` steps a line, and how far the farthest moved.
+void CountRounding(ConversionStatistics& statistics,
+                   std::span<const NoteColumnCell> cells, int32_t steps) {
+  for (const NoteColumnCell& cell : cells) {
+    if (!cell.Sounds()) continue;
+    const int32_t moved = OnsetOfDelay(cell.Delay, steps).Moved;
     if (moved == 0) continue;
     ++statistics.NotesRounded;
     statistics.LargestRounding = std::max(statistics.LargestRounding, moved);
@@ -809,8 +798,8 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
   const auto staves = static_cast<size_t>(StaffCount(staff));
   PartBuild build = StartPart(score, part, statistics, sink, staves);
   const LineGrid& grid = score.Timing.Grid;
-  std::string text, volumes;  // the row sounding since `from`
-  bool begun = false;         // a row came; the rest up to it is written
+  std::vector<NoteColumnCell> sounding;  // the row sounding since `from`
+  bool begun = false;  // a row came; the rest up to it is written
   int64_t from = 0;
   std::vector<Note> on[2];
   // Writes the row sounding since `from` up to `to`, where the next begins.
@@ -821,16 +810,14 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
       begun = true;
       if (units == 0) return;
     }
-    const std::vector<Note> notes = SpellNotes(build, text, {});
-    const Loudness loudness = LoudnessOf(text, volumes);
+    const std::vector<Note> notes = SpellNotes(build, sounding);
+    const Loudness loudness = LoudnessOf(sounding);
     on[0].clear();
     on[1].clear();
     size_t n = 0;
-    for (const std::string_view cell : SoundingCells(text)) {
-      const bool lower =
-          staves == 2 && CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey;
-      on[lower ? 1 : 0].push_back(notes[n++]);
-    }
+    for (const NoteColumnCell& cell : sounding)
+      if (cell.Sounds())
+        on[OnLowerStaff(cell, staff.SplitKey) ? 1 : 0].push_back(notes[n++]);
     if (staves == 1) {
       AddNotes(build, build.Lanes.front(), std::move(on[0]), units, loudness);
       return;
@@ -847,15 +834,14 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
   };
   const int64_t played = WalkNoteColumnsOf(
       model, staff.Track,
-      [&](const ColumnRow& row) {
+      [&](const PatternRow& row) {
         // A muted slot ends the notes sounding into it; a rest goes on.
-        if (row.Silences && SoundingCells(text).empty()) return;
+        if (row.Silences && !AnySounds(sounding)) return;
         write(OnsetAt(grid, row.Line, row.Step));
-        text.assign(row.Cells);
-        volumes.assign(row.Volumes);
-        CountRounding(statistics, text, row.Delays, grid.Steps);
+        sounding.assign(row.Cells.begin(), row.Cells.end());
+        CountRounding(statistics, row.Cells, grid.Steps);
       },
-      !staff.Dynamics.Marks.empty(), grid.Steps);
+      grid.Steps);
   if (begun) write(UnitAt(grid, played));
   for (Lane& lane : build.Lanes) FlushRest(build, lane);
   FinishPart(build);
@@ -932,7 +918,7 @@ void CatchUp(ColumnBuild& columns, int64_t line) {
 // Ends, at `row`'s line, the notes of every column the row writes in (all
 // of them when it silences), and each note whose key `starting` strikes
 // again on its staff: one player lets a key go to strike it again.
-void EndColumns(ColumnBuild& columns, const ColumnRow& row,
+void EndColumns(ColumnBuild& columns, const PatternRow& row,
                 const OpenChord (&starting)[2]) {
   for (size_t v = 0; v < columns.Open.size(); ++v) {
     if (!columns.Open[v]) continue;
@@ -942,8 +928,10 @@ void EndColumns(ColumnBuild& columns, const ColumnRow& row,
     const auto goesOn = [&](size_t n) {
       const Pitch& key = chord.Notes[n].Sound;
       return !row.Silences &&
-             row.Columns.find(static_cast<char>(chord.Columns[n])) ==
-                 std::string::npos &&
+             std::none_of(row.Cells.begin(), row.Cells.end(),
+                          [&](const NoteColumnCell& cell) {
+                            return cell.Column == chord.Columns[n];
+                          }) &&
              std::none_of(
                  struck.begin(), struck.end(),
                  [&key](const Note& note) { return note.Sound == key; });
@@ -1003,39 +991,31 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
   for (size_t v = 0; v < build.Lanes.size(); ++v)
     build.Lanes[v].Used = v % perStaff == 0;
   const bool dynamics = !staff.Dynamics.Marks.empty();
-  std::string text;
   OpenChord starting[2];
   const LineGrid& grid = score.Timing.Grid;
   const int64_t played = WalkNoteColumnsOf(
       model, staff.Track,
-      [&](const ColumnRow& at) {
-        ColumnRow row = at;
+      [&](const PatternRow& at) {
+        PatternRow row = at;
         row.Line = OnsetAt(grid, at.Line, at.Step);
         CatchUp(columns, row.Line);
         if (row.Silences) {
           EndColumns(columns, row, starting);
           return;
         }
-        text.assign(row.Cells);
-        CountRounding(statistics, text, row.Delays, grid.Steps);
-        const std::vector<Note> notes = SpellNotes(build, text, {});
+        CountRounding(statistics, row.Cells, grid.Steps);
+        const std::vector<Note> notes = SpellNotes(build, row.Cells);
         size_t n = 0;
-        for (const std::string_view cell : SoundingCells(text)) {
-          const auto index = static_cast<size_t>(cell.data() - text.data()) / 3;
-          const size_t on =
-              staves == 2 &&
-                      CellPitch(*ParseNoteCell(cell)) + 12 < staff.SplitKey
-                  ? 1
-                  : 0;
-          OpenChord& chord = starting[on];
+        for (const NoteColumnCell& cell : row.Cells) {
+          if (!cell.Sounds()) continue;
+          OpenChord& chord =
+              starting[OnLowerStaff(cell, staff.SplitKey) ? 1 : 0];
           chord.Notes.push_back(notes[n++]);
-          chord.Columns.push_back(static_cast<uint8_t>(row.Columns[index]));
+          chord.Columns.push_back(cell.Column);
           if (dynamics)
             chord.Level.Volume =
                 std::max(chord.Notes.size() == 1 ? 0 : chord.Level.Volume,
-                         VolumeOf(row.Volumes.size() >= 2 * index + 2
-                                      ? row.Volumes.substr(2 * index, 2)
-                                      : std::string_view()));
+                         VolumeOf(cell.Volume));
         }
         EndColumns(columns, row, starting);
         for (size_t on = 0; on < staves; ++on) {
@@ -1045,7 +1025,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
           starting[on] = OpenChord{};
         }
       },
-      dynamics, grid.Steps);
+      grid.Steps);
   const int64_t end = UnitAt(grid, played);
   CatchUp(columns, end);
   for (size_t v = 0; v < build.Lanes.size(); ++v) {
@@ -1147,27 +1127,22 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   const LineGrid& grid = score.Timing.Grid;
   const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t playedLine, int32_t step, std::string_view cells,
-          std::string_view instruments, std::string_view volumes,
-          std::string_view delays) {
-        const int64_t line = OnsetAt(grid, playedLine, step);
+      [&](const PatternRow& row) {
+        const int64_t line = OnsetAt(grid, row.Line, row.Step);
         if (at && line != *at) StrikeLine(build, voices, struck, levels, *at);
         at = line;
-        CountRounding(statistics, cells, delays, grid.Steps);
-        const std::vector<Note> notes = SpellNotes(build, cells, instruments);
+        CountRounding(statistics, row.Cells, grid.Steps);
+        const std::vector<Note> notes = SpellNotes(build, row.Cells);
         size_t n = 0;
-        for (const std::string_view cell : SoundingCells(cells)) {
+        for (const NoteColumnCell& cell : row.Cells) {
+          if (!cell.Sounds()) continue;
           const Note& note = notes[n++];
           const size_t voice = count == 2 && PlayedByFoot(*note.Drum) ? 1 : 0;
           std::vector<Note>& hits = struck[voice];
           if (std::find(hits.begin(), hits.end(), note) == hits.end())
             hits.push_back(note);
-          const auto index =
-              static_cast<size_t>(cell.data() - cells.data()) / 3;
-          levels[voice].Volume = std::max(
-              levels[voice].Volume, VolumeOf(volumes.size() >= 2 * index + 2
-                                                 ? volumes.substr(2 * index, 2)
-                                                 : std::string_view()));
+          levels[voice].Volume =
+              std::max(levels[voice].Volume, VolumeOf(cell.Volume));
         }
       },
       grid.Steps);
@@ -1300,12 +1275,11 @@ void BuildPartMeasures(const Score& score, size_t part,
                        const MeasureSink& sink) {
   PartBuild build = StartPart(score, part, statistics, sink, 1);
   int64_t line = 0;
-  events([&build, &line](std::string_view text, std::string_view instruments,
-                         std::string_view volumes, int64_t played) {
-    const int64_t lines = UnitsOf(build.Of.Timing.Grid, line, played);
-    line += played;
-    AddNotes(build, build.Lanes.front(), SpellNotes(build, text, instruments),
-             lines, LoudnessOf(text, volumes));
+  events([&build, &line](const NoteEvent& event) {
+    const int64_t lines = UnitsOf(build.Of.Timing.Grid, line, event.Lines);
+    line += event.Lines;
+    AddNotes(build, build.Lanes.front(), SpellNotes(build, event.Cells), lines,
+             LoudnessOf(event.Cells));
   });
   FinishPart(build);
 }
@@ -1329,8 +1303,8 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
   }
   BuildPartMeasures(
       score, part,
-      [&model, &staff](const InstrumentEventSink& to) {
-        WalkPart(model, staff, to);
+      [&model, &staff](const CellEventSink& to) {
+        WalkTrackCellsOf(model, staff.Track, to);
       },
       statistics, sink);
 }

@@ -54,7 +54,7 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
                    ConversionStatistics& statistics, const MeasureSink& sink);
 
 /// Hands a voice's timed events to a sink, in order.
-using EventSource = std::function<void(const InstrumentEventSink&)>;
+using EventSource = std::function<void(const CellEventSink&)>;
 
 /// As BuildMeasures, from the events of `events` in place of the part's
 /// track.

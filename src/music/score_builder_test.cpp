@@ -33,8 +33,9 @@ Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
   Built built;
   BuildPartMeasures(
       score, 0,
-      [&events](const InstrumentEventSink& to) {
-        for (const auto& [text, lines] : events) to(text, {}, {}, lines);
+      [&events](const CellEventSink& to) {
+        for (const auto& [text, lines] : events)
+          test::HandEvent(to, text, lines);
       },
       built.Statistics,
       [&built](const Measure& measure) { built.Measures.push_back(measure); });
@@ -96,7 +97,7 @@ TEST(ScoreBuilder, SetsRehearsalMarksAtTheNextBarLineInEveryPart) {
     Built built;
     BuildPartMeasures(
         score, part,
-        [](const InstrumentEventSink& to) { to("C-4", {}, {}, 48); },
+        [](const CellEventSink& to) { test::HandEvent(to, "C-4", 48); },
         built.Statistics,
         [&marks](Measure&& measure) { marks.push_back(measure.Rehearsal); });
     EXPECT_EQ(marks, (std::vector<std::string>{"Intro", "B", "C"})) << part;
@@ -191,8 +192,9 @@ TEST(ScoreBuilder, ABarLikeTheOneBeforeItIsASimileMarkUnlessItHidesSomething) {
     ConversionStatistics statistics;
     BuildPartMeasures(
         score, 0,
-        [&c](const InstrumentEventSink& to) {
-          for (const auto& [text, lines] : c.Events) to(text, {}, {}, lines);
+        [&c](const CellEventSink& to) {
+          for (const auto& [text, lines] : c.Events)
+            test::HandEvent(to, text, lines);
         },
         statistics,
         [&similes](Measure&& measure) {
@@ -239,8 +241,8 @@ TEST(ScoreBuilder, WritesARepeatsFirstPlayBetweenItsSigns) {
     ConversionStatistics statistics;
     BuildPartMeasures(
         score, 0,
-        [&c](const InstrumentEventSink& to) {
-          for (int bar = 0; bar < c.Bars; ++bar) to("C-4", {}, {}, 16);
+        [&c](const CellEventSink& to) {
+          for (int bar = 0; bar < c.Bars; ++bar) test::HandEvent(to, "C-4", 16);
         },
         statistics,
         [&](Measure&& measure) {
@@ -269,10 +271,10 @@ TEST(ScoreBuilder, MarksDynamicsAtTheNotesThePlanNamesAndSoundsEachAtItsLevel) {
   Built built;
   BuildPartMeasures(
       score, 0,
-      [](const InstrumentEventSink& to) {
-        to("C-4", "..", "30", 4);
-        to("E-4G-4", "....", "2080", 16);  // over the bar line, tied
-        to("OFF", "..", "..", 12);
+      [](const CellEventSink& to) {
+        test::HandEvent(to, "C-4", 4, {0x30});
+        test::HandEvent(to, "E-4G-4", 16, {0x20, 0x80});  // tied over
+        test::HandEvent(to, "OFF", 12);
       },
       built.Statistics,
       [&built](const Measure& measure) { built.Measures.push_back(measure); });

@@ -75,7 +75,7 @@ TEST(ConvertDocument, FindsTheVoicesAndWritesTheScoreOnce) {
   EXPECT_EQ(3, converted.Result.Model.UsedTrackCount);
   EXPECT_EQ((std::vector<VoiceModel>{{1, ""}, {3, ""}}),
             converted.Result.Model.Voices);
-  EXPECT_EQ((std::vector<TimedEvent>{{"OFF", 4, "", ""}, {"E-4", 12, "", ""}}),
+  EXPECT_EQ((std::vector<TimedEvent>{{"OFF", 4, {}}, {"E-4", 12, {}}}),
             VoiceEvents(converted.Result.Model, {3, ""}));
   EXPECT_EQ(2, converted.Result.Statistics.Voices);
   EXPECT_EQ(1, converted.Result.Statistics.Bars);

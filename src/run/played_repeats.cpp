@@ -164,10 +164,10 @@ struct Heard {
   std::vector<std::vector<uint64_t>> HeldOver;
 };
 
-// A note sounding in a note column: from its line, and its cell and level.
+// A note sounding in a note column: from its line, and its key and level.
 struct Sounding {
   int64_t From = -1;  // -1: none sounds
-  std::string Cell, Volume;
+  int64_t Key = 0, Volume = kNone;
 };
 
 // Walks `track`'s note columns into `heard`: each row into the hash of the
@@ -189,7 +189,7 @@ void Hear(const ScoreModel& model, int track,
       PlayHash held;
       held.Add(int64_t{track});
       held.Add(static_cast<int64_t>(column));
-      held.Add(note.Cell);
+      held.Add(note.Key);
       held.Add(note.Volume);
       held.Add(note.From - at->first);
       held.Add(to - at->first);
@@ -198,7 +198,7 @@ void Hear(const ScoreModel& model, int track,
   };
   size_t next = 0;
   const int64_t end =
-      WalkNoteColumnsOf(model, track, [&](const ColumnRow& row) {
+      WalkNoteColumnsOf(model, track, [&](const PatternRow& row) {
         while (next < spans.size() && End(spans[next]) <= row.Line) ++next;
         if (next < spans.size() && spans[next].Line <= row.Line) {
           const RepeatSpan& span = spans[next];
@@ -207,10 +207,12 @@ void Hear(const ScoreModel& model, int track,
               heard.Plays[next][static_cast<size_t>(into / span.Lines)];
           hash.Add(int64_t{track});
           hash.Add(into % span.Lines);
-          hash.Add(row.Cells);
-          hash.Add(row.Columns);
-          hash.Add(row.Volumes);
-          hash.Add(row.Delays);
+          for (const NoteColumnCell& cell : row.Cells) {
+            hash.Add(int64_t{cell.Key});
+            hash.Add(int64_t{cell.Column});
+            hash.Add(int64_t{cell.Volume.Level});
+            hash.Add(int64_t{cell.Delay});
+          }
           hash.Add(row.Silences ? 'S' : '-');
         }
         if (row.Silences) {
@@ -218,18 +220,14 @@ void Hear(const ScoreModel& model, int track,
             ended(column, row.Line), columns[column].From = -1;
           return;
         }
-        for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
-          const auto column = static_cast<size_t>(
-              static_cast<unsigned char>(row.Columns[cell]));
+        for (const NoteColumnCell& cell : row.Cells) {
+          const size_t column = cell.Column;
           if (column >= columns.size()) columns.resize(column + 1);
           ended(column, row.Line);
-          const std::string_view text = row.Cells.substr(3 * cell, 3);
           Sounding& note = columns[column];
-          note.From = text == kNoteOffCell ? -1 : row.Line;
-          note.Cell = text;
-          note.Volume = 2 * cell + 2 <= row.Volumes.size()
-                            ? row.Volumes.substr(2 * cell, 2)
-                            : std::string_view();
+          note.From = cell.Sounds() ? row.Line : -1;
+          note.Key = cell.Key;
+          note.Volume = cell.Volume.Level;
         }
       });
   for (size_t column = 0; column < columns.size(); ++column) ended(column, end);

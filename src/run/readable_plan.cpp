@@ -182,20 +182,18 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
   VoiceUse use;
   int64_t line = 0, bar = -1;
   int low = 0, high = -1;
-  WalkTrackWithInstrumentsOf(
+  WalkTrackCellsOf(
       model, track,
-      [&](std::string_view text, std::string_view instruments,
-          std::string_view volumes, int64_t lines) {
+      [&](const NoteEvent& event) {
+        const int64_t lines = event.Lines;
         const int64_t start = line;
         const int64_t atBar = line / std::max<int64_t>(1, linesPerBar);
         line += lines;
         if (atBar != bar) bar = atBar, low = 0, high = -1;
         std::optional<int32_t> loudest;
-        for (size_t at = 0; at + 3 <= text.size(); at += 3) {
-          const std::optional<NoteCell> note =
-              ParseNoteCell(text.substr(at, 3));
-          if (!note) continue;
-          const int pitch = CellPitch(*note);
+        for (const NoteColumnCell& cell : event.Cells) {
+          if (!cell.Sounds()) continue;
+          const int pitch = cell.Key;
           ++use.Keys[pitch + 12];
           low = high < low ? pitch : std::min(low, pitch);
           high = std::max(high, pitch);
@@ -203,16 +201,10 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
           const auto pitchClass = static_cast<size_t>(pitch % 12);
           use.PitchClasses.Lines[pitchClass] += lines;
           ++use.PitchClasses.Heads[pitchClass];
-          const size_t i = at / 3 * 2;
-          if (i + 2 <= instruments.size()) {
-            const std::string instrument(instruments.substr(i, 2));
-            ++use.NotesOfInstrument[instrument];
-            use.PitchesOfInstrument[instrument].insert(pitch);
-          }
-          const int32_t volume =
-              music::VolumeOf(i + 2 <= volumes.size() ? volumes.substr(i, 2)
-                                                      : std::string_view());
-          loudest = std::max(loudest.value_or(0), volume);
+          const std::string instrument = InstrumentText(cell.Instrument);
+          ++use.NotesOfInstrument[instrument];
+          use.PitchesOfInstrument[instrument].insert(pitch);
+          loudest = std::max(loudest.value_or(0), music::VolumeOf(cell.Volume));
         }
         if (!loudest) return;
         music::AddNoteLevel(use.Dynamics, {start, *loudest});

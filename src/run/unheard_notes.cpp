@@ -10,8 +10,6 @@
 namespace morvel {
 namespace {
 
-bool IsNote(std::string_view cell) { return cell != kNoteOffCell; }
-
 // The notes of `track` that the columns switched off hold, in the lines
 // and slots that play: walked with every column on, the off ones counted.
 int64_t OffColumnNotes(const ScoreModel& model, const Playback& plays,
@@ -23,15 +21,12 @@ int64_t OffColumnNotes(const ScoreModel& model, const Playback& plays,
   int64_t notes = 0;
   WalkNoteColumns(
       model.Lines, model.Index, track,
-      [&](const ColumnRow& row) {
-        for (size_t cell = 0; cell < row.Columns.size(); ++cell) {
-          const auto column = static_cast<unsigned char>(row.Columns[cell]);
-          if (column < off->size() && (*off)[column] &&
-              IsNote(row.Cells.substr(3 * cell, 3)))
+      [&](const PatternRow& row) {
+        for (const NoteColumnCell& cell : row.Cells)
+          if (cell.Column < off->size() && (*off)[cell.Column] && cell.Sounds())
             ++notes;
-        }
       },
-      &allOn, false);
+      &allOn);
   return notes;
 }
 
@@ -48,19 +43,13 @@ UnheardNotes FindUnheardNotes(const ScoreModel& model, const SongData& song) {
     return unheard;
   std::map<std::string, int64_t> notes;  // by the number as written
   for (const VoiceModel& voice : model.Voices)
-    WalkTrackWithInstrumentsOf(
-        model, voice.Track,
-        [&](std::string_view text, std::string_view instruments,
-            std::string_view, int64_t) {
-          for (size_t cell = 0; 3 * cell + 3 <= text.size(); ++cell) {
-            const std::string_view written = instruments.substr(2 * cell, 2);
-            const std::optional<int32_t> number = ParseHexNumber(written);
-            if (number && static_cast<size_t>(*number) < silent.size() &&
-                silent[static_cast<size_t>(*number)] &&
-                IsNote(text.substr(3 * cell, 3)))
-              ++notes[std::string(written)];
-          }
-        });
+    WalkTrackCellsOf(model, voice.Track, [&](const NoteEvent& event) {
+      for (const NoteColumnCell& cell : event.Cells)
+        if (cell.Instrument >= 0 &&
+            static_cast<size_t>(cell.Instrument) < silent.size() &&
+            silent[static_cast<size_t>(cell.Instrument)] && cell.Sounds())
+          ++notes[InstrumentText(cell.Instrument)];
+    });
   for (const auto& [number, count] : notes) {
     const auto at = static_cast<size_t>(*ParseHexNumber(number));
     unheard.SilentInstruments.push_back(

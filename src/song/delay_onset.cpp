@@ -34,15 +34,9 @@ DelayedOnset OnsetOfDelay(std::string_view delay, int32_t steps) {
   return value ? OnsetOfDelay(*value, steps) : DelayedOnset{};
 }
 
-void CountDelays(std::string_view cells, std::string_view delays,
-                 DelayUse& use) {
-  for (size_t cell = 0; 3 * cell + 3 <= cells.size(); ++cell) {
-    if (cells.substr(3 * cell, 3) == "OFF" || delays.size() < 2 * cell + 2)
-      continue;
-    const std::optional<int32_t> value =
-        ParseHexNumber(delays.substr(2 * cell, 2));
-    if (value && *value > 0 && *value < kLine) ++use[*value];
-  }
+void CountDelays(std::span<const NoteColumnCell> cells, DelayUse& use) {
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds() && cell.Delay > 0) ++use[cell.Delay];
 }
 
 int32_t DelayStepsOf(const DelayUse& use,

@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "song/pattern_row.h"
 
 namespace morvel {
 
@@ -31,10 +34,9 @@ DelayedOnset OnsetOfDelay(std::string_view delay, int32_t steps);
 /// How many notes the song delays by each value, 0 to 255.
 using DelayUse = std::array<int64_t, 256>;
 
-/// Counts the delays of the sounding cells of `cells` (three characters a
-/// cell; "OFF" does not sound), two characters a cell in `delays`.
-void CountDelays(std::string_view cells, std::string_view delays,
-                 DelayUse& use);
+/// Counts the delays of the cells of `cells` that sound (a note-off does
+/// not).
+void CountDelays(std::span<const NoteColumnCell> cells, DelayUse& use);
 
 /// The steps a line is split into for the delays of `use`: of `candidates`
 /// (each 2 or more), the one that puts the most of the notes delayed off

@@ -70,8 +70,14 @@ TEST(DelayStepsOf, ChoosesTheStepsThatPutMostDelaysExact) {
 
 TEST(CountDelays, CountsTheCellsThatSound) {
   DelayUse use{};
-  CountDelays("C-4OFFE-4G-4", "80C0..40", use);
-  CountDelays("A-4", "", use);
+  const auto cell = [](std::string_view note, uint8_t delay) {
+    NoteColumnCell c = *CellOfText(note);
+    c.Delay = delay;
+    return c;
+  };
+  const NoteColumnCell row[] = {cell("C-4", 0x80), cell("OFF", 0xC0),
+                                cell("E-4", 0), cell("G-4", 0x40)};
+  CountDelays(row, use);
   EXPECT_EQ(use[0x80], 1);
   EXPECT_EQ(use[0xC0], 0);  // a note-off sounds nothing
   EXPECT_EQ(use[0x40], 1);

@@ -28,8 +28,12 @@ int StepNumber(std::string_view cell, bool sharpAccidentals) {
     throw std::invalid_argument("\"" + std::string(cell) +
                                 "\" is not a note cell (a letter C to B, "
                                 "\"-\" or \"#\", an octave digit 0 to 9)");
-  return 7 * note->Octave + note->Letter +
-         (note->Sharp && !sharpAccidentals ? 1 : 0);
+  return StepNumber(*note, sharpAccidentals);
+}
+
+int StepNumber(const NoteCell& note, bool sharpAccidentals) {
+  return 7 * note.Octave + note.Letter +
+         (note.Sharp && !sharpAccidentals ? 1 : 0);
 }
 
 int CellPitch(const NoteCell& cell) {

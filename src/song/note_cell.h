@@ -23,6 +23,8 @@ struct NoteCell {
   int Letter = 0;  ///< 0 to 6 for C, D, E, F, G, A, B
   bool Sharp = false;
   int Octave = 0;  ///< 0 to 9
+
+  bool operator==(const NoteCell&) const = default;
 };
 
 /// The note of `cell`, or nothing when it is no note cell.
@@ -30,6 +32,10 @@ std::optional<NoteCell> ParseNoteCell(std::string_view cell);
 
 /// 12 × octave + semitones above C: "C-4" is 48, "C#4" 49.
 int CellPitch(const NoteCell& cell);
+
+/// The written step of `note`: 7 × octave + letter, one more for a black
+/// key written as a flat (the letter above).
+int StepNumber(const NoteCell& note, bool sharpAccidentals);
 
 /// The written step of `cell`: 7 × octave + letter, one more for a black
 /// key written as a flat (the letter above). std::invalid_argument for a

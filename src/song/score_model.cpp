@@ -25,45 +25,40 @@ void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
   WalkTrack(model.Lines, model.Index, voice.Track, sink, PlaysOf(model));
 }
 
-void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
-                                const InstrumentEventSink& sink,
-                                DelayUse* delays) {
-  WalkTrackWithInstruments(model.Lines, model.Index, track, sink,
-                           PlaysOf(model), delays);
+void WalkTrackCellsOf(const ScoreModel& model, int track,
+                      const CellEventSink& sink, DelayUse* delays) {
+  WalkTrackCells(model.Lines, model.Index, track, sink, PlaysOf(model), delays);
 }
 
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
-                          const ColumnRowSink& sink, bool volumes,
-                          int32_t steps) {
+                          const PatternRowSink& sink, int32_t steps) {
   return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model),
-                         volumes, steps);
+                         steps);
 }
 
 int64_t WalkRowsOfTracks(const ScoreModel& model,
-                         const std::vector<int>& tracks, const RowSink& sink,
-                         int32_t steps) {
+                         const std::vector<int>& tracks,
+                         const PatternRowSink& sink, int32_t steps) {
   return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink,
                           PlaysOf(model), steps);
 }
 
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
-                                    const VoiceModel& voice,
-                                    bool withInstruments) {
+                                    const VoiceModel& voice, bool withCells) {
   std::vector<TimedEvent> events;
-  if (!withInstruments) {
+  if (!withCells) {
     WalkVoice(model, voice, [&events](std::string_view text, int64_t lines) {
-      events.push_back({std::string(text), lines, {}, {}});
+      events.push_back({std::string(text), lines, {}});
     });
     return events;
   }
-  WalkTrackWithInstruments(
-      model.Lines, model.Index, voice.Track,
-      [&events](std::string_view text, std::string_view instruments,
-                std::string_view volumes, int64_t lines) {
-        events.push_back({std::string(text), lines, std::string(instruments),
-                          std::string(volumes)});
-      },
-      PlaysOf(model));
+  WalkTrackCellsOf(model, voice.Track, [&events](const NoteEvent& event) {
+    std::string text;
+    for (const NoteColumnCell& cell : event.Cells) text += NoteText(cell);
+    events.push_back({event.Cells.empty() ? std::string(kRestMarker) : text,
+                      event.Lines,
+                      {event.Cells.begin(), event.Cells.end()}});
+  });
   return events;
 }
 

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "song/delay_onset.h"
+#include "song/pattern_row.h"
 #include "song/playback.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
@@ -27,48 +29,26 @@ inline constexpr std::string_view kRestMarker = "OFF";
 /// kRestMarker, and its length in pattern lines (0 or more).
 using EventSink = std::function<void(std::string_view text, int64_t lines)>;
 
-/// As EventSink, with the instrument and volume of each note cell: two
-/// characters per cell of `text` as the song writes them ("0A", "40"; ".."
-/// for none).
-using InstrumentEventSink =
-    std::function<void(std::string_view text, std::string_view instruments,
-                       std::string_view volumes, int64_t lines)>;
-
-/// Takes a row of note cells: its line from the song's start and the step
-/// of that line it sounds from (0 for the line's start; see OnsetOfDelay),
-/// its cells ("C-4OFF") and their instruments, volumes and delays, two
-/// characters per cell. A cell sounds at the step nearest its delay.
-using RowSink =
-    std::function<void(int64_t line, int32_t step, std::string_view cells,
-                       std::string_view instruments, std::string_view volumes,
-                       std::string_view delays)>;
-
-/// One row of a track's note columns as it plays: its line from the song's
-/// start, its note cells ("C-4OFF") and per cell its note column (one byte,
-/// 0 for the first), volume and delay (two characters each, ".." for none;
-/// no volumes when not asked for). A cell sounds at the step nearest its
-/// delay, on a grid of a few steps a line (one: the nearest line): one
-/// delayed nearer the next line comes with the next line's row, one
-/// delayed to a later step of its line in a row of its own. A row that
-/// silences ends every note sounding at its line, as a muted slot does,
-/// and has no cells.
-struct ColumnRow {
-  int64_t Line = 0;
-  int32_t Step = 0;  ///< the step of Line the row sounds from
-  std::string_view Cells;
-  std::string_view Columns;
-  std::string_view Volumes;
-  std::string_view Delays;
-  bool Silences = false;
+/// A row of note cells that lasts `Lines` pattern lines (0 or more): its
+/// cells with all their fields and its line's effects; a rest has no cells.
+struct NoteEvent {
+  std::span<const NoteColumnCell> Cells;
+  std::span<const EffectCommand> Effects;
+  int64_t Lines = 0;
 };
 
-using ColumnRowSink = std::function<void(const ColumnRow& row)>;
+/// Takes each event of a voice in order, as EventSink does.
+using CellEventSink = std::function<void(const NoteEvent& event)>;
+
+/// Takes each row of a walk in play order (see PatternRow). A cell sounds
+/// at the step nearest its delay, on a grid of a few steps a line (one:
+/// the nearest line).
+using PatternRowSink = std::function<void(const PatternRow& row)>;
 
 struct TimedEvent {
   std::string Text;  ///< note cells, or kRestMarker
   int64_t Lines = 0;
-  std::string Instruments;  ///< two characters per cell, when asked for
-  std::string Volumes;      ///< likewise
+  std::vector<NoteColumnCell> Cells;  ///< with their fields, when asked for
 
   bool operator==(const TimedEvent&) const = default;
 };
@@ -100,29 +80,31 @@ std::string VoiceName(int track);
 void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
                const EventSink& sink);
 
-/// Hands the events of track `track` with their instruments to `sink`;
-/// counts the delays of the notes that play into `delays` when given.
-void WalkTrackWithInstrumentsOf(const ScoreModel& model, int track,
-                                const InstrumentEventSink& sink,
-                                DelayUse* delays = nullptr);
+/// Hands the events of track `track` with all their cells' fields to
+/// `sink`; counts the delays of the notes that play into `delays` when
+/// given.
+void WalkTrackCellsOf(const ScoreModel& model, int track,
+                      const CellEventSink& sink, DelayUse* delays = nullptr);
 
 /// Hands the rows of `tracks` to `sink` in play order, as a drum kit of
-/// several tracks strikes them, on a grid of `steps` steps a line; returns
-/// the song's length in lines.
+/// several tracks strikes them, on a grid of `steps` steps a line: a row
+/// for each track's row and step its cells sound at, rows of one line in
+/// the order of `tracks`; returns the song's length in lines.
 int64_t WalkRowsOfTracks(const ScoreModel& model,
-                         const std::vector<int>& tracks, const RowSink& sink,
-                         int32_t steps = 1);
+                         const std::vector<int>& tracks,
+                         const PatternRowSink& sink, int32_t steps = 1);
 
-/// Hands the rows of track `track` with their note columns (and volumes
-/// when `volumes`) to `sink` in play order, on a grid of `steps` steps a
-/// line; returns the song's length in lines.
+/// Hands the rows of track `track` to `sink` in play order, on a grid of
+/// `steps` steps a line: one delayed nearer the next line comes with the
+/// next line's row, one delayed to a later step of its line in a row of
+/// its own, and a row that silences where a muted slot starts; returns the
+/// song's length in lines.
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
-                          const ColumnRowSink& sink, bool volumes = true,
-                          int32_t steps = 1);
+                          const PatternRowSink& sink, int32_t steps = 1);
 
-/// The events of `voice` as a list, with their instruments when asked.
+/// The events of `voice` as a list, with their cells' fields when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
                                     const VoiceModel& voice,
-                                    bool withInstruments = false);
+                                    bool withCells = false);
 
 }  // namespace morvel

@@ -22,12 +22,12 @@ namespace morvel {
 void WalkTrack(const SongLines& lines, const SongIndex& index, int track,
                const EventSink& sink, const Playback* playback = nullptr);
 
-/// As WalkTrack, handing on each note cell's instrument too, and counting
+/// As WalkTrack, handing on each cell with all its fields, and counting
 /// the delays of the notes that play into `delays` when given.
-void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
-                              int track, const InstrumentEventSink& sink,
-                              const Playback* playback = nullptr,
-                              DelayUse* delays = nullptr);
+void WalkTrackCells(const SongLines& lines, const SongIndex& index, int track,
+                    const CellEventSink& sink,
+                    const Playback* playback = nullptr,
+                    DelayUse* delays = nullptr);
 
 /// Hands every row with note cells of any track of `tracks` to `sink` in
 /// play order, rows of one line in the order of `tracks`, each cell at the
@@ -36,18 +36,17 @@ void WalkTrackWithInstruments(const SongLines& lines, const SongIndex& index,
 /// pattern's rows at most. Throws SongDocumentError as WalkTrack does, and
 /// follows `playback` as it does.
 int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
-                         const std::vector<int>& tracks, const RowSink& sink,
+                         const std::vector<int>& tracks,
+                         const PatternRowSink& sink,
                          const Playback* playback = nullptr, int32_t steps = 1);
 
 /// Hands every row of track `track` with note cells to `sink` in play
-/// order, each cell with its note column (and its volume when `volumes`;
-/// else none is read) at the step nearest its delay on a grid of `steps`
+/// order, each cell at the step nearest its delay on a grid of `steps`
 /// steps a line, and a silencing row where a muted slot starts; returns
 /// the song's length in lines. Throws SongDocumentError as WalkTrack does,
 /// and for rows out of line order.
 int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
-                        int track, const ColumnRowSink& sink,
-                        const Playback* playback = nullptr, bool volumes = true,
-                        int32_t steps = 1);
+                        int track, const PatternRowSink& sink,
+                        const Playback* playback = nullptr, int32_t steps = 1);
 
 }  // namespace morvel

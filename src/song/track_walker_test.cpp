@@ -182,6 +182,13 @@ TEST(WalkTrack, RefusesSongsThatCannotBeWalked) {
 }
 
 // The events and kit rows of a song walked as it plays.
+// The notes of `cells` as written, joined ("C-4OFF").
+std::string TextOf(std::span<const NoteColumnCell> cells) {
+  std::string text;
+  for (const NoteColumnCell& cell : cells) text += NoteText(cell);
+  return text;
+}
+
 struct Played {
   SongLines lines;
   SongIndex index;
@@ -207,9 +214,8 @@ struct Played {
     std::vector<std::pair<int64_t, std::string>> rows;
     end = WalkRowsOfTracks(
         lines, index, tracks,
-        [&rows](int64_t line, int32_t, std::string_view cells, std::string_view,
-                std::string_view, std::string_view) {
-          rows.emplace_back(line, std::string(cells));
+        [&rows](const PatternRow& row) {
+          rows.emplace_back(row.Line, TextOf(row.Cells));
         },
         &playback);
     return rows;
@@ -220,11 +226,10 @@ struct Played {
     std::vector<std::string> rows;
     WalkRowsOfTracks(
         lines, index, tracks,
-        [&rows](int64_t line, int32_t step, std::string_view cells,
-                std::string_view, std::string_view, std::string_view) {
-          rows.push_back(std::to_string(line) +
-                         (step > 0 ? "." + std::to_string(step) : "") + ":" +
-                         std::string(cells));
+        [&rows](const PatternRow& row) {
+          rows.push_back(std::to_string(row.Line) +
+                         (row.Step > 0 ? "." + std::to_string(row.Step) : "") +
+                         ":" + TextOf(row.Cells));
         },
         &playback, steps);
     return rows;
@@ -263,7 +268,7 @@ TEST(WalkTrack, FollowsBreaksAndMutedSlotsWhenTheSongIsPlayed) {
   EXPECT_EQ(end, 10 + 12 + 16);
 }
 
-TEST(WalkTrackWithInstruments, HandsOnEachCellsVolume) {
+TEST(WalkTrackCells, HandsOnEachCellsVolume) {
   test::PlayedSong song;
   song.Patterns = {{16,
                     {FixtureTrack{{{0, {"C-4 40", "E-4"}},
@@ -272,15 +277,23 @@ TEST(WalkTrackWithInstruments, HandsOnEachCellsVolume) {
                                    {12, {"B-4 G1"}}}}}}};
   song.Sequence = {0};
   const Played played(song);
-  std::vector<std::string> volumes;
-  WalkTrackWithInstruments(
+  std::vector<std::vector<int16_t>> levels;
+  std::vector<bool> commands;
+  WalkTrackCells(
       played.lines, played.index, 1,
-      [&volumes](std::string_view, std::string_view, std::string_view levels,
-                 int64_t) { volumes.emplace_back(levels); },
+      [&](const NoteEvent& event) {
+        levels.emplace_back();
+        for (const NoteColumnCell& cell : event.Cells) {
+          levels.back().push_back(cell.Volume.Level);
+          commands.push_back(cell.Volume.IsCommand());
+        }
+      },
       &played.playback);
-  // A cell without a volume, or with a command in its volume column, is
-  // at full volume.
-  EXPECT_EQ(volumes, (std::vector<std::string>{"40..", "80", "1F", ".."}));
+  // A cell without a volume, or with a command in its volume column, has
+  // no level; the command is kept.
+  EXPECT_EQ(levels, (std::vector<std::vector<int16_t>>{
+                        {0x40, kNone}, {0x80}, {0x1F}, {kNone}}));
+  EXPECT_EQ(commands, (std::vector<bool>{false, false, false, false, true}));
 }
 
 TEST(WalkNoteColumns, NamesEachCellsColumnAndSilencesMutedSlots) {
@@ -297,19 +310,18 @@ TEST(WalkNoteColumns, NamesEachCellsColumnAndSilencesMutedSlots) {
   std::vector<std::string> rows;
   const int64_t end = WalkNoteColumns(
       played.lines, played.index, 1,
-      [&rows](const ColumnRow& row) {
+      [&rows](const PatternRow& row) {
         std::string text = std::to_string(row.Line) + ":";
         if (row.Silences) text += "silence";
-        for (size_t at = 0; at < row.Columns.size(); ++at)
-          text += std::string(row.Cells.substr(3 * at, 3)) + "@" +
-                  std::to_string(static_cast<int>(row.Columns[at])) + "/" +
-                  std::string(row.Volumes.substr(2 * at, 2)) + " ";
+        for (const NoteColumnCell& cell : row.Cells)
+          text += NoteText(cell) + "@" + std::to_string(cell.Column) + "/" +
+                  std::to_string(cell.Volume.Level) + " ";
         rows.push_back(text);
       },
       &played.playback);
-  EXPECT_EQ(rows, (std::vector<std::string>{"0:C-4@0/.. E-4@2/40 ",
-                                            "2:G-4@1/.. ", "4:OFF@1/.. ",
-                                            "6:D-4@0/.. ", "8:silence"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"0:C-4@0/-1 E-4@2/64 ",
+                                            "2:G-4@1/-1 ", "4:OFF@1/-1 ",
+                                            "6:D-4@0/-1 ", "8:silence"}));
   EXPECT_EQ(end, 16);
 }
 
@@ -349,16 +361,15 @@ TEST(WalkNoteColumns, HandsEachCellOnAtTheStepNearestItsDelay) {
     std::vector<std::string> rows;
     WalkNoteColumns(
         played.lines, played.index, 1,
-        [&rows](const ColumnRow& row) {
+        [&rows](const PatternRow& row) {
           std::string text =
               std::to_string(row.Line) +
               (row.Step > 0 ? "." + std::to_string(row.Step) : "") + ":";
-          for (size_t at = 0; at < row.Columns.size(); ++at)
-            text += std::string(row.Cells.substr(3 * at, 3)) + "@" +
-                    std::to_string(static_cast<int>(row.Columns[at])) + " ";
+          for (const NoteColumnCell& cell : row.Cells)
+            text += NoteText(cell) + "@" + std::to_string(cell.Column) + " ";
           rows.push_back(text);
         },
-        &played.playback, true, c.steps);
+        &played.playback, c.steps);
     EXPECT_EQ(rows, c.columns) << c.steps << " steps";
     EXPECT_EQ(played.KitSteps({1}, c.steps), c.kit) << c.steps << " steps";
   }
@@ -377,12 +388,12 @@ TEST(WalkNoteColumns, HandsLaterStepsOnBeforeTheNextLine) {
   std::vector<std::string> rows;
   const int64_t end = WalkNoteColumns(
       played.lines, played.index, 1,
-      [&rows](const ColumnRow& row) {
-        rows.push_back(
-            std::to_string(row.Line) + "." + std::to_string(row.Step) +
-            (row.Silences ? " silence" : " " + std::string(row.Cells)));
+      [&rows](const PatternRow& row) {
+        rows.push_back(std::to_string(row.Line) + "." +
+                       std::to_string(row.Step) +
+                       (row.Silences ? " silence" : " " + TextOf(row.Cells)));
       },
-      &played.playback, false, 4);
+      &played.playback, 4);
   EXPECT_EQ(rows, (std::vector<std::string>{"0.0 C-4", "0.2 E-4", "3.1 G-4",
                                             "3.3 B-4", "4.0 silence"}));
   EXPECT_EQ(end, 8);
@@ -437,12 +448,12 @@ TEST(WalkNoteColumns, KeepsANoteDelayedPastTheLastLineItHas) {
     std::vector<std::string> rows;
     WalkNoteColumns(
         played.lines, played.index, 1,
-        [&rows](const ColumnRow& row) {
-          rows.push_back(
-              std::to_string(row.Line) + "." + std::to_string(row.Step) +
-              (row.Silences ? " silence" : " " + std::string(row.Cells)));
+        [&rows](const PatternRow& row) {
+          rows.push_back(std::to_string(row.Line) + "." +
+                         std::to_string(row.Step) +
+                         (row.Silences ? " silence" : " " + TextOf(row.Cells)));
         },
-        &played.playback, false, c.Steps);
+        &played.playback, c.Steps);
     EXPECT_EQ(rows, c.Columns);
     EXPECT_EQ(played.KitSteps({1}, c.Steps), c.Kit);
   }
@@ -452,7 +463,7 @@ TEST(WalkNoteColumns, RefusesRowsOutOfLineOrder) {
   const SongLines lines(test::OneTrackSong({{4, {"C-4"}}, {2, {"D-4"}}}));
   SongIndex index;
   IndexSongLines(lines, index);
-  EXPECT_THROW(WalkNoteColumns(lines, index, 1, [](const ColumnRow&) {}),
+  EXPECT_THROW(WalkNoteColumns(lines, index, 1, [](const PatternRow&) {}),
                SongDocumentError);
 }
 

@@ -247,9 +247,8 @@ std::pair<int64_t, int64_t> BarOf(int64_t unitsPerBar,
 // The key a kit's hit of note cell `cell` at `pitch` sounds: its drum
 // machine's pitch, else its instrument, else the key of an instrument the
 // score names nowhere.
-int KitKey(const WrittenVoice& voice, std::string_view instruments, size_t cell,
-           int pitch) {
-  const std::string instrument(instruments.substr(2 * cell, 2));
+int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch) {
+  const std::string instrument = InstrumentText(instrumentNumber);
   const auto& keys = voice.KeyOfInstrument;
   if (const auto byPitch = keys.find(instrument + ":" + std::to_string(pitch));
       byPitch != keys.end())
@@ -282,12 +281,11 @@ VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
   std::map<int64_t, std::set<int>> struck;  // unit → keys
   const int64_t played = WalkRowsOfTracks(
       model, tracks,
-      [&](int64_t line, int32_t step, std::string_view cells,
-          std::string_view instruments, std::string_view, std::string_view) {
-        const int64_t unit = music::OnsetAt(written.Grid, line, step);
-        for (size_t at = 0; at + 3 <= cells.size(); at += 3)
-          if (const std::optional<int> pitch = CellPitch(cells.substr(at, 3)))
-            struck[unit].insert(KitKey(voice, instruments, at / 3, *pitch));
+      [&](const PatternRow& row) {
+        const int64_t unit = music::OnsetAt(written.Grid, row.Line, row.Step);
+        for (const NoteColumnCell& cell : row.Cells)
+          if (cell.Sounds())
+            struck[unit].insert(KitKey(voice, cell.Instrument, cell.Key));
       },
       written.Grid.Steps);
   VoiceNotes notes;
@@ -333,7 +331,7 @@ VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
 std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
                                   const music::LineGrid& grid) {
   std::vector<SongNote> notes;
-  std::map<char, SongNote> sounding;  // by note column
+  std::map<uint8_t, SongNote> sounding;  // by note column
   const auto end = [&](const SongNote& note, int64_t line) {
     SongNote played = note;
     played.Length = line - note.Start;
@@ -341,25 +339,23 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
   };
   const int64_t songEnd = WalkNoteColumnsOf(
       model, track,
-      [&](const ColumnRow& row) {
+      [&](const PatternRow& row) {
         const int64_t unit = music::OnsetAt(grid, row.Line, row.Step);
         if (row.Silences) {
           for (const auto& [column, note] : sounding) end(note, unit);
           sounding.clear();
           return;
         }
-        for (size_t at = 0; at < row.Columns.size(); ++at) {
-          const char column = row.Columns[at];
+        for (const NoteColumnCell& cell : row.Cells) {
+          const uint8_t column = cell.Column;
           if (const auto was = sounding.find(column); was != sounding.end()) {
             end(was->second, unit);
             sounding.erase(was);
           }
-          if (const std::optional<int> pitch =
-                  CellPitch(row.Cells.substr(3 * at, 3)))
-            sounding[column] = {unit, 0, *pitch};
+          if (cell.Sounds()) sounding[column] = {unit, 0, cell.Key};
         }
       },
-      false, grid.Steps);
+      grid.Steps);
   for (const auto& [column, note] : sounding)
     end(note, music::UnitAt(grid, songEnd));
   std::sort(notes.begin(), notes.end(),
@@ -406,15 +402,13 @@ std::vector<SongNote> RowNotes(const ScoreModel& model, int track,
   };
   const int64_t songEnd = WalkNoteColumnsOf(
       model, track,
-      [&](const ColumnRow& row) {
+      [&](const PatternRow& row) {
         if (row.Silences && sounding.empty()) return;
         end(music::OnsetAt(grid, row.Line, row.Step));
-        for (size_t at = 0; at + 3 <= row.Cells.size(); at += 3)
-          if (const std::optional<int> pitch =
-                  CellPitch(row.Cells.substr(at, 3)))
-            sounding.insert(*pitch);
+        for (const NoteColumnCell& cell : row.Cells)
+          if (cell.Sounds()) sounding.insert(cell.Key);
       },
-      false, grid.Steps);
+      grid.Steps);
   end(music::UnitAt(grid, songEnd));
   return notes;
 }

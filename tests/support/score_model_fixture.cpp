@@ -38,4 +38,26 @@ std::string WithInstrument(std::string document, int cell,
   return document;
 }
 
+std::vector<NoteColumnCell> CellsOf(std::string_view notes,
+                                    const std::vector<int16_t>& levels) {
+  std::vector<NoteColumnCell> cells;
+  for (size_t at = 0; at + 3 <= notes.size(); at += 3) {
+    NoteColumnCell cell = CellOfText(notes.substr(at, 3)).value();
+    if (cells.size() < levels.size()) {
+      constexpr std::string_view kDigits = "0123456789ABCDEF";
+      const auto level = static_cast<size_t>(levels[cells.size()]);
+      const char text[] = {kDigits[level / 16 % 16], kDigits[level % 16]};
+      cell.Volume = LevelColumnOf({text, 2}, 0x80);
+    }
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+void HandEvent(const CellEventSink& to, std::string_view notes, int64_t lines,
+               const std::vector<int16_t>& levels) {
+  const std::vector<NoteColumnCell> cells = CellsOf(notes, levels);
+  to({cells, {}, lines});
+}
+
 }  // namespace morvel::test
