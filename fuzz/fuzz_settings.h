@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/readable_request.h"
 #include "core/settings.h"
 #include "run/pipeline.h"
-#include "run/readable_plan.h"
 
 namespace morvel::fuzz {
 

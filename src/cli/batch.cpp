@@ -19,7 +19,6 @@
 #include "core/text.h"
 #include "run/direct_conversion.h"
 #include "run/directory_lock.h"
-#include "run/kit_staves.h"
 #include "run/verify_song.h"
 
 namespace morvel::cli {
@@ -122,7 +121,7 @@ void CheckScore(SongReport& report, const CliOptions& options,
     part.Name = conversion.Parts[i].Name;
     part.Score = conversion.Parts[i].Path;
     if (i < conversion.Readable.Voices.size())
-      part.Tracks = PlayedTracks(conversion.Readable.Voices[i]);
+      part.Tracks = StaffTracks(conversion.Readable.Voices[i]);
     passed = RenderAndVerify(options, conversion, song, lilypond, part.Score, i,
                              part.Render, part.Pdf, part.Midi, part.Verify) &&
              passed;
@@ -186,7 +185,7 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
     report.Numerator = conversion.Settings.TimeSignatureNumerator;
     report.Unheard = conversion.Unheard;
     for (const ReadableVoice& voice : conversion.Readable.Voices)
-      report.Staves.push_back({voice.Track, voice.Name, PlayedTracks(voice)});
+      report.Staves.push_back({voice.Track, voice.Name, StaffTracks(voice)});
     if (kind == TargetKind::StandardOutput)
       SendScore(scorePath, scoreOut, "standard output");
     if (kind == TargetKind::Stream) {

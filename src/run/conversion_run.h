@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "core/readable_request.h"
 #include "core/run_observer.h"
 #include "core/settings.h"
 #include "notation/score_document.h"
-#include "run/readable_plan.h"
 
 namespace morvel {
 

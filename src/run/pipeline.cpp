@@ -12,6 +12,7 @@
 #include "notation/conversion_state.h"
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
+#include "plan/kit_staves.h"
 #include "run/measures_ahead.h"
 #include "run/musicxml_container.h"
 #include "song/song_data.h"
@@ -329,6 +330,10 @@ ConversionResult ConvertDocumentWithSecond(
     model.UsedTrackCount = firstCount;
   }
   return result;
+}
+
+std::vector<int> StaffTracks(const ReadableVoice& voice) {
+  return PlayedTracks(voice);
 }
 
 }  // namespace morvel

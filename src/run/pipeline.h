@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "core/statistics.h"
 #include "notation/score_document.h"
-#include "run/readable_plan.h"
+#include "plan/readable_plan.h"
 #include "run/score_format.h"
 #include "run/unheard_notes.h"
 #include "song/score_model.h"
@@ -127,5 +127,9 @@ ConversionStatistics WriteChosenScore(const ScoreModel& model,
                                       const ScoreDate& date, std::ostream& out,
                                       const std::string& outName,
                                       std::vector<std::string>& notes);
+
+/// Every track a staff of the plan plays (a kit staff gathers several), for
+/// the faces' reports.
+std::vector<int> StaffTracks(const ReadableVoice& voice);
 
 }  // namespace morvel

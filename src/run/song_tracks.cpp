@@ -9,12 +9,6 @@
 
 namespace morvel {
 
-bool IsDefaultTrackName(std::string_view name) {
-  if (!name.starts_with("Track ") || name.size() == 6) return false;
-  return std::all_of(name.begin() + 6, name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::vector<std::string> ReadTrackNames(const std::string& archivePath) {
   std::vector<std::string> names =
       ReadSongData(SongLines(ReadSongDocument(archivePath))).TrackNames;

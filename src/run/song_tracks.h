@@ -3,14 +3,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace morvel {
-
-/// Whether `name` is one Renoise gives a new track ("Track 01"): it says
-/// nothing of what the track plays.
-bool IsDefaultTrackName(std::string_view name);
 
 /// The name of each sequencer track of the song at `archivePath`, entry 0
 /// for track 1, cleaned as for every writer (CleanText); empty where the

@@ -1,5 +1,6 @@
 #include "song/song_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -290,6 +291,12 @@ SongData ReadSongData(const SongLines& lines) {
   for (const InstrumentSources& instrument : sources)
     data.InstrumentSilent.push_back(instrument.CannotSound());
   return data;
+}
+
+bool IsDefaultTrackName(std::string_view name) {
+  if (!name.starts_with("Track ") || name.size() == 6) return false;
+  return std::all_of(name.begin() + 6, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace morvel

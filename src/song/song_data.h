@@ -75,6 +75,10 @@ void ReadInstrumentSourceLine(std::string_view line,
 
 SongData ReadSongData(const SongLines& lines);
 
+/// Whether `name` is one Renoise gives a new track ("Track 01"): it says
+/// nothing of what the track plays.
+bool IsDefaultTrackName(std::string_view name);
+
 /// `text` with XML's character references decoded (&amp; &lt; &gt; &quot;
 /// &apos; &#N; &#xN;); unknown references are kept as they are.
 std::string DecodeXmlText(std::string_view text);

@@ -18,8 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bottom to top. Folders not written yet keep their place in the order.
-const std::vector<std::string> kLayers = {"core",     "song",   "plan", "music",
+// Bottom to top. The plan decides with what the music layer knows (its
+// tables and model), so it stands above it; the writers render the model
+// alone, and verification reads the song on its own: neither includes the
+// plan.
+const std::vector<std::string> kLayers = {"core",     "song",   "music", "plan",
                                           "notation", "verify", "run"};
 
 struct Room {
@@ -30,15 +33,20 @@ struct Room {
 
 std::vector<Room> Rooms() {
   std::vector<Room> rooms;
-  for (size_t i = 0; i < kLayers.size(); ++i)
-    rooms.push_back({kLayers[i], {kLayers.begin(), kLayers.begin() + i + 1}});
+  for (size_t i = 0; i < kLayers.size(); ++i) {
+    std::vector<std::string> below(kLayers.begin(), kLayers.begin() + i + 1);
+    if (kLayers[i] == "notation" || kLayers[i] == "verify")
+      std::erase(below, "plan");
+    rooms.push_back({kLayers[i], below});
+  }
   rooms.push_back({"ui", {"core", "run", "ui"}, true});
   rooms.push_back({"app", {"core", "run", "ui", "app"}, true});
   rooms.push_back({"cli", {"core", "run", "cli"}, false});
   return rooms;
 }
 
-// Tests that look at a module through the layer that consumes its output:
+// Tests that look at a module through the layer that consumes its output
+// (the plan through the pipeline that builds and writes its score):
 // the walker's events through the score writer, beat spelling through the
 // readable score, verification through the run that writes the score it
 // plays.
@@ -50,6 +58,9 @@ const Exception kExceptions[] = {
     {"song/track_walker_test.cpp", "notation"},
     {"music/beat_rhythm_test.cpp", "notation"},
     {"verify/song_verify_test.cpp", "run"},
+    {"verify/song_verify_test.cpp", "plan"},
+    {"plan/played_repeats_test.cpp", "run"},
+    {"plan/readable_plan_test.cpp", "run"},
     {"verify/builder_fault_test.cpp", "run"},
 };
 
@@ -173,9 +184,14 @@ TEST(LayerIncludes, EachBreachIsNamedWithItsFileAndLine) {
       {"core/a.h", "#include \"song/song_lines.h\"\n",
        "core/a.h:1: includes \"song/song_lines.h\", which core may not include "
        "(only core)\n"},
-      {"music/a.cpp", "#include \"plan/readable_plan.h\"\n", ""},
-      {"plan/a.cpp", "  #  include \"music/music_score.h\"\n",
-       "plan/a.cpp:1: includes \"music/music_score.h\", which plan may not"},
+      {"plan/a.cpp", "#include \"music/drum_kit.h\"\n", ""},
+      {"music/a.cpp", "  #  include \"plan/readable_plan.h\"\n",
+       "music/a.cpp:1: includes \"plan/readable_plan.h\", which music may not"},
+      {"verify/a.cpp", "#include \"plan/kit_staves.h\"\n",
+       "verify/a.cpp:1: includes \"plan/kit_staves.h\", which verify may not"},
+      {"notation/a.cpp", "#include \"plan/readable_plan.h\"\n",
+       "notation/a.cpp:1: includes \"plan/readable_plan.h\", which notation "
+       "may not"},
       {"run/a.cpp", "#include \"cli/options.h\"\n",
        "run/a.cpp:1: includes \"cli/options.h\", which run may not"},
       {"cli/a.cpp", "#include \"run/pipeline.h\"\n#include \"core/text.h\"\n",

@@ -1,6 +1,6 @@
 // Which passages of small songs become repeats: the song's sequence
 // proposes, and every track's rows, held notes and marks decide.
-#include "run/played_repeats.h"
+#include "plan/played_repeats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/kit_staves.h"
+#include "plan/kit_staves.h"
 
 #include <algorithm>
 #include <set>

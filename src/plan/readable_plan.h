@@ -8,34 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/readable_request.h"
 #include "core/settings.h"
 #include "music/score_plan.h"
 #include "song/score_model.h"
 #include "song/song_data.h"
 
 namespace morvel {
-
-struct ReadableRequest {
-  bool Enabled = false;
-  /// Durations spelled against the beat; always so in a readable score,
-  /// and asked for alone in the default one.
-  bool BeatRhythm = false;
-  bool UserMeter = false;        ///< the user chose numerator or denominator
-  bool UserLineValue = false;    ///< the user chose the line value
-  std::set<int> UserClefs;       ///< tracks whose clef the user chose
-  std::set<int> UserOctaves;     ///< tracks whose octave the user chose
-  bool UserKey = false;          ///< the user chose key or mode
-  bool UserAccidentals = false;  ///< the user chose sharps or flats
-  std::set<int> ForceDrums;      ///< tracks always on a drum staff
-  std::set<int> NoDrums;         ///< tracks never on a drum staff
-  /// Tracks the song turns off (not active) sound too.
-  bool InactiveTracks = false;
-  /// Note columns the song switches off sound too.
-  bool OffColumns = false;
-  std::string FileTitle;  ///< the title when the song has none
-
-  bool operator==(const ReadableRequest&) const = default;
-};
 
 /// Takes the song's meter and line value into `settings` where the user did
 /// not choose them; returns a note for each value of the song that could

@@ -1,6 +1,6 @@
 // The readable score end to end on small songs built here: what the song
 // says reaches the score, and what the user chose wins over it.
-#include "run/readable_plan.h"
+#include "plan/readable_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/readable_plan.h"
+#include "plan/readable_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,9 @@
 #include "music/drum_names.h"
 #include "music/dynamics.h"
 #include "music/key_finding.h"
-#include "run/kit_staves.h"
-#include "run/played_repeats.h"
-#include "run/played_timing.h"
-#include "run/song_tracks.h"
+#include "plan/kit_staves.h"
+#include "plan/played_repeats.h"
+#include "plan/played_timing.h"
 #include "song/note_cell.h"
 
 namespace morvel {

@@ -1,4 +1,4 @@
-#include "run/played_timing.h"
+#include "plan/played_timing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "run/played_repeats.h"
+#include "plan/played_repeats.h"
 
 #include <algorithm>
 #include <cstdint>
