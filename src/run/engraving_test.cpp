@@ -203,7 +203,9 @@ TEST(MoveEngravingIntoPlace, ReplacesOrWritesThroughLinks) {
     EXPECT_EQ(c.LinksKept, fs::is_symlink(dir.Path() / "song.pdf"));
     EXPECT_EQ(c.LinksKept, fs::is_symlink(dir.Path() / "song.midi"));
     EXPECT_EQ("%PDF", test::ReadFile(dir.Path() / "song.pdf"));
-    if (!c.Why) EXPECT_EQ("MThd", test::ReadFile(dir.Path() / "song.midi"));
+    if (!c.Why) {
+      EXPECT_EQ("MThd", test::ReadFile(dir.Path() / "song.midi"));
+    }
     EXPECT_EQ(c.LinksKept ? "%PDF" : "old",
               test::ReadFile(elsewhere / "real.pdf"));
     for (const char* name : {"song.ly", "song.pdf", "song.midi"})
