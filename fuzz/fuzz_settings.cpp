@@ -44,31 +44,43 @@ void TakeSettings(const uint8_t* bytes, ConversionSettings& settings,
 }
 
 void TakeScoreChoices(const uint8_t* bytes, ReadableRequest& readable,
-                      ScoreFormat& format) {
-  const uint8_t choices = bytes[0];
+                      ScoreChoices& choices) {
+  const uint8_t bits = bytes[0];
+  const uint8_t hearing = bytes[7];
   static constexpr ScoreFormat kFormats[] = {
       ScoreFormat::LilyPond, ScoreFormat::MusicXml, ScoreFormat::Mxl,
       ScoreFormat::LilyPond};
-  format = kFormats[(choices >> 1) & 3];
+  choices = {};
+  choices.Format = kFormats[(bits >> 1) & 3];
   readable = {};
-  readable.Enabled = (choices & kReadable) != 0;
-  readable.BeatRhythm = (choices & kBeatRhythm) != 0;
+  readable.Enabled = (bits & kReadable) != 0;
+  readable.BeatRhythm = (bits & kBeatRhythm) != 0;
   readable.ForceDrums = Tracks(bytes + 1);
   readable.NoDrums = Tracks(bytes + 3);
+  // The command line takes these without --readable, where they change
+  // nothing.
+  readable.InactiveTracks = (hearing & kInactiveTracks) != 0;
+  readable.OffColumns = (hearing & kOffColumns) != 0;
   if (!readable.Enabled) return;
-  readable.UserMeter = (choices & kUserMeter) != 0;
-  readable.UserLineValue = (choices & kUserLineValue) != 0;
+  readable.UserMeter = (bits & kUserMeter) != 0;
+  readable.UserLineValue = (bits & kUserLineValue) != 0;
   readable.UserClefs = Tracks(bytes + 5);
   readable.UserOctaves = readable.UserClefs;
+  readable.UserKey = (hearing & kUserKey) != 0;
+  readable.UserAccidentals = (hearing & kUserAccidentals) != 0;
+  choices.Parts =
+      (bits & kParts) != 0 && choices.Format == ScoreFormat::LilyPond;
+  choices.LongScoreName = (bits & kLongScoreName) != 0;
 }
 
-std::string HeadBytes(uint8_t choices) {
+std::string HeadBytes(uint8_t choices, uint8_t hearing) {
   // 4/4, 1/16, dots, ties, sharps, indent, major, key C, all converted,
   // treble clef and octave shift 1.
   std::string bytes = {2, 1 | (3 << 2), 0x4F, 0, '\xFF', '\xFF'};
   bytes.append(kMaxTracks, static_cast<char>(4 << 2));
   bytes += static_cast<char>(choices);
-  bytes.append(kScoreChoiceBytes - 1, '\0');
+  bytes.append(kScoreChoiceBytes - 2, '\0');
+  bytes += static_cast<char>(hearing);
   return bytes;
 }
 

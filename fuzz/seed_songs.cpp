@@ -5,6 +5,7 @@
 // the score choice bits N, for fuzz/make-seeds.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 
 namespace fs = std::filesystem;
 using morvel::test::FixturePattern;
+using morvel::test::FixtureTrack;
+using morvel::test::PlayedSong;
 
 namespace {
 
@@ -79,6 +82,109 @@ morvel::Arrangement SeedArrangement() {
   return arrangement;
 }
 
+// Songs as Renoise plays them, each once for every kind of score below.
+struct PlayedSeed {
+  std::string Name;
+  std::string Document;
+};
+
+// `document` with the track named `name` switched `state` ("Off") and its
+// note columns in the states `columns` ("Active", "Off").
+std::string WithTrackStates(std::string document, const std::string& name,
+                            const std::string& state,
+                            const std::vector<std::string>& columns) {
+  const std::string active =
+      "<Name>" + name + "</Name>\n      <State>Active</State>\n";
+  const size_t at = document.find(active);
+  if (at == std::string::npos) return document;
+  std::string states =
+      "<Name>" + name + "</Name>\n      <State>" + state + "</State>\n";
+  if (!columns.empty()) {
+    states += "      <NoteColumnStates>\n";
+    for (const std::string& column : columns)
+      states += "        <NoteColumnState>" + column + "</NoteColumnState>\n";
+    states += "      </NoteColumnStates>\n";
+  }
+  return document.replace(at, active.size(), states);
+}
+
+std::vector<PlayedSeed> PlayedSeeds() {
+  std::vector<PlayedSeed> seeds;
+  // Timed by speed (the old engine): lines per beat, ticks per line, a
+  // tempo command of 00, and a pause, on the master track and a track.
+  PlayedSong speed;
+  speed.EngineVersion = 1;
+  speed.TicksPerLine = 6;
+  speed.Patterns = {
+      {16,
+       {FixtureTrack{{{0, {"C-4"}}, {6, {"E-4 .. 40"}}, {12, {"OFF"}}}},
+        FixtureTrack{{{2, {"G-3", "B-3"}}}}}},
+      {8, {FixtureTrack{{{0, {"D-4"}}}}, FixtureTrack{}}}};
+  speed.Effects = {{{0, 0, "ZL", "08"},
+                    {0, 4, "ZK", "03"},
+                    {1, 6, "ZT", "00"},
+                    {0, 8, "ZD", "02"}},
+                   {{2, 0, "ZK", "00"}, {0, 4, "ZL", "00"}}};
+  speed.Sequence = {0, 1, 0};
+  speed.Muted = {{}, {1}, {0}};
+  speed.Sections = {"Intro", std::nullopt, "Again"};
+  seeds.push_back({"speed-timed", morvel::test::MakePlayedSong(speed)});
+
+  // Empty tracks as one self-closing tag between played ones.
+  PlayedSong oneTag;
+  oneTag.Patterns = {
+      {16, {FixtureTrack{}, FixtureTrack{{{0, {"C-4"}}}}, FixtureTrack{}}},
+      {8, {FixtureTrack{{{3, {"A-4"}}}}, FixtureTrack{}, FixtureTrack{}}}};
+  oneTag.Sequence = {0, 1};
+  seeds.push_back(
+      {"played-one-tag-tracks", morvel::test::EmptyTracksAsOneTag(
+                                    morvel::test::MakePlayedSong(oneTag))});
+
+  // A track turned off, and note columns switched off and on.
+  PlayedSong states;
+  states.Patterns = {
+      {16,
+       {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}}, {4, {"", "F-4"}}}},
+        FixtureTrack{{{0, {"A-2"}}, {8, {"OFF"}}}}}}};
+  states.Sequence = {0, 0};
+  std::string statesDocument = morvel::test::MakePlayedSong(states);
+  statesDocument = WithTrackStates(std::move(statesDocument), "T1", "Active",
+                                   {"Active", "Off", "Active"});
+  statesDocument =
+      WithTrackStates(std::move(statesDocument), "T2", "Off", {"Off"});
+  seeds.push_back({"column-states", statesDocument});
+
+  // More tracks than the settings name, each with a note.
+  PlayedSong wide;
+  FixturePattern pattern{16, {}};
+  for (int track = 0; track < 20; ++track)
+    pattern.Tracks.push_back(FixtureTrack{{{track % 16, {"C-4"}}}});
+  wide.Patterns = {pattern};
+  wide.Sequence = {0};
+  seeds.push_back({"twenty-tracks", morvel::test::MakePlayedSong(wide)});
+  return seeds;
+}
+
+// Each played song with the defaults, the readable score with its parts,
+// the parts of a long-named score hearing everything the song turns off,
+// and the readable MusicXML with the user's key and accidentals.
+struct PlayedChoice {
+  const char* Suffix;
+  uint8_t Choices;
+  uint8_t Hearing;
+};
+constexpr PlayedChoice kPlayedChoices[] = {
+    {"", 0, 0},
+    {"-readable-parts", morvel::fuzz::kReadable | morvel::fuzz::kParts, 0},
+    {"-long-parts-hearing",
+     morvel::fuzz::kReadable | morvel::fuzz::kParts |
+         morvel::fuzz::kLongScoreName | morvel::fuzz::kBeatRhythm,
+     morvel::fuzz::kInactiveTracks | morvel::fuzz::kOffColumns},
+    {"-readable-musicxml-user-key",
+     morvel::fuzz::kReadable | morvel::fuzz::kMusicXml,
+     morvel::fuzz::kUserKey | morvel::fuzz::kUserAccidentals},
+};
+
 void Write(const fs::path& path, const std::string& bytes) {
   morvel::test::WriteFile(path, bytes);
 }
@@ -120,6 +226,14 @@ int main(int argc, char** argv) {
   for (const auto& [suffix, choices] : kSeedChoices)
     Write(folder / "song_document" / (std::string("band") + suffix + ".seed"),
           morvel::fuzz::HeadBytes(choices) + band);
+  for (const PlayedSeed& song : PlayedSeeds()) {
+    for (const PlayedChoice& choice : kPlayedChoices)
+      Write(folder / "song_document" / (song.Name + choice.Suffix + ".seed"),
+            morvel::fuzz::HeadBytes(choice.Choices, choice.Hearing) +
+                song.Document);
+    morvel::test::WriteSong(folder / "archive" / (song.Name + ".xrns"),
+                            song.Document);
+  }
   morvel::test::WriteZip(folder / "archive" / "folders.xrns",
                          {{"Song.xml", "<x/>", false},
                           {"SampleData/", "", false},

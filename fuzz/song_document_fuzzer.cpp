@@ -1,7 +1,8 @@
 // Fuzzes a song document through the conversion pipeline (index, track usage
 // analysis, whole score writing), with settings and the kind of score (the
 // default or readable form; LilyPond, MusicXML or its container; beat rhythm;
-// drum staves) taken from the input's first bytes. Exceptions that name a bad
+// drum staves; the players' parts; what the song turns off heard or not)
+// taken from the input's first bytes. Exceptions that name a bad
 // value are the designed answer to a bad song; crashes, hangs, leaks,
 // undefined behaviour and broken invariants are not.
 #include <zip.h>
@@ -9,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -21,6 +24,7 @@
 #include "fuzz/literal_track_usage.h"
 #include "run/musicxml_container.h"
 #include "run/pipeline.h"
+#include "run/score_parts.h"
 #include "song/song_index.h"
 #include "song/track_usage.h"
 
@@ -75,18 +79,61 @@ void CompareUsage(const std::string& document,
   }
 }
 
-// Converts into a sink of kScoreLimit bytes. Gives the score (empty unless
-// `keep`) when the conversion ended without an error.
-std::optional<std::string> Convert(std::string document,
-                                   const morvel::RunChoices& choices,
-                                   bool keep) {
+// A part's file name, as the command line writes it beside `scorePath`: in
+// the score's folder, distinct from the score and every other part, taken
+// for one of the score's parts, and short enough for its engraving's MIDI.
+void CheckPartPath(const std::string& scorePath, const std::string& partPath,
+                   std::set<std::string>& seen) {
+  namespace fs = std::filesystem;
+  const fs::path part(partPath);
+  if (part.parent_path() != fs::path(scorePath).parent_path())
+    Finding("a part leaves its score's folder", partPath);
+  if (partPath == scorePath) Finding("a part is named as its score", partPath);
+  if (!seen.insert(partPath).second)
+    Finding("two parts are named alike", partPath);
+  const std::string stem = part.stem().string();
+  for (const char* ending : {".ly", ".pdf", ".midi"}) {
+    const std::string name = stem + ending;
+    if (name.size() > morvel::kLongestPartFileName)
+      Finding("a part's file name is too long", name);
+    if (!morvel::IsPartFileName(scorePath, name))
+      Finding("a part's file is not taken for one", name);
+  }
+}
+
+// Writes each part of a readable score into one sink of kScoreLimit bytes
+// (a part repeats most of its score), beside the score as the command line
+// does.
+morvel::AlongsideWork PartsInMemory(const morvel::RunChoices& choices,
+                                    const std::string& scorePath) {
+  return [&choices, scorePath](const morvel::ScoreModel& model,
+                               const morvel::ConversionSettings& settings,
+                               const morvel::ReadableScore& plan) {
+    morvel::fuzz::BoundedSink sink(kScoreLimit);
+    std::ostream out(&sink);
+    std::set<std::string> seen;
+    for (size_t i = 0; i < plan.Voices.size(); ++i) {
+      const std::string path =
+          morvel::PartPath(scorePath, i, plan.Voices[i].Name);
+      CheckPartPath(scorePath, path, seen);
+      morvel::WritePartScore(model, choices, settings, plan, i, out, path);
+    }
+  };
+}
+
+// Converts into a sink of kScoreLimit bytes, writing `alongside` meanwhile.
+// Gives the score (empty unless `keep`) when the conversion ended without
+// an error.
+std::optional<std::string> Convert(
+    std::string document, const morvel::RunChoices& choices, bool keep,
+    const morvel::AlongsideWork& alongside = {}) {
   std::string kept;
   morvel::fuzz::BoundedSink sink(kScoreLimit, keep ? &kept : nullptr);
   std::ostream out(&sink);
   try {
     morvel::ConvertDocument(
         std::move(document), choices, morvel::ScoreDate{2024, "01/02/24"},
-        {"memory", [&out]() -> std::ostream& { return out; }});
+        {"memory", [&out]() -> std::ostream& { return out; }}, {}, alongside);
     return kept;
   } catch (const morvel::SongDocumentError& error) {  // the designed answer
     if (*error.what() == '\0') Finding("empty error text", "");
@@ -169,22 +216,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvel::TrackSettings tracks;
   morvel::fuzz::TakeSettings(data, settings, tracks);
   morvel::ReadableRequest readable;
-  morvel::ScoreFormat format = morvel::ScoreFormat::LilyPond;
+  morvel::fuzz::ScoreChoices score;
   morvel::fuzz::TakeScoreChoices(data + morvel::fuzz::kSettingsBytes, readable,
-                                 format);
+                                 score);
   // Every face names the score after the song file when the song has none.
   readable.FileTitle = "fuzz";
   morvel::OpenedRun opened = morvel::OpenRun(settings, tracks, readable);
   // The run refuses these settings before it reads anything.
   if (!opened.Problem.empty()) return -1;
-  opened.Choices.Format = format;
+  opened.Choices.Format = score.Format;
   const char* text = reinterpret_cast<const char*>(data);
   std::string document(text + morvel::fuzz::kHeadBytes,
                        size - morvel::fuzz::kHeadBytes);
   CompareUsage(document, tracks);
-  if (format == morvel::ScoreFormat::Mxl)
+  if (score.Format == morvel::ScoreFormat::Mxl) {
     ConvertMxl(document, opened.Choices);
-  else
+  } else if (score.Parts) {
+    // The longest name a score has whose parts' names still fit: a
+    // 250-byte stem of two-byte characters, cut only between them.
+    std::string stem = "fuzz";
+    if (score.LongScoreName)
+      for (stem.clear(); stem.size() < 250;) stem += "\xC3\xA4";
+    Convert(std::move(document), opened.Choices, false,
+            PartsInMemory(opened.Choices, "songs/" + stem + ".ly"));
+  } else {
     Convert(std::move(document), opened.Choices, false);
+  }
   return 0;
 }

@@ -93,7 +93,10 @@ bool RenderAndVerify(const CliOptions& options,
   std::optional<std::string> renderedMidi;
   if (options.Render) {
     const std::string base = fs::path(score).replace_extension().string();
-    render = Engrave(lilypond, score, false, options.Timeout);
+    // Beside a score the user named, links are written through as the
+    // score's own is.
+    render = Engrave(lilypond, score, false, options.Timeout,
+                     LinkPolicy::WriteThrough);
     pdf = base + ".pdf";
     midi = base + ".midi";
     if (render->Succeeded)

@@ -308,6 +308,8 @@ std::string ModeProblem(const CliOptions& options) {
   if (options.Parts && !streamed.empty())
     return "--parts puts each part beside the score, which " + streamed +
            " does not write to a file";
+  if (const auto overlong = OverlongTargets(options); !overlong.empty())
+    return overlong.front();
   if (const auto collisions = CollidingTargets(options); !collisions.empty())
     return collisions.front();
   return {};

@@ -212,7 +212,16 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
     std::vector<std::string> Arguments;
     const char* Phrase;  // expected in the error text
   };
+  // Names that fit a file name, but not with ".midi" or ".ly".
+  const std::string longScore = std::string(251, 'm') + ".ly";
+  const std::string longSong = std::string(253, 'm') + ".x";
   const Case cases[] = {
+      {{"--render", "-o", longScore, "a.xrns"},
+       "m.midi would need a file name of 256 bytes, longer than the 255 a "
+       "folder takes (--render)"},
+      {{"--output-dir", "s", longSong},
+       "m.ly would need a file name of 256 bytes, longer than the 255 a "
+       "folder takes\n"},
       {{"--numerator", "1", "a.xrns"}, "--numerator: Value 1 not in range"},
       {{"--numerator", "17", "a.xrns"}, "Value 17 not in range 2 to 16"},
       {{"--denominator", "3", "a.xrns"}, "3 not in {2,4,8,16}"},

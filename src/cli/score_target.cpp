@@ -139,4 +139,20 @@ std::vector<std::string> CollidingTargets(const CliOptions& options) {
   return problems;
 }
 
+std::vector<std::string> OverlongTargets(const CliOptions& options) {
+  std::vector<std::string> problems;
+  for (const std::string& song : options.Songs) {
+    const std::vector<std::string> paths = FilesWrittenFor(options, song);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const size_t bytes = fs::path(paths[i]).filename().string().size();
+      if (bytes > kLongestPartFileName)
+        problems.push_back(paths[i] + " would need a file name of " +
+                           std::to_string(bytes) + " bytes, longer than the " +
+                           std::to_string(kLongestPartFileName) +
+                           " a folder takes" + (i == 0 ? "" : " (--render)"));
+    }
+  }
+  return problems;
+}
+
 }  // namespace morvel::cli

@@ -36,4 +36,9 @@ std::vector<std::string> FilesWrittenFor(const CliOptions& options,
 /// it, and a later run would remove it as a part of that score's.
 std::vector<std::string> CollidingTargets(const CliOptions& options);
 
+/// One text per file of FilesWrittenFor whose name (without its folder)
+/// would be longer than a file system's name takes, naming that file: a
+/// score's name may fit where its ".midi" does not.
+std::vector<std::string> OverlongTargets(const CliOptions& options);
+
 }  // namespace morvel::cli

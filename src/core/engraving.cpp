@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "core/atomic_file.h"
 #include "core/temporary_files.h"
 
 namespace morvel {
@@ -36,6 +38,22 @@ std::optional<int> ParseNumber(std::string_view text) {
   if (error != std::errc() || end != text.data() + text.size() || text.empty())
     return std::nullopt;
   return value;
+}
+
+// Copies `from` over the file the link `to` leads to, in that file's folder,
+// which may lie on another file system than ours.
+std::optional<std::string> CopyThroughLink(const std::string& from,
+                                           const std::string& to) {
+  try {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return "cannot read " + from + ": " + std::strerror(errno);
+    AtomicFile file(to, {}, LinkPolicy::WriteThrough);
+    file.Stream() << in.rdbuf();
+    file.Commit();
+  } catch (const std::runtime_error& error) {
+    return std::string(error.what());
+  }
+  return std::nullopt;
 }
 
 // "file:line:col" — the file itself may hold colons, so the numbers are
@@ -145,7 +163,8 @@ std::vector<std::string> EngravingArguments(const EngravingPlace& place,
 }
 
 std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
-                                                  bool midiOnly) {
+                                                  bool midiOnly,
+                                                  LinkPolicy links) {
   const std::string target = fs::path(place.Score).replace_extension().string();
   const std::string pdf = place.Base + ".pdf";
   const std::string midi = place.Base + ".midi";
@@ -158,6 +177,10 @@ std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
   for (const auto& [from, to] :
        {std::pair(pdf, target + ".pdf"), std::pair(midi, target + ".midi")}) {
     if (!fs::is_regular_file(from, ignored)) continue;
+    if (links == LinkPolicy::WriteThrough && fs::is_symlink(to, ignored)) {
+      if (auto why = CopyThroughLink(from, to)) return why;
+      continue;
+    }
     if (std::rename(from.c_str(), to.c_str()) != 0)
       return "cannot write " + to + ": " + std::strerror(errno);
   }

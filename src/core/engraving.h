@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/temporary_files.h"
 
 namespace morvel {
@@ -57,9 +58,12 @@ std::vector<std::string> EngravingArguments(const EngravingPlace& place,
 
 /// Moves what LilyPond wrote to the score's own name with .pdf and .midi;
 /// why not, when the file it had to make (the PDF, or the MIDI when
-/// `midiOnly`) is missing or cannot be moved.
-std::optional<std::string> MoveEngravingIntoPlace(const EngravingPlace& place,
-                                                  bool midiOnly);
+/// `midiOnly`) is missing or cannot be moved. A symbolic link at either name
+/// is replaced, or with LinkPolicy::WriteThrough written through: the
+/// regular file it leads to is replaced in its own folder.
+std::optional<std::string> MoveEngravingIntoPlace(
+    const EngravingPlace& place, bool midiOnly,
+    LinkPolicy links = LinkPolicy::Replace);
 
 /// Removes our folder with the link and every file LilyPond left in it.
 /// What a finished engraving leaves goes without a new descriptor, so that

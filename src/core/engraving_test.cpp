@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "support/song_builder.h"
 
@@ -158,6 +160,60 @@ TEST(EngravingPlace, HandsLilyPondOnlyNamesOfOurOwn) {
     std::filesystem::remove(score);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// Links at the PDF's and MIDI file's names: replaced in a folder of the
+// program's own, written through beside a score the user named, where the
+// file led to may lie on another file system (/dev/shm, when it is one) and
+// a link to a device is refused, the link kept.
+TEST(MoveEngravingIntoPlace, ReplacesOrWritesThroughLinks) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  std::string shared = "/dev/shm/morvel-engraving-test-XXXXXX";
+  const bool otherSystem = ::mkdtemp(shared.data()) != nullptr;
+  const fs::path elsewhere = otherSystem ? fs::path(shared) : dir.Path();
+  struct Case {
+    const char* Name;
+    LinkPolicy Links;
+    std::string MidiLink;
+    std::optional<std::string> Why;
+    bool LinksKept;
+  };
+  const Case cases[] = {
+      {"the window's folder", LinkPolicy::Replace,
+       (elsewhere / "real.midi").string(), std::nullopt, false},
+      {"a named score", LinkPolicy::WriteThrough,
+       (elsewhere / "real.midi").string(), std::nullopt, true},
+      {"a link to a device", LinkPolicy::WriteThrough, "/dev/null",
+       "cannot replace /dev/null: it is a device, not a regular file", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path score = dir.Path() / "song.ly";
+    test::WriteFile(score, "{ c4 }\n");
+    test::WriteFile(elsewhere / "real.pdf", "old");
+    test::WriteFile(elsewhere / "real.midi", "old");
+    fs::create_symlink(elsewhere / "real.pdf", dir.Path() / "song.pdf");
+    fs::create_symlink(c.MidiLink, dir.Path() / "song.midi");
+    EngravingPlace place = PrepareEngraving(score.string());
+    test::WriteFile(place.Base + ".pdf", "%PDF");
+    test::WriteFile(place.Base + ".midi", "MThd");
+    EXPECT_EQ(c.Why, MoveEngravingIntoPlace(place, false, c.Links));
+    RemoveEngravingTemporaries(place);
+    EXPECT_EQ(c.LinksKept, fs::is_symlink(dir.Path() / "song.pdf"));
+    EXPECT_EQ(c.LinksKept, fs::is_symlink(dir.Path() / "song.midi"));
+    EXPECT_EQ("%PDF", test::ReadFile(dir.Path() / "song.pdf"));
+    if (!c.Why) {
+      EXPECT_EQ("MThd", test::ReadFile(dir.Path() / "song.midi"));
+    }
+    EXPECT_EQ(c.LinksKept ? "%PDF" : "old",
+              test::ReadFile(elsewhere / "real.pdf"));
+    for (const char* name : {"song.ly", "song.pdf", "song.midi"})
+      fs::remove(dir.Path() / name);
+    fs::remove(elsewhere / "real.pdf");
+    fs::remove(elsewhere / "real.midi");
+  }
+  if (otherSystem) fs::remove_all(shared);
 }
 
 TEST(MoveEngravingIntoPlace, NamesTheFileLilyPondDidNotWrite) {

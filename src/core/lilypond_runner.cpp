@@ -10,7 +10,8 @@ namespace morvel {
 
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        bool midiOnly,
-                       std::optional<std::chrono::seconds> timeLimit) {
+                       std::optional<std::chrono::seconds> timeLimit,
+                       LinkPolicy links) {
   EngraveOutcome outcome;
   EngravingPlace place;
   try {
@@ -34,7 +35,7 @@ EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                                      ran.TimedOut || ran.Signal != 0,
                                      WithScoreName(ran.Errors, place));
   if (outcome.Errors.empty())
-    if (const auto why = MoveEngravingIntoPlace(place, midiOnly))
+    if (const auto why = MoveEngravingIntoPlace(place, midiOnly, links))
       outcome.Errors.push_back(*why);
   RemoveEngravingTemporaries(place);
   outcome.Succeeded = outcome.Errors.empty();

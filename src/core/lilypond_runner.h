@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
+
 namespace morvel {
 
 struct EngraveOutcome {
@@ -18,9 +20,11 @@ struct EngraveOutcome {
 /// Runs `lilypond` on `score`, writing the score's name with .pdf and .midi
 /// (MIDI alone when `midiOnly`) beside it. Succeeds when LilyPond exits with
 /// 0, reports no error and wrote what it had to. `timeLimit` replaces the
-/// limit that grows with the score's size.
+/// limit that grows with the score's size; `links` says what becomes of a
+/// symbolic link at the PDF's or MIDI file's name.
 EngraveOutcome Engrave(const std::string& lilypond, const std::string& score,
                        bool midiOnly,
-                       std::optional<std::chrono::seconds> timeLimit);
+                       std::optional<std::chrono::seconds> timeLimit,
+                       LinkPolicy links = LinkPolicy::Replace);
 
 }  // namespace morvel

@@ -1,8 +1,9 @@
 // morvel-convert's files as a hostile or unlucky user meets them: a part
 // named as another song's score, targets that are links to a file, a FIFO
-// or a device, a run that fails half way through its parts, a song that
-// lost tracks since its last run, a name that fills a file name, and two
-// runs into one folder. Each runs the real program on real archives.
+// or a device (the score's, its PDF's and its MIDI file's), a run that fails
+// half way through its parts, a song that lost tracks since its last run, a
+// name that fills a file name, and two runs into one folder. Each runs the
+// real program on real archives, and real LilyPond where it engraves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +71,7 @@ struct Case {
   int ExitCode;
   const char* Phrase;  ///< in the output; empty: anything
   std::function<void(const fs::path&)> Check;
+  bool Engraves = false;  ///< runs LilyPond
 };
 
 std::vector<Case> Cases() {
@@ -109,6 +112,29 @@ std::vector<Case> Cases() {
          EXPECT_EQ((std::vector<std::string>{"real.ly"}),
                    Names(dir / "elsewhere"));
        }},
+      {"pdf_and_midi_links_to_regular_files",
+       [](const fs::path& dir) {
+         WriteSong(dir / "song.xrns", TracksSong({"Bass"}));
+         fs::create_directory(dir / "elsewhere");
+         for (const char* name : {"real.pdf", "real.midi"})
+           WriteFile(dir / "elsewhere" / name, "an earlier engraving");
+         fs::create_symlink("elsewhere/real.pdf", dir / "out.pdf");
+         fs::create_symlink("elsewhere/real.midi", dir / "out.midi");
+       },
+       "{program} --render -o out.ly song.xrns", 0, "",
+       [](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir / "out.pdf"))
+             << "the link was replaced";
+         EXPECT_TRUE(fs::is_symlink(dir / "out.midi"))
+             << "the link was replaced";
+         EXPECT_EQ(0u,
+                   ReadFile(dir / "elsewhere" / "real.pdf").rfind("%PDF", 0));
+         EXPECT_EQ(0u,
+                   ReadFile(dir / "elsewhere" / "real.midi").rfind("MThd", 0));
+         EXPECT_EQ((std::vector<std::string>{"real.midi", "real.pdf"}),
+                   Names(dir / "elsewhere"));
+       },
+       true},
       {"link_to_a_device",
        [](const fs::path& dir) {
          WriteSong(dir / "song.xrns", TracksSong({"Bass"}));
@@ -209,12 +235,26 @@ std::vector<Case> Cases() {
                                              std::string::npos;
                                     }));
        }},
+      {"render_name_whose_midi_overfills_a_file_name",
+       [](const fs::path& dir) {
+         WriteSong(dir / "song.xrns", TracksSong({"Bass"}));
+       },
+       "{program} --render -o " + std::string(251, 'm') + ".ly song.xrns", 2,
+       "would need a file name of 256 bytes",
+       [](const fs::path& dir) {
+         EXPECT_EQ((std::vector<std::string>{"song.xrns"}), Names(dir));
+       }},
   };
 }
 
 TEST(HostileOutputs, EachFileIsWrittenAsARunPromises) {
+  const bool engraves = LilyPondAvailable();
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.Name);
+    if (c.Engraves && !engraves) {
+      std::cout << "skipped " << c.Name << ": LilyPond is not installed\n";
+      continue;
+    }
     TempDir dir;
     c.Prepare(dir.Path());
     const CommandResult result = RunIn(dir.Path(), c.Command);
