@@ -40,17 +40,24 @@ int32_t BassOf(std::span<const SoundingNote> notes, int64_t start,
   return -1;
 }
 
-// What a template costs before it fits: the plain triad nothing, a
-// suspension or power chord a little, a seventh more and an added ninth
-// most, so that a passing tone (the ninth above all) does not turn a triad
-// into a richer chord.
+// What a template costs before it fits: the plain triad nothing, a power
+// chord a little, a suspension or seventh more and an added ninth most, so
+// that a passing tone (the ninth above all) or a suspension resolving
+// within the span does not turn a triad into another chord.
 double Prior(const ChordTemplate& row) {
-  if (row.Kind == ChordKind::AddNinth) return 0.25;
-  if (row.Intervals.size() > 3) return 0.15;
-  if (row.Kind == ChordKind::Major || row.Kind == ChordKind::Minor ||
-      row.Kind == ChordKind::Diminished || row.Kind == ChordKind::Augmented)
-    return 0;
-  return 0.05;
+  switch (row.Kind) {
+    case ChordKind::Major:
+    case ChordKind::Minor:
+    case ChordKind::Diminished:
+    case ChordKind::Augmented:
+      return 0;
+    case ChordKind::Power:
+      return 0.05;
+    case ChordKind::AddNinth:
+      return 0.25;
+    default:
+      return 0.15;
+  }
 }
 
 // How well `row` on `root` fits `profile` (of total `total`), or none where
