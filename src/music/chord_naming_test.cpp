@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t C3 = 48, D3 = 50, E3 = 52, F3 = 53, G3 = 55, A3 = 57, B3 = 59;
 constexpr int32_t C4 = 60, Db4 = 61, D4 = 62, Eb4 = 63, E4 = 64, F4 = 65,
                   Gb4 = 66, G4 = 67, Ab4 = 68, A4 = 69, Bb4 = 70, B4 = 71;
-constexpr int32_t C5 = 72, D5 = 74, E5 = 76;
+constexpr int32_t C5 = 72, D5 = 74;
 
 struct Case {
   const char* what;

@@ -18,8 +18,7 @@ constexpr int64_t kBar = 16;
 // MIDI keys: C4 is 60.
 constexpr int32_t Bb1 = 34, C2 = 36, D2 = 38, E2 = 40, F2 = 41, Gb2 = 42,
                   G2 = 43, A2 = 45, B2 = 47;
-constexpr int32_t C3 = 48, D3 = 50, E3 = 52, F3 = 53, G3 = 55, A3 = 57,
-                  Bb3 = 58, B3 = 59;
+constexpr int32_t C3 = 48, D3 = 50, E3 = 52, F3 = 53, G3 = 55, A3 = 57, B3 = 59;
 constexpr int32_t C4 = 60, D4 = 62, E4 = 64, F4 = 65, G4 = 67, A4 = 69,
                   Bb4 = 70;
 constexpr int32_t C5 = 72, D5 = 74;
