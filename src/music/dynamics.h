@@ -41,9 +41,21 @@ struct NoteLevel {
   bool operator==(const NoteLevel&) const = default;
 };
 
+/// A hairpin: louder or softer.
+enum class Wedge { Crescendo, Diminuendo };
+
+/// A hairpin from the mark it starts at to the mark at line `End`.
+struct Hairpin {
+  int64_t End = 0;
+  Wedge Shape = Wedge::Crescendo;
+
+  bool operator==(const Hairpin&) const = default;
+};
+
 struct DynamicsPlan {
   std::map<int64_t, Dynamic> Marks;  ///< by the line of the note they stand at
   std::set<int64_t> Accents;         ///< lines of single loud notes
+  std::map<int64_t, Hairpin> Hairpins;  ///< by the line of their first mark
 
   bool operator==(const DynamicsPlan&) const = default;
 };

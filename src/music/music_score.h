@@ -80,6 +80,10 @@ struct Event {
   /// A dynamic mark at the event, and an accent on it.
   std::optional<Dynamic> Mark;
   bool Accent = false;
+  /// A hairpin starts at the event (after its mark), and one open ends at
+  /// it (before its mark).
+  std::optional<Wedge> WedgeStarts;
+  bool WedgeEnds = false;
   /// How hard the notes sound, 1 to 127; 0: as the player's default.
   int32_t Velocity = 0;
   /// A rest of a staff's further voice: it keeps the voice's time unseen,
@@ -117,6 +121,26 @@ struct TempoMark {
   bool operator==(const TempoMark&) const = default;
 };
 
+enum class ClefSign { G, F, C, Percussion };
+
+struct Clef {
+  ClefSign Sign = ClefSign::G;
+  int32_t Line = 2;          ///< staff line the sign stands on, from below
+  int32_t OctaveChange = 0;  ///< octaves the notes sound above the written
+
+  bool operator==(const Clef&) const = default;
+};
+
+/// The clef and octave bracket (octaves, 1 is 8va) a staff's bar from
+/// line `Start` is written in.
+struct BarRegister {
+  int64_t Start = 0;
+  Clef In;
+  int32_t Ottava = 0;
+
+  bool operator==(const BarRegister&) const = default;
+};
+
 struct Measure {
   int32_t Number = 1;
   /// A part's voices, the same number in each of its measures (none in a
@@ -152,6 +176,8 @@ struct Measure {
   /// The later plays are not handed on.
   int32_t RepeatStart = 0;
   int32_t RepeatEnd = 0;
+  /// The clef of a one-staff part changes at the measure's start.
+  std::optional<Clef> ClefChange;
 
   bool operator==(const Measure&) const = default;
 };
@@ -161,16 +187,6 @@ struct Key {
   int32_t TonicStep = 0;
   int32_t TonicAlter = 0;
   bool Major = true;
-};
-
-enum class ClefSign { G, F, C, Percussion };
-
-struct Clef {
-  ClefSign Sign = ClefSign::G;
-  int32_t Line = 2;          ///< staff line the sign stands on, from below
-  int32_t OctaveChange = 0;  ///< octaves the notes sound above the written
-
-  bool operator==(const Clef&) const = default;
 };
 
 enum class PartGroup { None, Brace, Bracket };
@@ -205,6 +221,9 @@ struct Part {
   /// Pitched: octaves every note is written above the song's own octave.
   int32_t OctaveShift = 0;
   bool Ottavas = false;  ///< notes far off the staff go under brackets
+  /// With Ottavas: the clef and bracket of each staff's bars that hold
+  /// notes, by staff; a bar not named keeps those before it.
+  std::vector<std::vector<BarRegister>> Registers;
   /// Pitched: dynamic marks and accents by the line (from the song's start)
   /// of the notes they stand at; with marks, each note sounds at its level.
   DynamicsPlan Dynamics;

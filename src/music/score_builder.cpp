@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "core/choices.h"
 #include "core/text.h"
@@ -18,14 +19,11 @@
 #include "music/key_signature.h"
 #include "music/note_values.h"
 #include "music/ottava.h"
+#include "music/staff_register.h"
 #include "song/note_cell.h"
 
 namespace morvel::music {
 namespace {
-
-// Heads beyond two ledger lines (within three) that earn a bar a bracket
-// of its own; fewer take one only beside a neighbour that wants it too.
-constexpr int32_t kLoneBracketHeads = 2;
 
 // The default form's MIDI plays 160 quarter notes a minute, as the default
 // LilyPond score's does.
@@ -147,13 +145,8 @@ struct Lane {
   int64_t Rest = 0;  // lines of rest not yet written (AddRest)
   std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
   // The first voice of a staff holds the staff's octave brackets:
-  int32_t Ottava = 0;  // the bracket in force
-  // The bar a bracket that started inside a bar ends after, at the soonest,
-  // so that it holds a bar's length.
-  int32_t OttavaHeldTo = 0;
-  // The bracket the held-back bar would want had it a neighbour that wants
-  // it too: it lies just beyond two ledger lines, within three.
-  std::optional<int32_t> PendingWants;
+  int32_t Ottava = 0;       // the bracket in force
+  size_t NextRegister = 0;  // the first of the staff's registers not reached
 };
 
 // Where the part being built stands: its voices' bars and the closed
@@ -186,6 +179,13 @@ struct PartBuild {
   std::set<int64_t> Marked;
   // The first of the score's repeats not yet played through.
   size_t NextRepeat = 0;
+  // The upper staff's clef in force, and the change the next measure held
+  // starts with.
+  Clef ClefInForce;
+  std::optional<Clef> NewClef;
+  // The voice whose hairpin is open, and the line it ends at.
+  const Lane* WedgeLane = nullptr;
+  int64_t WedgeEnd = 0;
 };
 
 // The bar of the score's grid that holds `line`.
@@ -196,15 +196,28 @@ BarSpan BarOf(const Score& score, int64_t line) {
 PartBuild StartPart(const Score& score, size_t part,
                     ConversionStatistics& statistics, const MeasureSink& sink,
                     size_t voices) {
-  PartBuild build{score,     score.Parts.at(part),
-                  part == 0, statistics,
-                  sink,      std::vector<Lane>(voices),
-                  1,         std::nullopt,
-                  {},        0,
-                  0,         score.Timing.LinesPerBar,
-                  0,         0,
-                  0,         0,
-                  0,         {},
+  PartBuild build{score,
+                  score.Parts.at(part),
+                  part == 0,
+                  statistics,
+                  sink,
+                  std::vector<Lane>(voices),
+                  1,
+                  std::nullopt,
+                  {},
+                  0,
+                  0,
+                  score.Timing.LinesPerBar,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  {},
+                  0,
+                  score.Parts.at(part).StartClef,
+                  std::nullopt,
+                  nullptr,
                   0};
   for (Lane& lane : build.Lanes) lane.BarLines = BarOf(score, 0).Lines;
   return build;
@@ -218,7 +231,8 @@ bool PlainMusic(const Measure& measure) {
   bool sounds = false;
   for (const VoiceEvents& voice : measure.Voices)
     for (const Event& event : voice) {
-      if (event.TiedIn || event.TiedOut || event.Ottava || event.Mark)
+      if (event.TiedIn || event.TiedOut || event.Ottava || event.Mark ||
+          event.WedgeStarts || event.WedgeEnds)
         return false;
       sounds = sounds || !event.Notes.empty();
     }
@@ -230,7 +244,7 @@ bool PlainMusic(const Measure& measure) {
 // repeat, whose forward sign a player would have to look back across.
 bool PlainBar(const Measure& measure) {
   return !measure.Time && measure.Rehearsal.empty() &&
-         measure.RepeatStart == 0 && PlainMusic(measure);
+         measure.RepeatStart == 0 && !measure.ClefChange && PlainMusic(measure);
 }
 
 // The repeat whose plays hold the bar from `line`, null when none does;
@@ -253,6 +267,18 @@ const RepeatSpan* RepeatAt(PartBuild& build, int64_t line) {
 bool InLaterPlay(PartBuild& build, int64_t line) {
   const RepeatSpan* span = RepeatAt(build, line);
   return span != nullptr && line >= span->Line + span->Lines;
+}
+
+// As InLaterPlay, asked in any order: whether `line` is in a later play of
+// one of `score`'s repeats.
+bool LaterPlayAt(const Score& score, int64_t line) {
+  const auto after = std::upper_bound(
+      score.Repeats.begin(), score.Repeats.end(), line,
+      [](int64_t at, const RepeatSpan& span) { return at < span.Line; });
+  if (after == score.Repeats.begin()) return false;
+  const RepeatSpan& span = *(after - 1);
+  return line >= span.Line + span.Lines &&
+         line < span.Line + span.Times * span.Lines;
 }
 
 // The measures held for simile marks to look back on.
@@ -367,6 +393,7 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   measure.Number = ++build.Measures;
   measure.WholeRest = wholeRest;
   if (!wholeRest) measure.Voices = std::move(voices);
+  measure.ClefChange = std::exchange(build.NewClef, std::nullopt);
   if (span != nullptr && bar.Start == span->Line)
     measure.RepeatStart = span->Times;
   if (span != nullptr && bar.Start + bar.Lines == span->Line + span->Lines)
@@ -481,67 +508,33 @@ Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
   return start;
 }
 
-// Starts or ends an octave bracket with the bar `bar` being closed where its
-// pitches ask for it, on a beat that no tie crosses; a silent bar keeps
-// the one in force, and so does a bar that a tie holds throughout. A bar only
-// just off the staff (within three ledger lines) takes a bracket only with a
-// neighbour that wants the same one, or with kLoneBracketHeads heads off
-// the staff, so that a bracket holds a passage, not every other bar: the
-// held-back bar may still be given its start.
+// Starts or ends an octave bracket with the bar `bar` being closed, and
+// changes the clef, as the staff's registers plan them for the bar; a
+// bracket changes on a beat that no tie crosses. A bar the registers do
+// not name (silent, or held by a tie) keeps what is in force.
 // `first`: the staff's first voice in `bar`, which holds its brackets.
 void BracketBar(PartBuild& build, size_t first, std::vector<VoiceEvents>& bar) {
-  if (!build.Staff.Ottavas) return;
-  const size_t count = build.StaffVoices;
+  const size_t staff = first / build.StaffVoices;
+  if (!build.Staff.Ottavas || staff >= build.Staff.Registers.size()) return;
+  const std::vector<BarRegister>& registers = build.Staff.Registers[staff];
   Lane& lane = build.Lanes[first];
-  const std::optional<int32_t> pendingWants = lane.PendingWants;
-  lane.PendingWants.reset();
-  const Clef& clef = first == 0 ? build.Staff.StartClef : build.Staff.LowerClef;
-  const StaffSteps staff = StaffStepsOf(clef);
-  int32_t lowest = 1000, highest = -1000, beyond = 0;
-  for (size_t v = first; v < first + count; ++v)
-    for (const Event& event : bar[v])
-      for (const Note& note : event.Notes) {
-        const int32_t step = StepOf(note.Sound);
-        lowest = std::min(lowest, step);
-        highest = std::max(highest, step);
-        if (!WithinLedgerLines(step, step, staff, 0, 2)) ++beyond;
-      }
-  const int32_t beatType = build.Of.Time.BeatType;
-  Event* start = BracketStart(bar, first, count, beatType);
-  if (lowest > highest || start == nullptr) return;
-  const int32_t wanted =
-      OttavaFor(lowest, highest, staff, clef.OctaveChange, lane.Ottava);
-  if (wanted == lane.Ottava) return;
-  const int32_t number = build.Measures + 1;
-  if (lane.Ottava != 0 && number <= lane.OttavaHeldTo) return;
-  if (lane.Ottava == 0 && pendingWants == wanted && build.Pending &&
-      build.Pending->Voices.size() > first) {
-    std::vector<VoiceEvents>& before = build.Pending->Voices;
-    if (Event* early = BracketStart(before, first, count, beatType)) {
-      early->Ottava = wanted;
-      lane.Ottava = wanted;
-      if (std::none_of(before.begin() + static_cast<ptrdiff_t>(first),
-                       before.begin() + static_cast<ptrdiff_t>(first + count),
-                       [early](const VoiceEvents& events) {
-                         return !events.empty() && early == &events.front();
-                       }))
-        lane.OttavaHeldTo = number;
-      return;
-    }
-  }
-  if (lane.Ottava == 0 && beyond < kLoneBracketHeads &&
-      WithinLedgerLines(lowest, highest, staff, 0, 3)) {
-    lane.PendingWants = wanted;
+  while (lane.NextRegister < registers.size() &&
+         registers[lane.NextRegister].Start < build.HeldStart)
+    ++lane.NextRegister;
+  if (lane.NextRegister == registers.size() ||
+      registers[lane.NextRegister].Start != build.HeldStart)
     return;
+  const BarRegister& planned = registers[lane.NextRegister];
+  if (staff == 0 && planned.In != build.ClefInForce) {
+    build.ClefInForce = planned.In;
+    build.NewClef = planned.In;
   }
-  lane.Ottava = wanted;
-  start->Ottava = wanted;
-  if (std::none_of(bar.begin() + static_cast<ptrdiff_t>(first),
-                   bar.begin() + static_cast<ptrdiff_t>(first + count),
-                   [start](const VoiceEvents& events) {
-                     return !events.empty() && start == &events.front();
-                   }))
-    lane.OttavaHeldTo = number + 1;
+  if (planned.Ottava == lane.Ottava) return;
+  Event* start =
+      BracketStart(bar, first, build.StaffVoices, build.Of.Time.BeatType);
+  if (start == nullptr) return;
+  start->Ottava = planned.Ottava;
+  lane.Ottava = planned.Ottava;
 }
 
 // Holds the measures every voice has closed; `full`: they hold a whole bar.
@@ -577,12 +570,9 @@ void HoldClosedBars(PartBuild& build, bool full) {
       if (lane.Used) lane.Closed.pop_front();
     // A later play of a repeat is not written, so its brackets are not
     // either: the bars after it go on from those of the first play.
-    if (InLaterPlay(build, build.HeldStart)) {
-      for (Lane& lane : build.Lanes) lane.PendingWants.reset();
-    } else {
+    if (!InLaterPlay(build, build.HeldStart))
       for (size_t i = 0; i < voices.size(); i += build.StaffVoices)
         BracketBar(build, i, voices);
-    }
     HoldMeasure(build, std::move(voices), wholeBarRests && !sound);
   }
 }
@@ -600,12 +590,12 @@ void CloseBar(PartBuild& build, Lane& lane, bool ended) {
   HoldClosedBars(build, full);
 }
 
-// The notes of the cells that sound of `cells`, in order.
-std::vector<Note> SpellNotes(const PartBuild& build,
+// The notes of the sounding cells of `cells`, in order, as `part` of
+// `score` writes them.
+std::vector<Note> SpellCells(const Score& score, const Part& part,
                              std::span<const NoteColumnCell> cells) {
   std::vector<Note> notes;
-  const Part& part = build.Staff;
-  const bool sharps = build.Of.Timing.Sharps;
+  const bool sharps = score.Timing.Sharps;
   for (const NoteColumnCell& cell : cells) {
     if (!cell.Sounds()) continue;
     Note note;
@@ -615,8 +605,8 @@ std::vector<Note> SpellNotes(const PartBuild& build,
       continue;
     }
     const NoteCell& parsed = cell.Note;
-    if (build.Of.Timing.SpellByKey) {
-      note.Sound = SpellInKey(cell.Key, build.Of.KeySignature);
+    if (score.Timing.SpellByKey) {
+      note.Sound = SpellInKey(cell.Key, score.KeySignature);
       note.Sound.Octave += part.OctaveShift;
       notes.push_back(note);
       continue;
@@ -632,6 +622,11 @@ std::vector<Note> SpellNotes(const PartBuild& build,
     notes.push_back(note);
   }
   return notes;
+}
+
+std::vector<Note> SpellNotes(const PartBuild& build,
+                             std::span<const NoteColumnCell> cells) {
+  return SpellCells(build.Of, build.Staff, cells);
 }
 
 void CountPiece(ConversionStatistics& statistics,
@@ -662,16 +657,31 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
   const DynamicsPlan& dynamics = build.Staff.Dynamics;
+  const int64_t line = LineStartAt(timing.Grid, lane.BarStart + lane.Position);
+  // A hairpin ends in the voice it started in, at its first event from the
+  // line of its last mark on; a later play of a repeat is not written.
+  const bool written =
+      !dynamics.Hairpins.empty() && !LaterPlayAt(build.Of, line);
+  if (written && build.WedgeLane == &lane && line >= build.WedgeEnd) {
+    event.WedgeEnds = true;
+    build.WedgeLane = nullptr;
+  }
   if (!notes.empty() && !dynamics.Marks.empty()) {
     event.Velocity = VelocityOfVolume(loudness.Volume);
     // Marks stand at a note's start, not where a tie carries it on; a note
     // the delay column holds back takes its line's.
-    const int64_t line =
-        LineStartAt(timing.Grid, lane.BarStart + lane.Position);
     if (const auto mark = dynamics.Marks.find(line);
         !tiedIn && mark != dynamics.Marks.end() &&
-        build.Marked.insert(line).second)
+        build.Marked.insert(line).second) {
       event.Mark = mark->second;
+      const auto hairpin = dynamics.Hairpins.find(line);
+      if (written && hairpin != dynamics.Hairpins.end() &&
+          build.WedgeLane == nullptr) {
+        event.WedgeStarts = hairpin->second.Shape;
+        build.WedgeLane = &lane;
+        build.WedgeEnd = hairpin->second.End;
+      }
+    }
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
   }
   if (!notes.empty()) lane.HasSound = true;
@@ -1160,7 +1170,53 @@ DynamicsPlan OnGrid(const LineGrid& grid, const DynamicsPlan& dynamics) {
     units.Marks.emplace(UnitAt(grid, line), mark);
   for (const int64_t line : dynamics.Accents)
     units.Accents.insert(UnitAt(grid, line));
+  for (const auto& [line, hairpin] : dynamics.Hairpins)
+    units.Hairpins.emplace(UnitAt(grid, line),
+                           Hairpin{UnitAt(grid, hairpin.End), hairpin.Shape});
   return units;
+}
+
+// The registers of each staff of pitched part `part` (OctaveShift set) of
+// `score` (its timing in units): one walk of the part's rows, which notes
+// only each bar's outer heads. `clefChanges`: a one-staff part may change
+// clef.
+std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
+                                                  const Score& score,
+                                                  const Part& part,
+                                                  bool clefChanges) {
+  const auto staves = static_cast<size_t>(StaffCount(part));
+  std::vector<std::vector<BarSteps>> bars(staves);
+  const LineGrid& grid = score.Timing.Grid;
+  BarSpan bar = BarOf(score, 0);
+  int64_t number = 0;
+  WalkNoteColumnsOf(
+      model, part.Track,
+      [&](const PatternRow& row) {
+        if (row.Silences) return;
+        const int64_t line = OnsetAt(grid, row.Line, row.Step);
+        while (line >= bar.Start + bar.Lines) {
+          bar = BarOf(score, bar.Start + bar.Lines);
+          ++number;
+        }
+        const std::vector<Note> notes = SpellCells(score, part, row.Cells);
+        size_t n = 0;
+        for (const NoteColumnCell& cell : row.Cells) {
+          if (!cell.Sounds()) continue;
+          const size_t on =
+              staves == 2 && cell.Key + 12 < part.SplitKey ? 1 : 0;
+          std::vector<BarSteps>& staff = bars[on];
+          if (staff.empty() || staff.back().Start != bar.Start)
+            staff.push_back({bar.Start, number});
+          AddHead(staff.back(), StepOf(notes[n++].Sound));
+        }
+      },
+      grid.Steps);
+  std::vector<std::vector<BarRegister>> registers;
+  registers.push_back(
+      PlanRegisters(bars[0], part.StartClef, clefChanges && staves == 1));
+  if (staves == 2)
+    registers.push_back(PlanRegisters(bars[1], part.LowerClef, false));
+  return registers;
 }
 
 // Counts `score`'s time in the units of `grid`: its bars, and the lines of
@@ -1243,10 +1299,14 @@ Score BuildScoreHead(const ScoreModel& model,
       if (!timing.Ties) part.StaffVoices = 1;
       part.NameShown = score.Instrument.empty();
       if (plan->Grid) part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
-      if (!part.Percussion)
+      if (!part.Percussion) {
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
                             timing.Sharps, notes);
+        part.Registers = RegistersOf(model, score, part, !voice.FixedClef);
+        if (!part.Registers.front().empty())
+          part.StartClef = part.Registers.front().front().In;
+      }
       score.Parts.push_back(std::move(part));
     }
     return score;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "music/bar_grid.h"
 #include "music/drum_kit.h"
+#include "music/staff_register.h"
+#include "song/note_cell.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
 
@@ -19,6 +22,25 @@ struct Built {
   ConversionStatistics Statistics;
 };
 
+// The registers a treble staff plans for `events`, as the score's head
+// plans them from a song's rows: the heads each bar begins.
+std::vector<BarRegister> RegistersOf(
+    const std::vector<std::pair<std::string, int64_t>>& events,
+    const Rhythm& timing) {
+  std::vector<BarSteps> bars;
+  int64_t line = 0;
+  for (const auto& [text, lines] : events) {
+    const BarSpan bar = BarAt(timing.LinesPerBar, timing.BarCuts, line);
+    line += lines;
+    for (const std::string_view cell : SoundingCells(text)) {
+      if (bars.empty() || bars.back().Start != bar.Start)
+        bars.push_back({bar.Start, bar.Start / timing.LinesPerBar});
+      AddHead(bars.back(), StepNumber(cell, true));
+    }
+  }
+  return PlanRegisters(bars, Clef{}, false);
+}
+
 // The measures of a one-part score in 4/4, one line a sixteenth, of the
 // events `events` ("C-4" or "OFF" and its lines); `ottavas`: the part takes
 // octave brackets.
@@ -30,6 +52,7 @@ Built Build(const std::vector<std::pair<std::string, int64_t>>& events,
   score.TempoChanges = tempos;
   score.Parts.emplace_back();
   score.Parts[0].Ottavas = ottavas;
+  if (ottavas) score.Parts[0].Registers = {RegistersOf(events, timing)};
   Built built;
   BuildPartMeasures(
       score, 0,

@@ -16,10 +16,11 @@ namespace morvel {
 
 struct ReadableVoice {
   int Track = 0;
-  std::string Name;       ///< on the first system
-  std::string ShortName;  ///< on later systems
-  std::string Clef;       ///< clef name, e.g. "treble" or "bass_8"
-  int OctaveOffset = 0;   ///< whole octaves the user moved the voice by
+  std::string Name;        ///< on the first system
+  std::string ShortName;   ///< on later systems
+  std::string Clef;        ///< clef name, e.g. "treble" or "bass_8"
+  bool FixedClef = false;  ///< the user chose Clef: it holds throughout
+  int OctaveOffset = 0;    ///< whole octaves the user moved the voice by
   /// Two staves: the key (as LowestKey) from which notes go on the upper
   /// one, and the lower one's clef; 0: one staff.
   int SplitKey = 0;

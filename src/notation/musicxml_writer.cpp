@@ -275,6 +275,17 @@ void WriteDynamic(Writer& w, music::Dynamic mark, int32_t staff) {
   xml.Close();
 }
 
+// A hairpin's start or stop below the staff, at the note that follows it.
+void WriteWedge(Writer& w, std::string_view type, int32_t staff) {
+  XmlWriter& xml = w.Xml;
+  xml.Open("direction", {{"placement", "below"}});
+  xml.Open("direction-type");
+  xml.Empty("wedge", {{"type", type}});
+  xml.Close();
+  if (staff > 0) xml.Text("staff", std::to_string(staff));
+  xml.Close();
+}
+
 void ChangeOttava(Writer& w, int32_t& inForce, int32_t octaves, int32_t staff) {
   if (inForce != 0) WriteOctaveShift(w, inForce, true, staff);
   if (octaves != 0) WriteOctaveShift(w, octaves, false, staff);
@@ -298,7 +309,13 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
   };
   if (event.Ottava)
     ChangeOttava(w, OttavaOf(ottavas, voice.Staff), *event.Ottava, voice.Staff);
+  if (event.WedgeEnds) WriteWedge(w, "stop", voice.Staff);
   if (event.Mark) WriteDynamic(w, *event.Mark, voice.Staff);
+  if (event.WedgeStarts)
+    WriteWedge(w,
+               *event.WedgeStarts == music::Wedge::Crescendo ? "crescendo"
+                                                             : "diminuendo",
+               voice.Staff);
   const bool rest = event.Notes.empty();
   if (rest && event.Hidden) {
     // Unseen: the voice steps on.
@@ -463,9 +480,11 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
   if (measure.Number == 1) {
     WriteAttributes(w, part, measure.Time.value_or(w.Of.Time), restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
-  } else if (restRun > 1 || measure.Time || !repeat.empty()) {
+  } else if (restRun > 1 || measure.Time || !repeat.empty() ||
+             measure.ClefChange) {
     w.Xml.Open("attributes");
     if (measure.Time) WriteTime(w, *measure.Time);
+    if (measure.ClefChange) WriteClef(w, *measure.ClefChange);
     if (restRun > 1) WriteMultipleRest(w, restRun);
     if (!repeat.empty()) WriteMeasureRepeat(w, repeat, measure.Simile);
     w.Xml.Close();
@@ -529,7 +548,8 @@ void WriteRests(Writer& w, size_t index, PartState& state, bool last) {
                                 0,
                                 false,
                                 0,
-                                0},
+                                0,
+                                std::nullopt},
                  state.Ottava, i == 0 ? state.Rests : 0);
   state.Rests = 0;
 }

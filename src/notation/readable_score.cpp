@@ -266,9 +266,14 @@ struct PartText {
 // mark printed only: in the MIDI the velocity alone sets its loudness.
 std::string MarksText(const music::Event& event, PartText& part) {
   std::string text;
-  if (event.Mark)
-    text += (event.Velocity > 0 ? "-\\tag #'layout \\" : "\\") +
-            std::string(music::DynamicName(*event.Mark));
+  // Hairpins are the page's: in the MIDI each note keeps its velocity.
+  const std::string layout = event.Velocity > 0 ? "-\\tag #'layout \\" : "\\";
+  // A mark ends the hairpin before it.
+  if (event.WedgeEnds && !event.Mark) text += layout + "!";
+  if (event.Mark) text += layout + std::string(music::DynamicName(*event.Mark));
+  if (event.WedgeStarts)
+    text +=
+        layout + (*event.WedgeStarts == music::Wedge::Crescendo ? "<" : ">");
   if (event.Accent) text += "->";
   if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {
     text += "\\velocity " + std::to_string(event.Velocity);
@@ -597,7 +602,7 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   // tempo or section cannot, and the bars before it stand alone.
   if (part.GroupOpen > 0 && measure.Simile == 0 && !measure.Time &&
       measure.Tempos.empty() && measure.Rehearsal.empty() &&
-      !measure.WholeRest) {
+      !measure.WholeRest && !measure.ClefChange) {
     part.HeldBar += " |\n   " + BarText(score, staff, measure, part);
     ++part.HeldBars;
     --part.GroupOpen;
@@ -619,6 +624,9 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
   if (marked && !measure.Rehearsal.empty())
     file.WriteLine("   \\mark \\markup \\box " +
                    LilyPondString(measure.Rehearsal));
+  if (measure.ClefChange)
+    file.WriteLine("   \\clef " +
+                   LilyPondString(music::NameOfClef(*measure.ClefChange)));
   std::string later;
   music::Fraction at{0, 1};
   if (marked) {

@@ -14,6 +14,7 @@
 #include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
+#include "music/dynamic_phrases.h"
 #include "music/dynamics.h"
 #include "music/key_finding.h"
 #include "plan/kit_staves.h"
@@ -444,6 +445,10 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ReadableRequest& request,
                                 std::vector<std::string>& notes) {
   const int64_t linesPerBar = ComputeLinesPerBar(settings);
+  // Marks are shaped by the bars of the song's lines.
+  const music::PhraseLines phrase{
+      linesPerBar,
+      std::max<int64_t>(1, linesPerBar / settings.TimeSignatureNumerator)};
   ReadableScore score;
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
                     ? request.FileTitle
@@ -494,7 +499,8 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     music::KeyCounts keys;
     for (const auto& [key, count] : use.Keys)
       keys[key + 12 * voice.OctaveOffset] = count;
-    if (request.UserClefs.count(track))
+    voice.FixedClef = request.UserClefs.count(track) > 0;
+    if (voice.FixedClef)
       voice.Clef = ClefName(tracks[track].Clef);
     else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
       voice.Clef = music::ClefForKeys(keys);
@@ -509,7 +515,10 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       }
       // Dynamics follow the song as it plays; a song read as written keeps
       // one loudness.
-      if (model.Plays) voice.Dynamics = music::FinishDynamics(use.Dynamics);
+      if (model.Plays) {
+        voice.Dynamics = music::FinishDynamics(use.Dynamics);
+        music::ShapePhrases(voice.Dynamics, phrase);
+      }
       use.Levels = {};
     }
     score.Voices.push_back(std::move(voice));
@@ -525,6 +534,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   for (ReadableVoice& voice : score.Voices) {
     if (!voice.Drums) continue;
     voice.Dynamics = music::PlanDynamics(voice.Levels);
+    music::ShapePhrases(voice.Dynamics, phrase);
     voice.Levels = {};
   }
   DistinctShortNames(score.Voices);

@@ -259,7 +259,9 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
 }
 
 // A kit's dynamics come from all its tracks, line by line: hits of the
-// second track at full volume stand out from the first's soft ones.
+// second track at full volume stand out from the first's soft ones. The
+// soft level holds less than a bar, so the page marks the loud one that
+// holds from the start, and each hit keeps its own velocity.
 TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
   test::PlayedSong song;
   song.Patterns = {{16,
@@ -269,12 +271,10 @@ TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
   ReadableRequest choices;
   choices.ForceDrums = {1, 2};
   const std::string score = Readable(test::MakePlayedSong(song), choices);
-  EXPECT_NE(
-      std::string::npos,
-      score.find(
-          "   << { wbh4-\\tag #'layout \\pp\\velocity 32 "
-          "wbh->\\velocity 127 wbh\\velocity 32 "
-          "wbh-\\tag #'layout \\f\\velocity 127 } \\\\ { s1*1/1 } >> |\n"))
+  EXPECT_NE(std::string::npos,
+            score.find("   << { wbh4-\\tag #'layout \\f\\velocity 32 "
+                       "wbh->\\velocity 127 wbh\\velocity 32 "
+                       "wbh\\velocity 127 } \\\\ { s1*1/1 } >> |\n"))
       << score;
 }
 
