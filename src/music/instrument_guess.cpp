@@ -205,13 +205,21 @@ bool IsKitGuess(const InstrumentGuess& guess) {
 // `name`'s words without those that name a program, not a sound: the
 // tracker's own name holds "noise".
 std::string SoundWords(std::string_view name) {
-  std::string joined = JoinedWords(name);
-  for (const std::string_view program : {" renoise "}) {
-    for (size_t at = joined.find(program); at != std::string::npos;
-         at = joined.find(program))
-      joined.replace(at, program.size(), " ");
+  const std::string joined = JoinedWords(name);
+  // Copied past each program's name rather than replaced in place, which
+  // gcc 12 takes for overlapping copies (-Wrestrict).
+  std::string words;
+  words.reserve(joined.size());
+  constexpr std::string_view kProgram = " renoise ";
+  size_t from = 0;
+  for (size_t at = joined.find(kProgram); at != std::string::npos;
+       at = joined.find(kProgram, from)) {
+    words.append(joined, from, at - from);
+    // The blank after the name starts the next word.
+    from = at + kProgram.size() - 1;
   }
-  return joined;
+  words.append(joined, from);
+  return words;
 }
 
 }  // namespace

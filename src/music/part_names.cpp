@@ -147,8 +147,10 @@ std::vector<PartName> DistinctPartNames(
   const std::vector<int> numbers = Numbers(chosen);
   std::vector<PartName> names;
   for (size_t i = 0; i < chosen.size(); ++i) {
-    const std::string number =
-        numbers[i] == 0 ? "" : " " + std::to_string(numbers[i]);
+    // Appended, not joined with +, which gcc 12 takes for overlapping
+    // copies (-Wrestrict).
+    std::string number;
+    if (numbers[i] != 0) number.append(" ").append(std::to_string(numbers[i]));
     const std::string shortName = chosen[i].OfInstrument
                                       ? std::string(chosen[i].Plays->ShortName)
                                       : ShortOf(chosen[i].Base);
