@@ -149,7 +149,7 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
 void WriteLegend(Writer& w, const music::Part& part) {
   std::string text;
   for (const music::LegendLine& line : music::DrumLegend(part)) {
-    if (!text.empty()) text += "\n";
+    if (!text.empty()) text += "; ";
     text += line.Title + ": " +
             (line.Head == music::DrumHead::Cross      ? "x, "
              : line.Head == music::DrumHead::Triangle ? "triangle, "
@@ -245,9 +245,8 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   if (note != nullptr && !voice.Stem.empty())
     xml.Text("stem", std::string(voice.Stem));
   if (drum != nullptr && music::HeadOf(*drum) != music::DrumHead::Normal)
-    xml.Text("notehead", music::HeadOf(*drum) == music::DrumHead::Cross
-                             ? "x"
-                             : "triangle");
+    xml.Text("notehead",
+             music::HeadOf(*drum) == music::DrumHead::Cross ? "x" : "triangle");
   if (voice.Staff > 0) xml.Text("staff", std::to_string(voice.Staff));
   // A chord's bracket is its first note's.
   const bool starts = marks.Bracket.Starts && !chord;

@@ -213,8 +213,7 @@ void WriteKitDefinitions(ScoreFile& file) {
   for (const music::DrumPiece* drum : music::UnknownDrums()) {
     const std::string name(drum->Name);
     file.WriteLine("drumPitchNames." + name + " = #'" + name);
-    file.WriteLine("midiDrumPitches." + name + " = " +
-                   KeyPitch(drum->Key));
+    file.WriteLine("midiDrumPitches." + name + " = " + KeyPitch(drum->Key));
   }
   std::string entries;
   for (const music::DrumPiece* drum : music::KitPieces()) {
@@ -222,10 +221,10 @@ void WriteKitDefinitions(ScoreFile& file) {
         drum->DisplayOctave * 7 +
         static_cast<int>(std::string_view("CDEFGAB").find(drum->DisplayStep)) -
         (4 * 7 + 6);  // the middle line, B4
-    const std::string head(
-        music::HeadOf(*drum) == music::DrumHead::Triangle ? "triangle"
-        : drum->Cross                                      ? "cross"
-                                                           : "()");
+    const std::string head(music::HeadOf(*drum) == music::DrumHead::Triangle
+                               ? "triangle"
+                           : drum->Cross ? "cross"
+                                         : "()");
     const std::string mark = drum->Name == "hho"   ? "open"
                              : drum->Name == "hhc" ? "stopped"
                                                    : "#f";
@@ -235,9 +234,10 @@ void WriteKitDefinitions(ScoreFile& file) {
     if (drum->Name == "hhc")
       entries += "\n   (hh cross #f " + std::to_string(position) + ")";
   }
-  file.WriteLine("morvelDrums = #(map (lambda (entry) (cons (assq-ref "
-                 "drumPitchNames (car entry)) (cdr entry))) '(" +
-                 entries + "))");
+  file.WriteLine(
+      "morvelDrums = #(map (lambda (entry) (cons (assq-ref "
+      "drumPitchNames (car entry)) (cdr entry))) '(" +
+      entries + "))");
   file.WriteLine("");
 }
 
@@ -749,9 +749,8 @@ std::string_view HeadGlyph(music::DrumHead head) {
 std::string LegendMarkup(const music::Part& part) {
   std::string lines;
   for (const music::LegendLine& line : music::DrumLegend(part))
-    lines += " \\line { \\musicglyph " +
-             LilyPondString(HeadGlyph(line.Head)) + " " +
-             LilyPondString(line.Title + ": " + line.Place) + " }";
+    lines += " \\line { \\musicglyph " + LilyPondString(HeadGlyph(line.Head)) +
+             " " + LilyPondString(line.Title + ": " + line.Place) + " }";
   std::string text = "<>^\\markup \\tiny \\column {" + lines + " }";
   return text;
 }

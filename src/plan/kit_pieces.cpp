@@ -61,9 +61,9 @@ std::string InstrumentNameOf(const SongData& song, const std::string& hex) {
 
 bool SoundsAsDrum(const SongData& song, const std::string& hex) {
   const SampleMap* samples = SamplesOf(song, hex);
-  return music::KitPieceOfSound(InstrumentNameOf(song, hex),
-                                samples != nullptr ? samples->Names
-                                                   : std::vector<std::string>{})
+  return music::KitPieceOfSound(
+             InstrumentNameOf(song, hex),
+             samples != nullptr ? samples->Names : std::vector<std::string>{})
       .Drum;
 }
 
@@ -71,7 +71,9 @@ void PlanKitPieces(const SongData& song, const std::string& trackName,
                    const std::map<std::string, std::set<int>>& pitches,
                    ReadableVoice& voice) {
   for (const auto& [instrument, played] : pitches) {
-    const std::string name = InstrumentNameOf(song, instrument);
+    std::string name = InstrumentNameOf(song, instrument);
+    // Unnamed instruments are sounds apart all the same.
+    if (Trim(name).empty()) name = "Instrument " + instrument;
     const SampleMap* samples = SamplesOf(song, instrument);
     std::vector<std::string> sounds;
     for (const int pitch : played) {
@@ -94,8 +96,8 @@ void PlanKitPieces(const SongData& song, const std::string& trackName,
       std::map<int, const music::DrumPiece*> ofPitch;
       std::set<const music::DrumPiece*> distinct;
       for (const int pitch : played) {
-        const music::KitPieceGuess own = music::KitPieceOfName(
-            SoundOfPitch(samples, name, pitch));
+        const music::KitPieceGuess own =
+            music::KitPieceOfName(SoundOfPitch(samples, name, pitch));
         ofPitch[pitch] =
             own.Piece != nullptr && !own.Weak ? own.Piece : whole.Piece;
         distinct.insert(ofPitch[pitch]);
@@ -107,8 +109,8 @@ void PlanKitPieces(const SongData& song, const std::string& trackName,
         continue;
       }
     }
-    Strike(instrument, whole.Piece,
-           sounds.size() == 1 ? sounds.front() : name, voice);
+    Strike(instrument, whole.Piece, sounds.size() == 1 ? sounds.front() : name,
+           voice);
   }
 }
 
@@ -124,7 +126,10 @@ void PlaceUnknownDrums(ReadableVoice& voice) {
   std::map<std::string, const music::DrumPiece*> lineOf;
   const std::vector<const music::DrumPiece*>& lines = music::UnknownDrums();
   size_t next = 0;
-  for (const auto& [key, sound] : voice.DrumSounds) {
+  for (const auto& [key, title] : voice.DrumSounds) {
+    // One instrument's one sample: instruments of alike sample names
+    // ("Sample 01") need not sound alike.
+    const std::string sound = key.substr(0, key.find(':')) + " " + title;
     auto found = lineOf.find(sound);
     if (found == lineOf.end()) {
       while (next + 1 < lines.size() && taken.count(placeOf(*lines[next])))

@@ -15,8 +15,10 @@ std::set<std::string> LinesOf(const ReadableVoice& voice) {
   std::set<std::string> lines = {std::string(music::DefaultDrum().Name)};
   for (const auto& [instrument, piece] : voice.DrumOfInstrument) {
     const auto sound = voice.DrumSounds.find(instrument);
-    lines.insert(sound != voice.DrumSounds.end() ? "sound " + sound->second
-                                                  : piece);
+    lines.insert(sound != voice.DrumSounds.end()
+                     ? instrument.substr(0, instrument.find(':')) + " " +
+                           sound->second
+                     : piece);
   }
   return lines;
 }
@@ -27,8 +29,8 @@ bool CanJoin(const ReadableVoice& kit, const ReadableVoice& voice) {
   for (const auto& [instrument, piece] : voice.DrumOfInstrument) {
     const auto found = kit.DrumOfInstrument.find(instrument);
     if (found != kit.DrumOfInstrument.end() &&
-        (found->second != piece ||
-         kit.DrumSounds.count(instrument) != voice.DrumSounds.count(instrument)))
+        (found->second != piece || kit.DrumSounds.count(instrument) !=
+                                       voice.DrumSounds.count(instrument)))
       return false;
   }
   std::set<std::string> lines = LinesOf(kit);

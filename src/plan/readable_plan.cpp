@@ -377,7 +377,8 @@ bool MayBeDrums(const SongData& song, const ReadableRequest& request,
     return true;
   for (size_t instrument = 0; instrument < song.InstrumentNames.size();
        ++instrument)
-    if (SoundsAsDrum(song, InstrumentText(static_cast<int16_t>(instrument)))) return true;
+    if (SoundsAsDrum(song, InstrumentText(static_cast<int16_t>(instrument))))
+      return true;
   return false;
 }
 
@@ -427,10 +428,10 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       name = InstrumentNameOf(song, mostUsed);
     if (name.empty()) name = "Track " + std::to_string(track);
     voice.Name = name;
-    voice.Drums = request.ForceDrums.count(track) ||
-                  (!request.NoDrums.count(track) &&
-                   (music::KitPieceOfName(name).Drum ||
-                    2 * drumNotes > allNotes));
+    voice.Drums =
+        request.ForceDrums.count(track) ||
+        (!request.NoDrums.count(track) &&
+         (music::KitPieceOfName(name).Drum || 2 * drumNotes > allNotes));
     if (request.UserOctaves.count(track))
       voice.OctaveOffset = tracks[track].OctaveShift - 1;
     if (!use.Keys.empty()) {
