@@ -88,8 +88,8 @@ std::vector<const DrumPiece*> LegendOrder(const Part& part) {
   std::vector<const DrumPiece*> pieces = part.Drums;
   const auto height = [](const DrumPiece* piece) {
     return piece->DisplayOctave * 7 +
-           static_cast<int>(std::string_view("CDEFGAB").find(
-               piece->DisplayStep));
+           static_cast<int>(
+               std::string_view("CDEFGAB").find(piece->DisplayStep));
   };
   std::stable_sort(pieces.begin(), pieces.end(),
                    [&](const DrumPiece* a, const DrumPiece* b) {

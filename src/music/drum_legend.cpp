@@ -19,7 +19,7 @@ std::string PlaceOf(const DrumPiece& piece) {
       static_cast<int>(std::string_view("CDEFGAB").find(piece.DisplayStep)) -
       (4 * 7 + 2);
   static constexpr std::array<std::string_view, 9> kOnStaff = {
-      "bottom line", "bottom space", "2nd line", "2nd space", "middle line",
+      "bottom line", "bottom space", "2nd line",  "2nd space", "middle line",
       "3rd space",   "4th line",     "top space", "top line"};
   if (step >= 0 && step < static_cast<int>(kOnStaff.size()))
     return std::string(kOnStaff[static_cast<size_t>(step)]);
@@ -36,8 +36,8 @@ std::string PlaceOf(const DrumPiece& piece) {
 std::vector<LegendLine> DrumLegend(const Part& part) {
   std::vector<LegendLine> legend;
   for (const DrumPiece* piece : LegendOrder(part))
-    legend.push_back({piece, HeadOf(*piece), PieceTitle(part, *piece),
-                      PlaceOf(*piece)});
+    legend.push_back(
+        {piece, HeadOf(*piece), PieceTitle(part, *piece), PlaceOf(*piece)});
   return legend;
 }
 
