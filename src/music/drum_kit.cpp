@@ -49,6 +49,17 @@ constexpr DrumPiece kKit[] = {
     // The foot's hi-hat stands below the staff, as drum parts set it.
     {"hhp", 44, 'D', 4, true, "Pedal Hi-Hat"},
     {"tomfl", 41, 'G', 4, false, "Low Floor Tom"},
+    // Sounds without a piece: places a small kit leaves free first, keys
+    // below General MIDI Level 1's percussion map (Level 2's clicks and
+    // sticks), so that no such sound plays as a woodblock or a bongo.
+    {"perca", 31, 'B', 4, false, "Percussion 1", true},
+    {"percb", 32, 'E', 4, false, "Percussion 2", true},
+    {"percc", 33, 'B', 5, false, "Percussion 3", true},
+    {"percd", 34, 'C', 6, false, "Percussion 4", true},
+    {"perce", 27, 'A', 4, false, "Percussion 5", true},
+    {"percf", 28, 'D', 5, false, "Percussion 6", true},
+    {"percg", 29, 'E', 5, false, "Percussion 7", true},
+    {"perch", 30, 'G', 4, false, "Percussion 8", true},
 };
 
 }  // namespace
@@ -66,6 +77,45 @@ const DrumPiece& DrumNamed(std::string_view name) {
 }
 
 const DrumPiece& DefaultDrum() { return kKit[0]; }
+
+std::string PieceTitle(const Part& part, const DrumPiece& piece) {
+  const auto title = part.DrumTitles.find(std::string(piece.Name));
+  return title != part.DrumTitles.end() ? title->second
+                                        : std::string(piece.Title);
+}
+
+std::vector<const DrumPiece*> LegendOrder(const Part& part) {
+  std::vector<const DrumPiece*> pieces = part.Drums;
+  const auto height = [](const DrumPiece* piece) {
+    return piece->DisplayOctave * 7 +
+           static_cast<int>(
+               std::string_view("CDEFGAB").find(piece->DisplayStep));
+  };
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [&](const DrumPiece* a, const DrumPiece* b) {
+                     return height(a) > height(b);
+                   });
+  return pieces;
+}
+
+const std::vector<const DrumPiece*>& KitPieces() {
+  static const std::vector<const DrumPiece*> kPieces = [] {
+    std::vector<const DrumPiece*> pieces;
+    for (const DrumPiece& piece : kKit) pieces.push_back(&piece);
+    return pieces;
+  }();
+  return kPieces;
+}
+
+const std::vector<const DrumPiece*>& UnknownDrums() {
+  static const std::vector<const DrumPiece*> kUnknown = [] {
+    std::vector<const DrumPiece*> unknown;
+    for (const DrumPiece& piece : kKit)
+      if (piece.Unknown) unknown.push_back(&piece);
+    return unknown;
+  }();
+  return kUnknown;
+}
 
 bool PlayedByFoot(const DrumPiece& piece) {
   return piece.Name == "bd" || piece.Name == "hhp";
@@ -91,7 +141,7 @@ const DrumPiece* DrumOfKey(int key) {
   for (const auto& [alike, name] : kAlike)
     if (alike == key) return FindDrum(name);
   for (const DrumPiece& piece : kKit)
-    if (piece.Key == key) return &piece;
+    if (piece.Key == key && !piece.Unknown) return &piece;
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "music/music_score.h"
 #include "song/pattern_row.h"
@@ -21,6 +22,8 @@ struct DrumPiece {
   int DisplayOctave = 4;
   bool Cross = false;      ///< cymbals and the like: a cross for a note head
   std::string_view Title;  ///< "Closed Hi-Hat": as a legend names it
+  /// A line for a sound the kit has no piece for: a triangle note head.
+  bool Unknown = false;
 
   bool operator==(const DrumPiece&) const = default;
 };
@@ -30,6 +33,22 @@ const DrumPiece* FindDrum(std::string_view name);
 
 /// The piece named `name`; std::invalid_argument when there is none.
 const DrumPiece& DrumNamed(std::string_view name);
+
+/// Every piece of the kit.
+const std::vector<const DrumPiece*>& KitPieces();
+
+/// Lines for sounds the kit has no piece for, in the order a kit takes
+/// them: each a place of its own, a triangle head and a General MIDI key
+/// that no piece of a drum kit plays.
+const std::vector<const DrumPiece*>& UnknownDrums();
+
+/// What a legend calls `piece` in `part`: the title of a piece of the kit,
+/// the sound of a line without one.
+std::string PieceTitle(const Part& part, const DrumPiece& piece);
+
+/// The pieces of `part`, from the staff's top line down, as a legend
+/// lists them.
+std::vector<const DrumPiece*> LegendOrder(const Part& part);
 
 /// The piece a note strikes when its instrument names none: the kick.
 const DrumPiece& DefaultDrum();

@@ -123,6 +123,10 @@ Part PlannedPart(const ReadableVoice& voice) {
       names.insert(drum->Name);
     for (const std::string_view name : names)
       part.Drums.push_back(&DrumNamed(name));
+    for (const auto& [instrument, sound] : voice.DrumSounds)
+      if (const auto drum = part.DrumOfInstrument.find(instrument);
+          drum != part.DrumOfInstrument.end())
+        part.DrumTitles.emplace(std::string(drum->second->Name), sound);
     part.KitTracks = voice.KitTracks;
     part.HandsAndFeet = std::any_of(
         part.Drums.begin(), part.Drums.end(),

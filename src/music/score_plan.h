@@ -31,6 +31,9 @@ struct ReadableVoice {
   /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
   /// each pitch of a drum machine ("0B:36" -> "bd").
   std::map<std::string, std::string> DrumOfInstrument;
+  /// Drums: for each key of DrumOfInstrument that strikes a line without a
+  /// piece, the sound it plays (a sample's name), which names the line.
+  std::map<std::string, std::string> DrumSounds;
   /// The voice's dynamic marks and accents (a kit's, of all its tracks).
   music::DynamicsPlan Dynamics;
   /// Drums, while kits are being formed: each sounding row's loudest level,

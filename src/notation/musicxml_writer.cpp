@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "music/bar_rest.h"
 #include "music/drum_kit.h"
+#include "music/drum_legend.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
 #include "notation/midi_tempo.h"
@@ -144,6 +145,24 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
   w.Xml.Close();
 }
 
+// A kit's legend over its first bar: which line and head is which piece.
+void WriteLegend(Writer& w, const music::Part& part) {
+  std::string text;
+  for (const music::LegendLine& line : music::DrumLegend(part)) {
+    if (!text.empty()) text += "; ";
+    text += line.Title + ": " +
+            (line.Head == music::DrumHead::Cross      ? "x, "
+             : line.Head == music::DrumHead::Triangle ? "triangle, "
+                                                      : "") +
+            line.Place;
+  }
+  w.Xml.Open("direction", {{"placement", "above"}});
+  w.Xml.Open("direction-type");
+  w.Xml.Text("words", text, {{"font-size", "7"}});
+  w.Xml.Close();
+  w.Xml.Close();
+}
+
 // A rehearsal mark in a box, as engravers set them.
 void WriteRehearsal(Writer& w, const std::string& text) {
   w.Xml.Open("direction", {{"placement", "above"}});
@@ -225,7 +244,9 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   }
   if (note != nullptr && !voice.Stem.empty())
     xml.Text("stem", std::string(voice.Stem));
-  if (drum != nullptr && drum->Cross) xml.Text("notehead", "x");
+  if (drum != nullptr && music::HeadOf(*drum) != music::DrumHead::Normal)
+    xml.Text("notehead",
+             music::HeadOf(*drum) == music::DrumHead::Cross ? "x" : "triangle");
   if (voice.Staff > 0) xml.Text("staff", std::to_string(voice.Staff));
   // A chord's bracket is its first note's.
   const bool starts = marks.Bracket.Starts && !chord;
@@ -480,6 +501,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
   if (measure.Number == 1) {
     WriteAttributes(w, part, measure.Time.value_or(w.Of.Time), restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
+    if (part.Percussion) WriteLegend(w, part);
   } else if (restRun > 1 || measure.Time || !repeat.empty() ||
              measure.ClefChange) {
     w.Xml.Open("attributes");
@@ -685,7 +707,7 @@ void WritePartList(Writer& w) {
       for (const music::DrumPiece* drum : part.Drums) {
         w.Xml.Open("score-instrument",
                    {{"id", id + "-" + std::string(drum->Name)}});
-        w.Xml.Text("instrument-name", std::string(drum->Name));
+        w.Xml.Text("instrument-name", music::PieceTitle(part, *drum));
         w.Xml.Close();
       }
       for (const music::DrumPiece* drum : part.Drums) {

@@ -555,10 +555,11 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        drums,
        {},
        {},
-       "<score-instrument id=\"P1-bd\"><instrument-name>bd</instrument-name>"
-       "</score-instrument><score-instrument id=\"P1-hhc\"><instrument-name>"
-       "hhc</instrument-name></score-instrument><score-instrument "
-       "id=\"P1-sn\"><instrument-name>sn</instrument-name></score-instrument>"
+       "<score-instrument id=\"P1-bd\"><instrument-name>Bass Drum 1"
+       "</instrument-name></score-instrument><score-instrument id=\"P1-hhc\">"
+       "<instrument-name>Closed Hi-Hat</instrument-name></score-instrument>"
+       "<score-instrument id=\"P1-sn\"><instrument-name>Acoustic Snare"
+       "</instrument-name></score-instrument>"
        "<midi-instrument id=\"P1-bd\"><midi-channel>10</midi-channel>"
        "<midi-unpitched>37</midi-unpitched></midi-instrument>"
        "<midi-instrument id=\"P1-hhc\"><midi-channel>10</midi-channel>"
@@ -573,6 +574,9 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        {},
        "<attributes><divisions>4</divisions><time><beats>4</beats><beat-type>"
        "4</beat-type></time><clef><sign>percussion</sign></clef></attributes>"
+       "<direction placement=\"above\"><direction-type><words font-size=\"7\">"
+       "Closed Hi-Hat: x, space above; Acoustic Snare: 3rd space; Bass Drum 1: "
+       "bottom space</words></direction-type></direction>"
        "<note><unpitched><display-step>G</display-step><display-octave>5"
        "</display-octave></unpitched><duration>4</duration><instrument "
        "id=\"P1-hhc\"/><voice>1</voice><type>quarter</type><stem>up</stem>"

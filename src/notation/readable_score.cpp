@@ -11,6 +11,7 @@
 #include "music/beat_groups.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
+#include "music/drum_legend.h"
 #include "music/note_values.h"
 #include "notation/duration_spelling.h"
 #include "notation/midi_tempo.h"
@@ -194,6 +195,56 @@ std::string WholeBarRest(const music::TimeSignature& time, int32_t bars = 1) {
     return bars == 1 ? "R1" : "R1*" + std::to_string(bars);
   return "R1*" + std::to_string(time.Beats * bars) + "/" +
          std::to_string(time.BeatType);
+}
+
+// A MIDI key as an absolute pitch in sharps: c' is 60.
+std::string KeyPitch(int key) {
+  static constexpr std::string_view kNames[] = {
+      "c", "cis", "d", "dis", "e", "f", "fis", "g", "gis", "a", "ais", "b"};
+  const int octave = key / 12 - 4;
+  return std::string(kNames[key % 12]) +
+         (octave >= 0 ? RepeatText(octave, "'") : RepeatText(-octave, ","));
+}
+
+// The kit's own staff places, heads and MIDI keys, which LilyPond's
+// default drum style would place elsewhere, and the names of the lines for
+// sounds without a piece, which LilyPond's drum names lack.
+void WriteKitDefinitions(ScoreFile& file) {
+  for (const music::DrumPiece* drum : music::UnknownDrums()) {
+    const std::string name(drum->Name);
+    file.WriteLine("drumPitchNames." + name + " = #'" + name);
+    file.WriteLine("midiDrumPitches." + name + " = " + KeyPitch(drum->Key));
+  }
+  std::string entries;
+  for (const music::DrumPiece* drum : music::KitPieces()) {
+    const int position =
+        drum->DisplayOctave * 7 +
+        static_cast<int>(std::string_view("CDEFGAB").find(drum->DisplayStep)) -
+        (4 * 7 + 6);  // the middle line, B4
+    const std::string head(music::HeadOf(*drum) == music::DrumHead::Triangle
+                               ? "triangle"
+                           : drum->Cross ? "cross"
+                                         : "()");
+    const std::string mark = drum->Name == "hho"   ? "open"
+                             : drum->Name == "hhc" ? "stopped"
+                                                   : "#f";
+    entries += "\n   (" + std::string(drum->Name) + " " + head + " " + mark +
+               " " + std::to_string(position) + ")";
+    // The plain hi-hat, written where no open one stands beside it.
+    if (drum->Name == "hhc")
+      entries += "\n   (hh cross #f " + std::to_string(position) + ")";
+  }
+  file.WriteLine(
+      "morvelDrums = #(map (lambda (entry) (cons (assq-ref "
+      "drumPitchNames (car entry)) (cdr entry))) '(" +
+      entries + "))");
+  file.WriteLine("");
+}
+
+// What a kit staff sets: the kit's places and heads, and its MIDI keys.
+std::string KitStaffSettings() {
+  return " \\with { drumStyleTable = #(alist->hash-table morvelDrums) "
+         "drumPitchTable = #(alist->hash-table midiDrumPitches) }";
 }
 
 // The name a drum piece is written with. LilyPond marks a closed hi-hat
@@ -689,6 +740,29 @@ void WriteMeasure(const music::Score& score, size_t index,
   }
 }
 
+// LilyPond's heads for a legend's lines.
+std::string_view HeadGlyph(music::DrumHead head) {
+  switch (head) {
+    case music::DrumHead::Cross:
+      return "noteheads.s2cross";
+    case music::DrumHead::Triangle:
+      return "noteheads.u2triangle";
+    case music::DrumHead::Normal:
+      break;
+  }
+  return "noteheads.s2";
+}
+
+// The legend over a kit's first bar: each piece's head, title and place.
+std::string LegendMarkup(const music::Part& part) {
+  std::string lines;
+  for (const music::LegendLine& line : music::DrumLegend(part))
+    lines += " \\line { \\musicglyph " + LilyPondString(HeadGlyph(line.Head)) +
+             " " + LilyPondString(line.Title + ": " + line.Place) + " }";
+  std::string text = "<>^\\markup \\tiny \\column {" + lines + " }";
+  return text;
+}
+
 // Writes the part's music; returns what the staves need of it: its length
 // in whole notes and the further voices it used.
 PartText WritePart(const music::Score& score, size_t index,
@@ -704,6 +778,8 @@ PartText WritePart(const music::Score& score, size_t index,
   file.WriteLine("   " + TimeText(score.Time));
   if (!part.Percussion)
     file.WriteLine("   \\key " + KeyText(score.KeySignature));
+  else
+    file.WriteLine("   " + LegendMarkup(part));
   PartText text;
   text.OpenHats = std::any_of(
       part.Drums.begin(), part.Drums.end(),
@@ -762,7 +838,8 @@ void WriteStaves(const music::Score& score, const music::Part& part,
                            : " << \\new Voice " + music + upperFurther + " >>";
   if (part.SplitKey == 0) {
     file.WriteLine(std::string("    \\new ") +
-                   (part.Percussion ? "DrumStaff" : "Staff") + names + upper);
+                   (part.Percussion ? "DrumStaff" : "Staff") + names +
+                   (part.Percussion ? KitStaffSettings() : "") + upper);
     return;
   }
   const std::string lower = LowerStaffName(part);
@@ -806,6 +883,9 @@ void WriteReadableScore(const music::Score& score,
                         const std::string& outName) {
   ScoreFile file(out, outName);
   WriteHeader(score, file);
+  if (std::any_of(score.Parts.begin(), score.Parts.end(),
+                  [](const music::Part& part) { return part.Percussion; }))
+    WriteKitDefinitions(file);
   std::vector<PartText> written;
   for (size_t i = 0; i < score.Parts.size(); ++i)
     written.push_back(WritePart(score, i, measures, file));

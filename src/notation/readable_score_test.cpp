@@ -599,6 +599,10 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "StimmeA = \\drummode {\n"
        "   \\compressEmptyMeasures\n"
        "   \\time 4/4\n"
+       "   <>^\\markup \\tiny \\column { \\line { \\musicglyph "
+       "\"noteheads.s2cross\" \"Closed Hi-Hat: space above\" } \\line { "
+       "\\musicglyph \"noteheads.s2\" \"Acoustic Snare: 3rd space\" } \\line { "
+       "\\musicglyph \"noteheads.s2\" \"Bass Drum 1: bottom space\" } }\n"
        "   << { hh4 <hh sn> r2 } \\\\ { r2 bd4 r } >> |\n"
        "   \\bar \"|.\"\n"
        "}\n"},
@@ -610,6 +614,12 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "StimmeA = \\drummode {\n"
        "   \\compressEmptyMeasures\n"
        "   \\time 4/4\n"
+       "   <>^\\markup \\tiny \\column { \\line { \\musicglyph "
+       "\"noteheads.s2cross\" \"Closed Hi-Hat: space above\" } \\line { "
+       "\\musicglyph \"noteheads.s2cross\" \"Open Hi-Hat: space above\" } "
+       "\\line { \\musicglyph \"noteheads.s2\" \"Acoustic Snare: 3rd space\" } "
+       "\\line { \\musicglyph \"noteheads.s2\" \"Bass Drum 1: bottom space\" } "
+       "}\n"
        "   << { hhc4 <hhc sn> r2 } \\\\ { r2 bd4 r } >> |\n"
        "   \\bar \"|.\"\n"
        "}\n"},

@@ -5,38 +5,38 @@
 #include <string>
 
 #include "music/drum_kit.h"
-#include "music/drum_names.h"
 
 namespace morvel {
 namespace {
 
-// The pieces a drum voice may strike: its instruments', and the kick that
-// stands in for an instrument without one.
-std::set<std::string> PiecesOf(const ReadableVoice& voice) {
-  std::set<std::string> pieces = {std::string(music::DefaultDrum().Name)};
-  for (const auto& [instrument, piece] : voice.DrumOfInstrument)
-    pieces.insert(piece);
-  return pieces;
+// The lines a drum voice may strike: its pieces, one per sound without a
+// piece, and the kick that stands in for an instrument without one.
+std::set<std::string> LinesOf(const ReadableVoice& voice) {
+  std::set<std::string> lines = {std::string(music::DefaultDrum().Name)};
+  for (const auto& [instrument, piece] : voice.DrumOfInstrument) {
+    const auto sound = voice.DrumSounds.find(instrument);
+    lines.insert(sound != voice.DrumSounds.end()
+                     ? instrument.substr(0, instrument.find(':')) + " " +
+                           sound->second
+                     : piece);
+  }
+  return lines;
 }
 
-// A voice joins a kit when the kit's pieces keep telling its sounds apart:
-// no instrument of both strikes two pieces, and no neutral line (a sound
-// without a piece of its own) would carry two sounds.
+// A voice joins a kit when the kit keeps telling its sounds apart: no
+// instrument of both strikes two pieces, and the lines stay few enough.
 bool CanJoin(const ReadableVoice& kit, const ReadableVoice& voice) {
-  std::set<std::string> pieces = PiecesOf(kit);
-  const std::vector<std::string>& neutral = NeutralDrumNames();
   for (const auto& [instrument, piece] : voice.DrumOfInstrument) {
     const auto found = kit.DrumOfInstrument.find(instrument);
-    if (found != kit.DrumOfInstrument.end()
-            ? found->second != piece
-            : pieces.count(piece) != 0 &&
-                  std::find(neutral.begin(), neutral.end(), piece) !=
-                      neutral.end())
+    if (found != kit.DrumOfInstrument.end() &&
+        (found->second != piece || kit.DrumSounds.count(instrument) !=
+                                       voice.DrumSounds.count(instrument)))
       return false;
   }
-  const std::set<std::string> more = PiecesOf(voice);
-  pieces.insert(more.begin(), more.end());
-  return pieces.size() <= kMostKitPieces;
+  std::set<std::string> lines = LinesOf(kit);
+  const std::set<std::string> more = LinesOf(voice);
+  lines.insert(more.begin(), more.end());
+  return lines.size() <= kMostKitPieces;
 }
 
 // The levels of two voices' rows as one kit's: by line, the loudest of a
@@ -65,6 +65,7 @@ void Join(ReadableVoice& kit, const ReadableVoice& voice) {
   kit.Levels = MergeLevels(kit.Levels, voice.Levels);
   kit.DrumOfInstrument.insert(voice.DrumOfInstrument.begin(),
                               voice.DrumOfInstrument.end());
+  kit.DrumSounds.insert(voice.DrumSounds.begin(), voice.DrumSounds.end());
   if (voice.LowestKey <= voice.HighestKey) {
     const bool known = kit.LowestKey <= kit.HighestKey;
     kit.LowestKey =

@@ -17,6 +17,8 @@
 #include "music/dynamic_phrases.h"
 #include "music/dynamics.h"
 #include "music/key_finding.h"
+#include "music/kit_piece_names.h"
+#include "plan/kit_pieces.h"
 #include "plan/kit_staves.h"
 #include "plan/played_repeats.h"
 #include "plan/played_timing.h"
@@ -268,67 +270,6 @@ std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
   return uses;
 }
 
-std::string InstrumentName(const SongData& song, const std::string& hex) {
-  const std::optional<int32_t> parsed = ParseHexNumber(hex);
-  if (!parsed) return {};
-  const auto number = static_cast<size_t>(*parsed);
-  return number < song.InstrumentNames.size() ? song.InstrumentNames[number]
-                                              : std::string();
-}
-
-// Whether `instrument` is a drum machine: its name asks for no particular
-// drum, and it is played at several pitches, some of them General MIDI drum
-// keys ("C-3" is 36, the kick).
-bool IsDrumMachine(const SongData& song, const VoiceUse& use,
-                   const std::string& instrument) {
-  const auto pitches = use.PitchesOfInstrument.find(instrument);
-  return DrumNameFor(InstrumentName(song, instrument)).empty() &&
-         pitches != use.PitchesOfInstrument.end() &&
-         pitches->second.size() > 1 &&
-         std::any_of(pitches->second.begin(), pitches->second.end(),
-                     [](int pitch) { return music::DrumOfKey(pitch); });
-}
-
-void PlanDrums(const SongData& song, const std::string& trackName,
-               const VoiceUse& use, ReadableVoice& voice) {
-  std::set<std::string> taken;
-  const std::vector<std::string>& neutral = NeutralDrumNames();
-  size_t nextNeutral = 0;
-  // A drum machine's pitches strike the pieces of their General MIDI keys;
-  // a pitch without one takes a line of its own.
-  for (const auto& [instrument, notes] : use.NotesOfInstrument) {
-    if (!IsDrumMachine(song, use, instrument)) continue;
-    for (const int pitch : use.PitchesOfInstrument.at(instrument)) {
-      const music::DrumPiece* piece = music::DrumOfKey(pitch);
-      std::string drum = piece != nullptr ? std::string(piece->Name) : "";
-      while ((drum.empty() || taken.count(drum)) && piece == nullptr &&
-             nextNeutral < neutral.size())
-        drum = neutral[nextNeutral++];
-      if (drum.empty()) drum = neutral.back();
-      taken.insert(drum);
-      voice.DrumOfInstrument[music::KitPitchName(instrument, pitch)] = drum;
-    }
-  }
-  std::string trackDrum = DrumNameFor(trackName);
-  // The most played instruments choose first.
-  std::vector<std::pair<int64_t, std::string>> byUse;
-  for (const auto& [instrument, notes] : use.NotesOfInstrument)
-    byUse.push_back({-notes, instrument});
-  std::sort(byUse.begin(), byUse.end());
-  for (const auto& [negativeNotes, instrument] : byUse) {
-    std::string drum = DrumNameFor(InstrumentName(song, instrument));
-    if (IsDrumMachine(song, use, instrument)) continue;
-    if (drum.empty() || taken.count(drum)) drum = trackDrum;
-    while ((drum.empty() || taken.count(drum)) && nextNeutral < neutral.size())
-      drum = neutral[nextNeutral++];
-    // More instruments than any kit holds: the least played share a line.
-    if (drum.empty() || taken.count(drum)) drum = neutral.back();
-    trackDrum.clear();
-    taken.insert(drum);
-    voice.DrumOfInstrument[instrument] = drum;
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> ApplySongMeter(const SongData& song,
@@ -432,9 +373,14 @@ bool MayBeDrums(const SongData& song, const ReadableRequest& request,
   const auto slot = static_cast<size_t>(track - 1);
   const std::string name =
       slot < song.TrackNames.size() ? song.TrackNames[slot] : std::string();
-  return SaysDrums(name) || SaysDrums("Track " + std::to_string(track)) ||
-         std::any_of(song.InstrumentNames.begin(), song.InstrumentNames.end(),
-                     [](const std::string& one) { return SaysDrums(one); });
+  if (SaysDrums(name) || SaysDrums("Track " + std::to_string(track)) ||
+      music::KitPieceOfName(name).Drum)
+    return true;
+  for (size_t instrument = 0; instrument < song.InstrumentNames.size();
+       ++instrument)
+    if (SoundsAsDrum(song, InstrumentText(static_cast<int16_t>(instrument))))
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -480,16 +426,17 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     for (const auto& [instrument, notes] : use.NotesOfInstrument) {
       if (notes > most) mostUsed = instrument, most = notes;
       allNotes += notes;
-      if (SaysDrums(InstrumentName(song, instrument))) drumNotes += notes;
+      if (SoundsAsDrum(song, instrument)) drumNotes += notes;
     }
     if ((name.empty() || IsDefaultTrackName(name)) && !mostUsed.empty() &&
-        !InstrumentName(song, mostUsed).empty())
-      name = InstrumentName(song, mostUsed);
+        !InstrumentNameOf(song, mostUsed).empty())
+      name = InstrumentNameOf(song, mostUsed);
     if (name.empty()) name = "Track " + std::to_string(track);
     voice.Name = name;
-    voice.Drums = request.ForceDrums.count(track) ||
-                  (!request.NoDrums.count(track) &&
-                   (SaysDrums(name) || 2 * drumNotes > allNotes));
+    voice.Drums =
+        request.ForceDrums.count(track) ||
+        (!request.NoDrums.count(track) &&
+         (music::KitPieceOfName(name).Drum || 2 * drumNotes > allNotes));
     if (request.UserOctaves.count(track))
       voice.OctaveOffset = tracks[track].OctaveShift - 1;
     if (!use.Keys.empty()) {
@@ -505,7 +452,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
       voice.Clef = music::ClefForKeys(keys);
     if (voice.Drums) {
-      PlanDrums(song, name, use, voice);
+      PlanKitPieces(song, name, use.PitchesOfInstrument, voice);
       // A kit's dynamics are planned once its tracks are known.
       if (model.Plays) voice.Levels = std::move(use.Levels);
     } else {
@@ -533,6 +480,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   ShareKitStaves(score.Voices);
   for (ReadableVoice& voice : score.Voices) {
     if (!voice.Drums) continue;
+    PlaceUnknownDrums(voice);
     voice.Dynamics = music::PlanDynamics(voice.Levels);
     music::ShapePhrases(voice.Dynamics, phrase);
     voice.Levels = {};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "music/drum_kit.h"
 #include "music/drum_names.h"
 #include "run/pipeline.h"
 #include "song/song_data.h"
@@ -243,7 +244,7 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
   EXPECT_NE(std::string::npos,
-            score.find("   << { r4 sn hh wbh } \\\\ { bd4 r4 r2 } >> |"))
+            score.find("   << { r4 sn hh perca } \\\\ { bd4 r4 r2 } >> |"))
       << score;
   EXPECT_NE(std::string::npos,
             score.find(
@@ -272,9 +273,9 @@ TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
   choices.ForceDrums = {1, 2};
   const std::string score = Readable(test::MakePlayedSong(song), choices);
   EXPECT_NE(std::string::npos,
-            score.find("   << { wbh4-\\tag #'layout \\f\\velocity 32 "
-                       "wbh->\\velocity 127 wbh\\velocity 32 "
-                       "wbh\\velocity 127 } \\\\ { s1*1/1 } >> |\n"))
+            score.find("   << { perca4-\\tag #'layout \\f\\velocity 32 "
+                       "perca->\\velocity 127 perca\\velocity 32 "
+                       "perca\\velocity 127 } \\\\ { s1*1/1 } >> |\n"))
       << score;
 }
 
@@ -454,10 +455,10 @@ TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
       << score;
 }
 
-// Each neutral drum name goes to one instrument; once they are all taken,
-// the instruments left over must still find a line instead of searching
-// for a free one for ever.
-TEST(ReadableScore, MoreUnnamedDrumsThanNeutralNamesStillFinish) {
+// Each line for a sound without a piece goes to one instrument; once they
+// are all taken, the instruments left over must still find a line instead
+// of searching for a free one for ever.
+TEST(ReadableScore, MoreUnnamedDrumsThanFreeLinesStillFinish) {
   constexpr int kInstruments = 20;
   FixtureTrack kit;
   SongHead head;
@@ -474,8 +475,10 @@ TEST(ReadableScore, MoreUnnamedDrumsThanNeutralNamesStillFinish) {
   }
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
-  for (const std::string& drum : NeutralDrumNames())
-    EXPECT_NE(std::string::npos, score.find(" " + drum)) << drum << score;
+  // The kick stands on its own line; every other one carries a sound.
+  for (const music::DrumPiece* drum : music::UnknownDrums())
+    EXPECT_NE(std::string::npos, score.find(" " + std::string(drum->Name)))
+        << drum->Name << score;
 }
 
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {

@@ -166,6 +166,74 @@ std::string DecodeXmlText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Where the reading of an instrument's samples stands.
+struct SampleReading {
+  bool InSample = false, SampleNamed = false;
+  bool InSplit = false;  // "<SplitMap>": one "<Split>" per key
+  int32_t Sample = -1;   // the note-on mapping's, or the sample's own
+  std::optional<int32_t> First, Last;
+};
+
+// Keys past Renoise's B-9 are ignored.
+constexpr int32_t kKeys = 120;
+
+void MapKeys(SampleMap& map, int32_t sample, int32_t first, int32_t last) {
+  if (map.SampleOfKey.empty()) map.SampleOfKey.assign(kKeys, -1);
+  for (int32_t key = std::max(0, first); key <= std::min(last, kKeys - 1);
+       ++key)
+    map.SampleOfKey[static_cast<size_t>(key)] = sample;
+}
+
+void ReadSampleLine(std::string_view line, SampleReading& at, SampleMap& map) {
+  if (line == "<Sample>") {
+    at = {};
+    at.InSample = true;
+    at.Sample = static_cast<int32_t>(map.Names.size());
+    map.Names.emplace_back();
+  } else if (line == "</Sample>") {
+    if (at.First && at.Last) MapKeys(map, at.Sample, *at.First, *at.Last);
+    at = {};
+  } else if (line == "<SplitMap>") {
+    at.InSplit = true;
+    map.SampleOfKey.clear();
+  } else if (line == "</SplitMap>") {
+    at.InSplit = false;
+  } else if (line == "<NoteOnMapping>") {
+    at.Sample = -1, at.First = at.Last = std::nullopt;
+  } else if (line == "</NoteOnMapping>") {
+    if (at.Sample >= 0 && at.First && at.Last)
+      MapKeys(map, at.Sample, *at.First, *at.Last);
+  } else if (auto t = ElementText(line, "Split"); t && at.InSplit) {
+    if (map.SampleOfKey.size() < static_cast<size_t>(kKeys))
+      map.SampleOfKey.push_back(Integer(*t).value_or(-1));
+  } else if (auto t = ElementText(line, "Name");
+             t && at.InSample && !at.SampleNamed) {
+    map.Names.back() = DecodeXmlText(*t);
+    at.SampleNamed = true;
+  } else if (auto t = ElementText(line, "SampleIndex")) {
+    at.Sample = Integer(*t).value_or(-1);
+  } else if (auto t = ElementText(line, "NoteStart")) {
+    at.First = Integer(*t);
+  } else if (auto t = ElementText(line, "NoteEnd")) {
+    at.Last = Integer(*t);
+  }
+}
+
+}  // namespace
+
+std::string SampleMap::NameOfKey(int key) const {
+  int32_t sample = 0;
+  if (!SampleOfKey.empty())
+    sample = key >= 0 && static_cast<size_t>(key) < SampleOfKey.size()
+                 ? SampleOfKey[static_cast<size_t>(key)]
+                 : -1;
+  return sample >= 0 && static_cast<size_t>(sample) < Names.size()
+             ? Names[static_cast<size_t>(sample)]
+             : std::string();
+}
+
 SongData ReadSongData(const SongLines& lines) {
   SongData data;
   enum class Section {
@@ -179,6 +247,7 @@ SongData ReadSongData(const SongLines& lines) {
   bool stateExpected = false;
   bool columnsExpected = false;
   std::vector<InstrumentSources> sources;
+  SampleReading samples;
   int depth = 0;  // elements open inside the current instrument
   // Everything wanted stands before the pattern pool; a document without one
   // is read to its end. Lines are cut here in one pass: looking each one up
@@ -238,12 +307,16 @@ SongData ReadSongData(const SongLines& lines) {
       // leave the instrument's own out.
       if (line == "<Instrument>" || line.starts_with("<Instrument ")) {
         data.InstrumentNames.emplace_back();
+        data.InstrumentSamples.emplace_back();
+        samples = {};
         sources.emplace_back();
         nameExpected = true;
         depth = 0;
         continue;
       }
       if (!sources.empty()) ReadInstrumentSourceLine(line, sources.back());
+      if (!sources.empty())
+        ReadSampleLine(line, samples, data.InstrumentSamples.back());
       if (auto t = ElementText(line, "Name"); t && nameExpected && depth == 0) {
         data.InstrumentNames.back() = DecodeXmlText(*t);
         nameExpected = false;

@@ -13,6 +13,17 @@
 
 namespace morvel {
 
+/// An instrument's samples and which of them each key plays.
+struct SampleMap {
+  std::vector<std::string> Names;  ///< entry 0 is sample 0
+  /// Per key (0 is C-0) the sample it plays, -1 for none; empty when the
+  /// document maps no key, and every key plays sample 0.
+  std::vector<int32_t> SampleOfKey;
+
+  /// The name of the sample `key` plays; empty when none is named.
+  std::string NameOfKey(int key) const;
+};
+
 struct SongData {
   std::string Name;    ///< SongName, XML entities decoded
   std::string Artist;  ///< Artist
@@ -49,6 +60,10 @@ struct SongData {
   /// Per instrument (entry 0 is "00"): it certainly cannot sound (see
   /// InstrumentSources::CannotSound).
   std::vector<bool> InstrumentSilent;
+  /// Per instrument (entry 0 is "00"): its samples and their keys, from
+  /// "<SplitMap>" (older documents), "<SampleSplitMap>" or each sample's
+  /// own "<Mapping>".
+  std::vector<SampleMap> InstrumentSamples;
 };
 
 /// What one instrument of the document could sound with, as its lines show.

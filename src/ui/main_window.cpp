@@ -75,7 +75,7 @@ void ShowResultBox(QWidget* parent, const RunResult& result) {
   ResultBox* box = parent->findChild<ResultBox*>();
   if (box == nullptr)
     box = new ResultBox(
-        [parent](const QUrl& url) {
+        [](const QUrl& url) {
           // A file manager that cannot be started says nothing.
           return QDesktopServices::openUrl(url);
         },

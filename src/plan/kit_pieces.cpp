@@ -1,0 +1,145 @@
+#include "plan/kit_pieces.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/text.h"
+#include "music/drum_kit.h"
+#include "music/kit_piece_names.h"
+
+namespace morvel {
+namespace {
+
+const SampleMap* SamplesOf(const SongData& song, const std::string& hex) {
+  const std::optional<int32_t> parsed = ParseHexNumber(hex);
+  if (!parsed || *parsed < 0) return nullptr;
+  const auto number = static_cast<size_t>(*parsed);
+  return number < song.InstrumentSamples.size()
+             ? &song.InstrumentSamples[number]
+             : nullptr;
+}
+
+// The sample `pitch` plays, or the instrument's name where none is named.
+std::string SoundOfPitch(const SampleMap* samples, const std::string& name,
+                         int pitch) {
+  std::string sample = samples != nullptr ? samples->NameOfKey(pitch) : "";
+  return Trim(sample).empty() ? name : sample;
+}
+
+// A drum machine: its names ask for no piece, and it is played at several
+// pitches, some of them General MIDI drum keys ("C-3" is 36, the kick).
+bool IsDrumMachine(const music::KitPieceGuess& guess,
+                   const std::set<int>& pitches) {
+  return guess.Piece == nullptr && pitches.size() > 1 &&
+         std::any_of(pitches.begin(), pitches.end(),
+                     [](int pitch) { return music::DrumOfKey(pitch); });
+}
+
+// Strikes `piece` for `key`, or a line for `sound` when it is null.
+void Strike(const std::string& key, const music::DrumPiece* piece,
+            const std::string& sound, ReadableVoice& voice) {
+  if (piece != nullptr) {
+    voice.DrumOfInstrument[key] = std::string(piece->Name);
+    return;
+  }
+  // A placeholder: PlaceUnknownDrums gives each sound its line once the
+  // kit is known.
+  voice.DrumOfInstrument[key] =
+      std::string(music::UnknownDrums().front()->Name);
+  voice.DrumSounds[key] = sound;
+}
+
+}  // namespace
+
+std::string InstrumentNameOf(const SongData& song, const std::string& hex) {
+  const std::optional<int32_t> parsed = ParseHexNumber(hex);
+  if (!parsed || *parsed < 0) return {};
+  const auto number = static_cast<size_t>(*parsed);
+  return number < song.InstrumentNames.size() ? song.InstrumentNames[number]
+                                              : std::string();
+}
+
+bool SoundsAsDrum(const SongData& song, const std::string& hex) {
+  const SampleMap* samples = SamplesOf(song, hex);
+  return music::KitPieceOfSound(
+             InstrumentNameOf(song, hex),
+             samples != nullptr ? samples->Names : std::vector<std::string>{})
+      .Drum;
+}
+
+void PlanKitPieces(const SongData& song, const std::string& trackName,
+                   const std::map<std::string, std::set<int>>& pitches,
+                   ReadableVoice& voice) {
+  for (const auto& [instrument, played] : pitches) {
+    std::string name = InstrumentNameOf(song, instrument);
+    // Unnamed instruments are sounds apart all the same.
+    if (Trim(name).empty()) name = "Instrument " + instrument;
+    const SampleMap* samples = SamplesOf(song, instrument);
+    std::vector<std::string> sounds;
+    for (const int pitch : played) {
+      std::string sound = SoundOfPitch(samples, name, pitch);
+      if (std::find(sounds.begin(), sounds.end(), sound) == sounds.end())
+        sounds.push_back(std::move(sound));
+    }
+    const music::KitPieceGuess whole =
+        music::KitPieceInTrack(trackName, name, sounds);
+    if (IsDrumMachine(whole, played)) {
+      // Its pitches strike the pieces of their keys; a pitch without one
+      // is a sound of its own.
+      for (const int pitch : played)
+        Strike(music::KitPitchName(instrument, pitch), music::DrumOfKey(pitch),
+               name + " " + std::to_string(pitch), voice);
+      continue;
+    }
+    if (sounds.size() > 1) {
+      // Samples of different pieces: each note strikes its sample's.
+      std::map<int, const music::DrumPiece*> ofPitch;
+      std::set<const music::DrumPiece*> distinct;
+      for (const int pitch : played) {
+        const music::KitPieceGuess own =
+            music::KitPieceOfName(SoundOfPitch(samples, name, pitch));
+        ofPitch[pitch] =
+            own.Piece != nullptr && !own.Weak ? own.Piece : whole.Piece;
+        distinct.insert(ofPitch[pitch]);
+      }
+      if (distinct.size() > 1) {
+        for (const auto& [pitch, piece] : ofPitch)
+          Strike(music::KitPitchName(instrument, pitch), piece,
+                 SoundOfPitch(samples, name, pitch), voice);
+        continue;
+      }
+    }
+    Strike(instrument, whole.Piece, sounds.size() == 1 ? sounds.front() : name,
+           voice);
+  }
+}
+
+void PlaceUnknownDrums(ReadableVoice& voice) {
+  const auto placeOf = [](const music::DrumPiece& piece) {
+    return std::pair{piece.DisplayStep, piece.DisplayOctave};
+  };
+  std::set<std::pair<char, int>> taken = {placeOf(music::DefaultDrum())};
+  for (const auto& [key, name] : voice.DrumOfInstrument)
+    if (!voice.DrumSounds.count(key))
+      taken.insert(placeOf(music::DrumNamed(name)));
+  // Each sound its line, the sounds in the order of their instruments.
+  std::map<std::string, const music::DrumPiece*> lineOf;
+  const std::vector<const music::DrumPiece*>& lines = music::UnknownDrums();
+  size_t next = 0;
+  for (const auto& [key, title] : voice.DrumSounds) {
+    // One instrument's one sample: instruments of alike sample names
+    // ("Sample 01") need not sound alike.
+    const std::string sound = key.substr(0, key.find(':')) + " " + title;
+    auto found = lineOf.find(sound);
+    if (found == lineOf.end()) {
+      while (next + 1 < lines.size() && taken.count(placeOf(*lines[next])))
+        ++next;
+      // More sounds than free lines: the last ones share one.
+      found = lineOf.emplace(sound, lines[next]).first;
+      taken.insert(placeOf(*lines[next]));
+    }
+    voice.DrumOfInstrument[key] = std::string(found->second->Name);
+  }
+}
+
+}  // namespace morvel
