@@ -746,7 +746,8 @@ std::string_view HeadGlyph(music::DrumHead head) {
     case music::DrumHead::Cross:
       return "noteheads.s2cross";
     case music::DrumHead::Triangle:
-      return "noteheads.u2triangle";
+      // The font has one triangle for both stem directions in markup.
+      return "noteheads.s2triangle";
     case music::DrumHead::Normal:
       break;
   }
@@ -759,8 +760,10 @@ std::string LegendMarkup(const music::Part& part) {
   for (const music::LegendLine& line : music::DrumLegend(part))
     lines += " \\line { \\musicglyph " + LilyPondString(HeadGlyph(line.Head)) +
              " " + LilyPondString(line.Title + ": " + line.Place) + " }";
-  std::string text = "<>^\\markup \\tiny \\column {" + lines + " }";
-  return text;
+  // Placed above the staff without widening the first bar it stands on.
+  return "<>-\\tweak extra-spacing-width #'(+inf.0 . -inf.0) ^\\markup "
+         "\\tiny \\column {" +
+         lines + " }";
 }
 
 // Writes the part's music; returns what the staves need of it: its length

@@ -179,7 +179,8 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
        SongWithHead(beat, {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4", "D-4"}}}}}),
        {},
        true,
-       {"<score-instrument id=\"P1-bd\"><instrument-name>bd</instrument-name>",
+       {"<score-instrument id=\"P1-bd\"><instrument-name>Bass Drum 1"
+        "</instrument-name>",
         "<midi-instrument id=\"P1-bd\"><midi-channel>10</midi-channel>"
         "<midi-unpitched>37</midi-unpitched>",
         "<midi-unpitched>39</midi-unpitched>",
