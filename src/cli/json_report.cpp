@@ -55,7 +55,12 @@ std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
          field("chordTies", s.ChordTies) + ", " +
          field("soundingEvents", s.SoundingEvents) + ", " +
          field("chordEvents", s.ChordEvents) + ", " +
-         field("noteDensityPercent", NoteDensity(s, numerator)) + "}";
+         field("noteDensityPercent", NoteDensity(s, numerator)) +
+         (s.ChordsNamed + s.NoChordSpans > 0
+              ? ", " + field("chordsNamed", s.ChordsNamed) + ", " +
+                    field("noChordSpans", s.NoChordSpans)
+              : "") +
+         "}";
 }
 
 std::string RenderObject(const EngraveOutcome& render, const std::string& pdf,

@@ -477,6 +477,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--off-columns", options.Readable.OffColumns,
                "also play the note columns the song switches off")
       ->group(kReadableGroup);
+  app.add_flag("--chords", options.Readable.Chords,
+               "chord symbols above the score (with --readable or MusicXML)")
+      ->group(kReadableGroup);
   std::vector<int> drums, noDrums;
   app.add_option("--drums", drums, "write track N on a drum staff")
       ->type_name("N")

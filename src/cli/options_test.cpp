@@ -119,6 +119,8 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
       {{"--json"}, [](CliOptions& o) { o.Json = true; }},
       {{"--readable"}, [](CliOptions& o) { o.Readable.Enabled = true; }},
       {{"--beat-rhythm"}, [](CliOptions& o) { o.Readable.BeatRhythm = true; }},
+      {{"--readable", "--chords"},
+       [](CliOptions& o) { o.Readable.Enabled = o.Readable.Chords = true; }},
       {{"--readable", "--parts"},
        [](CliOptions& o) { o.Readable.Enabled = o.Parts = true; }},
       {{"--drums", "3", "--drums", "5"},

@@ -11,7 +11,11 @@ std::string Counters(const ConversionStatistics& s, int32_t numerator) {
   return n(s.Voices) + (s.Voices == 1 ? " voice, " : " voices, ") + n(s.Bars) +
          " bars, " + n(NoteCount(s)) + " notes, " + n(s.Rests) + " rests, " +
          n(ChordCount(s)) + " chords, note density " +
-         n(NoteDensity(s, numerator)) + "%";
+         n(NoteDensity(s, numerator)) + "%" +
+         (s.ChordsNamed + s.NoChordSpans > 0
+              ? ", " + n(s.ChordsNamed) + " chords named, " +
+                    n(s.NoChordSpans) + " spans N.C."
+              : "");
 }
 
 // What a readable score could not write as the song plays it.

@@ -24,6 +24,8 @@ struct ReadableRequest {
   bool InactiveTracks = false;
   /// Note columns the song switches off sound too.
   bool OffColumns = false;
+  /// Chord symbols above the full score's top staff.
+  bool Chords = false;
   std::string FileTitle;  ///< the title when the song has none
 
   bool operator==(const ReadableRequest&) const = default;

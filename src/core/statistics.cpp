@@ -51,6 +51,10 @@ std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
               ? "\nNotes put on the nearest " + DelayStepName(s.DelaySteps) +
                     ": " + n(s.NotesRounded) + " (up to " +
                     n((s.LargestRounding * 100 + 255) / 256) + "% of a line)"
+              : "") +
+         (s.ChordsNamed + s.NoChordSpans > 0
+              ? "\nChord symbols: " + n(s.ChordsNamed) + " named, " +
+                    n(s.NoChordSpans) + " N.C."
               : "");
 }
 

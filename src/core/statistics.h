@@ -26,6 +26,9 @@ struct ConversionStatistics {
   int32_t NotesRounded = 0;
   int32_t LargestRounding = 0;
   int32_t DelaySteps = 1;
+  /// Chord symbols written: chords named, and spans of no chord ("N.C.").
+  int32_t ChordsNamed = 0;
+  int32_t NoChordSpans = 0;
 
   bool operator==(const ConversionStatistics&) const = default;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "music/chord_naming.h"
 #include "music/dynamics.h"
 #include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
@@ -282,6 +283,17 @@ struct RepeatSpan {
   bool operator==(const RepeatSpan&) const = default;
 };
 
+/// A chord symbol from a point of the written score on.
+struct ScoreChord {
+  /// From the score's start in whole notes, counting the written measures.
+  Fraction At;
+  int32_t Measure = 1;  ///< the measure's number
+  Fraction Offset;      ///< from the measure's start
+  ChordSymbol Chord;
+
+  bool operator==(const ScoreChord&) const = default;
+};
+
 /// A tempo from a line on, counted from the song's start.
 struct LineTempo {
   int64_t Line = 0;
@@ -310,6 +322,8 @@ struct Score {
   std::vector<RepeatSpan> Repeats;
   Rhythm Timing;
   std::vector<Part> Parts;
+  /// Chord symbols above the top staff, in order; none: not shown.
+  std::vector<ScoreChord> Chords;
 };
 
 /// Takes the measures of a part one at a time, in order; each is the

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "music/bar_rest.h"
+#include "music/chord_spelling.h"
 #include "music/drum_kit.h"
 #include "music/drum_legend.h"
 #include "music/key_signature.h"
@@ -475,6 +476,69 @@ struct PartState {
   int32_t Rests = 0;      // its measures; none held: 0
 };
 
+// A note name's letter and, where it has one, its alteration, in the
+// elements `prefix`-step and `prefix`-alter.
+void WriteNoteName(Writer& w, const std::string& prefix,
+                   const music::NoteName& name) {
+  w.Xml.Text(prefix + "-step", std::string(1, "CDEFGAB"[name.Step]));
+  if (name.Alter != 0)
+    w.Xml.Text(prefix + "-alter", std::to_string(name.Alter));
+}
+
+// A chord symbol: root, kind, the bass of a slash chord, the degrees its
+// kind adds. No chord still names a root, which the schema asks for.
+void WriteHarmony(Writer& w, const music::ChordSymbol& chord) {
+  const music::SpelledChord spelled =
+      music::SpellChord(chord, w.Of.KeySignature);
+  w.Xml.Open("harmony");
+  w.Xml.Open("root");
+  WriteNoteName(w, "root", spelled.Root);
+  w.Xml.Close();
+  if (chord.Kind == music::ChordKind::None) {
+    w.Xml.Text("kind", "none", {{"text", "N.C."}});
+    w.Xml.Close();
+    return;
+  }
+  const music::ChordTemplate& row = music::TemplateOf(chord.Kind);
+  w.Xml.Text("kind", row.MusicXml);
+  if (spelled.Slash) {
+    w.Xml.Open("bass");
+    WriteNoteName(w, "bass", spelled.Bass);
+    w.Xml.Close();
+  }
+  for (const music::ChordDegree& degree : row.Degrees) {
+    w.Xml.Open("degree");
+    w.Xml.Text("degree-value", std::to_string(degree.Value));
+    w.Xml.Text("degree-alter", std::to_string(degree.Alter));
+    w.Xml.Text("degree-type", "add");
+    w.Xml.Close();
+  }
+  w.Xml.Close();
+}
+
+// The chord symbols of measure `number`, each where a forward step reaches,
+// as the tempo changes stand.
+void WriteMeasureHarmonies(Writer& w, int32_t number) {
+  const std::vector<music::ScoreChord>& chords = w.Of.Chords;
+  auto it = std::lower_bound(chords.begin(), chords.end(), number,
+                             [](const music::ScoreChord& chord, int32_t n) {
+                               return chord.Measure < n;
+                             });
+  for (; it != chords.end() && it->Measure == number; ++it) {
+    const int64_t at = DivisionsOf(w, it->Offset);
+    if (at > 0) WriteStep(w, "forward", at);
+    WriteHarmony(w, it->Chord);
+    if (at > 0) WriteStep(w, "backup", at);
+  }
+}
+
+bool HasHarmonies(const music::Score& score, int32_t number) {
+  return std::any_of(score.Chords.begin(), score.Chords.end(),
+                     [number](const music::ScoreChord& chord) {
+                       return chord.Measure == number;
+                     });
+}
+
 // Says over the end of a passage between repeat signs how often it plays.
 void WritePlays(Writer& w, int32_t times) {
   w.Xml.Open("direction", {{"placement", "above"}});
@@ -523,6 +587,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
       WriteTempo(w, mark.Speed);
       if (at > 0) WriteStep(w, "backup", at);
     }
+    WriteMeasureHarmonies(w, measure.Number);
   }
   if (measure.WholeRest) {
     const music::Rhythm& timing = w.Of.Timing;
@@ -583,7 +648,8 @@ void TakeMeasure(Writer& w, size_t index, const music::Measure& measure,
   const bool inRun = measure.WholeRest && !measure.Time &&
                      measure.Tempos.empty() && measure.Rehearsal.empty() &&
                      !state.Similes && measure.RepeatStart == 0 &&
-                     measure.RepeatEnd == 0;
+                     measure.RepeatEnd == 0 &&
+                     !(index == 0 && HasHarmonies(w.Of, measure.Number));
   const bool runGoesOn = inRun && state.Rests > 0 &&
                          measure.Number == state.RestsFrom + state.Rests;
   if (!runGoesOn) WriteRests(w, index, state, false);

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "music/bar_rest.h"
 #include "music/beat_groups.h"
+#include "music/chord_spelling.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/drum_legend.h"
@@ -861,6 +862,58 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   file.WriteLine("    >>");
 }
 
+// A length as one LilyPond duration: a plain or dotted value where it is
+// one, else a whole note scaled ("1*5/8").
+std::string ChordDuration(const music::Fraction& length) {
+  for (int32_t base = 1; base <= 128; base *= 2) {
+    if (length.Numerator == 1 && length.Denominator == base)
+      return std::to_string(base);
+    if (length.Numerator == 3 && length.Denominator == 2 * base)
+      return std::to_string(base) + ".";
+  }
+  return WholesText(length);
+}
+
+// The chord symbols as a chord-mode variable, a bar's changes to a line:
+// each lasts to the next change, the last to the score's end, and a spacer
+// waits for the first.
+void WriteChordSymbols(const music::Score& score,
+                       const music::Fraction& scoreLength, ScoreFile& file) {
+  file.WriteLine("");
+  file.WriteLine("chordSymbols = \\chordmode {");
+  std::string line;
+  int32_t measure = 0;
+  const auto flush = [&]() {
+    if (!line.empty()) file.WriteLine("   " + line);
+    line.clear();
+  };
+  const std::vector<music::ScoreChord>& chords = score.Chords;
+  if (chords.front().At.Numerator > 0)
+    file.WriteLine("   s" + WholesText(chords.front().At));
+  for (size_t i = 0; i < chords.size(); ++i) {
+    const music::Fraction& end =
+        i + 1 < chords.size() ? chords[i + 1].At : scoreLength;
+    const music::Fraction length =
+        music::Sum(end, {-chords[i].At.Numerator, chords[i].At.Denominator});
+    if (length.Numerator <= 0) continue;
+    if (chords[i].Measure != measure) flush();
+    measure = chords[i].Measure;
+    line += (line.empty() ? "" : " ") +
+            music::ChordModeText(chords[i].Chord, score.KeySignature,
+                                 ChordDuration(length));
+  }
+  flush();
+  file.WriteLine("}");
+}
+
+// The chord symbols over the top staff, printed as players read them
+// ("add9", not LilyPond's bare "9").
+void WriteChordNames(ScoreFile& file) {
+  file.WriteLine(
+      "    \\new ChordNames \\with { additionalPitchPrefix = \"add\" } "
+      "\\chordSymbols");
+}
+
 }  // namespace
 
 std::string LilyPondString(std::string_view text) {
@@ -892,8 +945,16 @@ void WriteReadableScore(const music::Score& score,
   std::vector<PartText> written;
   for (size_t i = 0; i < score.Parts.size(); ++i)
     written.push_back(WritePart(score, i, measures, file));
+  // Chord symbols sound nothing: they stand in the layout's score alone.
+  const bool chords = !score.Chords.empty() && !written.empty();
+  if (chords) WriteChordSymbols(score, written.front().Length, file);
 
   const auto writeStaves = [&](bool midi) {
+    const bool named = chords && !midi;
+    if (named) {
+      file.WriteLine("  <<");
+      WriteChordNames(file);
+    }
     file.WriteLine(
         score.Group == music::PartGroup::Brace     ? "  \\new PianoStaff <<"
         : score.Group == music::PartGroup::Bracket ? "  \\new StaffGroup <<"
@@ -901,6 +962,7 @@ void WriteReadableScore(const music::Score& score,
     for (size_t i = 0; i < score.Parts.size(); ++i)
       WriteStaves(score, score.Parts[i], written[i], midi, file);
     file.WriteLine("  >>");
+    if (named) file.WriteLine("  >>");
   };
   file.WriteLine("");
   file.WriteLine("\\score {");
@@ -919,7 +981,7 @@ void WriteReadableScore(const music::Score& score,
   // stretched (see midi_tempo.h): its bars run longer than its meter says,
   // so it checks none.
   const int32_t scale = MidiTimeScale(score);
-  if (unfold || scale != 1) {
+  if (unfold || scale != 1 || chords) {
     file.WriteLine("}");
     file.WriteLine("");
     file.WriteLine("\\score {");

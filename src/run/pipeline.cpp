@@ -9,6 +9,7 @@
 
 #include "core/messages.h"
 #include "music/score_builder.h"
+#include "music/score_chords.h"
 #include "notation/conversion_state.h"
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
@@ -83,6 +84,13 @@ bool ModelRendered(const RunChoices& choices) {
          FormatOf(choices.Format).Writer != ScoreWriter::LilyPond;
 }
 
+void CountChords(const std::vector<music::ScoreChord>& chords,
+                 ConversionStatistics& statistics) {
+  for (const music::ScoreChord& chord : chords)
+    ++(chord.Chord == music::kNoChord ? statistics.NoChordSpans
+                                      : statistics.ChordsNamed);
+}
+
 ConversionStatistics WriteDefaultScore(const ScoreModel& model,
                                        const RunChoices& choices,
                                        const ScoreDate& date, std::ostream& out,
@@ -111,8 +119,12 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
   request.Plan = choices.Readable.Enabled ? &plan : nullptr;
   request.MusicXmlOctaves = format.OctavesZeroToNine;
   request.BeatRhythm = choices.Readable.BeatRhythm;
-  const music::Score score =
+  music::Score score =
       music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
+  if (choices.Readable.Chords) {
+    score.Chords = music::ScoreChords(model, score);
+    CountChords(score.Chords, statistics);
+  }
   statistics.Voices = static_cast<int32_t>(score.Parts.size());
   std::optional<MxlWriter> container;
   if (format.Container) container.emplace(out, outName);

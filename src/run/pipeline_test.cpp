@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "core/song_document_error.h"
 #include "support/lilypond.h"
+#include "support/musicxml_schema.h"
 #include "support/song_builder.h"
 
 namespace morvel {
@@ -655,6 +657,88 @@ TEST(OpeningBarsScore, LeavesOutVoicesSilentThroughItsBound) {
                                           full.Result.Settings,
                                           full.Result.Readable, kDate, 2));
   }
+}
+
+}  // namespace
+}  // namespace morvel
+
+namespace morvel {
+namespace {
+
+// Two bars of block chords over a bass line: C for a bar, then A minor and
+// G7 for half a bar each.
+std::string BlockChordSong() {
+  return test::MakeSongDocument(
+      {{32,
+        {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}},
+                       {16, {"A-3", "C-4", "E-4"}},
+                       {24, {"G-3", "B-3", "D-4", "F-4"}}}},
+         FixtureTrack{{{0, {"C-3"}}, {16, {"A-2"}}, {24, {"G-2"}}}}}}},
+      {0});
+}
+
+std::string ConvertChords(ScoreFormat format, bool chords,
+                          ConversionStatistics* statistics = nullptr) {
+  ReadableRequest readable = RequestAs(true);
+  readable.Chords = chords;
+  RunChoices choices = OpenRun({}, {}, readable).Choices;
+  choices.Format = format;
+  std::ostringstream out;
+  const ConversionResult result =
+      ConvertDocument(BlockChordSong(), choices, kDate,
+                      {"memory", [&out]() -> std::ostream& { return out; }});
+  if (statistics != nullptr) *statistics = result.Statistics;
+  return out.str();
+}
+
+TEST(ConvertDocument, ChordsNameTheBlockChordsAboveTheLayoutScoreOnly) {
+  ConversionStatistics statistics;
+  const std::string score =
+      ConvertChords(ScoreFormat::LilyPond, true, &statistics);
+  EXPECT_EQ(3, statistics.ChordsNamed);
+  EXPECT_EQ(0, statistics.NoChordSpans);
+  EXPECT_NE(std::string::npos,
+            score.find("chordSymbols = \\chordmode {\n   c1\n   a2:m g2:7\n}"))
+      << score;
+  // Chord symbols sound nothing: the MIDI's score has none.
+  const size_t midi = score.rfind("\\score {");
+  ASSERT_NE(std::string::npos, midi);
+  EXPECT_LT(score.find("\\new ChordNames"), midi);
+  EXPECT_EQ(std::string::npos, score.find("ChordNames", midi)) << score;
+  EXPECT_NE(std::string::npos, score.find("\\midi", midi));
+
+  const std::string plain = ConvertChords(ScoreFormat::LilyPond, false);
+  EXPECT_EQ(std::string::npos, plain.find("ChordNames"));
+  EXPECT_EQ(std::string::npos, plain.find("chordmode"));
+}
+
+TEST(ConvertDocument, ChordsInMusicXmlAreHarmoniesTheSchemaTakes) {
+  const std::string score = ConvertChords(ScoreFormat::MusicXml, true);
+  const std::string flat = test::FlatXml(score);
+  EXPECT_NE(std::string::npos,
+            flat.find("<harmony><root><root-step>C</root-step></root>"
+                      "<kind>major</kind></harmony>"))
+      << flat;
+  EXPECT_NE(std::string::npos,
+            flat.find("<harmony><root><root-step>G</root-step></root>"
+                      "<kind>dominant</kind></harmony>"))
+      << flat;
+  // G7 half a bar in: a step forward to it and back.
+  EXPECT_NE(std::string::npos,
+            flat.find("<forward><duration>8</duration></forward><harmony>"))
+      << flat;
+  size_t harmonies = 0;
+  for (size_t at = flat.find("<harmony>"); at != std::string::npos;
+       at = flat.find("<harmony>", at + 1))
+    ++harmonies;
+  EXPECT_EQ(3u, harmonies);
+  if (const std::string missing = test::MissingTool({"xmllint"});
+      !missing.empty())
+    GTEST_SKIP() << missing;
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Path() / "chords.musicxml";
+  std::ofstream(file) << score;
+  EXPECT_EQ("", test::SchemaProblems(file));
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ void WritePartScore(const ScoreModel& model, const RunChoices& choices,
   RunChoices part = choices;
   part.Format = ScoreFormat::LilyPond;
   part.Readable.Enabled = true;
+  // Chord symbols stand above the full score only.
+  part.Readable.Chords = false;
   std::vector<std::string> notes;  // the full score reported them
   WriteChosenScore(model, part, settings, PartPlan(plan, index), {}, out,
                    outName, notes);
