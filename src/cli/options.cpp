@@ -478,7 +478,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                "also play the note columns the song switches off")
       ->group(kReadableGroup);
   app.add_flag("--chords", options.Readable.Chords,
-               "chord symbols above the score (with --readable or MusicXML)")
+               "chord symbols above the score (readable, MusicXML)")
       ->group(kReadableGroup);
   std::vector<int> drums, noDrums;
   app.add_option("--drums", drums, "write track N on a drum staff")
