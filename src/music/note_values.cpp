@@ -141,6 +141,37 @@ std::vector<NoteValue> GridValues(const TimeSignature& time, int32_t unitValue,
   return values;
 }
 
+namespace {
+
+// Shapes a speller keeps at most: a part of ordinary bars asks for a few
+// hundred, and bars of thousands of lines could ask for millions.
+constexpr size_t kMostKept = size_t{1} << 14;
+
+}  // namespace
+
+GridSpeller::GridSpeller(const TimeSignature& time, int32_t unitValue,
+                         bool dotted, bool beatRhythm)
+    : time_(time),
+      unitValue_(unitValue),
+      dotted_(dotted),
+      beatRhythm_(beatRhythm) {}
+
+const std::vector<NoteValue>& GridSpeller::Values(int32_t position,
+                                                  int32_t units, bool rest) {
+  const uint64_t key = (uint64_t{static_cast<uint32_t>(position)} << 32) |
+                       (uint64_t{static_cast<uint32_t>(units)} << 1) |
+                       (rest ? 1 : 0);
+  if (const auto found = known_.find(key); found != known_.end())
+    return found->second;
+  std::vector<NoteValue> values = GridValues(
+      time_, unitValue_, dotted_, beatRhythm_, position, units, rest);
+  if (known_.size() >= kMostKept) {
+    unkept_ = std::move(values);
+    return unkept_;
+  }
+  return known_.emplace(key, std::move(values)).first->second;
+}
+
 std::vector<TupletBracket> TupletBrackets(const VoiceEvents& events,
                                           int32_t beatType) {
   std::vector<TupletBracket> brackets;

@@ -184,6 +184,8 @@ struct PartBuild {
   std::set<int64_t> Marked;
   // The first of the score's repeats not yet played through.
   size_t NextRepeat = 0;
+  GridSpeller Values{Of.Time, Of.Timing.LineValue, Of.Timing.Dotted,
+                     Of.Timing.BeatRhythm};
 };
 
 // The bar of the score's grid that holds `line`.
@@ -655,9 +657,7 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
   Event event;
   event.Notes = notes;
   event.Length = LinesLength(lines, timing.LineValue);
-  event.Values =
-      GridValues(build.Of.Time, timing.LineValue, timing.Dotted,
-                 timing.BeatRhythm, lane.Position, lines, notes.empty());
+  event.Values = build.Values.Values(lane.Position, lines, notes.empty());
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
   const DynamicsPlan& dynamics = build.Staff.Dynamics;
