@@ -56,6 +56,9 @@ struct FormatRow {
   /// It pays where writing weighs as much as building: MusicXML. LilyPond's
   /// text is light, and a container's compression takes the second core.
   bool BuildAhead;
+  /// The text goes to its target from a thread of its own: a file of tens
+  /// of megabytes keeps the system busy a third as long as its writing.
+  bool WriteBehind;
 };
 
 /// The formats; the first is the one written when nothing asks for another.
@@ -73,7 +76,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Player = ScorePlayer::LilyPond,
      .Engraved = true,
      .NoParts = "",
-     .BuildAhead = false},
+     .BuildAhead = false,
+     .WriteBehind = false},
     {.Format = ScoreFormat::MusicXml,
      .Name = "musicxml",
      .Title = "MusicXML",
@@ -88,7 +92,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Engraved = false,
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
-     .BuildAhead = true},
+     .BuildAhead = true,
+     .WriteBehind = true},
     {.Format = ScoreFormat::Mxl,
      .Name = "mxl",
      .Title = "MusicXML",
@@ -103,7 +108,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Engraved = false,
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
-     .BuildAhead = false},
+     .BuildAhead = false,
+     .WriteBehind = false},
 }};
 
 /// The formats a lookup searches: the table above, or a test's own.
