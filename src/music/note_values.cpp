@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -13,20 +14,31 @@ namespace {
 
 constexpr std::array<int32_t, 8> kBases = {1, 2, 4, 8, 16, 32, 64, 128};
 
+// `numerator`/`denominator` divided by `common`, a positive divisor of
+// both. The lengths of a score's millions of values and events share a
+// power of two, if anything, which a shift divides out far sooner than a
+// division does.
+Fraction Reduced(int64_t numerator, int64_t denominator, int64_t common) {
+  if ((common & (common - 1)) == 0) {
+    const int shift = std::countr_zero(static_cast<uint64_t>(common));
+    return {numerator >> shift, denominator >> shift};
+  }
+  return {numerator / common, denominator / common};
+}
+
 }  // namespace
 
 Fraction LinesLength(int64_t lines, int32_t lineValue) {
   const int64_t common = std::gcd(lines, int64_t{lineValue});
   if (common == 0) return {0, 1};
-  return {lines / common, lineValue / common};
+  return Reduced(lines, lineValue, common);
 }
 
 Fraction Sum(const Fraction& a, const Fraction& b) {
   const int64_t numerator =
       a.Numerator * b.Denominator + b.Numerator * a.Denominator;
   const int64_t denominator = a.Denominator * b.Denominator;
-  const int64_t common = std::gcd(numerator, denominator);
-  return {numerator / common, denominator / common};
+  return Reduced(numerator, denominator, std::gcd(numerator, denominator));
 }
 
 Fraction ValueLength(const NoteValue& value) {
@@ -35,8 +47,7 @@ Fraction ValueLength(const NoteValue& value) {
       (int64_t{value.Base} << value.Dots) * (value.Triplet ? 3 : 1);
   const int64_t numerator =
       ((int64_t{2} << value.Dots) - 1) * (value.Triplet ? 2 : 1);
-  const int64_t common = std::gcd(numerator, denominator);
-  return {numerator / common, denominator / common};
+  return Reduced(numerator, denominator, std::gcd(numerator, denominator));
 }
 
 std::optional<NoteValue> SingleValue(int32_t lines, int32_t lineValue) {

@@ -556,6 +556,7 @@ void HoldClosedBars(PartBuild& build, bool full) {
       build.Lanes.begin(), build.Lanes.end(),
       [](const Lane& lane) { return !lane.Used || !lane.Closed.empty(); })) {
     std::vector<VoiceEvents> voices;
+    voices.reserve(build.Lanes.size());
     bool sound = false;
     for (size_t i = 0; i < build.Lanes.size(); ++i) {
       Lane& lane = build.Lanes[i];
@@ -591,8 +592,12 @@ void HoldClosedBars(PartBuild& build, bool full) {
 // cuts short is no whole bar.
 void CloseBar(PartBuild& build, Lane& lane, bool ended) {
   const bool full = ended && lane.BarLines == build.Of.Timing.LinesPerBar;
+  const size_t events = lane.Bar.size();
   lane.Closed.emplace_back(std::move(lane.Bar), lane.HasSound);
   lane.Bar.clear();
+  // Room for as many events as the bar before held: grown from nothing,
+  // each bar's vector took several allocations.
+  lane.Bar.reserve(events);
   lane.Position = 0;
   lane.HasSound = false;
   lane.BarStart += lane.BarLines;
@@ -650,18 +655,20 @@ struct Loudness {
   int32_t Volume = kFullVolume;
 };
 
-void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
+// `notes` by value: an event's last piece takes them over.
+void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
               int32_t lines, bool tiedIn, bool tiedOut,
               const Loudness& loudness) {
   const Rhythm& timing = build.Of.Timing;
   Event event;
-  event.Notes = notes;
+  const bool rest = notes.empty();
+  event.Notes = std::move(notes);
   event.Length = LinesLength(lines, timing.LineValue);
-  event.Values = build.Values.Values(lane.Position, lines, notes.empty());
+  event.Values = build.Values.Values(lane.Position, lines, rest);
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
   const DynamicsPlan& dynamics = build.Staff.Dynamics;
-  if (!notes.empty() && !dynamics.Marks.empty()) {
+  if (!rest && !dynamics.Marks.empty()) {
     event.Velocity = VelocityOfVolume(loudness.Volume);
     // Marks stand at a note's start, not where a tie carries it on; a note
     // the delay column holds back takes its line's.
@@ -673,7 +680,7 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
       event.Mark = mark->second;
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
   }
-  if (!notes.empty()) lane.HasSound = true;
+  if (!rest) lane.HasSound = true;
   lane.Bar.push_back(std::move(event));
 }
 
@@ -698,7 +705,7 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
                     [](const Note& note) { return note.Ends; })) {
       std::vector<Note> whole = notes;
       for (Note& note : whole) note.Ends = false;
-      AddPiece(build, lane, whole, piece, tiedIn, tied, loudness);
+      AddPiece(build, lane, std::move(whole), piece, tiedIn, tied, loudness);
     } else {
       AddPiece(build, lane, notes, piece, tiedIn, tied, loudness);
     }
@@ -713,12 +720,12 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
   }
   CountPiece(build.Statistics, notes);
   if (remaining > 0) {
-    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn,
-             tiedOut, loudness);
-    lane.Position += static_cast<int32_t>(remaining);
     if (tiedOut && !notes.empty())
       ++(notes.size() > 1 ? build.Statistics.ChordTies
                           : build.Statistics.NoteTies);
+    AddPiece(build, lane, std::move(notes), static_cast<int32_t>(remaining),
+             tiedIn, tiedOut, loudness);
+    lane.Position += static_cast<int32_t>(remaining);
   }
   if (lane.Position == lane.BarLines) CloseBar(build, lane, true);
 }

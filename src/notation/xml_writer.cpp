@@ -55,8 +55,9 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 // Most pieces are a few bytes: two loads and two stores that may overlap
-// copy them, where a call of memcpy costs more than the copy.
-char* Put(char* at, std::string_view text) {
+// copy them, where a call of memcpy costs more than the copy. Inlined
+// always: gcc calls it otherwise, from the score's millions of pieces.
+[[gnu::always_inline]] inline char* Put(char* at, std::string_view text) {
   const char* from = text.data();
   const size_t n = text.size();
   if (n >= 8 && n <= 16) {
