@@ -158,6 +158,9 @@ namespace {
 // hundred, and bars of thousands of lines could ask for millions.
 constexpr size_t kMostKept = size_t{1} << 14;
 
+// Positions and lengths below this are looked up in a table of their own.
+constexpr int32_t kNear = 64;
+
 }  // namespace
 
 GridSpeller::GridSpeller(const TimeSignature& time, int32_t unitValue,
@@ -169,18 +172,35 @@ GridSpeller::GridSpeller(const TimeSignature& time, int32_t unitValue,
 
 const std::vector<NoteValue>& GridSpeller::Values(int32_t position,
                                                   int32_t units, bool rest) {
+  const bool near =
+      position >= 0 && units >= 0 && position < kNear && units < kNear;
+  const size_t nearSlot = near ? (static_cast<size_t>(position) * kNear +
+                                  static_cast<size_t>(units)) *
+                                         2 +
+                                     (rest ? 1 : 0)
+                               : 0;
   const uint64_t key = (uint64_t{static_cast<uint32_t>(position)} << 32) |
                        (uint64_t{static_cast<uint32_t>(units)} << 1) |
                        (rest ? 1 : 0);
-  if (const auto found = known_.find(key); found != known_.end())
-    return found->second;
+  if (near) {
+    if (near_.empty()) near_.assign(kNear * kNear * 2, -1);
+    if (near_[nearSlot] >= 0)
+      return spelled_[static_cast<size_t>(near_[nearSlot])];
+  } else if (const auto found = known_.find(key); found != known_.end()) {
+    return spelled_[found->second];
+  }
   std::vector<NoteValue> values = GridValues(
       time_, unitValue_, dotted_, beatRhythm_, position, units, rest);
-  if (known_.size() >= kMostKept) {
+  if (spelled_.size() >= kMostKept) {
     unkept_ = std::move(values);
     return unkept_;
   }
-  return known_.emplace(key, std::move(values)).first->second;
+  if (near)
+    near_[nearSlot] = static_cast<int32_t>(spelled_.size());
+  else
+    known_.emplace(key, spelled_.size());
+  spelled_.push_back(std::move(values));
+  return spelled_.back();
 }
 
 std::vector<TupletBracket> TupletBrackets(const VoiceEvents& events,

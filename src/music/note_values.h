@@ -64,8 +64,12 @@ class GridSpeller {
   int32_t unitValue_;
   bool dotted_;
   bool beatRhythm_;
-  std::unordered_map<uint64_t, std::vector<NoteValue>> known_;
-  std::vector<NoteValue> unkept_;  // once known_ holds its most
+  std::vector<std::vector<NoteValue>> spelled_;
+  // Where in spelled_ a shape of short positions and lengths stands (-1:
+  // not spelled yet), looked up without hashing; longer ones in known_.
+  std::vector<int32_t> near_;
+  std::unordered_map<uint64_t, size_t> known_;
+  std::vector<NoteValue> unkept_;  // once spelled_ holds its most
 };
 
 /// Where a value stands in a bracket of triplets. A bracket holds the

@@ -55,6 +55,8 @@ TEST(GridSpeller, SpellsEveryShapeAsGridValuesDoesAskedInAnyOrder) {
       {{6, 8}, 16, true, true},
       {{4, 4}, 48, true, true},
       {{3, 4}, 16, false, false},
+      // Bars longer than the speller's table of short shapes.
+      {{4, 4}, 96, true, true},
   };
   for (const Grid& g : grids) {
     GridSpeller speller(g.Time, g.UnitValue, g.Dotted, g.BeatRhythm);
