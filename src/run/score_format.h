@@ -53,8 +53,9 @@ struct FormatRow {
   /// Why --parts does not apply to it, or "" where it writes the parts.
   std::string_view NoParts;
   /// The measures are built on a second thread while the text is written.
-  /// It pays where writing weighs as much as building: MusicXML. LilyPond's
-  /// text is light, and a container's compression takes the second core.
+  /// It pays where writing weighs as much as building: MusicXML, in its
+  /// container too, whose compression takes a third thread and about as
+  /// long again. LilyPond's text is light.
   bool BuildAhead;
   /// The text goes to its target from a thread of its own: a file of tens
   /// of megabytes keeps the system busy a third as long as its writing.
@@ -108,7 +109,7 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Engraved = false,
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
-     .BuildAhead = false,
+     .BuildAhead = true,
      .WriteBehind = false},
 }};
 
