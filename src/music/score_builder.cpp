@@ -902,14 +902,19 @@ void WriteOpen(ColumnBuild& columns, size_t v, int64_t to,
   const bool ties = build.Of.Timing.Ties;
   const bool goesOn =
       ties && std::find(keep.begin(), keep.end(), true) != keep.end();
-  std::vector<Note> notes = chord.Notes;
   OpenChord rest{{}, {}, to, true, chord.Level};
+  // A chord that ends whole, the usual case, hands its notes on as they are.
+  std::vector<Note> notes;
+  if (goesOn)
+    notes = chord.Notes;
+  else
+    notes = std::move(chord.Notes);
   for (size_t n = 0; n < notes.size(); ++n) {
-    if (keep[n]) {
+    if (!keep[n]) {
+      notes[n].Ends = goesOn;
+    } else if (goesOn) {
       rest.Notes.push_back(chord.Notes[n]);
       rest.Columns.push_back(chord.Columns[n]);
-    } else {
-      notes[n].Ends = goesOn;
     }
   }
   AddNotes(build, lane, std::move(notes), to - chord.Start, chord.Level,
