@@ -42,7 +42,8 @@ namespace {
 
 constexpr size_t kDrainSize = size_t{1} << 16;
 
-// An escaped byte takes at most this many: "&quot;", or U+FFFD twice over.
+// An escaped byte takes at most this many, as "&quot;"; one that XML cannot
+// hold takes the three of U+FFFD.
 constexpr size_t kEscapedBytes = 6;
 
 // Bytes XmlEscape keeps as they are; anything else takes the slow path.
