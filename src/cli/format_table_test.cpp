@@ -35,7 +35,8 @@ constexpr FormatRow AbcRow(ScorePlayer player, std::string_view noParts) {
           .Player = player,
           .Engraved = false,
           .NoParts = noParts,
-          .BuildAhead = false};
+          .BuildAhead = false,
+          .WriteBehind = false};
 }
 
 // Nothing plays it, and it holds one tune.

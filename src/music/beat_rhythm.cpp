@@ -7,13 +7,19 @@
 namespace morvel {
 namespace {
 
+// SingleDuration without spelling the duration: the rules below ask it for
+// every candidate length of every event.
+bool IsSingleValue(int32_t lines, int32_t lineValue) {
+  return music::SingleValue(lines, lineValue).has_value();
+}
+
 // Splits a length that is no single value into the fewest values, largest
 // first, so that each part starts where the one before it ends.
 void AppendValues(std::vector<int32_t>& pieces, int32_t length,
                   int32_t lineValue) {
   while (length > 0) {
     int32_t take = length;
-    while (take > 0 && !SingleDuration(take, lineValue)) --take;
+    while (take > 0 && !IsSingleValue(take, lineValue)) --take;
     if (take == 0) take = 1;  // one line is always a value
     pieces.push_back(take);
     length -= take;
@@ -78,7 +84,7 @@ std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
       // The one-beat syncopation "c8 c4 c8": a note from the middle of a
       // simple beat, one beat long, in the same group.
       if (!rest && !meter.Compound && 2 * intoBeat == beat && length == beat &&
-          SingleDuration(beat, lineValue) &&
+          IsSingleValue(beat, lineValue) &&
           position / meter.LinesPerGroup ==
               (position + beat - 1) / meter.LinesPerGroup) {
         pieces.push_back(beat);
@@ -96,7 +102,7 @@ std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
     const int32_t wholeBeats = length / beat;
     for (int32_t beats = wholeBeats; beats >= 1 && best == 0; --beats) {
       const int32_t span = beats * beat;
-      if (!SingleDuration(span, lineValue)) continue;
+      if (!IsSingleValue(span, lineValue)) continue;
       // A rest of several beats starts a group and stays inside it.
       const bool restFits =
           (beats == 1 || position % meter.LinesPerGroup == 0) &&
@@ -112,7 +118,7 @@ std::vector<int32_t> BeatPieces(const Meter& meter, int32_t position,
       AppendValues(pieces, length, lineValue);
       break;
     }
-    if (SingleDuration(best, lineValue))
+    if (IsSingleValue(best, lineValue))
       pieces.push_back(best);
     else
       AppendValues(pieces, best, lineValue);

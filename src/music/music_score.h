@@ -16,6 +16,7 @@
 
 #include "music/chord_naming.h"
 #include "music/dynamics.h"
+#include "music/event_values.h"
 #include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
 
@@ -29,16 +30,6 @@ struct Fraction {
   int64_t Denominator = 1;
 
   bool operator==(const Fraction&) const = default;
-};
-
-/// One written note value: 1/Base of a whole note (1 to 128), with dots.
-/// A triplet value lasts two thirds of that, three in the time of two.
-struct NoteValue {
-  int32_t Base = 4;
-  int32_t Dots = 0;
-  bool Triplet = false;
-
-  bool operator==(const NoteValue&) const = default;
 };
 
 /// A written pitch: step 0 to 6 (C to B), alteration in semitones, octave
@@ -72,7 +63,7 @@ struct Event {
   Fraction Length;
   /// Length as written: values tied together, or for a rest standing side
   /// by side; a zero length has none.
-  std::vector<NoteValue> Values;
+  EventValues Values;
   bool TiedIn = false;   ///< continues the event before the bar line
   bool TiedOut = false;  ///< goes on over the next bar line
   /// An octave bracket starts with this event: octaves, -2 to 2 (1 is 8va,

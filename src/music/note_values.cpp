@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -13,20 +14,31 @@ namespace {
 
 constexpr std::array<int32_t, 8> kBases = {1, 2, 4, 8, 16, 32, 64, 128};
 
+// `numerator`/`denominator` divided by `common`, a positive divisor of
+// both. The lengths of a score's millions of values and events share a
+// power of two, if anything, which a shift divides out far sooner than a
+// division does.
+Fraction Reduced(int64_t numerator, int64_t denominator, int64_t common) {
+  if ((common & (common - 1)) == 0) {
+    const int shift = std::countr_zero(static_cast<uint64_t>(common));
+    return {numerator >> shift, denominator >> shift};
+  }
+  return {numerator / common, denominator / common};
+}
+
 }  // namespace
 
 Fraction LinesLength(int64_t lines, int32_t lineValue) {
   const int64_t common = std::gcd(lines, int64_t{lineValue});
   if (common == 0) return {0, 1};
-  return {lines / common, lineValue / common};
+  return Reduced(lines, lineValue, common);
 }
 
 Fraction Sum(const Fraction& a, const Fraction& b) {
   const int64_t numerator =
       a.Numerator * b.Denominator + b.Numerator * a.Denominator;
   const int64_t denominator = a.Denominator * b.Denominator;
-  const int64_t common = std::gcd(numerator, denominator);
-  return {numerator / common, denominator / common};
+  return Reduced(numerator, denominator, std::gcd(numerator, denominator));
 }
 
 Fraction ValueLength(const NoteValue& value) {
@@ -35,8 +47,7 @@ Fraction ValueLength(const NoteValue& value) {
       (int64_t{value.Base} << value.Dots) * (value.Triplet ? 3 : 1);
   const int64_t numerator =
       ((int64_t{2} << value.Dots) - 1) * (value.Triplet ? 2 : 1);
-  const int64_t common = std::gcd(numerator, denominator);
-  return {numerator / common, denominator / common};
+  return Reduced(numerator, denominator, std::gcd(numerator, denominator));
 }
 
 std::optional<NoteValue> SingleValue(int32_t lines, int32_t lineValue) {
@@ -139,6 +150,57 @@ std::vector<NoteValue> GridValues(const TimeSignature& time, int32_t unitValue,
     units -= piece;
   }
   return values;
+}
+
+namespace {
+
+// Shapes a speller keeps at most: a part of ordinary bars asks for a few
+// hundred, and bars of thousands of lines could ask for millions.
+constexpr size_t kMostKept = size_t{1} << 14;
+
+// Positions and lengths below this are looked up in a table of their own.
+constexpr int32_t kNear = 64;
+
+}  // namespace
+
+GridSpeller::GridSpeller(const TimeSignature& time, int32_t unitValue,
+                         bool dotted, bool beatRhythm)
+    : time_(time),
+      unitValue_(unitValue),
+      dotted_(dotted),
+      beatRhythm_(beatRhythm) {}
+
+const std::vector<NoteValue>& GridSpeller::Values(int32_t position,
+                                                  int32_t units, bool rest) {
+  const bool near =
+      position >= 0 && units >= 0 && position < kNear && units < kNear;
+  const size_t nearSlot = near ? (static_cast<size_t>(position) * kNear +
+                                  static_cast<size_t>(units)) *
+                                         2 +
+                                     (rest ? 1 : 0)
+                               : 0;
+  const uint64_t key = (uint64_t{static_cast<uint32_t>(position)} << 32) |
+                       (uint64_t{static_cast<uint32_t>(units)} << 1) |
+                       (rest ? 1 : 0);
+  if (near) {
+    if (near_.empty()) near_.assign(kNear * kNear * 2, -1);
+    if (near_[nearSlot] >= 0)
+      return spelled_[static_cast<size_t>(near_[nearSlot])];
+  } else if (const auto found = known_.find(key); found != known_.end()) {
+    return spelled_[found->second];
+  }
+  std::vector<NoteValue> values = GridValues(
+      time_, unitValue_, dotted_, beatRhythm_, position, units, rest);
+  if (spelled_.size() >= kMostKept) {
+    unkept_ = std::move(values);
+    return unkept_;
+  }
+  if (near)
+    near_[nearSlot] = static_cast<int32_t>(spelled_.size());
+  else
+    known_.emplace(key, spelled_.size());
+  spelled_.push_back(std::move(values));
+  return spelled_.back();
 }
 
 std::vector<TupletBracket> TupletBrackets(const VoiceEvents& events,

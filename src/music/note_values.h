@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "music/music_score.h"
@@ -45,6 +46,31 @@ std::vector<NoteValue> BeatValues(const TimeSignature& time, int32_t lineValue,
 std::vector<NoteValue> GridValues(const TimeSignature& time, int32_t unitValue,
                                   bool dotted, bool beatRhythm,
                                   int32_t position, int32_t units, bool rest);
+
+/// GridValues of one grid (meter, unit value, dots and beat rhythm), each
+/// event shape spelled once: a part asks for the same few positions and
+/// lengths over and over, and each spelling tries many candidate values.
+class GridSpeller {
+ public:
+  GridSpeller(const TimeSignature& time, int32_t unitValue, bool dotted,
+              bool beatRhythm);
+  /// GridValues(time, unitValue, dotted, beatRhythm, position, units, rest);
+  /// valid until the next call.
+  const std::vector<NoteValue>& Values(int32_t position, int32_t units,
+                                       bool rest);
+
+ private:
+  TimeSignature time_;
+  int32_t unitValue_;
+  bool dotted_;
+  bool beatRhythm_;
+  std::vector<std::vector<NoteValue>> spelled_;
+  // Where in spelled_ a shape of short positions and lengths stands (-1:
+  // not spelled yet), looked up without hashing; longer ones in known_.
+  std::vector<int32_t> near_;
+  std::unordered_map<uint64_t, size_t> known_;
+  std::vector<NoteValue> unkept_;  // once spelled_ holds its most
+};
 
 /// Where a value stands in a bracket of triplets. A bracket holds the
 /// triplet values of a voice's bar that follow one another within a beat.

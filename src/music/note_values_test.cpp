@@ -44,6 +44,38 @@ TEST(GridValues, SpellsTripletsWhereTheBinaryValuesDoNotReach) {
   EXPECT_EQ(ValueLength(Triplet(8)), (Fraction{1, 12}));
 }
 
+TEST(GridSpeller, SpellsEveryShapeAsGridValuesDoesAskedInAnyOrder) {
+  struct Grid {
+    TimeSignature Time;
+    int32_t UnitValue;
+    bool Dotted, BeatRhythm;
+  };
+  const Grid grids[] = {
+      {{4, 4}, 16, true, true},
+      {{6, 8}, 16, true, true},
+      {{4, 4}, 48, true, true},
+      {{3, 4}, 16, false, false},
+      // Bars longer than the speller's table of short shapes.
+      {{4, 4}, 96, true, true},
+  };
+  for (const Grid& g : grids) {
+    GridSpeller speller(g.Time, g.UnitValue, g.Dotted, g.BeatRhythm);
+    const int32_t bar = g.UnitValue * g.Time.Beats / g.Time.BeatType;
+    // Twice over, rests and notes by turns, so that a shape asked again
+    // comes from what the speller kept.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int32_t at = 0; at < bar; ++at)
+        for (int32_t units = 1; at + units <= bar; ++units)
+          for (const bool rest : {false, true})
+            EXPECT_EQ(speller.Values(at, units, rest),
+                      GridValues(g.Time, g.UnitValue, g.Dotted, g.BeatRhythm,
+                                 at, units, rest))
+                << g.Time.Beats << "/" << g.Time.BeatType << " in 1/"
+                << g.UnitValue << ": " << units << " units from " << at
+                << (rest ? ", rest" : "") << ", pass " << pass + 1;
+  }
+}
+
 TEST(TupletBrackets, BracketTheTripletsOfEachBeat) {
   const auto event = [](std::vector<NoteValue> values) {
     Event made;

@@ -190,6 +190,8 @@ struct PartBuild {
   // The voice whose hairpin is open, and the line it ends at.
   const Lane* WedgeLane = nullptr;
   int64_t WedgeEnd = 0;
+  GridSpeller Values{Of.Time, Of.Timing.LineValue, Of.Timing.Dotted,
+                     Of.Timing.BeatRhythm};
 };
 
 // The bar of the score's grid that holds `line`.
@@ -553,6 +555,7 @@ void HoldClosedBars(PartBuild& build, bool full) {
       build.Lanes.begin(), build.Lanes.end(),
       [](const Lane& lane) { return !lane.Used || !lane.Closed.empty(); })) {
     std::vector<VoiceEvents> voices;
+    voices.reserve(build.Lanes.size());
     bool sound = false;
     for (size_t i = 0; i < build.Lanes.size(); ++i) {
       Lane& lane = build.Lanes[i];
@@ -585,8 +588,12 @@ void HoldClosedBars(PartBuild& build, bool full) {
 // cuts short is no whole bar.
 void CloseBar(PartBuild& build, Lane& lane, bool ended) {
   const bool full = ended && lane.BarLines == build.Of.Timing.LinesPerBar;
+  const size_t events = lane.Bar.size();
   lane.Closed.emplace_back(std::move(lane.Bar), lane.HasSound);
   lane.Bar.clear();
+  // Room for as many events as the bar before held: grown from nothing,
+  // each bar's vector took several allocations.
+  lane.Bar.reserve(events);
   lane.Position = 0;
   lane.HasSound = false;
   lane.BarStart += lane.BarLines;
@@ -648,16 +655,16 @@ struct Loudness {
   int32_t Volume = kFullVolume;
 };
 
-void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
+// `notes` by value: an event's last piece takes them over.
+void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
               int32_t lines, bool tiedIn, bool tiedOut,
               const Loudness& loudness) {
   const Rhythm& timing = build.Of.Timing;
   Event event;
-  event.Notes = notes;
+  const bool rest = notes.empty();
+  event.Notes = std::move(notes);
   event.Length = LinesLength(lines, timing.LineValue);
-  event.Values =
-      GridValues(build.Of.Time, timing.LineValue, timing.Dotted,
-                 timing.BeatRhythm, lane.Position, lines, notes.empty());
+  event.Values = build.Values.Values(lane.Position, lines, rest);
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
   const DynamicsPlan& dynamics = build.Staff.Dynamics;
@@ -670,7 +677,7 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
     event.WedgeEnds = true;
     build.WedgeLane = nullptr;
   }
-  if (!notes.empty() && !dynamics.Marks.empty()) {
+  if (!rest && !dynamics.Marks.empty()) {
     event.Velocity = VelocityOfVolume(loudness.Volume);
     // Marks stand at a note's start, not where a tie carries it on; a note
     // the delay column holds back takes its line's.
@@ -688,7 +695,7 @@ void AddPiece(PartBuild& build, Lane& lane, const std::vector<Note>& notes,
     }
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
   }
-  if (!notes.empty()) lane.HasSound = true;
+  if (!rest) lane.HasSound = true;
   lane.Bar.push_back(std::move(event));
 }
 
@@ -713,7 +720,7 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
                     [](const Note& note) { return note.Ends; })) {
       std::vector<Note> whole = notes;
       for (Note& note : whole) note.Ends = false;
-      AddPiece(build, lane, whole, piece, tiedIn, tied, loudness);
+      AddPiece(build, lane, std::move(whole), piece, tiedIn, tied, loudness);
     } else {
       AddPiece(build, lane, notes, piece, tiedIn, tied, loudness);
     }
@@ -728,12 +735,12 @@ void AddNotes(PartBuild& build, Lane& lane, std::vector<Note> notes,
   }
   CountPiece(build.Statistics, notes);
   if (remaining > 0) {
-    AddPiece(build, lane, notes, static_cast<int32_t>(remaining), tiedIn,
-             tiedOut, loudness);
-    lane.Position += static_cast<int32_t>(remaining);
     if (tiedOut && !notes.empty())
       ++(notes.size() > 1 ? build.Statistics.ChordTies
                           : build.Statistics.NoteTies);
+    AddPiece(build, lane, std::move(notes), static_cast<int32_t>(remaining),
+             tiedIn, tiedOut, loudness);
+    lane.Position += static_cast<int32_t>(remaining);
   }
   if (lane.Position == lane.BarLines) CloseBar(build, lane, true);
 }
@@ -895,14 +902,19 @@ void WriteOpen(ColumnBuild& columns, size_t v, int64_t to,
   const bool ties = build.Of.Timing.Ties;
   const bool goesOn =
       ties && std::find(keep.begin(), keep.end(), true) != keep.end();
-  std::vector<Note> notes = chord.Notes;
   OpenChord rest{{}, {}, to, true, chord.Level};
+  // A chord that ends whole, the usual case, hands its notes on as they are.
+  std::vector<Note> notes;
+  if (goesOn)
+    notes = chord.Notes;
+  else
+    notes = std::move(chord.Notes);
   for (size_t n = 0; n < notes.size(); ++n) {
-    if (keep[n]) {
+    if (!keep[n]) {
+      notes[n].Ends = goesOn;
+    } else if (goesOn) {
       rest.Notes.push_back(chord.Notes[n]);
       rest.Columns.push_back(chord.Columns[n]);
-    } else {
-      notes[n].Ends = goesOn;
     }
   }
   AddNotes(build, lane, std::move(notes), to - chord.Start, chord.Level,

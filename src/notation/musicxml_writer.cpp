@@ -49,6 +49,17 @@ int64_t DivisionsOf(const Writer& w, const music::Fraction& length) {
   return length.Numerator * 4 * w.Divisions / length.Denominator;
 }
 
+// Divisions of `value`: as of its length, without reducing the length
+// first, which cost a score's every note more than the rest of its
+// arithmetic.
+int64_t DivisionsOf(const Writer& w, const music::NoteValue& value) {
+  const int64_t whole =
+      (int64_t{value.Base} << value.Dots) * (value.Triplet ? 3 : 1);
+  const int64_t part =
+      ((int64_t{2} << value.Dots) - 1) * (value.Triplet ? 2 : 1);
+  return part * 4 * w.Divisions / whole;
+}
+
 // `staff`: the staff of a part's several the clef is for; 0: the only one.
 void WriteClef(Writer& w, const music::Clef& clef, int32_t staff = 0) {
   if (staff > 0)
@@ -223,18 +234,17 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
                              std::to_string(pitch.Octave));
     xml.Open("pitch");
     xml.Text("step", std::string(1, "CDEFGAB"[pitch.Step]));
-    if (pitch.Alter != 0) xml.Text("alter", std::to_string(pitch.Alter));
-    xml.Text("octave", std::to_string(pitch.Octave));
+    if (pitch.Alter != 0) xml.Number("alter", pitch.Alter);
+    xml.Number("octave", pitch.Octave);
     xml.Close();
   }
-  xml.Text("duration",
-           std::to_string(DivisionsOf(w, music::ValueLength(value))));
+  xml.Number("duration", DivisionsOf(w, value));
   if (tieStop) xml.Empty("tie", {{"type", "stop"}});
   if (tieStart) xml.Empty("tie", {{"type", "start"}});
   if (drum != nullptr)
     xml.Empty("instrument",
               {{"id", PartId(part.Track) + "-" + std::string(drum->Name)}});
-  xml.Text("voice", std::to_string(voice.Number));
+  xml.Number("voice", voice.Number);
   xml.Text("type", kNoteTypes[TypeIndex(value.Base)]);
   for (int32_t i = 0; i < value.Dots; ++i) xml.Empty("dot");
   if (value.Triplet) {
@@ -368,7 +378,7 @@ int64_t DivisionsOf(const Writer& w, const music::VoiceEvents& events) {
   int64_t length = 0;
   for (const music::Event& event : events)
     for (const music::NoteValue& value : event.Values)
-      length += DivisionsOf(w, music::ValueLength(value));
+      length += DivisionsOf(w, value);
   return length;
 }
 
@@ -385,7 +395,7 @@ void WriteMeasureRest(Writer& w, int64_t divisions, const VoiceMark& voice) {
 // A "backup" or "forward" of `divisions`.
 void WriteStep(Writer& w, std::string_view step, int64_t divisions) {
   w.Xml.Open(step);
-  w.Xml.Text("duration", std::to_string(divisions));
+  w.Xml.Number("duration", divisions);
   w.Xml.Close();
 }
 

@@ -1,10 +1,11 @@
 // A small streaming XML writer: elements go to the stream as they are opened
 // and closed, each text and attribute value escaped, so that a score of any
-// length never stands whole in memory. Writes are gathered in a small buffer
-// first: a score is millions of short pieces, too many for one stream call
-// each.
+// length never stands whole in memory. Writes are gathered in a buffer of
+// its own first: a score is millions of short pieces, too many for one
+// stream call, or even one string append, each.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -39,6 +40,8 @@ class XmlWriter {
   /// `<tag>text</tag>` on one line.
   void Text(std::string_view tag, std::string_view text,
             const XmlAttributes& attributes = {});
+  /// `<tag>number</tag>` on one line, the number in decimal.
+  void Number(std::string_view tag, int64_t number);
   /// `<tag/>`.
   void Empty(std::string_view tag, const XmlAttributes& attributes = {});
   /// Writes what is gathered and flushes; std::logic_error when an element
@@ -47,18 +50,29 @@ class XmlWriter {
   void Finish();
 
  private:
-  void StartTag(std::string_view tag, const XmlAttributes& attributes);
-  void AppendEscaped(std::string_view text);
+  /// Room for `bytes` more bytes at the buffer's end; where they begin.
+  char* Room(size_t bytes);
+  /// The most bytes StartTag writes for these.
+  size_t StartTagBound(std::string_view tag,
+                       const XmlAttributes& attributes) const;
+  char* StartTag(char* at, std::string_view tag,
+                 const XmlAttributes& attributes) const;
+  char* EndTag(char* at, std::string_view tag) const;
+  /// Ends a write that reached `at`, handing the buffer on once it is full.
+  void Done(char* at);
   void Check();
-  /// Hands the buffer on once it is full (or always, when `all`).
-  void Drain(bool all);
+  void Drain();
   /// The spaces before a line at the current depth.
   size_t Indentation() const;
   std::ostream& out_;
   std::string name_;
   XmlIndent indent_;
-  std::vector<std::string> open_;
-  std::string buffer_;
+  // The names of the open elements, one after the other, and where each
+  // begins: no string of its own for each of a score's elements.
+  std::string openNames_;
+  std::vector<size_t> openStarts_;
+  std::string buffer_;  // its first used_ bytes wait for the stream
+  size_t used_ = 0;
 };
 
 /// `text` with &, <, >, " and ' escaped; a byte that is no UTF-8 or a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 
@@ -66,6 +67,45 @@ TEST(XmlWriter, NestsIndentsAsChosenAndEscapesAttributes) {
                   c.body,
               out.str());
   }
+}
+
+TEST(XmlWriter, WritesNumbersAndTextsOfAnyLengthWhole) {
+  std::ostringstream out;
+  XmlWriter xml(out, "memory");
+  // Longer than the writer gathers at once, escaped at its end only.
+  const std::string longText = std::string(300000, 'x') + "&";
+  const std::string longValue(70000, 'y');
+  xml.Open("a");
+  for (const int64_t number :
+       {int64_t{0}, int64_t{-7}, int64_t{123456789}, INT64_MIN, INT64_MAX})
+    xml.Number("n", number);
+  xml.Text("t", longText);
+  xml.Empty("e", {{"v", longValue}, {"w", "\xC3\xA9<"}});
+  xml.Close();
+  xml.Finish();
+  EXPECT_EQ(
+      "<a>\n"
+      "  <n>0</n>\n  <n>-7</n>\n  <n>123456789</n>\n"
+      "  <n>-9223372036854775808</n>\n  <n>9223372036854775807</n>\n"
+      "  <t>" +
+          std::string(300000, 'x') +
+          "&amp;</t>\n"
+          "  <e v=\"" +
+          longValue +
+          "\" w=\"\xC3\xA9&lt;\"/>\n"
+          "</a>\n",
+      out.str());
+
+  // Deeper than the run of spaces the writer copies at once.
+  std::ostringstream deep;
+  XmlWriter nested(deep, "memory");
+  for (int level = 0; level < 20; ++level) nested.Open("d");
+  nested.Text("x", "1");
+  for (int level = 0; level < 20; ++level) nested.Close();
+  nested.Finish();
+  EXPECT_NE(std::string::npos,
+            deep.str().find("\n" + std::string(40, ' ') + "<x>1</x>\n" +
+                            std::string(38, ' ') + "</d>\n"));
 }
 
 TEST(XmlWriter, RefusesUnbalancedElementsAndNamesAFailedTarget) {

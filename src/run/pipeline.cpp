@@ -16,6 +16,7 @@
 #include "plan/kit_staves.h"
 #include "run/measures_ahead.h"
 #include "run/musicxml_container.h"
+#include "run/write_behind.h"
 #include "song/song_data.h"
 #include "song/track_usage.h"
 
@@ -128,7 +129,11 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
   statistics.Voices = static_cast<int32_t>(score.Parts.size());
   std::optional<MxlWriter> container;
   if (format.Container) container.emplace(out, outName);
-  std::ostream& text = container ? container->Score() : out;
+  std::optional<WriteBehind> behind;
+  if (format.WriteBehind && !container) behind.emplace(out, outName);
+  std::ostream& text = container ? container->Score()
+                       : behind  ? behind->Stream()
+                                 : out;
   if (format.BuildAhead) {
     MeasuresAhead ahead(music::MeasuresOf(model, score, statistics),
                         score.Parts.size());
@@ -139,6 +144,7 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
                   outName);
   }
   if (container) container->Finish();
+  if (behind) behind->Finish();
   return statistics;
 }
 

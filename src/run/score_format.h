@@ -53,9 +53,13 @@ struct FormatRow {
   /// Why --parts does not apply to it, or "" where it writes the parts.
   std::string_view NoParts;
   /// The measures are built on a second thread while the text is written.
-  /// It pays where writing weighs as much as building: MusicXML. LilyPond's
-  /// text is light, and a container's compression takes the second core.
+  /// It pays where writing weighs as much as building: MusicXML, in its
+  /// container too, whose compression takes a third thread and about as
+  /// long again. LilyPond's text is light.
   bool BuildAhead;
+  /// The text goes to its target from a thread of its own: a file of tens
+  /// of megabytes keeps the system busy a third as long as its writing.
+  bool WriteBehind;
 };
 
 /// The formats; the first is the one written when nothing asks for another.
@@ -73,7 +77,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Player = ScorePlayer::LilyPond,
      .Engraved = true,
      .NoParts = "",
-     .BuildAhead = false},
+     .BuildAhead = false,
+     .WriteBehind = false},
     {.Format = ScoreFormat::MusicXml,
      .Name = "musicxml",
      .Title = "MusicXML",
@@ -88,7 +93,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Engraved = false,
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
-     .BuildAhead = true},
+     .BuildAhead = true,
+     .WriteBehind = true},
     {.Format = ScoreFormat::Mxl,
      .Name = "mxl",
      .Title = "MusicXML",
@@ -103,7 +109,8 @@ inline constexpr std::array<FormatRow, 3> kScoreFormats = {{
      .Engraved = false,
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
-     .BuildAhead = false},
+     .BuildAhead = true,
+     .WriteBehind = false},
 }};
 
 /// The formats a lookup searches: the table above, or a test's own.
