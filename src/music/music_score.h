@@ -175,11 +175,37 @@ struct Clef {
 
 enum class PartGroup { None, Brace, Bracket };
 
+/// What a part is played on, as both writers name and sound it.
+struct PartInstrument {
+  std::string Id;    ///< "bass-guitar"; empty: none named
+  std::string Name;  ///< "Bass Guitar"
+  int32_t Program = 1;  ///< General MIDI program, 1 to 128
+  std::string Sound;    ///< MusicXML instrument-sound id
+  /// Semitones the part is written above its sound: +12 for a bass guitar
+  /// (an octave), +2 for a B-flat trumpet; 0: at sounding pitch.
+  int32_t Transposition = 0;
+
+  bool operator==(const PartInstrument&) const = default;
+};
+
+/// Whole octaves of a transposition, rounded down (-2 is -1 octave and 10
+/// semitones).
+constexpr int32_t TranspositionOctaves(int32_t transposition) {
+  return transposition >= 0 ? transposition / 12
+                            : -((11 - transposition) / 12);
+}
+
+/// What is left of a transposition, 0 to 11, once its octaves are taken.
+constexpr int32_t TranspositionSemitones(int32_t transposition) {
+  return transposition - 12 * TranspositionOctaves(transposition);
+}
+
 struct Part {
   int Track = 0;  ///< the song's track, 1 to 16
   std::string Name;
   std::string ShortName;  ///< on later systems; empty: none
   bool NameShown = true;
+  PartInstrument Plays;
   bool Percussion = false;
   /// Percussion: the further tracks whose hits the part strikes too, a kit
   /// of several tracks on one staff.

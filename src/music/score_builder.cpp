@@ -15,6 +15,7 @@
 #include "music/bar_grid.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
+#include "music/instruments.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
 #include "music/ottava.h"
@@ -108,6 +109,8 @@ Part PlannedPart(const ReadableVoice& voice) {
   part.Track = voice.Track;
   part.Name = voice.Name;
   part.ShortName = voice.ShortName;
+  if (const Instrument* plays = FindInstrument(voice.Instrument))
+    part.Plays = PartInstrumentOf(*plays, voice.Transposition);
   part.Percussion = voice.Drums;
   part.StartClef = ClefNamed(voice.Drums ? "percussion" : voice.Clef);
   if (!voice.Drums && voice.SplitKey != 0) {
@@ -615,8 +618,11 @@ std::vector<Note> SpellNotes(const PartBuild& build,
       continue;
     }
     const NoteCell& parsed = cell.Note;
-    if (build.Of.Timing.SpellByKey) {
-      note.Sound = SpellInKey(cell.Key, build.Of.KeySignature);
+    // A part written a few semitones from its sound is spelled in its
+    // written key, which the score's signature is.
+    const int32_t semitones = TranspositionSemitones(part.Plays.Transposition);
+    if (build.Of.Timing.SpellByKey || semitones != 0) {
+      note.Sound = SpellInKey(cell.Key + semitones, build.Of.KeySignature);
       note.Sound.Octave += part.OctaveShift;
       notes.push_back(note);
       continue;
@@ -1227,6 +1233,11 @@ Score BuildScoreHead(const ScoreModel& model,
           Tempo{settings.TimeSignatureDenominator, *plan->BeatsPerMinute, true};
     score.FinalBarLine = true;
     if (plan->Key) score.KeySignature = *plan->Key;
+    // A player's part of a transposing instrument shows its written key.
+    if (plan->Voices.size() == 1)
+      score.KeySignature = TransposedKey(
+          score.KeySignature,
+          TranspositionSemitones(plan->Voices[0].Transposition));
     score.TempoChanges = plan->TempoChanges;
     score.Rehearsals = plan->Rehearsals;
     score.Repeats = plan->Repeats;
@@ -1246,7 +1257,8 @@ Score BuildScoreHead(const ScoreModel& model,
       if (!part.Percussion)
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
-                            timing.Sharps, notes);
+                            timing.Sharps, notes) +
+            TranspositionOctaves(voice.Transposition);
       score.Parts.push_back(std::move(part));
     }
     return score;

@@ -17,6 +17,8 @@
 #include "music/dynamics.h"
 #include "music/key_finding.h"
 #include "plan/kit_staves.h"
+#include "music/instruments.h"
+#include "plan/part_instruments.h"
 #include "plan/played_repeats.h"
 #include "plan/played_timing.h"
 #include "song/note_cell.h"
@@ -288,6 +290,18 @@ bool IsDrumMachine(const SongData& song, const VoiceUse& use,
                      [](int pitch) { return music::DrumOfKey(pitch); });
 }
 
+// What track `track`'s voice is named and plays, as its instrument is
+// guessed from.
+music::TrackNames TrackNamesOf(
+    const SongData& song, const std::string& trackName,
+    const std::map<std::string, int64_t>& notesOfInstrument) {
+  music::TrackNames names;
+  names.Name = trackName;
+  for (const auto& [instrument, notes] : notesOfInstrument)
+    names.Sounds.push_back({InstrumentName(song, instrument), {}, notes});
+  return names;
+}
+
 void PlanDrums(const SongData& song, const std::string& trackName,
                const VoiceUse& use, ReadableVoice& voice) {
   std::set<std::string> taken;
@@ -415,7 +429,7 @@ bool SplitWideVoice(const music::KeyCounts& keys, int widestBar,
     (key >= split ? upper : lower)[key] = count;
   voice.Clef = music::ClefForKeys(upper);
   voice.LowerClef = music::ClefForKeys(lower);
-  voice.SplitKey = split - 12 * voice.OctaveOffset;
+  voice.SplitKey = split - 12 * voice.OctaveOffset - voice.Transposition;
   return true;
 }
 
@@ -437,6 +451,11 @@ bool MayBeDrums(const SongData& song, const ReadableRequest& request,
 }
 
 }  // namespace
+
+void NameReadableVoices(std::vector<ReadableVoice>& voices) {
+  NameVoices(voices);
+  DistinctShortNames(voices);
+}
 
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ConversionSettings& settings,
@@ -477,6 +496,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       allNotes += notes;
       if (SaysDrums(InstrumentName(song, instrument))) drumNotes += notes;
     }
+    voice.NameSources = {name, InstrumentName(song, mostUsed)};
     if ((name.empty() || IsDefaultTrackName(name)) && !mostUsed.empty() &&
         !InstrumentName(song, mostUsed).empty())
       name = InstrumentName(song, mostUsed);
@@ -491,11 +511,19 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       voice.LowestKey = use.Keys.begin()->first;
       voice.HighestKey = use.Keys.rbegin()->first;
     }
+    const music::Instrument* plays = nullptr;
+    if (!voice.Drums) {
+      plays = &PitchedInstrumentOf(TrackNamesOf(song, voice.NameSources[0],
+                                                use.NotesOfInstrument));
+      PlayOn(*plays, voice);
+    }
     music::KeyCounts keys;
     for (const auto& [key, count] : use.Keys)
-      keys[key + 12 * voice.OctaveOffset] = count;
+      keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
     if (request.UserClefs.count(track))
       voice.Clef = ClefName(tracks[track].Clef);
+    else if (plays != nullptr && KeepsOwnClef(*plays))
+      voice.Clef = music::NameOfClef(plays->UpperClef);
     else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
       voice.Clef = music::ClefForKeys(keys);
     if (voice.Drums) {
@@ -527,7 +555,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     voice.Dynamics = music::PlanDynamics(voice.Levels);
     voice.Levels = {};
   }
-  DistinctShortNames(score.Voices);
+  NameReadableVoices(score.Voices);
   if (model.Plays) PlanDelaySteps(uses, settings, score);
   score.Repeats = PlanRepeats(model, settings, score);
   if (!request.UserKey) score.Key = music::FindKey(pitched);

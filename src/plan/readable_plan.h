@@ -35,6 +35,11 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ReadableRequest& request,
                                 std::vector<std::string>& notes);
 
+/// Names and short names for `voices` that no two share, from each one's
+/// NameSources; again after voices are left out, as in a score of the
+/// opening bars.
+void NameReadableVoices(std::vector<ReadableVoice>& voices);
+
 /// The tempos Renoise accepts, in beats a minute, and the one a new song
 /// of Renoise's has.
 inline constexpr double kMinSongTempo = 32;

@@ -217,6 +217,8 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
     };
     std::erase_if(model.Voices, isSilent);
     std::erase_if(openingPlan.Voices, isSilent);
+    // The names the song's other voices made alike are alike no more.
+    NameReadableVoices(openingPlan.Voices);
     for (const int track : silent) opening.Tracks[track].Used = false;
   }
   // The preview engraves LilyPond, whatever the run wrote.
