@@ -40,8 +40,7 @@ int32_t KeyFifths(const Key& key) {
 Key TransposedKey(const Key& key, int32_t semitones) {
   // A semitone up is seven fifths up; the major key of each number of
   // fifths from -6 to 5.
-  static constexpr int32_t kMajorStep[] = {4, 1, 5, 2, 6, 3, 0,
-                                           4, 1, 5, 2, 6};
+  static constexpr int32_t kMajorStep[] = {4, 1, 5, 2, 6, 3, 0, 4, 1, 5, 2, 6};
   static constexpr int32_t kMajorAlter[] = {-1, -1, -1, -1, -1, 0,
                                             0,  0,  0,  0,  0,  0};
   // A minor key's signature is its relative major's.
@@ -56,8 +55,7 @@ Key TransposedKey(const Key& key, int32_t semitones) {
       kLetterSemitones[static_cast<size_t>(moved.TonicStep)] +
       moved.TonicAlter - 3;
   int32_t alter =
-      ((semitone - kLetterSemitones[static_cast<size_t>(step)]) % 12 + 12) %
-      12;
+      ((semitone - kLetterSemitones[static_cast<size_t>(step)]) % 12 + 12) % 12;
   if (alter > 6) alter -= 12;
   return {step, alter, false};
 }

@@ -177,8 +177,8 @@ enum class PartGroup { None, Brace, Bracket };
 
 /// What a part is played on, as both writers name and sound it.
 struct PartInstrument {
-  std::string Id;    ///< "bass-guitar"; empty: none named
-  std::string Name;  ///< "Bass Guitar"
+  std::string Id;       ///< "bass-guitar"; empty: none named
+  std::string Name;     ///< "Bass Guitar"
   int32_t Program = 1;  ///< General MIDI program, 1 to 128
   std::string Sound;    ///< MusicXML instrument-sound id
   /// Semitones the part is written above its sound: +12 for a bass guitar
@@ -191,8 +191,7 @@ struct PartInstrument {
 /// Whole octaves of a transposition, rounded down (-2 is -1 octave and 10
 /// semitones).
 constexpr int32_t TranspositionOctaves(int32_t transposition) {
-  return transposition >= 0 ? transposition / 12
-                            : -((11 - transposition) / 12);
+  return transposition >= 0 ? transposition / 12 : -((11 - transposition) / 12);
 }
 
 /// What is left of a transposition, 0 to 11, once its octaves are taken.

@@ -1235,9 +1235,9 @@ Score BuildScoreHead(const ScoreModel& model,
     if (plan->Key) score.KeySignature = *plan->Key;
     // A player's part of a transposing instrument shows its written key.
     if (plan->Voices.size() == 1)
-      score.KeySignature = TransposedKey(
-          score.KeySignature,
-          TranspositionSemitones(plan->Voices[0].Transposition));
+      score.KeySignature =
+          TransposedKey(score.KeySignature,
+                        TranspositionSemitones(plan->Voices[0].Transposition));
     score.TempoChanges = plan->TempoChanges;
     score.Rehearsals = plan->Rehearsals;
     score.Repeats = plan->Repeats;

@@ -21,13 +21,13 @@ struct ReadableVoice {
   /// The names the part may be called by, in the order they are tried
   /// (the track's, its main instrument's); none: Name.
   std::vector<std::string> NameSources;
-  std::string Clef;       ///< clef name, e.g. "treble" or "bass_8"
+  std::string Clef;  ///< clef name, e.g. "treble" or "bass_8"
   /// The instrument's id (music/instruments.h); empty: none named.
   std::string Instrument;
   /// Semitones the voice is written above its sound, as its instrument
   /// reads (music::Instrument::Transposition), or 0 at sounding pitch.
   int Transposition = 0;
-  int OctaveOffset = 0;   ///< whole octaves the user moved the voice by
+  int OctaveOffset = 0;  ///< whole octaves the user moved the voice by
   /// Two staves: the key (as LowestKey) from which notes go on the upper
   /// one, and the lower one's clef; 0: one staff.
   int SplitKey = 0;

@@ -128,7 +128,8 @@ void WriteAttributes(Writer& w, const music::Part& part,
   } else {
     WriteClef(w, part.StartClef);
   }
-  if (part.Plays.Transposition != 0) WriteTranspose(w, part.Plays.Transposition);
+  if (part.Plays.Transposition != 0)
+    WriteTranspose(w, part.Plays.Transposition);
   if (restRun > 1) WriteMultipleRest(w, restRun);
   w.Xml.Close();
 }

@@ -739,7 +739,8 @@ std::string TranspositionPitch(int32_t transposition) {
   const int32_t sound = 60 - transposition;
   const int32_t octave = sound / 12 - 1;  // 4: the octave of middle C
   return std::string(kFlatNames[static_cast<size_t>(sound % 12)]) +
-         (octave >= 3 ? RepeatText(octave - 3, "'") : RepeatText(3 - octave, ","));
+         (octave >= 3 ? RepeatText(octave - 3, "'")
+                      : RepeatText(3 - octave, ","));
 }
 
 // The \with block of a part's staff: its names where shown, and for a

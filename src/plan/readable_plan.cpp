@@ -15,9 +15,9 @@
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
 #include "music/dynamics.h"
+#include "music/instruments.h"
 #include "music/key_finding.h"
 #include "plan/kit_staves.h"
-#include "music/instruments.h"
 #include "plan/part_instruments.h"
 #include "plan/played_repeats.h"
 #include "plan/played_timing.h"
@@ -513,8 +513,8 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     }
     const music::Instrument* plays = nullptr;
     if (!voice.Drums) {
-      plays = &PitchedInstrumentOf(TrackNamesOf(song, voice.NameSources[0],
-                                                use.NotesOfInstrument));
+      plays = &PitchedInstrumentOf(
+          TrackNamesOf(song, voice.NameSources[0], use.NotesOfInstrument));
       PlayOn(*plays, voice);
     }
     music::KeyCounts keys;

@@ -224,9 +224,8 @@ TEST(ReadableScore, ShortNamesTellTheStavesApart) {
     ASSERT_NE(std::string::npos, end) << voice;
     const std::string staff =
         score.substr(score.rfind('\n', end) + 1, end - score.rfind('\n', end));
-    EXPECT_NE(std::string::npos,
-              staff.find("shortInstrumentName = \"" +
-                         std::string(expected[i]) + "\""))
+    EXPECT_NE(std::string::npos, staff.find("shortInstrumentName = \"" +
+                                            std::string(expected[i]) + "\""))
         << expected[i] << "\n"
         << staff;
   }
