@@ -110,6 +110,9 @@ struct WrittenVoice {
   int OtherKey = 36;    ///< a kit: the key of an instrument named nowhere
   int OctaveShift = 0;  ///< octaves the voice is written above the song
   int Staves = 1;       ///< two for a voice split over two staves
+  /// Semitones the notes are written above their sound; the score's MIDI
+  /// sounds them at their sound all the same, which is what is compared.
+  int Transposition = 0;
 };
 
 /// A readable score as written, beside the song and the user's choices.
