@@ -25,6 +25,11 @@ struct ReadableRequest {
   /// Note columns the song switches off sound too.
   bool OffColumns = false;
   std::string FileTitle;  ///< the title when the song has none
+  /// The arrangement file to read; empty: the one beside the song, if
+  /// there is one.
+  std::string ArrangementFile;
+  /// Read no arrangement file: the converter's own first guess.
+  bool FirstGuess = false;
 
   bool operator==(const ReadableRequest&) const = default;
 };

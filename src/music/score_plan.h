@@ -21,6 +21,8 @@ struct ReadableVoice {
   /// The names the part may be called by, in the order they are tried
   /// (the track's, its main instrument's); none: Name.
   std::vector<std::string> NameSources;
+  /// The user chose Name, or ShortName, which are kept as they are.
+  bool NameChosen = false, ShortNameChosen = false;
   std::string Clef;  ///< clef name, e.g. "treble" or "bass_8"
   /// The instrument's id (music/instruments.h); empty: none named.
   std::string Instrument;

@@ -17,6 +17,7 @@
 #include "music/dynamics.h"
 #include "music/instruments.h"
 #include "music/key_finding.h"
+#include "plan/arranged_parts.h"
 #include "plan/kit_staves.h"
 #include "plan/part_instruments.h"
 #include "plan/played_repeats.h"
@@ -413,12 +414,12 @@ constexpr int kWidestBar = 30;
 // kWidestBar, on two staves, as a piano part: split at middle C when the
 // voice crosses it, else at the C nearest its middle, each staff in the
 // clef that suits its notes. `keys` are the voice's as written; false when
-// it fits one staff.
+// it fits one staff, unless `always`.
 bool SplitWideVoice(const music::KeyCounts& keys, int widestBar,
-                    ReadableVoice& voice) {
+                    ReadableVoice& voice, bool always = false) {
   if (keys.empty()) return false;
   const int lowest = keys.begin()->first, highest = keys.rbegin()->first;
-  if (highest - lowest < kWidestOneStaff && widestBar <= kWidestBar)
+  if (!always && highest - lowest < kWidestOneStaff && widestBar <= kWidestBar)
     return false;
   constexpr int kMiddleC = 60;
   const int split = lowest < kMiddleC && highest >= kMiddleC
@@ -453,15 +454,23 @@ bool MayBeDrums(const SongData& song, const ReadableRequest& request,
 }  // namespace
 
 void NameReadableVoices(std::vector<ReadableVoice>& voices) {
+  std::vector<std::pair<std::string, std::string>> chosen;
+  for (const ReadableVoice& voice : voices)
+    chosen.push_back({voice.Name, voice.ShortName});
   NameVoices(voices);
+  for (size_t at = 0; at < voices.size(); ++at)
+    if (voices[at].NameChosen) voices[at].Name = chosen[at].first;
   DistinctShortNames(voices);
+  for (size_t at = 0; at < voices.size(); ++at)
+    if (voices[at].ShortNameChosen) voices[at].ShortName = chosen[at].second;
 }
 
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ConversionSettings& settings,
                                 const TrackSettings& tracks,
                                 const ReadableRequest& request,
-                                std::vector<std::string>& notes) {
+                                std::vector<std::string>& notes,
+                                const Arrangement* arrangement) {
   const int64_t linesPerBar = ComputeLinesPerBar(settings);
   ReadableScore score;
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
@@ -502,29 +511,46 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       name = InstrumentName(song, mostUsed);
     if (name.empty()) name = "Track " + std::to_string(track);
     voice.Name = name;
-    voice.Drums = request.ForceDrums.count(track) ||
-                  (!request.NoDrums.count(track) &&
-                   (SaysDrums(name) || 2 * drumNotes > allNotes));
+    const ArrangementPart* arranged = ArrangedPartOf(arrangement, track);
+    const music::Instrument* chosen =
+        arranged && arranged->Instrument
+            ? music::FindInstrument(*arranged->Instrument)
+            : nullptr;
+    voice.Drums =
+        request.ForceDrums.count(track) ||
+        (!request.NoDrums.count(track) &&
+         (chosen != nullptr ? music::IsKit(*chosen)
+                            : SaysDrums(name) || 2 * drumNotes > allNotes));
     if (request.UserOctaves.count(track))
       voice.OctaveOffset = tracks[track].OctaveShift - 1;
+    else if (arranged && arranged->Octave)
+      voice.OctaveOffset = *arranged->Octave;
     if (!use.Keys.empty()) {
       voice.LowestKey = use.Keys.begin()->first;
       voice.HighestKey = use.Keys.rbegin()->first;
     }
     const music::Instrument* plays = nullptr;
     if (!voice.Drums) {
-      plays = &PitchedInstrumentOf(
-          TrackNamesOf(song, voice.NameSources[0], use.NotesOfInstrument));
+      plays = chosen != nullptr && !music::IsKit(*chosen)
+                  ? chosen
+                  : &PitchedInstrumentOf(TrackNamesOf(
+                        song, voice.NameSources[0], use.NotesOfInstrument));
       PlayOn(*plays, voice);
     }
     music::KeyCounts keys;
     for (const auto& [key, count] : use.Keys)
       keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
+    // 0: the staves the notes ask for.
+    const int32_t staves =
+        arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
     if (request.UserClefs.count(track))
       voice.Clef = ClefName(tracks[track].Clef);
-    else if (plays != nullptr && KeepsOwnClef(*plays))
+    else if (arranged && arranged->Clef && !voice.Drums && staves != 2)
+      voice.Clef = *arranged->Clef;
+    else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2)
       voice.Clef = music::NameOfClef(plays->UpperClef);
-    else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
+    else if (voice.Drums || staves == 1 ||
+             !SplitWideVoice(keys, use.WidestBar, voice, staves == 2))
       voice.Clef = music::ClefForKeys(keys);
     if (voice.Drums) {
       PlanDrums(song, name, use, voice);
@@ -550,6 +576,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (!std::all_of(score.Voices.begin(), score.Voices.end(), silent))
     std::erase_if(score.Voices, silent);
   ShareKitStaves(score.Voices);
+  if (arrangement != nullptr) ArrangeVoices(*arrangement, score, notes);
   for (ReadableVoice& voice : score.Voices) {
     if (!voice.Drums) continue;
     voice.Dynamics = music::PlanDynamics(voice.Levels);
