@@ -484,15 +484,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                "also write each player's part as SONG-NN-NAME.ly")
       ->group(kReadableGroup);
   app.add_option("--arrangement", options.Readable.ArrangementFile,
-                 "read the song's parts from FILE (else SONG.arrangement.toml "
-                 "beside the song, if there is one)")
+                 "the song's parts (else SONG.arrangement.toml)")
       ->type_name("FILE")
       ->group(kReadableGroup);
   std::string writeArrangement;
   app.add_option("--write-arrangement", writeArrangement,
-                 "write the first guess at the song's parts to FILE "
-                 "(SONG.arrangement.toml beside the song) and no score")
-      ->type_name("[=FILE]")
+                 "write the parts guessed, no score")
+      ->type_name("FILE")
       ->expected(0, 1)
       ->group(kReadableGroup);
   app.add_flag("--inactive-tracks", options.Readable.InactiveTracks,
