@@ -80,6 +80,29 @@ TEST(ArrangementOption, AnEditedFileChangesWhatItSays) {
   EXPECT_THAT(clef.Out, HasSubstr("\\clef \"treble\""));
 }
 
+// Two tracks of one part: one staff plays them both, and sounds as the
+// song does.
+TEST(ArrangementOption, APartOfTwoTracksPlaysThemOnOneStaff) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, BandSong());
+  WriteFile(dir.Path() / "tune.arrangement.toml",
+            "version = 1\n"
+            "[[parts]]\n"
+            "tracks = [1, 2]\n"
+            "name = \"Keys\"\n"
+            "instrument = \"piano\"\n");
+  const ProgramRun run =
+      RunConvert("--readable --verify -o " + Quoted(dir.Path() / "tune.ly") +
+                 " " + Quoted(song));
+  ASSERT_EQ(0, run.ExitCode) << run.Out << run.Errors;
+  EXPECT_THAT(run.Out, HasSubstr("staves: 1 Keys (tracks 1, 2)\n"));
+  EXPECT_THAT(run.Out, HasSubstr("verified: 1 voice match"));
+  const std::string score = ReadFile(dir.Path() / "tune.ly");
+  EXPECT_THAT(score, HasSubstr("instrumentName = \"Keys\""));
+  EXPECT_THAT(score, Not(HasSubstr("StimmeB")));
+}
+
 TEST(ArrangementOption, ABrokenFileIsRefusedWithItsLineAndNothingIsWritten) {
   TempDir dir;
   const fs::path song = dir.Path() / "tune.xrns";

@@ -206,8 +206,8 @@ struct Part {
   bool NameShown = true;
   PartInstrument Plays;
   bool Percussion = false;
-  /// Percussion: the further tracks whose hits the part strikes too, a kit
-  /// of several tracks on one staff.
+  /// The further tracks the part plays on its staff: a kit of several
+  /// tracks, or a player's pitched tracks, their notes as further columns.
   std::vector<int> KitTracks;
   /// Percussion: the hits are written in two voices, hands and feet.
   bool HandsAndFeet = false;

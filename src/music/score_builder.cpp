@@ -104,6 +104,13 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   return *shift + moved;
 }
 
+// The tracks a part's staff plays: its own, then the further ones.
+std::vector<int> StaffTracks(const Part& part) {
+  std::vector<int> tracks = {part.Track};
+  tracks.insert(tracks.end(), part.KitTracks.begin(), part.KitTracks.end());
+  return tracks;
+}
+
 Part PlannedPart(const ReadableVoice& voice) {
   Part part;
   part.Track = voice.Track;
@@ -118,6 +125,7 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.LowerClef = ClefNamed(voice.LowerClef);
   }
   part.Ottavas = !voice.Drums;
+  part.KitTracks = voice.KitTracks;
   part.Dynamics = voice.Dynamics;
   if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
@@ -128,7 +136,6 @@ Part PlannedPart(const ReadableVoice& voice) {
       names.insert(drum->Name);
     for (const std::string_view name : names)
       part.Drums.push_back(&DrumNamed(name));
-    part.KitTracks = voice.KitTracks;
     part.HandsAndFeet = std::any_of(
         part.Drums.begin(), part.Drums.end(),
         [](const DrumPiece* piece) { return !PlayedByFoot(*piece); });
@@ -838,8 +845,8 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
       AddNotes(build, lane, std::move(on[i]), units, loudness);
     }
   };
-  const int64_t played = WalkNoteColumnsOf(
-      model, staff.Track,
+  const int64_t played = WalkNoteColumnsOfTracks(
+      model, StaffTracks(staff),
       [&](const PatternRow& row) {
         // A muted slot ends the notes sounding into it; a rest goes on.
         if (row.Silences && !AnySounds(sounding)) return;
@@ -999,8 +1006,8 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
   const bool dynamics = !staff.Dynamics.Marks.empty();
   OpenChord starting[2];
   const LineGrid& grid = score.Timing.Grid;
-  const int64_t played = WalkNoteColumnsOf(
-      model, staff.Track,
+  const int64_t played = WalkNoteColumnsOfTracks(
+      model, StaffTracks(staff),
       [&](const PatternRow& at) {
         PatternRow row = at;
         row.Line = OnsetAt(grid, at.Line, at.Step);

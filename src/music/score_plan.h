@@ -35,7 +35,8 @@ struct ReadableVoice {
   int SplitKey = 0;
   std::string LowerClef;
   bool Drums = false;
-  /// Drums: the further drum tracks that share this voice's staff, a kit.
+  /// The further tracks that share this voice's staff: a kit's, or the
+  /// pitched tracks of one player's part.
   std::vector<int> KitTracks;
   /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
   /// each pitch of a drum machine ("0B:36" -> "bd").

@@ -17,8 +17,7 @@ const ArrangementPart* ArrangedPartOf(const Arrangement* arrangement,
   return nullptr;
 }
 
-void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan,
-                   std::vector<std::string>& notes) {
+void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan) {
   if (arrangement.Title) plan.Title = *arrangement.Title;
   if (arrangement.Composer) plan.Composer = *arrangement.Composer;
   // Each voice's place: its part's, else after every part's.
@@ -48,10 +47,6 @@ void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan,
                      [&](const ReadableVoice& other) {
                        return other.Track == part->Tracks.front();
                      });
-    if (!voice.Drums && voice.Track != part->Tracks.front())
-      notes.push_back("track " + std::to_string(voice.Track) +
-                      " keeps a staff of its own: a pitched part's tracks "
-                      "are not yet written on one staff");
     if (!opens || voice.Track != PlayedTracks(voice).front()) continue;
     if (part->Name) {
       voice.Name = *part->Name;

@@ -17,10 +17,7 @@ const ArrangementPart* ArrangedPartOf(const Arrangement* arrangement,
 
 /// Gives `plan` the arrangement's title and composer, its voices the
 /// names of the parts they open, and puts them in the parts' order (voices
-/// of no part after them, as they were). A pitched part of several tracks
-/// is not merged onto one staff: each further track keeps a staff of its
-/// own, and `notes` says so.
-void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan,
-                   std::vector<std::string>& notes);
+/// of no part after them, as they were).
+void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan);
 
 }  // namespace morvel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -343,6 +344,60 @@ void PlanDrums(const SongData& song, const std::string& trackName,
   }
 }
 
+using StavesChoice =
+    std::function<void(const music::KeyCounts&, int, const ArrangementPart*,
+                       const music::Instrument*, ReadableVoice&)>;
+
+// Puts the pitched voices of each part of `arrangement` with several tracks
+// on the staff of its first: that voice plays them all, its clef or staves
+// chosen for all their keys and its dynamics over all their notes; the
+// others leave the plan. `voices` stand as `uses` do, one for each.
+void MergeArrangedTracks(const Arrangement& arrangement,
+                         const std::vector<VoiceUse>& uses,
+                         const StavesChoice& chooseStaves, bool plays,
+                         std::vector<ReadableVoice>& voices) {
+  std::vector<bool> merged(voices.size(), false);
+  for (const ArrangementPart& part : arrangement.Parts) {
+    if (part.Tracks.size() < 2) continue;
+    std::vector<size_t> members;
+    for (const int32_t track : part.Tracks)
+      for (size_t at = 0; at < voices.size(); ++at)
+        if (voices[at].Track == track && !voices[at].Drums &&
+            voices[at].LowestKey <= voices[at].HighestKey)
+          members.push_back(at);
+    if (members.size() < 2) continue;
+    ReadableVoice& head = voices[members.front()];
+    music::KeyCounts keys = uses[members.front()].Keys;
+    int widestBar = uses[members.front()].WidestBar;
+    std::vector<music::NoteLevel> levels = uses[members.front()].Levels;
+    for (size_t m = 1; m < members.size(); ++m) {
+      const size_t at = members[m];
+      head.KitTracks.push_back(voices[at].Track);
+      head.LowestKey = std::min(head.LowestKey, voices[at].LowestKey);
+      head.HighestKey = std::max(head.HighestKey, voices[at].HighestKey);
+      for (const auto& [key, count] : uses[at].Keys) keys[key] += count;
+      widestBar = std::max(widestBar, uses[at].WidestBar);
+      levels.insert(levels.end(), uses[at].Levels.begin(),
+                    uses[at].Levels.end());
+      merged[at] = true;
+    }
+    chooseStaves(keys, widestBar, &part, music::FindInstrument(head.Instrument),
+                 head);
+    if (plays) {
+      std::stable_sort(
+          levels.begin(), levels.end(),
+          [](const music::NoteLevel& a, const music::NoteLevel& b) {
+            return a.Line < b.Line;
+          });
+      head.Dynamics = music::PlanDynamics(levels);
+    }
+  }
+  std::vector<ReadableVoice> kept;
+  for (size_t at = 0; at < voices.size(); ++at)
+    if (!merged[at]) kept.push_back(std::move(voices[at]));
+  voices = std::move(kept);
+}
+
 }  // namespace
 
 std::vector<std::string> ApplySongMeter(const SongData& song,
@@ -472,6 +527,31 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 std::vector<std::string>& notes,
                                 const Arrangement* arrangement) {
   const int64_t linesPerBar = ComputeLinesPerBar(settings);
+  // The clef, or the two staves, of a voice that plays `keys` (song keys):
+  // the user's clef, else the arrangement's, else the instrument's own or
+  // the one the notes want.
+  const auto chooseStaves = [&](const music::KeyCounts& songKeys, int widestBar,
+                                const ArrangementPart* arranged,
+                                const music::Instrument* plays,
+                                ReadableVoice& voice) {
+    music::KeyCounts keys;
+    for (const auto& [key, count] : songKeys)
+      keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
+    voice.SplitKey = 0;
+    voice.LowerClef.clear();
+    // 0: the staves the notes ask for.
+    const int32_t staves =
+        arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
+    if (request.UserClefs.count(voice.Track))
+      voice.Clef = ClefName(tracks[voice.Track].Clef);
+    else if (arranged && arranged->Clef && !voice.Drums && staves != 2)
+      voice.Clef = *arranged->Clef;
+    else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2)
+      voice.Clef = music::NameOfClef(plays->UpperClef);
+    else if (voice.Drums || staves == 1 ||
+             !SplitWideVoice(keys, widestBar, voice, staves == 2))
+      voice.Clef = music::ClefForKeys(keys);
+  };
   ReadableScore score;
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
                     ? request.FileTitle
@@ -486,8 +566,14 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                      !request.UserLineValue, score);
   music::PitchClassUse pitched;
   std::vector<bool> mayBeDrums;
-  for (const VoiceModel& voice : model.Voices)
-    mayBeDrums.push_back(model.Plays && MayBeDrums(song, request, voice.Track));
+  // The levels of a voice that may join a kit or another part's staff are
+  // kept, for the dynamics of the staff it ends on.
+  for (const VoiceModel& voice : model.Voices) {
+    const ArrangementPart* part = ArrangedPartOf(arrangement, voice.Track);
+    mayBeDrums.push_back(model.Plays &&
+                         (MayBeDrums(song, request, voice.Track) ||
+                          (part != nullptr && part->Tracks.size() > 1)));
+  }
   std::vector<VoiceUse> uses = UsesOf(model, linesPerBar, mayBeDrums);
   for (size_t at = 0; at < model.Voices.size(); ++at) {
     const int track = model.Voices[at].Track;
@@ -537,21 +623,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                         song, voice.NameSources[0], use.NotesOfInstrument));
       PlayOn(*plays, voice);
     }
-    music::KeyCounts keys;
-    for (const auto& [key, count] : use.Keys)
-      keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
-    // 0: the staves the notes ask for.
-    const int32_t staves =
-        arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
-    if (request.UserClefs.count(track))
-      voice.Clef = ClefName(tracks[track].Clef);
-    else if (arranged && arranged->Clef && !voice.Drums && staves != 2)
-      voice.Clef = *arranged->Clef;
-    else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2)
-      voice.Clef = music::NameOfClef(plays->UpperClef);
-    else if (voice.Drums || staves == 1 ||
-             !SplitWideVoice(keys, use.WidestBar, voice, staves == 2))
-      voice.Clef = music::ClefForKeys(keys);
+    chooseStaves(use.Keys, use.WidestBar, arranged, plays, voice);
     if (voice.Drums) {
       PlanDrums(song, name, use, voice);
       // A kit's dynamics are planned once its tracks are known.
@@ -564,10 +636,13 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       // Dynamics follow the song as it plays; a song read as written keeps
       // one loudness.
       if (model.Plays) voice.Dynamics = music::FinishDynamics(use.Dynamics);
-      use.Levels = {};
     }
     score.Voices.push_back(std::move(voice));
   }
+  if (arrangement != nullptr)
+    MergeArrangedTracks(*arrangement, uses, chooseStaves,
+                        model.Plays.has_value(), score.Voices);
+  for (VoiceUse& use : uses) use.Levels = {};
   // A track that plays no note gets no staff, unless no track plays one:
   // a score keeps a staff.
   const auto silent = [](const ReadableVoice& voice) {
@@ -576,7 +651,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (!std::all_of(score.Voices.begin(), score.Voices.end(), silent))
     std::erase_if(score.Voices, silent);
   ShareKitStaves(score.Voices);
-  if (arrangement != nullptr) ArrangeVoices(*arrangement, score, notes);
+  if (arrangement != nullptr) ArrangeVoices(*arrangement, score);
   for (ReadableVoice& voice : score.Voices) {
     if (!voice.Drums) continue;
     voice.Dynamics = music::PlanDynamics(voice.Levels);

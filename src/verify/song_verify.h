@@ -102,7 +102,7 @@ std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices);
 /// it: facts the written score carries, not rules to derive them by.
 struct WrittenVoice {
   int Track = 0;               ///< the track it plays
-  std::vector<int> KitTracks;  ///< a kit's further tracks on its staff
+  std::vector<int> KitTracks;  ///< further tracks on its staff
   bool Kit = false;            ///< a drum staff
   /// A kit: the MIDI key the score writes for the hits of each instrument
   /// ("0A"), or of one pitch of a drum machine ("0B:36").
