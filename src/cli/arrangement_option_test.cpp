@@ -72,7 +72,13 @@ TEST(ArrangementOption, AnEditedFileChangesWhatItSays) {
   ASSERT_NE(std::string::npos, trumpet) << run.Out;
   ASSERT_NE(std::string::npos, low) << run.Out;
   EXPECT_LT(trumpet, low);
-  EXPECT_THAT(run.Out, HasSubstr("midiInstrument = \"trumpet\""));
+  // In concert pitch, unless a transposed score is asked for.
+  EXPECT_THAT(run.Out, HasSubstr("midiInstrument = \"trumpet\" }"));
+  const ProgramRun transposed =
+      RunConvert("--readable --transposed-score -o - " + Quoted(song));
+  ASSERT_EQ(0, transposed.ExitCode) << transposed.Errors;
+  EXPECT_THAT(transposed.Out,
+              HasSubstr("midiInstrument = \"trumpet\" \\transposition bes }"));
   // An explicit option still wins over the file.
   const ProgramRun clef =
       RunConvert("--readable --clef 1=treble -o - " + Quoted(song));

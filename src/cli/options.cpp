@@ -493,6 +493,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->type_name("FILE")
       ->expected(0, 1)
       ->group(kReadableGroup);
+  app.add_flag("--transposed-score", options.Readable.TransposedScore,
+               "transposing instruments at their written pitch")
+      ->group(kReadableGroup);
   app.add_flag("--inactive-tracks", options.Readable.InactiveTracks,
                "also play the tracks the song turns off")
       ->group(kReadableGroup);

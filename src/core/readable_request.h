@@ -28,6 +28,9 @@ struct ReadableRequest {
   /// The arrangement file to read; empty: the one beside the song, if
   /// there is one.
   std::string ArrangementFile;
+  /// The full score written as the players read it, each transposing
+  /// instrument at its written pitch, rather than in concert pitch.
+  bool TransposedScore = false;
   /// Read no arrangement file: the converter's own first guess.
   bool FirstGuess = false;
 

@@ -205,6 +205,8 @@ struct Part {
   std::string ShortName;  ///< on later systems; empty: none
   bool NameShown = true;
   PartInstrument Plays;
+  /// The key a transposing part is written in; none: the score's.
+  std::optional<Key> OwnKey;
   bool Percussion = false;
   /// The further tracks the part plays on its staff: a kit of several
   /// tracks, or a player's pitched tracks, their notes as further columns.
@@ -314,6 +316,11 @@ struct Score {
   Rhythm Timing;
   std::vector<Part> Parts;
 };
+
+/// The key `part` of `score` is written in.
+inline const Key& KeyOf(const Score& score, const Part& part) {
+  return part.OwnKey ? *part.OwnKey : score.KeySignature;
+}
 
 /// Takes the measures of a part one at a time, in order; each is the
 /// sink's to keep.

@@ -629,7 +629,7 @@ std::vector<Note> SpellNotes(const PartBuild& build,
     // written key, which the score's signature is.
     const int32_t semitones = TranspositionSemitones(part.Plays.Transposition);
     if (build.Of.Timing.SpellByKey || semitones != 0) {
-      note.Sound = SpellInKey(cell.Key + semitones, build.Of.KeySignature);
+      note.Sound = SpellInKey(cell.Key + semitones, KeyOf(build.Of, part));
       note.Sound.Octave += part.OctaveShift;
       notes.push_back(note);
       continue;
@@ -1240,11 +1240,6 @@ Score BuildScoreHead(const ScoreModel& model,
           Tempo{settings.TimeSignatureDenominator, *plan->BeatsPerMinute, true};
     score.FinalBarLine = true;
     if (plan->Key) score.KeySignature = *plan->Key;
-    // A player's part of a transposing instrument shows its written key.
-    if (plan->Voices.size() == 1)
-      score.KeySignature =
-          TransposedKey(score.KeySignature,
-                        TranspositionSemitones(plan->Voices[0].Transposition));
     score.TempoChanges = plan->TempoChanges;
     score.Rehearsals = plan->Rehearsals;
     score.Repeats = plan->Repeats;
@@ -1261,6 +1256,10 @@ Score BuildScoreHead(const ScoreModel& model,
       if (!timing.Ties) part.StaffVoices = 1;
       part.NameShown = score.Instrument.empty();
       if (plan->Grid) part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
+      // A transposing part shows its written key.
+      if (const int32_t semitones = TranspositionSemitones(voice.Transposition);
+          !part.Percussion && semitones != 0)
+        part.OwnKey = TransposedKey(score.KeySignature, semitones);
       if (!part.Percussion)
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,

@@ -116,8 +116,9 @@ void WriteAttributes(Writer& w, const music::Part& part,
   w.Xml.Text("divisions", std::to_string(w.Divisions));
   if (!part.Percussion) {
     w.Xml.Open("key");
-    w.Xml.Text("fifths", std::to_string(music::KeyFifths(w.Of.KeySignature)));
-    w.Xml.Text("mode", w.Of.KeySignature.Major ? "major" : "minor");
+    const music::Key& key = music::KeyOf(w.Of, part);
+    w.Xml.Text("fifths", std::to_string(music::KeyFifths(key)));
+    w.Xml.Text("mode", key.Major ? "major" : "minor");
     w.Xml.Close();
   }
   WriteTime(w, time);

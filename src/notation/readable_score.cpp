@@ -696,7 +696,7 @@ PartText WritePart(const music::Score& score, size_t index,
                    LilyPondString(music::NameOfClef(part.StartClef)));
   file.WriteLine("   " + TimeText(score.Time));
   if (!part.Percussion)
-    file.WriteLine("   \\key " + KeyText(score.KeySignature));
+    file.WriteLine("   \\key " + KeyText(music::KeyOf(score, part)));
   PartText text;
   text.OpenHats = std::any_of(
       part.Drums.begin(), part.Drums.end(),
@@ -786,7 +786,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string lowerVoice =
       "\\new Voice = " + lower + " { \\clef " +
       LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
-      KeyText(score.KeySignature) + " " + SpacersText(written) + " }";
+      KeyText(music::KeyOf(score, part)) + " " + SpacersText(written) + " }";
   const std::string lowerFurther =
       FurtherVoicesText(part, written, perStaff + 1, 2 * perStaff);
   file.WriteLine("    \\new PianoStaff" + names + " <<");

@@ -13,9 +13,10 @@ const music::Instrument& PitchedInstrumentOf(const music::TrackNames& names) {
   return *guess.Guessed;
 }
 
-void PlayOn(const music::Instrument& instrument, ReadableVoice& voice) {
+void PlayOn(const music::Instrument& instrument, bool transposed,
+            ReadableVoice& voice) {
   voice.Instrument = std::string(instrument.Id);
-  voice.Transposition = music::WrittenTransposition(instrument, false);
+  voice.Transposition = music::WrittenTransposition(instrument, transposed);
 }
 
 bool KeepsOwnClef(const music::Instrument& instrument) {

@@ -19,8 +19,10 @@ namespace morvel {
 const music::Instrument& PitchedInstrumentOf(const music::TrackNames& names);
 
 /// Gives `voice` the instrument `instrument`, written as a concert score
-/// writes it (an octave's transposition only, see WrittenTransposition).
-void PlayOn(const music::Instrument& instrument, ReadableVoice& voice);
+/// writes it (an octave's transposition only, see WrittenTransposition),
+/// or as its player reads it when `transposed`.
+void PlayOn(const music::Instrument& instrument, bool transposed,
+            ReadableVoice& voice);
 
 /// Whether a voice on `instrument` reads in the instrument's own clef, on
 /// one staff, whatever its notes: the guitars and bass guitars, which are

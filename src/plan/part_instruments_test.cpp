@@ -32,7 +32,7 @@ TEST(PartInstruments, APitchedVoicePlaysWhatItsNamesSay) {
     const music::Instrument& plays = PitchedInstrumentOf(c.names);
     EXPECT_EQ(c.instrument, plays.Id);
     ReadableVoice voice;
-    PlayOn(plays, voice);
+    PlayOn(plays, false, voice);
     EXPECT_EQ(c.instrument, voice.Instrument);
     EXPECT_EQ(c.transposition, voice.Transposition);
     EXPECT_EQ(c.ownClef, KeepsOwnClef(plays));

@@ -621,7 +621,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                   ? chosen
                   : &PitchedInstrumentOf(TrackNamesOf(
                         song, voice.NameSources[0], use.NotesOfInstrument));
-      PlayOn(*plays, voice);
+      PlayOn(*plays, request.TransposedScore, voice);
     }
     chooseStaves(use.Keys, use.WidestBar, arranged, plays, voice);
     if (voice.Drums) {
