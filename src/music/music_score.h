@@ -161,6 +161,8 @@ struct Key {
   int32_t TonicStep = 0;
   int32_t TonicAlter = 0;
   bool Major = true;
+
+  bool operator==(const Key&) const = default;
 };
 
 enum class ClefSign { G, F, C, Percussion };
