@@ -17,6 +17,7 @@
 #include "core/lilypond_runner.h"
 #include "core/temporary_files.h"
 #include "core/text.h"
+#include "run/chosen_arrangement.h"
 #include "run/direct_conversion.h"
 #include "run/directory_lock.h"
 #include "run/verify_song.h"
@@ -164,6 +165,22 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
   report.Song = song;
   report.Score = ScoreTargetFor(options, song);
   report.Numerator = options.Settings.TimeSignatureNumerator;
+  if (options.WriteArrangement) {
+    try {
+      const FirstArrangement written =
+          WriteFirstArrangement(song, options.Settings, options.Tracks,
+                                options.Readable, *options.WriteArrangement);
+      report.Message = written.Message;
+      report.Notes = written.Notes;
+      report.Status =
+          written.Written ? SongStatus::Converted : SongStatus::NoScore;
+      if (written.Written) report.Score = written.Path;
+    } catch (const std::exception& error) {
+      report.Status = SongStatus::Error;
+      report.Message = error.what();
+    }
+    return report;
+  }
   try {
     const TargetKind kind = KindOfTarget(report.Score);
     const bool toOut = kind != TargetKind::File;

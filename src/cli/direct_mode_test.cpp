@@ -69,12 +69,12 @@ TEST(DirectMode, ReadableScoresNameTheirStaves) {
   EXPECT_THAT(text.Out, HasSubstr("\\version \"2.24.0\"\n"));
   EXPECT_THAT(text.Out, HasSubstr("  title = \"tune\"\n"));
   EXPECT_THAT(text.Out, HasSubstr("   c'2 e' |\n"));
-  EXPECT_THAT(text.Errors, HasSubstr("  staves: 1 Track 1\n"));
+  EXPECT_THAT(text.Errors, HasSubstr("  staves: 1 Piano\n"));
   const ProgramRun json =
       RunConvert("--readable --json --output-dir " +
                  Quoted(dir.Path() / "out") + " " + Quoted(song));
   EXPECT_THAT(json.Out,
-              HasSubstr("\"staves\": [{\"track\": 1, \"name\": \"Track 1\", "
+              HasSubstr("\"staves\": [{\"track\": 1, \"name\": \"Piano\", "
                         "\"tracks\": [1]}]"));
   // The default score names no staves.
   EXPECT_THAT(RunConvert("--json -o " + Quoted(dir.Path() / "d.ly") + " " +

@@ -303,6 +303,20 @@ std::string ModeProblem(const CliOptions& options) {
   if (!streamed.empty() && options.Render)
     return "--render puts PDF and MIDI beside the score, which " + streamed +
            " does not write to a file";
+  if (options.WriteArrangement && !options.Readable.ArrangementFile.empty())
+    return "--write-arrangement writes the first guess, which reads no "
+           "--arrangement";
+  if (options.WriteArrangement && !options.WriteArrangement->empty() &&
+      options.Songs.size() > 1)
+    return "--write-arrangement=FILE names the arrangement of one song; for " +
+           std::to_string(options.Songs.size()) +
+           " songs leave out FILE: each goes beside its song";
+  if (options.WriteArrangement &&
+      (options.Render || options.Verify || options.Parts))
+    return "--write-arrangement writes no score to render, verify or part";
+  if (!options.Readable.ArrangementFile.empty() && !options.Readable.Enabled)
+    return "--arrangement arranges the parts of a readable score; add "
+           "--readable";
   if (options.Parts && !options.Readable.Enabled)
     return "--parts writes the parts of a readable score; add --readable";
   if (options.Parts && !streamed.empty())
@@ -471,6 +485,19 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--parts", options.Parts,
                "also write each player's part as SONG-NN-NAME.ly")
       ->group(kReadableGroup);
+  app.add_option("--arrangement", options.Readable.ArrangementFile,
+                 "the song's parts (else SONG.arrangement.toml)")
+      ->type_name("FILE")
+      ->group(kReadableGroup);
+  std::string writeArrangement;
+  app.add_option("--write-arrangement", writeArrangement,
+                 "write the parts guessed, no score")
+      ->type_name("FILE")
+      ->expected(0, 1)
+      ->group(kReadableGroup);
+  app.add_flag("--transposed-score", options.Readable.TransposedScore,
+               "transposing instruments at their written pitch")
+      ->group(kReadableGroup);
   app.add_flag("--inactive-tracks", options.Readable.InactiveTracks,
                "also play the tracks the song turns off")
       ->group(kReadableGroup);
@@ -509,6 +536,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   try {
     app.parse(argc, argv);
     ApplyTrackOptions(options, skipped, clefs, octaves);
+    if (app.count("--write-arrangement") > 0) {
+      options.WriteArrangement = writeArrangement;
+      options.Readable.Enabled = true;
+    }
     ApplyFormat(options, format, formats);
     if (!timeout.empty())
       options.Timeout = std::chrono::seconds(std::stoul(timeout));

@@ -33,6 +33,9 @@ struct CliOptions {
   /// --parts: a readable LilyPond score of each player's part beside the
   /// score, rendered and verified with it when asked.
   bool Parts = false;
+  /// --write-arrangement: write the first guess at the song's parts to
+  /// this file (empty: the one beside the song) in place of a score.
+  std::optional<std::string> WriteArrangement;
   /// --readable and its switches; which choices the user made explicitly.
   ReadableRequest Readable;
   /// --format, or the -o name's ending: LilyPond unless either says MusicXML

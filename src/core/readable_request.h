@@ -27,6 +27,14 @@ struct ReadableRequest {
   /// Chord symbols above the full score's top staff.
   bool Chords = false;
   std::string FileTitle;  ///< the title when the song has none
+  /// The arrangement file to read; empty: the one beside the song, if
+  /// there is one.
+  std::string ArrangementFile;
+  /// The full score written as the players read it, each transposing
+  /// instrument at its written pitch, rather than in concert pitch.
+  bool TransposedScore = false;
+  /// Read no arrangement file: the converter's own first guess.
+  bool FirstGuess = false;
 
   bool operator==(const ReadableRequest&) const = default;
 };

@@ -164,6 +164,18 @@ bool IsKit(const Instrument& instrument) {
   return instrument.Family == InstrumentFamily::Drums;
 }
 
+int WrittenTransposition(const Instrument& instrument, bool transposed) {
+  if (transposed || instrument.Transposition % 12 == 0)
+    return instrument.Transposition;
+  return 0;
+}
+
+PartInstrument PartInstrumentOf(const Instrument& instrument,
+                                int transposition) {
+  return {std::string(instrument.Id), std::string(instrument.Name),
+          instrument.Program, std::string(instrument.Sound), transposition};
+}
+
 std::string_view FamilyName(InstrumentFamily family) {
   switch (family) {
     case F::Keyboard:

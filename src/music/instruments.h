@@ -67,6 +67,17 @@ const Instrument& DefaultInstrument();
 /// Whether `instrument` is a drum kit, written on a percussion staff.
 bool IsKit(const Instrument& instrument);
 
+/// Semitones a part for `instrument` is written above its sound: its whole
+/// transposition when `transposed` (a player's part, a transposed score),
+/// else only one of whole octaves, which every score keeps (a bass guitar
+/// reads an octave above its sound in a concert score too).
+int WrittenTransposition(const Instrument& instrument, bool transposed);
+
+/// `instrument` as a part of the score names and sounds it, written
+/// `transposition` semitones above its sound.
+PartInstrument PartInstrumentOf(const Instrument& instrument,
+                                int transposition);
+
 /// The family's name, as a list shows it: "Synth Pad".
 std::string_view FamilyName(InstrumentFamily family);
 

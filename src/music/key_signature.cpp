@@ -37,6 +37,29 @@ int32_t KeyFifths(const Key& key) {
   return key.Major ? fifths : fifths - 3;
 }
 
+Key TransposedKey(const Key& key, int32_t semitones) {
+  // A semitone up is seven fifths up; the major key of each number of
+  // fifths from -6 to 5.
+  static constexpr int32_t kMajorStep[] = {4, 1, 5, 2, 6, 3, 0, 4, 1, 5, 2, 6};
+  static constexpr int32_t kMajorAlter[] = {-1, -1, -1, -1, -1, 0,
+                                            0,  0,  0,  0,  0,  0};
+  // A minor key's signature is its relative major's.
+  int32_t fifths = KeyFifths(key) + 7 * semitones;
+  fifths = ((fifths + 6) % 12 + 12) % 12 - 6;
+  const auto major = static_cast<size_t>(fifths + 6);
+  Key moved{kMajorStep[major], kMajorAlter[major], true};
+  if (key.Major) return moved;
+  // The relative minor: a minor third below its major.
+  const int32_t step = (moved.TonicStep + 5) % 7;
+  const int32_t semitone =
+      kLetterSemitones[static_cast<size_t>(moved.TonicStep)] +
+      moved.TonicAlter - 3;
+  int32_t alter =
+      ((semitone - kLetterSemitones[static_cast<size_t>(step)]) % 12 + 12) % 12;
+  if (alter > 6) alter -= 12;
+  return {step, alter, false};
+}
+
 Pitch SpellInKey(int32_t pitch, const Key& key) {
   // The order sharps, and backwards flats, join a signature.
   static constexpr int32_t kSharpOrder[] = {3, 0, 4, 1, 5, 2, 6};

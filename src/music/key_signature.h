@@ -16,6 +16,11 @@ Key KeyNamed(std::string_view name, bool major);
 /// The sharps (positive) or flats (negative) of `key`'s signature.
 int32_t KeyFifths(const Key& key);
 
+/// `key` moved `semitones` up (down when negative), spelled with the
+/// fewest sharps or flats, six flats before six sharps: C major moved a
+/// major second up is D major.
+Key TransposedKey(const Key& key, int32_t semitones);
+
 /// The pitch `pitch` (12 × octave + semitones above C) as `key` spells it:
 /// as its scale does (in minor with the raised leading note too), else a
 /// white key by its letter and a black key as a sharp in sharp keys and C

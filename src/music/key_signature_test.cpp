@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace morvel::music {
 namespace {
@@ -50,6 +51,31 @@ TEST(SpellInKey, SpellsByTheScaleThenByTheSignaturesSide) {
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, SpellInKey(c.pitch, KeyNamed(c.key, c.major)))
         << c.what;
+}
+
+// A transposing instrument's written key: moved up as its part is, spelled
+// with the fewest sharps or flats.
+TEST(TransposedKey, MovesTheKeyAndKeepsItsMode) {
+  struct Case {
+    const char* key;
+    bool major;
+    int32_t semitones;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C", true, 2, "D"},     {"Bes", true, 2, "C"}, {"E", false, 2, "Fis"},
+      {"Ees", true, 9, "C"},   {"F", true, 7, "C"},   {"A", false, 0, "A"},
+      {"D", false, 2, "E"},    {"G", true, 14, "A"},  {"C", false, -2, "Bes"},
+      {"Fis", true, 0, "Ges"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " +" + std::to_string(c.semitones));
+    const Key moved = TransposedKey(KeyNamed(c.key, c.major), c.semitones);
+    const Key expected = KeyNamed(c.expected, c.major);
+    EXPECT_EQ(expected.TonicStep, moved.TonicStep);
+    EXPECT_EQ(expected.TonicAlter, moved.TonicAlter);
+    EXPECT_EQ(c.major, moved.Major);
+  }
 }
 
 }  // namespace

@@ -179,18 +179,47 @@ struct Key {
   int32_t TonicStep = 0;
   int32_t TonicAlter = 0;
   bool Major = true;
+
+  bool operator==(const Key&) const = default;
 };
 
 enum class PartGroup { None, Brace, Bracket };
+
+/// What a part is played on, as both writers name and sound it.
+struct PartInstrument {
+  std::string Id;       ///< "bass-guitar"; empty: none named
+  std::string Name;     ///< "Bass Guitar"
+  int32_t Program = 1;  ///< General MIDI program, 1 to 128
+  std::string Sound;    ///< MusicXML instrument-sound id
+  /// Semitones the part is written above its sound: +12 for a bass guitar
+  /// (an octave), +2 for a B-flat trumpet; 0: at sounding pitch.
+  int32_t Transposition = 0;
+
+  bool operator==(const PartInstrument&) const = default;
+};
+
+/// Whole octaves of a transposition, rounded down (-2 is -1 octave and 10
+/// semitones).
+constexpr int32_t TranspositionOctaves(int32_t transposition) {
+  return transposition >= 0 ? transposition / 12 : -((11 - transposition) / 12);
+}
+
+/// What is left of a transposition, 0 to 11, once its octaves are taken.
+constexpr int32_t TranspositionSemitones(int32_t transposition) {
+  return transposition - 12 * TranspositionOctaves(transposition);
+}
 
 struct Part {
   int Track = 0;  ///< the song's track, 1 to 16
   std::string Name;
   std::string ShortName;  ///< on later systems; empty: none
   bool NameShown = true;
+  PartInstrument Plays;
+  /// The key a transposing part is written in; none: the score's.
+  std::optional<Key> OwnKey;
   bool Percussion = false;
-  /// Percussion: the further tracks whose hits the part strikes too, a kit
-  /// of several tracks on one staff.
+  /// The further tracks the part plays on its staff: a kit of several
+  /// tracks, or a player's pitched tracks, their notes as further columns.
   std::vector<int> KitTracks;
   /// Percussion: the hits are written in two voices, hands and feet.
   bool HandsAndFeet = false;
@@ -316,6 +345,11 @@ struct Score {
   /// Chord symbols above the top staff, in order; none: not shown.
   std::vector<ScoreChord> Chords;
 };
+
+/// The key `part` of `score` is written in.
+inline const Key& KeyOf(const Score& score, const Part& part) {
+  return part.OwnKey ? *part.OwnKey : score.KeySignature;
+}
 
 /// Takes the measures of a part one at a time, in order; each is the
 /// sink's to keep.

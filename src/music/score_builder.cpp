@@ -16,6 +16,7 @@
 #include "music/bar_grid.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
+#include "music/instruments.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
 #include "music/ottava.h"
@@ -101,11 +102,20 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   return *shift + moved;
 }
 
+// The tracks a part's staff plays: its own, then the further ones.
+std::vector<int> StaffTracks(const Part& part) {
+  std::vector<int> tracks = {part.Track};
+  tracks.insert(tracks.end(), part.KitTracks.begin(), part.KitTracks.end());
+  return tracks;
+}
+
 Part PlannedPart(const ReadableVoice& voice) {
   Part part;
   part.Track = voice.Track;
   part.Name = voice.Name;
   part.ShortName = voice.ShortName;
+  if (const Instrument* plays = FindInstrument(voice.Instrument))
+    part.Plays = PartInstrumentOf(*plays, voice.Transposition);
   part.Percussion = voice.Drums;
   part.StartClef = ClefNamed(voice.Drums ? "percussion" : voice.Clef);
   if (!voice.Drums && voice.SplitKey != 0) {
@@ -113,6 +123,7 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.LowerClef = ClefNamed(voice.LowerClef);
   }
   part.Ottavas = !voice.Drums;
+  part.KitTracks = voice.KitTracks;
   part.Dynamics = voice.Dynamics;
   if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
@@ -127,7 +138,6 @@ Part PlannedPart(const ReadableVoice& voice) {
       if (const auto drum = part.DrumOfInstrument.find(instrument);
           drum != part.DrumOfInstrument.end())
         part.DrumTitles.emplace(std::string(drum->second->Name), sound);
-    part.KitTracks = voice.KitTracks;
     part.HandsAndFeet = std::any_of(
         part.Drums.begin(), part.Drums.end(),
         [](const DrumPiece* piece) { return !PlayedByFoot(*piece); });
@@ -616,8 +626,11 @@ std::vector<Note> SpellCells(const Score& score, const Part& part,
       continue;
     }
     const NoteCell& parsed = cell.Note;
-    if (score.Timing.SpellByKey) {
-      note.Sound = SpellInKey(cell.Key, score.KeySignature);
+    // A part written a few semitones from its sound is spelled in its
+    // written key, which the score's signature is.
+    const int32_t semitones = TranspositionSemitones(part.Plays.Transposition);
+    if (score.Timing.SpellByKey || semitones != 0) {
+      note.Sound = SpellInKey(cell.Key + semitones, KeyOf(score, part));
       note.Sound.Octave += part.OctaveShift;
       notes.push_back(note);
       continue;
@@ -853,8 +866,8 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
       AddNotes(build, lane, std::move(on[i]), units, loudness);
     }
   };
-  const int64_t played = WalkNoteColumnsOf(
-      model, staff.Track,
+  const int64_t played = WalkNoteColumnsOfTracks(
+      model, StaffTracks(staff),
       [&](const PatternRow& row) {
         // A muted slot ends the notes sounding into it; a rest goes on.
         if (row.Silences && !AnySounds(sounding)) return;
@@ -1019,8 +1032,8 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
   const bool dynamics = !staff.Dynamics.Marks.empty();
   OpenChord starting[2];
   const LineGrid& grid = score.Timing.Grid;
-  const int64_t played = WalkNoteColumnsOf(
-      model, staff.Track,
+  const int64_t played = WalkNoteColumnsOfTracks(
+      model, StaffTracks(staff),
       [&](const PatternRow& at) {
         PatternRow row = at;
         row.Line = OnsetAt(grid, at.Line, at.Step);
@@ -1315,10 +1328,15 @@ Score BuildScoreHead(const ScoreModel& model,
       if (!timing.Ties) part.StaffVoices = 1;
       part.NameShown = score.Instrument.empty();
       if (plan->Grid) part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
+      // A transposing part shows its written key.
+      if (const int32_t semitones = TranspositionSemitones(voice.Transposition);
+          !part.Percussion && semitones != 0)
+        part.OwnKey = TransposedKey(score.KeySignature, semitones);
       if (!part.Percussion) {
         part.OctaveShift =
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
-                            timing.Sharps, notes);
+                            timing.Sharps, notes) +
+            TranspositionOctaves(voice.Transposition);
         part.Registers = RegistersOf(model, score, part, !voice.FixedClef);
         if (!part.Registers.front().empty())
           part.StartClef = part.Registers.front().front().In;

@@ -16,17 +16,28 @@ namespace morvel {
 
 struct ReadableVoice {
   int Track = 0;
-  std::string Name;        ///< on the first system
-  std::string ShortName;   ///< on later systems
+  std::string Name;       ///< on the first system
+  std::string ShortName;  ///< on later systems
+  /// The names the part may be called by, in the order they are tried
+  /// (the track's, its main instrument's); none: Name.
+  std::vector<std::string> NameSources;
+  /// The user chose Name, or ShortName, which are kept as they are.
+  bool NameChosen = false, ShortNameChosen = false;
   std::string Clef;        ///< clef name, e.g. "treble" or "bass_8"
   bool FixedClef = false;  ///< the user chose Clef: it holds throughout
-  int OctaveOffset = 0;    ///< whole octaves the user moved the voice by
+  /// The instrument's id (music/instruments.h); empty: none named.
+  std::string Instrument;
+  /// Semitones the voice is written above its sound, as its instrument
+  /// reads (music::Instrument::Transposition), or 0 at sounding pitch.
+  int Transposition = 0;
+  int OctaveOffset = 0;  ///< whole octaves the user moved the voice by
   /// Two staves: the key (as LowestKey) from which notes go on the upper
   /// one, and the lower one's clef; 0: one staff.
   int SplitKey = 0;
   std::string LowerClef;
   bool Drums = false;
-  /// Drums: the further drum tracks that share this voice's staff, a kit.
+  /// The further tracks that share this voice's staff: a kit's, or the
+  /// pitched tracks of one player's part.
   std::vector<int> KitTracks;
   /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
   /// each pitch of a drum machine ("0B:36" -> "bd").

@@ -106,6 +106,22 @@ void WriteTime(Writer& w, const music::TimeSignature& time) {
   w.Xml.Close();
 }
 
+// What a player adds to the written notes of a part written `transposition`
+// semitones above its sound to sound them: a B-flat trumpet's (+2) is a
+// major second down, a bass guitar's (+12) an octave down.
+void WriteTranspose(Writer& w, int32_t transposition) {
+  // Letter steps of each interval, a semitone to a major seventh.
+  static constexpr int32_t kSteps[] = {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+  const int32_t octaves = music::TranspositionOctaves(transposition);
+  const int32_t semitones = music::TranspositionSemitones(transposition);
+  w.Xml.Open("transpose");
+  w.Xml.Text("diatonic",
+             std::to_string(-kSteps[static_cast<size_t>(semitones)]));
+  w.Xml.Text("chromatic", std::to_string(-semitones));
+  if (octaves != 0) w.Xml.Text("octave-change", std::to_string(-octaves));
+  w.Xml.Close();
+}
+
 // The first measure's attributes: `time`, the meter it starts in.
 void WriteAttributes(Writer& w, const music::Part& part,
                      const music::TimeSignature& time, int32_t restRun) {
@@ -113,8 +129,9 @@ void WriteAttributes(Writer& w, const music::Part& part,
   w.Xml.Text("divisions", std::to_string(w.Divisions));
   if (!part.Percussion) {
     w.Xml.Open("key");
-    w.Xml.Text("fifths", std::to_string(music::KeyFifths(w.Of.KeySignature)));
-    w.Xml.Text("mode", w.Of.KeySignature.Major ? "major" : "minor");
+    const music::Key& key = music::KeyOf(w.Of, part);
+    w.Xml.Text("fifths", std::to_string(music::KeyFifths(key)));
+    w.Xml.Text("mode", key.Major ? "major" : "minor");
     w.Xml.Close();
   }
   WriteTime(w, time);
@@ -125,6 +142,8 @@ void WriteAttributes(Writer& w, const music::Part& part,
   } else {
     WriteClef(w, part.StartClef);
   }
+  if (part.Plays.Transposition != 0)
+    WriteTranspose(w, part.Plays.Transposition);
   if (restRun > 1) WriteMultipleRest(w, restRun);
   w.Xml.Close();
 }
@@ -771,13 +790,17 @@ void WritePartList(Writer& w) {
     if (!part.ShortName.empty())
       name("part-abbreviation", part.ShortName, part.NameShown);
     if (!part.Percussion) {
-      // The piano LilyPond's MIDI plays; MuseScore asks for an instrument.
+      // A part that names no instrument plays the piano, as LilyPond's
+      // MIDI does.
       const std::string instrument = id + "-I1";
+      const music::PartInstrument& plays = part.Plays;
       w.Xml.Open("score-instrument", {{"id", instrument}});
-      w.Xml.Text("instrument-name", "Piano");
+      w.Xml.Text("instrument-name", plays.Id.empty() ? "Piano" : plays.Name);
+      if (!plays.Sound.empty()) w.Xml.Text("instrument-sound", plays.Sound);
       w.Xml.Close();
       w.Xml.Open("midi-instrument", {{"id", instrument}});
-      w.Xml.Text("midi-program", "1");
+      w.Xml.Text("midi-program",
+                 std::to_string(plays.Id.empty() ? 1 : plays.Program));
       w.Xml.Close();
     } else {
       for (const music::DrumPiece* drum : part.Drums) {

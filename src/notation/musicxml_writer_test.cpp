@@ -618,6 +618,51 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
 
 // A multi-bar rest stands in the first measure of a run of whole-bar
 // rests and names its length; the measures stay, for playback.
+// A part names and sounds its instrument, and a transposing one is written
+// above its sound with what the player adds to sound it: a bass guitar an
+// octave, a B-flat trumpet's part a major second in D major's signature.
+TEST(WriteReadableMusicXml, NamesSoundsAndTransposesTheInstrument) {
+  struct Case {
+    const char* instrument;
+    int transposition;
+    std::vector<std::string> expected;  // in the flattened document
+  };
+  const Case cases[] = {
+      {"",
+       0,
+       {"<instrument-name>Piano</instrument-name></score-instrument>",
+        "<midi-program>1</midi-program>", "<octave>4</octave>"}},
+      {"bass-guitar",
+       12,
+       {"<instrument-name>Bass Guitar</instrument-name><instrument-sound>"
+        "pluck.bass.electric</instrument-sound>",
+        "<midi-program>34</midi-program>",
+        "</clef><transpose><diatonic>0</diatonic><chromatic>0</chromatic>"
+        "<octave-change>-1</octave-change></transpose>",
+        "<step>C</step><octave>5</octave>"}},
+      {"trumpet",
+       2,
+       {"<instrument-sound>brass.trumpet.bflat</instrument-sound>",
+        "<midi-program>57</midi-program>", "<fifths>2</fifths>",
+        "<transpose><diatonic>-1</diatonic><chromatic>-2</chromatic>"
+        "</transpose>",
+        "<step>D</step><octave>4</octave>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instrument);
+    ReadableVoice voice = Voice("treble");
+    voice.Instrument = c.instrument;
+    voice.Transposition = c.transposition;
+    const std::string flat =
+        test::FlatXml(WriteReadable(Song({{0, {"C-4"}}}), PlanOf(voice)).Text);
+    for (const std::string& text : c.expected)
+      EXPECT_NE(std::string::npos, flat.find(text)) << text << "\n" << flat;
+    if (c.transposition == 0) {
+      EXPECT_EQ(std::string::npos, flat.find("<transpose>"));
+    }
+  }
+}
+
 TEST(WriteReadableMusicXml, GathersRunsOfWholeBarRestsIntoMultiBarRests) {
   const std::string rest =
       "<note><rest measure=\"yes\"/><duration>16</duration><voice>1</voice>"

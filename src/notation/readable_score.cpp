@@ -15,6 +15,7 @@
 #include "music/drum_legend.h"
 #include "music/note_values.h"
 #include "notation/duration_spelling.h"
+#include "notation/midi_instrument_names.h"
 #include "notation/midi_tempo.h"
 #include "notation/score_file.h"
 #include "song/score_model.h"
@@ -781,7 +782,7 @@ PartText WritePart(const music::Score& score, size_t index,
                    LilyPondString(music::NameOfClef(part.StartClef)));
   file.WriteLine("   " + TimeText(score.Time));
   if (!part.Percussion)
-    file.WriteLine("   \\key " + KeyText(score.KeySignature));
+    file.WriteLine("   \\key " + KeyText(music::KeyOf(score, part)));
   else
     file.WriteLine("   " + LegendMarkup(part));
   PartText text;
@@ -817,18 +818,42 @@ std::string FurtherVoicesText(const music::Part& part, const PartText& written,
   return text;
 }
 
+// The pitch a written c' sounds on a staff written `transposition`
+// semitones above its sound, as LilyPond's \transposition takes it: "bes"
+// for a B-flat trumpet, "c" for a bass guitar.
+std::string TranspositionPitch(int32_t transposition) {
+  static constexpr std::string_view kFlatNames[] = {
+      "c", "des", "d", "ees", "e", "f", "ges", "g", "aes", "a", "bes", "b"};
+  const int32_t sound = 60 - transposition;
+  const int32_t octave = sound / 12 - 1;  // 4: the octave of middle C
+  return std::string(kFlatNames[static_cast<size_t>(sound % 12)]) +
+         (octave >= 3 ? RepeatText(octave - 3, "'")
+                      : RepeatText(3 - octave, ","));
+}
+
+// The \with block of a part's staff: its names where shown, and for a
+// pitched part the instrument its MIDI plays, and how it is transposed so
+// that the MIDI sounds as the song does.
+std::string StaffProperties(const music::Part& part) {
+  std::string with;
+  if (part.NameShown)
+    with += " instrumentName = " + StaffName(part.Name) +
+            " shortInstrumentName = " + LilyPondString(part.ShortName);
+  if (!part.Percussion && !part.Plays.Id.empty())
+    with += " midiInstrument = " +
+            LilyPondString(LilyPondMidiInstrument(part.Plays.Program));
+  if (!part.Percussion && part.Plays.Transposition != 0)
+    with += " \\transposition " + TranspositionPitch(part.Plays.Transposition);
+  return with.empty() ? "" : " \\with {" + with + " }";
+}
+
 // The staff or staves of a part in the \score block. A two-staff part's
 // lower staff holds a voice as long as the part, which the part's music
 // fills bar by bar, and so does each further voice a staff used. `midi`:
 // the staves of the score that plays, which takes the notes tagged for it.
 void WriteStaves(const music::Score& score, const music::Part& part,
                  const PartText& written, bool midi, ScoreFile& file) {
-  const std::string names =
-      part.NameShown
-          ? " \\with { instrumentName = " + StaffName(part.Name) +
-                " shortInstrumentName = " + LilyPondString(part.ShortName) +
-                " }"
-          : "";
+  const std::string names = StaffProperties(part);
   const auto perStaff = static_cast<size_t>(part.StaffVoices);
   const std::string upperFurther =
       FurtherVoicesText(part, written, 1, perStaff);
@@ -850,7 +875,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string lowerVoice =
       "\\new Voice = " + lower + " { \\clef " +
       LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
-      KeyText(score.KeySignature) + " " + SpacersText(written) + " }";
+      KeyText(music::KeyOf(score, part)) + " " + SpacersText(written) + " }";
   const std::string lowerFurther =
       FurtherVoicesText(part, written, perStaff + 1, 2 * perStaff);
   file.WriteLine("    \\new PianoStaff" + names + " <<");

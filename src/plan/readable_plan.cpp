@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,10 +17,13 @@
 #include "music/drum_names.h"
 #include "music/dynamic_phrases.h"
 #include "music/dynamics.h"
+#include "music/instruments.h"
 #include "music/key_finding.h"
 #include "music/kit_piece_names.h"
+#include "plan/arranged_parts.h"
 #include "plan/kit_pieces.h"
 #include "plan/kit_staves.h"
+#include "plan/part_instruments.h"
 #include "plan/played_repeats.h"
 #include "plan/played_timing.h"
 #include "song/note_cell.h"
@@ -270,6 +274,72 @@ std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
   return uses;
 }
 
+// What track `track`'s voice is named and plays, as its instrument is
+// guessed from.
+music::TrackNames TrackNamesOf(
+    const SongData& song, const std::string& trackName,
+    const std::map<std::string, int64_t>& notesOfInstrument) {
+  music::TrackNames names;
+  names.Name = trackName;
+  for (const auto& [instrument, notes] : notesOfInstrument)
+    names.Sounds.push_back({InstrumentNameOf(song, instrument), {}, notes});
+  return names;
+}
+
+using StavesChoice =
+    std::function<void(const music::KeyCounts&, int, const ArrangementPart*,
+                       const music::Instrument*, ReadableVoice&)>;
+
+// Puts the pitched voices of each part of `arrangement` with several tracks
+// on the staff of its first: that voice plays them all, its clef or staves
+// chosen for all their keys and its dynamics over all their notes; the
+// others leave the plan. `voices` stand as `uses` do, one for each.
+void MergeArrangedTracks(const Arrangement& arrangement,
+                         const std::vector<VoiceUse>& uses,
+                         const StavesChoice& chooseStaves, bool plays,
+                         std::vector<ReadableVoice>& voices) {
+  std::vector<bool> merged(voices.size(), false);
+  for (const ArrangementPart& part : arrangement.Parts) {
+    if (part.Tracks.size() < 2) continue;
+    std::vector<size_t> members;
+    for (const int32_t track : part.Tracks)
+      for (size_t at = 0; at < voices.size(); ++at)
+        if (voices[at].Track == track && !voices[at].Drums &&
+            voices[at].LowestKey <= voices[at].HighestKey)
+          members.push_back(at);
+    if (members.size() < 2) continue;
+    ReadableVoice& head = voices[members.front()];
+    music::KeyCounts keys = uses[members.front()].Keys;
+    int widestBar = uses[members.front()].WidestBar;
+    std::vector<music::NoteLevel> levels = uses[members.front()].Levels;
+    for (size_t m = 1; m < members.size(); ++m) {
+      const size_t at = members[m];
+      head.KitTracks.push_back(voices[at].Track);
+      head.LowestKey = std::min(head.LowestKey, voices[at].LowestKey);
+      head.HighestKey = std::max(head.HighestKey, voices[at].HighestKey);
+      for (const auto& [key, count] : uses[at].Keys) keys[key] += count;
+      widestBar = std::max(widestBar, uses[at].WidestBar);
+      levels.insert(levels.end(), uses[at].Levels.begin(),
+                    uses[at].Levels.end());
+      merged[at] = true;
+    }
+    chooseStaves(keys, widestBar, &part, music::FindInstrument(head.Instrument),
+                 head);
+    if (plays) {
+      std::stable_sort(
+          levels.begin(), levels.end(),
+          [](const music::NoteLevel& a, const music::NoteLevel& b) {
+            return a.Line < b.Line;
+          });
+      head.Dynamics = music::PlanDynamics(levels);
+    }
+  }
+  std::vector<ReadableVoice> kept;
+  for (size_t at = 0; at < voices.size(); ++at)
+    if (!merged[at]) kept.push_back(std::move(voices[at]));
+  voices = std::move(kept);
+}
+
 }  // namespace
 
 std::vector<std::string> ApplySongMeter(const SongData& song,
@@ -341,12 +411,12 @@ constexpr int kWidestBar = 30;
 // kWidestBar, on two staves, as a piano part: split at middle C when the
 // voice crosses it, else at the C nearest its middle, each staff in the
 // clef that suits its notes. `keys` are the voice's as written; false when
-// it fits one staff.
+// it fits one staff, unless `always`.
 bool SplitWideVoice(const music::KeyCounts& keys, int widestBar,
-                    ReadableVoice& voice) {
+                    ReadableVoice& voice, bool always = false) {
   if (keys.empty()) return false;
   const int lowest = keys.begin()->first, highest = keys.rbegin()->first;
-  if (highest - lowest < kWidestOneStaff && widestBar <= kWidestBar)
+  if (!always && highest - lowest < kWidestOneStaff && widestBar <= kWidestBar)
     return false;
   constexpr int kMiddleC = 60;
   const int split = lowest < kMiddleC && highest >= kMiddleC
@@ -357,7 +427,7 @@ bool SplitWideVoice(const music::KeyCounts& keys, int widestBar,
     (key >= split ? upper : lower)[key] = count;
   voice.Clef = music::ClefForKeys(upper);
   voice.LowerClef = music::ClefForKeys(lower);
-  voice.SplitKey = split - 12 * voice.OctaveOffset;
+  voice.SplitKey = split - 12 * voice.OctaveOffset - voice.Transposition;
   return true;
 }
 
@@ -385,16 +455,58 @@ bool MayBeDrums(const SongData& song, const ReadableRequest& request,
 
 }  // namespace
 
+void NameReadableVoices(std::vector<ReadableVoice>& voices) {
+  std::vector<std::pair<std::string, std::string>> chosen;
+  for (const ReadableVoice& voice : voices)
+    chosen.push_back({voice.Name, voice.ShortName});
+  NameVoices(voices);
+  for (size_t at = 0; at < voices.size(); ++at)
+    if (voices[at].NameChosen) voices[at].Name = chosen[at].first;
+  DistinctShortNames(voices);
+  for (size_t at = 0; at < voices.size(); ++at)
+    if (voices[at].ShortNameChosen) voices[at].ShortName = chosen[at].second;
+}
+
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ConversionSettings& settings,
                                 const TrackSettings& tracks,
                                 const ReadableRequest& request,
-                                std::vector<std::string>& notes) {
+                                std::vector<std::string>& notes,
+                                const Arrangement* arrangement) {
   const int64_t linesPerBar = ComputeLinesPerBar(settings);
   // Marks are shaped by the bars of the song's lines.
   const music::PhraseLines phrase{
       linesPerBar,
       std::max<int64_t>(1, linesPerBar / settings.TimeSignatureNumerator)};
+  // The clef, or the two staves, of a voice that plays `keys` (song keys):
+  // the user's clef, else the arrangement's, else the instrument's own or
+  // the one the notes want.
+  const auto chooseStaves = [&](const music::KeyCounts& songKeys, int widestBar,
+                                const ArrangementPart* arranged,
+                                const music::Instrument* plays,
+                                ReadableVoice& voice) {
+    music::KeyCounts keys;
+    for (const auto& [key, count] : songKeys)
+      keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
+    voice.SplitKey = 0;
+    voice.LowerClef.clear();
+    // 0: the staves the notes ask for.
+    const int32_t staves =
+        arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
+    // A clef the user or the arrangement chose holds throughout.
+    voice.FixedClef =
+        request.UserClefs.count(voice.Track) > 0 ||
+        (arranged && arranged->Clef && !voice.Drums && staves != 2);
+    if (request.UserClefs.count(voice.Track))
+      voice.Clef = ClefName(tracks[voice.Track].Clef);
+    else if (arranged && arranged->Clef && !voice.Drums && staves != 2)
+      voice.Clef = *arranged->Clef;
+    else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2)
+      voice.Clef = music::NameOfClef(plays->UpperClef);
+    else if (voice.Drums || staves == 1 ||
+             !SplitWideVoice(keys, widestBar, voice, staves == 2))
+      voice.Clef = music::ClefForKeys(keys);
+  };
   ReadableScore score;
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
                     ? request.FileTitle
@@ -409,8 +521,14 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                      !request.UserLineValue, score);
   music::PitchClassUse pitched;
   std::vector<bool> mayBeDrums;
-  for (const VoiceModel& voice : model.Voices)
-    mayBeDrums.push_back(model.Plays && MayBeDrums(song, request, voice.Track));
+  // The levels of a voice that may join a kit or another part's staff are
+  // kept, for the dynamics of the staff it ends on.
+  for (const VoiceModel& voice : model.Voices) {
+    const ArrangementPart* part = ArrangedPartOf(arrangement, voice.Track);
+    mayBeDrums.push_back(model.Plays &&
+                         (MayBeDrums(song, request, voice.Track) ||
+                          (part != nullptr && part->Tracks.size() > 1)));
+  }
   std::vector<VoiceUse> uses = UsesOf(model, linesPerBar, mayBeDrums);
   for (size_t at = 0; at < model.Voices.size(); ++at) {
     const int track = model.Voices[at].Track;
@@ -428,29 +546,39 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       allNotes += notes;
       if (SoundsAsDrum(song, instrument)) drumNotes += notes;
     }
+    voice.NameSources = {name, InstrumentNameOf(song, mostUsed)};
     if ((name.empty() || IsDefaultTrackName(name)) && !mostUsed.empty() &&
         !InstrumentNameOf(song, mostUsed).empty())
       name = InstrumentNameOf(song, mostUsed);
     if (name.empty()) name = "Track " + std::to_string(track);
     voice.Name = name;
-    voice.Drums =
-        request.ForceDrums.count(track) ||
-        (!request.NoDrums.count(track) &&
-         (music::KitPieceOfName(name).Drum || 2 * drumNotes > allNotes));
+    const ArrangementPart* arranged = ArrangedPartOf(arrangement, track);
+    const music::Instrument* chosen =
+        arranged && arranged->Instrument
+            ? music::FindInstrument(*arranged->Instrument)
+            : nullptr;
+    voice.Drums = request.ForceDrums.count(track) ||
+                  (!request.NoDrums.count(track) &&
+                   (chosen != nullptr ? music::IsKit(*chosen)
+                                      : music::KitPieceOfName(name).Drum ||
+                                            2 * drumNotes > allNotes));
     if (request.UserOctaves.count(track))
       voice.OctaveOffset = tracks[track].OctaveShift - 1;
+    else if (arranged && arranged->Octave)
+      voice.OctaveOffset = *arranged->Octave;
     if (!use.Keys.empty()) {
       voice.LowestKey = use.Keys.begin()->first;
       voice.HighestKey = use.Keys.rbegin()->first;
     }
-    music::KeyCounts keys;
-    for (const auto& [key, count] : use.Keys)
-      keys[key + 12 * voice.OctaveOffset] = count;
-    voice.FixedClef = request.UserClefs.count(track) > 0;
-    if (voice.FixedClef)
-      voice.Clef = ClefName(tracks[track].Clef);
-    else if (voice.Drums || !SplitWideVoice(keys, use.WidestBar, voice))
-      voice.Clef = music::ClefForKeys(keys);
+    const music::Instrument* plays = nullptr;
+    if (!voice.Drums) {
+      plays = chosen != nullptr && !music::IsKit(*chosen)
+                  ? chosen
+                  : &PitchedInstrumentOf(TrackNamesOf(
+                        song, voice.NameSources[0], use.NotesOfInstrument));
+      PlayOn(*plays, request.TransposedScore, voice);
+    }
+    chooseStaves(use.Keys, use.WidestBar, arranged, plays, voice);
     if (voice.Drums) {
       PlanKitPieces(song, name, use.PitchesOfInstrument, voice);
       // A kit's dynamics are planned once its tracks are known.
@@ -466,10 +594,13 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
         voice.Dynamics = music::FinishDynamics(use.Dynamics);
         music::ShapePhrases(voice.Dynamics, phrase);
       }
-      use.Levels = {};
     }
     score.Voices.push_back(std::move(voice));
   }
+  if (arrangement != nullptr)
+    MergeArrangedTracks(*arrangement, uses, chooseStaves,
+                        model.Plays.has_value(), score.Voices);
+  for (VoiceUse& use : uses) use.Levels = {};
   // A track that plays no note gets no staff, unless no track plays one:
   // a score keeps a staff.
   const auto silent = [](const ReadableVoice& voice) {
@@ -478,6 +609,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (!std::all_of(score.Voices.begin(), score.Voices.end(), silent))
     std::erase_if(score.Voices, silent);
   ShareKitStaves(score.Voices);
+  if (arrangement != nullptr) ArrangeVoices(*arrangement, score);
   for (ReadableVoice& voice : score.Voices) {
     if (!voice.Drums) continue;
     PlaceUnknownDrums(voice);
@@ -485,7 +617,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     music::ShapePhrases(voice.Dynamics, phrase);
     voice.Levels = {};
   }
-  DistinctShortNames(score.Voices);
+  NameReadableVoices(score.Voices);
   if (model.Plays) PlanDelaySteps(uses, settings, score);
   score.Repeats = PlanRepeats(model, settings, score);
   if (!request.UserKey) score.Key = music::FindKey(pitched);

@@ -11,6 +11,7 @@
 #include "core/readable_request.h"
 #include "core/settings.h"
 #include "music/score_plan.h"
+#include "song/arrangement.h"
 #include "song/score_model.h"
 #include "song/song_data.h"
 
@@ -28,12 +29,21 @@ std::vector<std::string> ApplySongMeter(const SongData& song,
 /// drum tracks gathered on kit staves; voices that play no note are left
 /// out while another plays one. `settings` give the bar the voices' spans
 /// are measured in. Adds a note to `notes` for each value of the song that
-/// could not be used.
+/// could not be used. An `arrangement` (checked: its instruments known)
+/// has the last word but for the user's explicit options: each part's
+/// instrument, octave, staves, clef and names, in its order, and the title
+/// and composer.
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
                                 const ConversionSettings& settings,
                                 const TrackSettings& tracks,
                                 const ReadableRequest& request,
-                                std::vector<std::string>& notes);
+                                std::vector<std::string>& notes,
+                                const Arrangement* arrangement = nullptr);
+
+/// Names and short names for `voices` that no two share, from each one's
+/// NameSources; again after voices are left out, as in a score of the
+/// opening bars.
+void NameReadableVoices(std::vector<ReadableVoice>& voices);
 
 /// The tempos Renoise accepts, in beats a minute, and the one a new song
 /// of Renoise's has.

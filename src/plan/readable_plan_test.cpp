@@ -160,7 +160,8 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
        {"\\version \"2.24.0\"", "  title = \"Lift & Off\"",
         "  composer = \"Zenon\"", "   \\tempo 4 = 125",
         "    \\new Staff \\with { instrumentName = \"Bass\" "
-        "shortInstrumentName = \"Bass\" } \\StimmeA",
+        "shortInstrumentName = \"Bass\" midiInstrument = \"electric bass "
+        "(finger)\" \\transposition c } \\StimmeA",
         "   \\bar \"|.\""},
        {"[", "Somebody"}},
       {"placeholders of Renoise give way",
@@ -202,27 +203,33 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
 
 // Later systems show short names, which must tell the staves apart: words
 // all share are left out, names alike at the start are cut later, and
-// equal names are numbered.
+// equal names are numbered; a plugin's patch names no part, its instrument
+// does.
 TEST(ReadableScore, ShortNamesTellTheStavesApart) {
   const std::vector<std::string> names = {
       "chip_sawtooth_C1",     "chip_sine_C1",        "Lead",
       "VST: Sytrus (Bass 1)", "VST: Sytrus (Piano)", "VST: surge (Default)",
       "VST: surge (Default)", "Superstrings",        "newdrone"};
   const std::vector<const char*> expected = {
-      "chip_sa.", "chip_si.", "Lead",   "Bass 1",  "Piano",
-      "surge. 1", "surge. 2", "Super.", "newdrone"};
+      "chip_sa.", "chip_si.", "Lead",   "Bass.",   "Piano 1",
+      "Piano 2",  "Piano 3",  "Super.", "newdrone"};
   const FixtureTrack note{{{0, {"C-4"}}}};
   const std::string score =
       Readable(SongWithHead({"S", "A", 120, 4, names, {}},
                             std::vector<FixtureTrack>(names.size(), note)));
   ASSERT_EQ(names.size(), expected.size());
-  for (size_t i = 0; i < names.size(); ++i)
-    EXPECT_NE(std::string::npos,
-              score.find("shortInstrumentName = \"" + std::string(expected[i]) +
-                         "\" } \\Stimme" +
-                         std::string(1, static_cast<char>('A' + i))))
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string voice =
+        "\\Stimme" + std::string(1, static_cast<char>('A' + i)) + "\n";
+    const size_t end = score.find(voice);
+    ASSERT_NE(std::string::npos, end) << voice;
+    const std::string staff =
+        score.substr(score.rfind('\n', end) + 1, end - score.rfind('\n', end));
+    EXPECT_NE(std::string::npos, staff.find("shortInstrumentName = \"" +
+                                            std::string(expected[i]) + "\""))
         << expected[i] << "\n"
-        << score;
+        << staff;
+  }
 }
 
 TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
@@ -523,7 +530,7 @@ TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
       << score;
   EXPECT_NE(std::string::npos,
             score.find("    \\new PianoStaff \\with { instrumentName = "
-                       "\"Track 1\""))
+                       "\"Piano\""))
       << score;
   EXPECT_NE(std::string::npos,
             score.find("      \\new Staff = \"StimmeAlow\" \\new Voice = "

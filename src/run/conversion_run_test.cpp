@@ -234,11 +234,11 @@ TEST_F(RunFixture, PartsGoBesideAReadableScoreInPlaceOfEarlierOnes) {
       RunOutcome::ScoreWritten,
       RunConversion(settings, tracks, observer, kDate, readable, false, true));
   EXPECT_EQ(
-      "morvel_converted_song-01-Track-1.ly morvel_converted_song-notes.ly "
+      "morvel_converted_song-01-Piano.ly morvel_converted_song-notes.ly "
       "morvel_converted_song.ly ",
       Listing());
   ASSERT_EQ(1u, observer.Parts.size());
-  EXPECT_EQ((appDir.Path() / "morvel_converted_song-01-Track-1.ly").string(),
+  EXPECT_EQ((appDir.Path() / "morvel_converted_song-01-Piano.ly").string(),
             observer.Parts[0].Path);
   const auto parts = std::find(observer.Calls.begin(), observer.Calls.end(),
                                "PartsInPlace(1)");

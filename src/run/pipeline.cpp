@@ -14,6 +14,7 @@
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
 #include "plan/kit_staves.h"
+#include "run/chosen_arrangement.h"
 #include "run/measures_ahead.h"
 #include "run/musicxml_container.h"
 #include "run/write_behind.h"
@@ -32,6 +33,14 @@ OpenedRun OpenRun(const ConversionSettings& settings,
       BuildKeySignatureText(settings.KeyName, settings.MajorMode);
   opened.Choices.Tracks = tracks;
   opened.Choices.Readable = readable;
+  if (!opened.Problem.empty()) return opened;
+  // A broken arrangement is refused before the song is read.
+  try {
+    opened.Choices.Arranged =
+        ChosenArrangement(settings.SongFilePath, readable);
+  } catch (const ArrangementError& error) {
+    opened.Problem = error.what();
+  }
   return opened;
 }
 
@@ -235,6 +244,8 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
     };
     std::erase_if(model.Voices, isSilent);
     std::erase_if(openingPlan.Voices, isSilent);
+    // The names the song's other voices made alike are alike no more.
+    NameReadableVoices(openingPlan.Voices);
     for (const int track : silent) opening.Tracks[track].Used = false;
   }
   // The preview engraves LilyPond, whatever the run wrote.
@@ -291,9 +302,9 @@ ConversionResult ConvertDocument(
     std::vector<std::string> meter =
         ApplySongMeter(song, choices.Readable, result.Settings);
     result.Notes.insert(result.Notes.end(), meter.begin(), meter.end());
-    result.Readable =
-        PlanReadableScore(song, result.Model, result.Settings, choices.Tracks,
-                          choices.Readable, result.Notes);
+    result.Readable = PlanReadableScore(
+        song, result.Model, result.Settings, choices.Tracks, choices.Readable,
+        result.Notes, choices.Arranged ? &*choices.Arranged : nullptr);
     result.Unheard = FindUnheardNotes(result.Model, song);
     for (std::string& line : UnheardLines(result.Unheard))
       result.Notes.push_back(std::move(line));

@@ -18,6 +18,7 @@
 #include "plan/readable_plan.h"
 #include "run/score_format.h"
 #include "run/unheard_notes.h"
+#include "song/arrangement.h"
 #include "song/score_model.h"
 
 namespace morvel {
@@ -28,6 +29,8 @@ struct RunChoices {
   TrackSettings Tracks;
   ReadableRequest Readable;  ///< off: the default score
   ScoreFormat Format = ScoreFormat::LilyPond;
+  /// The user's arrangement of a readable score's parts, checked.
+  std::optional<Arrangement> Arranged;
 };
 
 /// The run's opening: refuses settings that give no whole pattern line per

@@ -6,6 +6,7 @@
 
 #include "core/atomic_file.h"
 #include "core/text.h"
+#include "music/instruments.h"
 
 namespace morvel {
 namespace {
@@ -60,6 +61,10 @@ ReadableScore PartPlan(const ReadableScore& plan, size_t index) {
   ReadableScore part = plan;
   part.Voices = {plan.Voices[index]};
   part.Instrument = plan.Voices[index].Name;
+  // A player reads a transposing instrument's part at its written pitch.
+  ReadableVoice& voice = part.Voices.front();
+  if (const music::Instrument* plays = music::FindInstrument(voice.Instrument))
+    voice.Transposition = music::WrittenTransposition(*plays, true);
   return part;
 }
 

@@ -14,6 +14,31 @@
 namespace morvel {
 namespace {
 
+// A player's part of a transposing instrument is written as the player
+// reads it; the full score keeps only an octave's transposition.
+TEST(PartPlan, WritesATransposingInstrumentsPartAtItsWrittenPitch) {
+  struct Case {
+    const char* instrument;
+    int inScore;
+    int inPart;
+  };
+  const Case cases[] = {
+      {"trumpet", 0, 2},    {"alto-sax", 0, 9}, {"bass-guitar", 12, 12},
+      {"tenor-sax", 0, 14}, {"piano", 0, 0},    {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instrument);
+    ReadableScore plan;
+    ReadableVoice voice;
+    voice.Track = 1;
+    voice.Instrument = c.instrument;
+    voice.Transposition = c.inScore;
+    plan.Voices = {voice, voice};
+    EXPECT_EQ(c.inPart, PartPlan(plan, 1).Voices.front().Transposition);
+    EXPECT_EQ(c.inScore, plan.Voices[1].Transposition);
+  }
+}
+
 TEST(PartPath, NamesThePartBesideTheScoreWithoutLeavingItsFolder) {
   const struct {
     const char* score;

@@ -38,6 +38,7 @@ WrittenVoice WrittenVoiceOf(const ReadableVoice& planned) {
   voice.OtherKey = music::DefaultDrum().Key;
   voice.OctaveShift = planned.OctaveOffset;
   voice.Staves = music::StavesOfSplit(planned.SplitKey);
+  voice.Transposition = planned.Transposition;
   return voice;
 }
 

@@ -59,7 +59,9 @@ std::optional<Arrangement> LoadArrangement(const std::string& path) {
   // Looked at before it is opened: opening a device may do something.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    // A name too long for the file system names no file either.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+      return std::nullopt;
     RefuseSystemError(path);
   }
   if (const char* kind = FileKindName(info.st_mode))

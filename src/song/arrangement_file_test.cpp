@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "support/song_builder.h"
 
@@ -35,6 +36,9 @@ TEST(ArrangementFile, NoFileIsNoArrangement) {
   EXPECT_FALSE(
       LoadArrangement((dir.Path() / "Song.arrangement.toml").string()));
   EXPECT_FALSE(LoadArrangement((dir.Path() / "gone" / "x.toml").string()));
+  // A song whose name fills a file name has no room for the file's ending.
+  EXPECT_FALSE(LoadArrangement(
+      (dir.Path() / (std::string(250, 'n') + ".arrangement.toml")).string()));
 }
 
 TEST(ArrangementFile, ReadsTheFile) {

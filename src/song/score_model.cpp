@@ -1,5 +1,10 @@
 #include "song/score_model.h"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
 #include "song/track_walker.h"
 
 namespace morvel {
@@ -34,6 +39,76 @@ int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
                           const PatternRowSink& sink, int32_t steps) {
   return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model),
                          steps);
+}
+
+int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
+                                const std::vector<int>& tracks,
+                                const PatternRowSink& sink, int32_t steps) {
+  if (tracks.size() == 1)
+    return WalkNoteColumnsOf(model, tracks.front(), sink, steps);
+  if (tracks.size() > kMostMergedTracks)
+    throw std::invalid_argument(std::to_string(tracks.size()) +
+                                " tracks cannot be walked as one");
+  struct OwnedRow {
+    int64_t Line = 0;
+    int32_t Step = 0;
+    std::vector<NoteColumnCell> Cells;
+    std::vector<EffectCommand> Effects;
+  };
+  // Every row of every track, in time order, the tracks in their order.
+  std::vector<OwnedRow> rows;
+  int64_t length = 0;
+  for (size_t at = 0; at < tracks.size(); ++at) {
+    const auto first = static_cast<int32_t>(at) * kColumnsOfTrack;
+    std::vector<OwnedRow> own;
+    length = std::max(
+        length,
+        WalkNoteColumnsOf(
+            model, tracks[at],
+            [&](const PatternRow& row) {
+              OwnedRow kept{row.Line, row.Step, {}, {}};
+              if (row.Silences) {
+                for (int32_t c = 0; c < kColumnsOfTrack; ++c) {
+                  NoteColumnCell off = NoteOffCell();
+                  off.Column = static_cast<uint8_t>(first + c);
+                  kept.Cells.push_back(off);
+                }
+              } else {
+                kept.Effects.assign(row.Effects.begin(), row.Effects.end());
+                for (NoteColumnCell cell : row.Cells) {
+                  cell.Column = static_cast<uint8_t>(first + cell.Column);
+                  kept.Cells.push_back(cell);
+                }
+              }
+              own.push_back(std::move(kept));
+            },
+            steps));
+    std::vector<OwnedRow> merged;
+    merged.reserve(rows.size() + own.size());
+    std::merge(std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()),
+               std::make_move_iterator(own.begin()),
+               std::make_move_iterator(own.end()), std::back_inserter(merged),
+               [](const OwnedRow& a, const OwnedRow& b) {
+                 return a.Line != b.Line ? a.Line < b.Line : a.Step < b.Step;
+               });
+    rows = std::move(merged);
+  }
+  for (size_t first = 0; first < rows.size();) {
+    size_t end = first + 1;
+    OwnedRow& joined = rows[first];
+    for (; end < rows.size() && rows[end].Line == joined.Line &&
+           rows[end].Step == joined.Step;
+         ++end) {
+      joined.Cells.insert(joined.Cells.end(), rows[end].Cells.begin(),
+                          rows[end].Cells.end());
+      joined.Effects.insert(joined.Effects.end(), rows[end].Effects.begin(),
+                            rows[end].Effects.end());
+    }
+    sink({joined.Line, joined.Step, joined.Cells, joined.Effects, false});
+    first = end;
+  }
+  return length;
 }
 
 int64_t WalkRowsOfTracks(const ScoreModel& model,

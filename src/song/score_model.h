@@ -102,6 +102,22 @@ int64_t WalkRowsOfTracks(const ScoreModel& model,
 int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
                           const PatternRowSink& sink, int32_t steps = 1);
 
+/// Note columns of a track, as WalkNoteColumnsOf numbers them, that one
+/// track of several walked as one may hold.
+inline constexpr int32_t kColumnsOfTrack = 12;
+/// Tracks that may be walked as one.
+inline constexpr size_t kMostMergedTracks = 256 / kColumnsOfTrack;
+
+/// Hands the rows of `tracks` to `sink` as one track's, as a player of them
+/// all reads them: each row as WalkNoteColumnsOf gives it, the cells of
+/// the i-th track in columns from i × kColumnsOfTrack, rows of one line and
+/// step joined, and a track's muted slot a note-off in each of its columns,
+/// which ends its notes alone; returns the song's length in lines. At most
+/// kMostMergedTracks tracks (std::invalid_argument for more).
+int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
+                                const std::vector<int>& tracks,
+                                const PatternRowSink& sink, int32_t steps = 1);
+
 /// The events of `voice` as a list, with their cells' fields when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
                                     const VoiceModel& voice,

@@ -466,11 +466,22 @@ VoiceNotes PitchedNotes(const ScoreModel& model, const WrittenVoice& voice,
   notes.Staves = voice.Staves;
   notes.Lines = music::UnitAt(written.Grid,
                               model.Plays ? model.Plays->Lines : int64_t{0});
-  if (units.TieNotes) {
-    notes.Notes = ColumnNotes(model, voice.Track, written.Grid);
-    return notes;
+  // A staff of several tracks sounds the notes of them all.
+  std::vector<int> tracks = {voice.Track};
+  tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
+  for (const int track : tracks) {
+    const std::vector<SongNote> own =
+        units.TieNotes ? ColumnNotes(model, track, written.Grid)
+                       : RowNotes(model, track, written.Grid);
+    notes.Notes.insert(notes.Notes.end(), own.begin(), own.end());
   }
-  notes.Notes = RowNotes(model, voice.Track, written.Grid);
+  if (tracks.size() > 1)
+    std::stable_sort(notes.Notes.begin(), notes.Notes.end(),
+                     [](const SongNote& a, const SongNote& b) {
+                       return a.Start != b.Start ? a.Start < b.Start
+                                                 : a.Pitch < b.Pitch;
+                     });
+  if (units.TieNotes) return notes;
   const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
   for (SongNote& note : notes.Notes) {
     const int64_t barEnd =

@@ -102,7 +102,7 @@ std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices);
 /// it: facts the written score carries, not rules to derive them by.
 struct WrittenVoice {
   int Track = 0;               ///< the track it plays
-  std::vector<int> KitTracks;  ///< a kit's further tracks on its staff
+  std::vector<int> KitTracks;  ///< further tracks on its staff
   bool Kit = false;            ///< a drum staff
   /// A kit: the MIDI key the score writes for the hits of each instrument
   /// ("0A"), or of one pitch of a drum machine ("0B:36").
@@ -110,6 +110,9 @@ struct WrittenVoice {
   int OtherKey = 36;    ///< a kit: the key of an instrument named nowhere
   int OctaveShift = 0;  ///< octaves the voice is written above the song
   int Staves = 1;       ///< two for a voice split over two staves
+  /// Semitones the notes are written above their sound; the score's MIDI
+  /// sounds them at their sound all the same, which is what is compared.
+  int Transposition = 0;
 };
 
 /// A readable score as written, beside the song and the user's choices.

@@ -135,10 +135,12 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
         "</work>",
         "<creator type=\"composer\">Zenon</creator>",
         "<part-name>Bass &amp; &lt;Low&gt;</part-name>",
-        // True octaves: C-2 stands on a bass clef an octave down.
-        "<sign>F</sign><line>4</line><clef-octave-change>-1</"
-        "clef-octave-change>",
-        "<step>C</step><octave>2</octave>",
+        // A bass guitar: C-2 is written an octave above its sound, in a
+        // plain bass clef, and the part says so.
+        "<sign>F</sign><line>4</line></clef><transpose><diatonic>0</"
+        "diatonic><chromatic>0</chromatic><octave-change>-1</octave-change>"
+        "</transpose>",
+        "<step>C</step><octave>3</octave>",
         "<per-minute>120</per-minute></metronome></direction-type><sound "
         "tempo=\"120\"/>",
         "<rest measure=\"yes\"/>", "<bar-style>light-heavy</bar-style>"}},

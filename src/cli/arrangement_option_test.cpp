@@ -1,0 +1,138 @@
+// The arrangement file from the command line: the first guess written
+// beside the song and read back, an edited file, and a broken one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli_test_helpers.h"
+
+namespace morvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace test;
+
+// A bass line and a lead, each named for what it plays.
+std::string BandSong() {
+  return SongWithHead({"Tune", "By Zenon", 125, 4, {"bassline", "lead"}, {}},
+                      {FixtureTrack{{{0, {"C-3"}}, {8, {"G-2"}}}},
+                       FixtureTrack{{{0, {"E-5"}}, {4, {"G-5"}}}}});
+}
+
+TEST(ArrangementOption, TheFirstGuessReadBackGivesTheSameScore) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, BandSong());
+  const ProgramRun guess = RunConvert("--readable -o - " + Quoted(song));
+  ASSERT_EQ(0, guess.ExitCode) << guess.Errors;
+  EXPECT_THAT(guess.Out, HasSubstr("midiInstrument = \"electric bass (finger)\""
+                                   " \\transposition c }"));
+  const ProgramRun written = RunConvert("--write-arrangement " + Quoted(song));
+  ASSERT_EQ(0, written.ExitCode) << written.Errors;
+  // Nothing but the arrangement is written.
+  EXPECT_EQ("tune.arrangement.toml tune.xrns", Listing(dir.Path()));
+  const std::string file = ReadFile(dir.Path() / "tune.arrangement.toml");
+  EXPECT_THAT(file, HasSubstr("instrument = \"Bass Guitar\""));
+  EXPECT_THAT(file, HasSubstr("instrument = \"Synth Lead\""));
+  // The file beside the song is read by itself, and so is one named.
+  const ProgramRun beside = RunConvert("--readable -o - " + Quoted(song));
+  ASSERT_EQ(0, beside.ExitCode) << beside.Errors;
+  EXPECT_EQ(guess.Out, beside.Out);
+  fs::rename(dir.Path() / "tune.arrangement.toml", dir.Path() / "mine.toml");
+  const ProgramRun named =
+      RunConvert("--readable --arrangement " +
+                 Quoted(dir.Path() / "mine.toml") + " -o - " + Quoted(song));
+  ASSERT_EQ(0, named.ExitCode) << named.Errors;
+  EXPECT_EQ(guess.Out, named.Out);
+}
+
+TEST(ArrangementOption, AnEditedFileChangesWhatItSays) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, BandSong());
+  WriteFile(dir.Path() / "tune.arrangement.toml",
+            "version = 1\n"
+            "[song]\n"
+            "title = \"Rehearsal\"\n"
+            "[[parts]]\n"
+            "tracks = [2]\n"
+            "name = \"Trumpet 1\"\n"
+            "instrument = \"trumpet\"\n"
+            "[[parts]]\n"
+            "tracks = [1]\n"
+            "name = \"Low\"\n"
+            "octave = 1\n");
+  const ProgramRun run = RunConvert("--readable -o - " + Quoted(song));
+  ASSERT_EQ(0, run.ExitCode) << run.Errors;
+  EXPECT_THAT(run.Out, HasSubstr("  title = \"Rehearsal\"\n"));
+  // The parts in the file's order, the lead renamed and a trumpet.
+  const size_t trumpet = run.Out.find("instrumentName = \"Trumpet 1\"");
+  const size_t low = run.Out.find("instrumentName = \"Low\"");
+  ASSERT_NE(std::string::npos, trumpet) << run.Out;
+  ASSERT_NE(std::string::npos, low) << run.Out;
+  EXPECT_LT(trumpet, low);
+  // In concert pitch, unless a transposed score is asked for.
+  EXPECT_THAT(run.Out, HasSubstr("midiInstrument = \"trumpet\" }"));
+  const ProgramRun transposed =
+      RunConvert("--readable --transposed-score -o - " + Quoted(song));
+  ASSERT_EQ(0, transposed.ExitCode) << transposed.Errors;
+  EXPECT_THAT(transposed.Out,
+              HasSubstr("midiInstrument = \"trumpet\" \\transposition bes }"));
+  // An explicit option still wins over the file.
+  const ProgramRun clef =
+      RunConvert("--readable --clef 1=treble -o - " + Quoted(song));
+  ASSERT_EQ(0, clef.ExitCode) << clef.Errors;
+  EXPECT_THAT(clef.Out, HasSubstr("\\clef \"treble\""));
+}
+
+// Two tracks of one part: one staff plays them both, and sounds as the
+// song does.
+TEST(ArrangementOption, APartOfTwoTracksPlaysThemOnOneStaff) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, BandSong());
+  WriteFile(dir.Path() / "tune.arrangement.toml",
+            "version = 1\n"
+            "[[parts]]\n"
+            "tracks = [1, 2]\n"
+            "name = \"Keys\"\n"
+            "instrument = \"piano\"\n");
+  const ProgramRun run =
+      RunConvert("--readable --verify -o " + Quoted(dir.Path() / "tune.ly") +
+                 " " + Quoted(song));
+  ASSERT_EQ(0, run.ExitCode) << run.Out << run.Errors;
+  EXPECT_THAT(run.Out, HasSubstr("staves: 1 Keys (tracks 1, 2)\n"));
+  EXPECT_THAT(run.Out, HasSubstr("verified: 1 voice match"));
+  const std::string score = ReadFile(dir.Path() / "tune.ly");
+  EXPECT_THAT(score, HasSubstr("instrumentName = \"Keys\""));
+  EXPECT_THAT(score, Not(HasSubstr("StimmeB")));
+}
+
+TEST(ArrangementOption, ABrokenFileIsRefusedWithItsLineAndNothingIsWritten) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, BandSong());
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"version = 1\n[[parts]]\ntracks = [1]\ninstrument = \"kazoo\"\n",
+       "bad.toml:4: parts[1].instrument: \"kazoo\" is no instrument"},
+      {"version = 1\n[[parts]]\ntracks = [1]\noctave = \"high\"\n",
+       "bad.toml:4: parts[1].octave:"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.Path() / "bad.toml", c.text);
+    const ProgramRun run =
+        RunConvert("--readable --arrangement " +
+                   Quoted(dir.Path() / "bad.toml") + " " + Quoted(song));
+    EXPECT_EQ(1, run.ExitCode);
+    EXPECT_THAT(run.Errors, HasSubstr(c.message));
+    EXPECT_EQ("bad.toml tune.xrns", Listing(dir.Path()));
+  }
+}
+
+}  // namespace
+}  // namespace morvel::cli
