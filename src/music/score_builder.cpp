@@ -1205,6 +1205,9 @@ DynamicsPlan OnGrid(const LineGrid& grid, const DynamicsPlan& dynamics) {
   return units;
 }
 
+// The most bars with heads a staff's registers are planned for.
+constexpr size_t kMostPlannedBars = 4096;
+
 // The registers of each staff of pitched part `part` (OctaveShift set) of
 // `score` (its timing in units): one walk of the part's rows, which notes
 // only each bar's outer heads. `clefChanges`: a one-staff part may change
@@ -1218,10 +1221,11 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
   const LineGrid& grid = score.Timing.Grid;
   BarSpan bar = BarOf(score, 0);
   int64_t number = 0;
+  bool tooLong = false;
   WalkNoteColumnsOf(
       model, part.Track,
       [&](const PatternRow& row) {
-        if (row.Silences) return;
+        if (row.Silences || tooLong) return;
         const int64_t line = OnsetAt(grid, row.Line, row.Step);
         while (line >= bar.Start + bar.Lines) {
           bar = BarOf(score, bar.Start + bar.Lines);
@@ -1234,13 +1238,21 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
           const size_t on =
               staves == 2 && cell.Key + 12 < part.SplitKey ? 1 : 0;
           std::vector<BarSteps>& staff = bars[on];
-          if (staff.empty() || staff.back().Start != bar.Start)
+          if (staff.empty() || staff.back().Start != bar.Start) {
+            if (staff.size() == kMostPlannedBars) {
+              tooLong = true;
+              return;
+            }
             staff.push_back({bar.Start, number});
+          }
           AddHead(staff.back(), StepOf(notes[n++].Sound));
         }
       },
       grid.Steps);
   std::vector<std::vector<BarRegister>> registers;
+  // A part longer than any song is played keeps its clef and takes no
+  // brackets: its plan would hold a few dozen bytes for each of its bars.
+  if (tooLong) return std::vector<std::vector<BarRegister>>(staves);
   registers.push_back(
       PlanRegisters(bars[0], part.StartClef, clefChanges && staves == 1));
   if (staves == 2)
