@@ -200,6 +200,22 @@ Converted ConvertAs(const std::string& document, bool readable) {
   return converted;
 }
 
+// A staff's octave brackets are planned from all its bars, up to a length
+// no song is played for: past it the staff keeps its clef and takes none,
+// so that the plan holds nothing for each bar of a generated song.
+TEST(ConvertDocument, AStaffLongerThanAnySongTakesNoOctaveBrackets) {
+  test::PlayedSong song;
+  // A bar of a high melody that leaves the treble staff by far.
+  song.Patterns = {{16, {FixtureTrack{{{0, {"C-8"}}, {4, {"E-8"}}}}}}};
+  for (const int entries : {8, 4200}) {
+    SCOPED_TRACE(entries);
+    song.Sequence.assign(static_cast<size_t>(entries), 0);
+    const Converted converted = ConvertAs(test::MakePlayedSong(song), true);
+    EXPECT_EQ(entries == 8,
+              converted.Score.find("\\ottava #") != std::string::npos);
+  }
+}
+
 // A track the song turns off is silent in a readable score, as the song
 // plays it, unless the user asks to hear it.
 TEST(ConvertDocument, AReadableScoreHearsTracksTurnedOffOnlyWhenAsked) {
