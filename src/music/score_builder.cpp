@@ -611,40 +611,41 @@ void CloseBar(PartBuild& build, Lane& lane, bool ended) {
   HoldClosedBars(build, full);
 }
 
-// The notes of the sounding cells of `cells`, in order, as `part` of
-// `score` writes them.
+// The note of sounding cell `cell` as `part` of `score` writes it.
+Note SpellCell(const Score& score, const Part& part,
+               const NoteColumnCell& cell) {
+  Note note;
+  if (part.Percussion) {
+    note.Drum = &StruckDrum(part.DrumOfInstrument, cell);
+    return note;
+  }
+  const NoteCell& parsed = cell.Note;
+  // A part written a few semitones from its sound is spelled in its
+  // written key, which the score's signature is.
+  const int32_t semitones = TranspositionSemitones(part.Plays.Transposition);
+  if (score.Timing.SpellByKey || semitones != 0) {
+    note.Sound = SpellInKey(cell.Key + semitones, KeyOf(score, part));
+    note.Sound.Octave += part.OctaveShift;
+    return note;
+  }
+  const bool sharps = score.Timing.Sharps;
+  const int32_t step = StepNumber(parsed, sharps);
+  note.Sound.Step = step % 7;
+  // Flats name a black key by the letter above; E# and B# are F and C.
+  note.Sound.Alter = !parsed.Sharp                                ? 0
+                     : sharps                                     ? 1
+                     : (parsed.Letter == 2 || parsed.Letter == 6) ? 0
+                                                                  : -1;
+  note.Sound.Octave = step / 7 + part.OctaveShift;
+  return note;
+}
+
+// The notes of the sounding cells of `cells`, in order.
 std::vector<Note> SpellCells(const Score& score, const Part& part,
                              std::span<const NoteColumnCell> cells) {
   std::vector<Note> notes;
-  const bool sharps = score.Timing.Sharps;
-  for (const NoteColumnCell& cell : cells) {
-    if (!cell.Sounds()) continue;
-    Note note;
-    if (part.Percussion) {
-      note.Drum = &StruckDrum(part.DrumOfInstrument, cell);
-      notes.push_back(note);
-      continue;
-    }
-    const NoteCell& parsed = cell.Note;
-    // A part written a few semitones from its sound is spelled in its
-    // written key, which the score's signature is.
-    const int32_t semitones = TranspositionSemitones(part.Plays.Transposition);
-    if (score.Timing.SpellByKey || semitones != 0) {
-      note.Sound = SpellInKey(cell.Key + semitones, KeyOf(score, part));
-      note.Sound.Octave += part.OctaveShift;
-      notes.push_back(note);
-      continue;
-    }
-    const int32_t step = StepNumber(parsed, sharps);
-    note.Sound.Step = step % 7;
-    // Flats name a black key by the letter above; E# and B# are F and C.
-    note.Sound.Alter = !parsed.Sharp                                ? 0
-                       : sharps                                     ? 1
-                       : (parsed.Letter == 2 || parsed.Letter == 6) ? 0
-                                                                    : -1;
-    note.Sound.Octave = step / 7 + part.OctaveShift;
-    notes.push_back(note);
-  }
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds()) notes.push_back(SpellCell(score, part, cell));
   return notes;
 }
 
@@ -1231,8 +1232,6 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
           bar = BarOf(score, bar.Start + bar.Lines);
           ++number;
         }
-        const std::vector<Note> notes = SpellCells(score, part, row.Cells);
-        size_t n = 0;
         for (const NoteColumnCell& cell : row.Cells) {
           if (!cell.Sounds()) continue;
           const size_t on =
@@ -1245,7 +1244,9 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
             }
             staff.push_back({bar.Start, number});
           }
-          AddHead(staff.back(), StepOf(notes[n++].Sound));
+          // Spelled one by one: a row's vector of notes would cost an
+          // allocation a row on this walk of its own.
+          AddHead(staff.back(), StepOf(SpellCell(score, part, cell).Sound));
         }
       },
       grid.Steps);
