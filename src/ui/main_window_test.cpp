@@ -122,7 +122,7 @@ class WindowHarness {
                 : WindowFolders{Directory().toStdString(),
                                 Directory().toStdString()},
         std::move(dialogs));
-    // The spec's fixed file in the harness's folder, and no run of its own
+    // The fixed score file in the harness's folder, and no run of its own
     // when a test rewrites its song, unless a test asks for them; silently,
     // so that the settings file stays as the test wrote it.
     for (const auto& [name, on] : {std::pair{"BesideSongAction", BesideSong},
