@@ -7,7 +7,6 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "notation/xml_writer.h"
 #include "run/byte_channel.h"
@@ -178,45 +177,8 @@ std::string ContainerXml(std::string_view rootfile) {
   return std::move(text).str();
 }
 
-struct MxlWriter::State {
-  State(std::ostream& out, std::string name)
-      : Name(std::move(name)), Lane(Name) {
-    Worker = std::thread([this, &out] {
-      Failure = WriteArchive(out, Lane);
-      Lane.StopReading(Failure.empty() ? "the container is complete" : Failure);
-    });
-  }
-
-  std::string Name;
-  ByteChannel Lane;
-  std::thread Worker;
-  std::string Failure;  // the worker's, read once it is joined
-};
-
 MxlWriter::MxlWriter(std::ostream& out, std::string name)
-    : state_(std::make_unique<State>(out, std::move(name))) {}
-
-MxlWriter::~MxlWriter() {
-  if (!state_->Worker.joinable()) return;
-  state_->Lane.Abandon();
-  state_->Worker.join();
-}
-
-std::ostream& MxlWriter::Score() { return state_->Lane.Stream(); }
-
-void MxlWriter::Finish() {
-  State& state = *state_;
-  try {
-    state.Lane.EndWriting();
-  } catch (...) {
-    state.Lane.Abandon();
-    state.Worker.join();
-    throw;
-  }
-  state.Worker.join();
-  if (!state.Failure.empty())
-    throw std::runtime_error("cannot write " + state.Name + ": " +
-                             state.Failure);
-}
+    : archive_(out, std::move(name), &WriteArchive,
+               "the container is complete") {}
 
 }  // namespace morvel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/write_behind.h"
+
 namespace morvel {
 
 /// The media type of a compressed MusicXML file: the "mimetype" entry's
@@ -31,24 +33,20 @@ class MxlWriter {
   /// a string stream) and is not to be touched until Finish returns or the
   /// writer is gone: libzip writes it from a thread of its own while the
   /// score comes in. `name` names the target in error texts.
+  /// Gone unfinished, it abandons the container; what reached `out` is
+  /// then no archive, and the caller discards it.
   MxlWriter(std::ostream& out, std::string name);
-  /// Abandons an unfinished container; what reached `out` is then no
-  /// archive, and the caller discards it.
-  ~MxlWriter();
-  MxlWriter(const MxlWriter&) = delete;
-  MxlWriter& operator=(const MxlWriter&) = delete;
 
   /// Where the score's text goes. A write after the container failed throws
   /// std::runtime_error naming the target and the reason.
-  std::ostream& Score();
+  std::ostream& Score() { return archive_.Stream(); }
 
   /// Ends the score and completes the container on `out`; throws
   /// std::runtime_error naming the target and the reason when it fails.
-  void Finish();
+  void Finish() { archive_.Finish(); }
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  WriteBehind archive_;
 };
 
 }  // namespace morvel

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kWriteSize = size_t{1} << 16;
 
 // Writes what comes through `channel` to `out`; why it failed, or empty.
-std::string Pass(ByteChannel& channel, std::ostream& out) {
+std::string Pass(std::ostream& out, ByteChannel& channel) {
   std::vector<char> chunk(kWriteSize);
   for (;;) {
     const std::optional<size_t> count = channel.Read(chunk.data(), kWriteSize);
@@ -34,11 +34,12 @@ std::string Pass(ByteChannel& channel, std::ostream& out) {
 }  // namespace
 
 struct WriteBehind::State {
-  State(std::ostream& out, std::string name)
+  State(std::ostream& out, std::string name, ChannelWork work,
+        std::string_view done)
       : Name(std::move(name)), Lane(Name) {
-    Worker = std::thread([this, &out] {
-      Failure = Pass(Lane, out);
-      Lane.StopReading(Failure.empty() ? "the text is complete" : Failure);
+    Worker = std::thread([this, &out, work = std::move(work), done] {
+      Failure = work(out, Lane);
+      Lane.StopReading(Failure.empty() ? std::string(done) : Failure);
     });
   }
 
@@ -49,7 +50,12 @@ struct WriteBehind::State {
 };
 
 WriteBehind::WriteBehind(std::ostream& out, std::string name)
-    : state_(std::make_unique<State>(out, std::move(name))) {}
+    : WriteBehind(out, std::move(name), &Pass, "the text is complete") {}
+
+WriteBehind::WriteBehind(std::ostream& out, std::string name, ChannelWork work,
+                         std::string_view done)
+    : state_(std::make_unique<State>(out, std::move(name), std::move(work),
+                                     done)) {}
 
 WriteBehind::~WriteBehind() {
   if (!state_->Worker.joinable()) return;
