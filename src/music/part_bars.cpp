@@ -38,7 +38,7 @@ constexpr size_t kOlderHeld = 6;
 // mark takes the others with it.
 void SinkPending(PartBuild& build) {
   Measure& pending = *build.Pending;
-  if (pending.Simile != 0 && !PlainBar(pending)) {
+  if (pending.Simile != 0 && !StaysSimile(pending)) {
     if (pending.Simile > 1)
       for (size_t i = 1;
            i < static_cast<size_t>(pending.Simile) && i <= build.Older.size();

@@ -105,8 +105,9 @@ void FinishPart(PartBuild& build);
 
 // Simile marks (simile_marks.cpp).
 
-/// Whether `measure` can stand as a simile mark.
-bool PlainBar(const Measure& measure);
+/// Whether a simile mark held back may stay one: no bracket was started in
+/// it since it was marked.
+bool StaysSimile(const Measure& measure);
 /// Marks `measure` as a simile mark where it repeats what came before.
 void MarkSimiles(PartBuild& build, Measure& measure);
 

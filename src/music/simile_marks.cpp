@@ -8,19 +8,38 @@ namespace {
 
 // Whether the music of `measure` may be repeated by simile marks: it
 // sounds, and holds no tie over a bar line, bracket, dynamic or change of
-// tempo, which a mark would hide.
-bool PlainMusic(const Measure& measure) {
+// tempo, which a mark would hide. Within a group of bars a tie may cross
+// the group's inner bar lines: `tiedIn` and `tiedOut` let one in at the
+// bar's start or out at its end.
+bool PlainMusic(const Measure& measure, bool tiedIn = false,
+                bool tiedOut = false) {
   if (measure.WholeRest || !measure.Tempos.empty()) return false;
   bool sounds = false;
   for (const VoiceEvents& voice : measure.Voices)
-    for (const Event& event : voice) {
-      if (event.TiedIn || event.TiedOut || event.Ottava || event.Mark ||
-          event.WedgeStarts || event.WedgeEnds)
+    for (size_t e = 0; e < voice.size(); ++e) {
+      const Event& event = voice[e];
+      if ((event.TiedIn && !(tiedIn && e == 0)) ||
+          (event.TiedOut && !(tiedOut && e + 1 == voice.size())) ||
+          event.Ottava || event.Mark || event.WedgeStarts || event.WedgeEnds)
         return false;
       sounds = sounds || !event.Notes.empty();
     }
   return sounds;
 }
+
+// Whether bar `i` of a group of `bars` can stand as (part of) a simile
+// mark: its music may be repeated, and it begins no meter, bears no
+// rehearsal mark and starts no repeat, whose forward sign a player would
+// have to look back across. Ties may cross the group's inner bar lines,
+// never its ends.
+bool PlainGroupBar(const Measure& measure, size_t i, size_t bars) {
+  return !measure.Time && measure.Rehearsal.empty() &&
+         measure.RepeatStart == 0 && !measure.ClefChange &&
+         PlainMusic(measure, i > 0, i + 1 < bars);
+}
+
+// As PlainGroupBar for a bar that stands alone.
+bool PlainBar(const Measure& measure) { return PlainGroupBar(measure, 0, 1); }
 
 // Marks of a group repeat it this often at most before it is written out
 // again: eight bars in all.
@@ -63,10 +82,11 @@ void MarkSimileGroup(PartBuild& build, Measure& measure, int32_t size) {
     starts = starts && at[i]->Simile == 0;
     differs = differs || at[i]->Voices != at[(i + bars / 2) % bars]->Voices;
   }
-  starts = starts && differs && PlainMusic(first);
-  for (size_t i = 1; i < bars; ++i) starts = starts && PlainBar(*at[i]);
+  starts = starts && differs && PlainMusic(first, false, bars > 1);
+  for (size_t i = 1; i < bars; ++i)
+    starts = starts && PlainGroupBar(*at[i], i, bars);
   for (size_t i = 0; i < bars; ++i)
-    if (!PlainBar(*at[bars + i])) return;
+    if (!PlainGroupBar(*at[bars + i], i, bars)) return;
   if (!goesOn && !starts) return;
   if (!goesOn) {
     first.SimileGroup = size;
@@ -83,12 +103,9 @@ constexpr int32_t kMostSimiles = 7;
 
 }  // namespace
 
-// Whether `measure` can stand as a simile mark: its music may be
-// repeated, and it begins no meter, bears no rehearsal mark and starts no
-// repeat, whose forward sign a player would have to look back across.
-bool PlainBar(const Measure& measure) {
-  return !measure.Time && measure.Rehearsal.empty() &&
-         measure.RepeatStart == 0 && !measure.ClefChange && PlainMusic(measure);
+bool StaysSimile(const Measure& measure) {
+  // The ties of a group's bars were weighed when the group was marked.
+  return measure.Simile > 1 ? PlainGroupBar(measure, 1, 3) : PlainBar(measure);
 }
 
 // Marks `measure` as a simile mark of the held measure before it, or as
