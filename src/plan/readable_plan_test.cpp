@@ -9,6 +9,7 @@
 
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
+#include "plan/song_tempo.h"
 #include "run/pipeline.h"
 #include "song/song_data.h"
 #include "support/song_builder.h"

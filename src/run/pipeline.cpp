@@ -14,6 +14,8 @@
 #include "notation/score_file.h"
 #include "notation/score_writer.h"
 #include "plan/kit_staves.h"
+#include "plan/song_meter.h"
+#include "plan/voice_names.h"
 #include "run/chosen_arrangement.h"
 #include "run/measures_ahead.h"
 #include "run/musicxml_container.h"
