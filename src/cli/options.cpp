@@ -507,6 +507,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--chords", options.Readable.Chords,
                "chord symbols above the score (readable, MusicXML)")
       ->group(kReadableGroup);
+  app.add_flag("--fermatas", options.Readable.Fermatas,
+               "a beat's slower tempo as a fermata (readable)")
+      ->group(kReadableGroup);
   std::vector<int> drums, noDrums;
   app.add_option("--drums", drums, "write track N on a drum staff")
       ->type_name("N")

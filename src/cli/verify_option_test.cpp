@@ -135,6 +135,31 @@ TEST(Verify, MuseScoreHearsTheMusicXmlScore) {
   }
 }
 
+// A tempo that slows for one beat over a held note reads as a fermata, and
+// the score still plays the song's tempo exactly.
+TEST(Verify, ATempoHiccupWrittenAsAFermataStillPlaysAsTheSong) {
+  if (LilyPondOrSkip().empty()) GTEST_SKIP() << "LilyPond is not installed";
+  std::string song;
+  for (const fs::path& path : CorpusSongs())
+    if (path.stem() == "fstarred__xrns2xmod__Towards_A_New_Decade")
+      song = Quoted(path);
+  if (song.empty()) GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  TempDir out;
+  const fs::path score = out.Path() / "towards.ly";
+  const ProgramRun run = RunConvert("--readable --fermatas --verify -o " +
+                                    Quoted(score) + " " + song);
+  EXPECT_EQ(0, run.ExitCode) << run.Errors;
+  EXPECT_THAT(run.Out, HasSubstr("voices match LilyPond's MIDI"));
+  const std::string text = ReadFile(score);
+  // Bar 7: a beat at 90 in 120, the return to 120 unmarked.
+  EXPECT_THAT(text, HasSubstr("\\tempo \\markup \\musicglyph "
+                              "\"scripts.ufermata\" 4 = 90"));
+  EXPECT_THAT(text,
+              HasSubstr("\\once \\omit Score.MetronomeMark \\tempo 4 = 120"));
+  // A beat at 120 among bars at 60 is faster, and keeps its marks.
+  EXPECT_THAT(text, HasSubstr("s1*3/4 \\tempo 4 = 120"));
+}
+
 TEST(Verify, MovesAVoiceThatLeavesTheMidiRangeAndSaysSo) {
   const std::string lilypond = LilyPondOrSkip();
   if (lilypond.empty()) GTEST_SKIP() << "LilyPond is not installed";

@@ -26,6 +26,9 @@ struct ReadableRequest {
   bool OffColumns = false;
   /// Chord symbols above the full score's top staff.
   bool Chords = false;
+  /// A tempo that slows for a beat or less and comes back is written as a
+  /// fermata, not as two marks; the MIDI plays it exactly.
+  bool Fermatas = false;
   std::string FileTitle;  ///< the title when the song has none
   /// The arrangement file to read; empty: the one beside the song, if
   /// there is one.

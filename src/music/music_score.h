@@ -101,6 +101,9 @@ struct Tempo {
   /// Beats a minute, exact: a mark may show it rounded, the music plays it.
   double PerMinute = 120;
   bool Shown = true;  ///< a metronome mark; else it only sets playback
+  /// Shown as a fermata over its moment in place of a metronome mark: a
+  /// tempo that slows for a beat or less.
+  bool Fermata = false;
 
   bool operator==(const Tempo&) const = default;
 };

@@ -54,8 +54,15 @@ std::string LilyPondTempo(const music::Tempo& tempo, int32_t scale) {
   const auto shown = std::max<int64_t>(1, std::llround(tempo.PerMinute));
   const auto midi =
       std::max<int64_t>(1, std::llround(QuarterTempo(tempo) * scale));
-  const std::string mark = "\\tempo " + std::to_string(tempo.BeatBase) + " = " +
-                           std::to_string(shown);
+  // A fermata stands in for the mark, and a mark not shown only plays.
+  std::string mark = tempo.Fermata ? "\\once \\set Score.tempoHideNote = ##t "
+                     : tempo.Shown ? ""
+                                   : "\\once \\omit Score.MetronomeMark ";
+  mark += "\\tempo ";
+  if (tempo.Fermata) mark += "\\markup \\musicglyph \"scripts.ufermata\" ";
+  mark += std::to_string(tempo.BeatBase);
+  mark += " = ";
+  mark += std::to_string(shown);
   // The mark plays shown / BeatBase wholes a minute, when that is whole
   // quarters and the MIDI is not stretched.
   if (scale == 1 && shown * 4 == midi * tempo.BeatBase) return mark;

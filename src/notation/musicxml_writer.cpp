@@ -166,6 +166,15 @@ void WriteTempo(Writer& w, const music::Tempo& tempo) {
   }
   w.Xml.Open("direction", {{"placement", "above"}});
   w.Xml.Open("direction-type");
+  if (tempo.Fermata) {
+    // A direction has no fermata of its own: the sign as a character of
+    // the music fonts, where a note's fermata would need a note there.
+    w.Xml.Text("words", "\U0001D110", {{"font-size", "16"}});
+    w.Xml.Close();
+    w.Xml.Empty("sound", {{"tempo", quarters}});
+    w.Xml.Close();
+    return;
+  }
   w.Xml.Open("metronome");
   w.Xml.Text("beat-unit", kNoteTypes[TypeIndex(tempo.BeatBase)]);
   w.Xml.Text("per-minute", std::to_string(std::max<int64_t>(

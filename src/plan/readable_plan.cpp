@@ -11,6 +11,7 @@
 #include "plan/played_repeats.h"
 #include "plan/played_timing.h"
 #include "plan/song_tempo.h"
+#include "plan/tempo_hiccups.h"
 #include "plan/voice_names.h"
 #include "plan/voice_plan.h"
 #include "plan/voice_use.h"
@@ -88,6 +89,9 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (model.Plays)
     PlanPlayedTiming(*model.Plays, model.Index, settings,
                      !request.UserLineValue, score);
+  if (request.Fermatas)
+    MarkTempoHiccups(settings.TimeSignatureDenominator, settings.LineNoteValue,
+                     score);
   std::vector<VoiceUse> uses =
       UsesOf(model, linesPerBar, LevelsKept(song, model, request, arrangement));
   music::PitchClassUse pitched;
