@@ -22,7 +22,8 @@ SongParts ReadSongParts(const std::string& songPath,
   request.Enabled = true;
   request.FirstGuess = false;
   SongParts parts;
-  parts.File = request.ArrangementFile.empty() ? ArrangementPathFor(songPath)
+  parts.BesideSong = ArrangementPathFor(songPath);
+  parts.File = request.ArrangementFile.empty() ? parts.BesideSong
                                                : request.ArrangementFile;
   std::optional<Arrangement> file;
   try {
@@ -50,8 +51,8 @@ SongParts ReadSongParts(const std::string& songPath,
     parts.Rows.push_back(std::move(row));
   }
   parts.FromFile = file.has_value();
-  parts.Kept = std::make_shared<const Arrangement>(
-      file ? std::move(*file) : std::move(planned));
+  parts.Kept = std::make_shared<const Arrangement>(file ? std::move(*file)
+                                                        : std::move(planned));
   return parts;
 }
 
@@ -60,6 +61,11 @@ std::vector<std::string> InstrumentNames() {
   for (const music::Instrument& instrument : music::Instruments())
     names.emplace_back(instrument.Name);
   return names;
+}
+
+bool IsKitName(const std::string& name) {
+  const music::Instrument* instrument = music::FindInstrument(name);
+  return instrument != nullptr && music::IsKit(*instrument);
 }
 
 namespace {
@@ -130,19 +136,28 @@ Arrangement Edited(const SongParts& shown, const std::vector<PartRow>& edited) {
 
 }  // namespace
 
-void KeepSongParts(const SongParts& shown, const std::vector<PartRow>& edited,
-                   const std::string& path, const std::string& songPath) {
+SongParts KeepSongParts(const SongParts& shown,
+                        const std::vector<PartRow>& edited,
+                        const std::string& path, const std::string& songPath) {
   if (!shown.Kept || edited.size() != shown.Rows.size())
-    throw std::invalid_argument(
-        "the parts to keep are not the " + std::to_string(shown.Rows.size()) +
-        " parts shown");
+    throw std::invalid_argument("the parts to keep are not the " +
+                                std::to_string(shown.Rows.size()) +
+                                " parts shown");
   for (size_t row = 0; row < edited.size(); ++row)
     if (edited[row].Tracks != shown.Rows[row].Tracks)
       throw std::invalid_argument("part " + std::to_string(row + 1) +
                                   " plays other tracks than shown");
+  auto kept = std::make_shared<const Arrangement>(Edited(shown, edited));
   AtomicFile file(path, songPath, LinkPolicy::WriteThrough);
-  file.Stream() << WriteArrangement(Edited(shown, edited));
+  file.Stream() << WriteArrangement(*kept);
   file.Commit();
+  SongParts parts;
+  parts.Rows = edited;
+  parts.File = path;
+  parts.BesideSong = shown.BesideSong;
+  parts.FromFile = true;
+  parts.Kept = std::move(kept);
+  return parts;
 }
 
 }  // namespace morvel

@@ -34,7 +34,8 @@ struct SongParts {
   /// The arrangement file they were read from, or would be: the one
   /// readable.ArrangementFile names, else the one beside the song.
   std::string File;
-  bool FromFile = false;  ///< read from File, else the first guess
+  std::string BesideSong;  ///< the song's own arrangement file
+  bool FromFile = false;   ///< read from File, else the first guess
   /// Why there are no rows: the file's error ("FILE:LINE: KEY: PROBLEM")
   /// when BrokenFile, else why the song gives no score.
   std::string Problem;
@@ -56,14 +57,20 @@ SongParts ReadSongParts(const std::string& songPath,
 /// The names of every instrument a part may play, in the table's order.
 std::vector<std::string> InstrumentNames();
 
+/// Whether a part played on the instrument named `name` is a drum kit,
+/// which moves by no octave.
+bool IsKitName(const std::string& name);
+
 /// Writes `edited` (the rows of `shown`, in its order, some of their
 /// fields changed) to the arrangement file at `path` atomically, beside
 /// what `shown` kept: a changed field is set (an empty name gives the
 /// converter's own back), an unchanged one stays as it was, and every other
 /// choice stays. A part the file did not list is added where the score has
-/// it. Throws std::runtime_error naming `path` when it cannot be written,
+/// it. Returns the parts as now kept there, for the next edit. Throws
+/// std::runtime_error naming `path` when it cannot be written, and
 /// std::invalid_argument when `edited` does not match `shown`'s rows.
-void KeepSongParts(const SongParts& shown, const std::vector<PartRow>& edited,
-                   const std::string& path, const std::string& songPath);
+SongParts KeepSongParts(const SongParts& shown,
+                        const std::vector<PartRow>& edited,
+                        const std::string& path, const std::string& songPath);
 
 }  // namespace morvel

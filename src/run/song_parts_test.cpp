@@ -131,7 +131,9 @@ TEST(SongParts, APartAddedToTheFileKeepsTheUnlistedBeforeItInPlace) {
   EXPECT_EQ(edited, kept.Rows);
   // Emptied, the name is the converter's own again.
   edited[2].Name.clear();
-  KeepSongParts(kept, edited, band.file, band.song);
+  const SongParts again = KeepSongParts(kept, edited, band.file, band.song);
+  EXPECT_EQ(edited, again.Rows);
+  EXPECT_TRUE(again.FromFile);
   EXPECT_EQ(shown.Rows, band.Read().Rows);
 }
 
@@ -163,11 +165,14 @@ TEST(SongParts, AFolderThatCannotBeWrittenIsNamed) {
   }
 }
 
-TEST(SongParts, EveryInstrumentIsOffered) {
+TEST(SongParts, EveryInstrumentIsOfferedAndTheKitsKnown) {
   const std::vector<std::string> names = InstrumentNames();
-  for (const char* name : {"Piano", "Bass Guitar", "Trumpet in B\u266D", "Drum Kit"})
-    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name))
-        << name;
+  for (const char* name :
+       {"Piano", "Bass Guitar", "Trumpet in B\u266D", "Drum Kit"})
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << name;
+  EXPECT_TRUE(IsKitName("Drum Kit"));
+  EXPECT_FALSE(IsKitName("Piano"));
+  EXPECT_FALSE(IsKitName(""));
 }
 
 }  // namespace
