@@ -742,7 +742,15 @@ void MainWindow::PlaceParts() {
   partsPanel_->setVisible(shown);
   const QSize size(formSize_.width(),
                    formSize_.height() + (shown ? kPartsHeight + kMargin : 0));
-  if (size != this->size()) setFixedSize(size);
+  if (size == this->size()) return;
+  setFixedSize(size);
+  // Grown downwards, the window keeps its place unless it would leave the
+  // screen.
+  if (const QScreen* desktop = screen()) {
+    const QRect room = desktop->availableGeometry();
+    if (geometry().bottom() > room.bottom())
+      move(x(), std::max(room.top(), room.bottom() - frameGeometry().height()));
+  }
 }
 
 void MainWindow::ShowScoreToggled(bool checked) {

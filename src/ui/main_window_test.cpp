@@ -1345,6 +1345,15 @@ void MainWindowTest::partsTableKeepsEditsInTheSongsArrangementFile() {
   QVERIFY(PartInstrument(harness, 1)->findText(kTrumpet) >= 0);
   QVERIFY2(PartsNote(harness).contains("first guess"),
            qPrintable(PartsNote(harness)));
+  // A wheel turned over a row scrolls; it edits no part.
+  for (const int column : {2, 3}) {
+    QWidget* control = table->cellWidget(0, column);
+    QWheelEvent wheel(QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(control, &wheel);
+  }
+  QCOMPARE(PartInstrument(harness, 0)->currentText(), QStringLiteral("Piano"));
   QVERIFY(!QFile::exists(file));
 
   // Each edit is kept at once, beside the guess of the other part.

@@ -1,11 +1,13 @@
 #include "ui/parts_panel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -150,6 +152,8 @@ void PartsPanel::AddRow(int row, const PartRow& part) {
     instrument->addItem(ToQString(part.Instrument));
   instrument->setCurrentText(ToQString(part.Instrument));
   instrument->setMaxVisibleItems(20);
+  instrument->setFocusPolicy(Qt::StrongFocus);
+  instrument->installEventFilter(this);
   table_->setCellWidget(row, kInstrument, instrument);
 
   auto* octave = new QSpinBox;
@@ -157,6 +161,8 @@ void PartsPanel::AddRow(int row, const PartRow& part) {
   octave->setRange(-3, 3);
   octave->setValue(part.Octave);
   octave->setEnabled(!part.Drums);
+  octave->setFocusPolicy(Qt::StrongFocus);
+  octave->installEventFilter(this);
   table_->setCellWidget(row, kOctave, octave);
 
   connect(instrument, &QComboBox::currentIndexChanged, this,
@@ -165,6 +171,15 @@ void PartsPanel::AddRow(int row, const PartRow& part) {
             Keep();
           });
   connect(octave, &QSpinBox::valueChanged, this, [this] { Keep(); });
+}
+
+bool PartsPanel::eventFilter(QObject* watched, QEvent* event) {
+  const auto* control = qobject_cast<QWidget*>(watched);
+  if (event->type() != QEvent::Wheel || control == nullptr ||
+      control->hasFocus())
+    return QGroupBox::eventFilter(watched, event);
+  QCoreApplication::sendEvent(table_->verticalScrollBar(), event);
+  return true;
 }
 
 std::vector<PartRow> PartsPanel::EditedRows() const {

@@ -41,6 +41,11 @@ class PartsPanel : public QGroupBox {
   /// the edits.
   std::string ArrangementFile() const { return session_; }
 
+ protected:
+  /// A wheel turned over a row's instrument or octave scrolls the table
+  /// unless that control has the focus: scrolling never edits a part.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct Reading {
     std::string Song;
