@@ -3,6 +3,10 @@
 //   morvel-screenshot --tracks <song.xrns> <file.png>
 //                                            the window with the song chosen:
 //                                            its track names in the list
+//   morvel-screenshot --parts <song.xrns> <file.png>
+//                                            the window with the readable
+//                                            score ticked and the song
+//                                            chosen: its parts table
 //   morvel-screenshot --first-page <song.xrns> <file.png>
 //                                            the score preview with the first
 //                                            page while all pages engrave
@@ -82,6 +86,17 @@ int SaveTracks(const std::string& directory, const char* song,
   morvel::MainWindow window(directory, ToolDialogs(song));
   window.show();
   ChooseSong(window);
+  return Save(window, fileName) ? 0 : 1;
+}
+
+// The parts table is read, never written: no part is edited.
+int SaveParts(const std::string& directory, const char* song,
+              const char* fileName) {
+  morvel::MainWindow window(directory, ToolDialogs(song));
+  window.show();
+  window.findChild<QAction*>(QStringLiteral("ReadableScoreAction"))->trigger();
+  ChooseSong(window);
+  RunEventsFor(100);
   return Save(window, fileName) ? 0 : 1;
 }
 
@@ -180,11 +195,12 @@ void PrintUsage(std::FILE* to, const char* program) {
   std::fprintf(to,
                "usage: %s <file.png>\n"
                "       %s --tracks <song.xrns> <file.png>\n"
+               "       %s --parts <song.xrns> <file.png>\n"
                "       %s --first-page <song.xrns> <file.png>\n"
                "       %s --preview <song.xrns> <file.png>\n"
                "       %s --result <song.xrns> <file.png>\n"
                "       %s --menu <FileMenu|OptionsMenu|HelpMenu> <file.png>\n",
-               program, program, program, program, program, program);
+               program, program, program, program, program, program, program);
 }
 
 // Whether the command line is one of the usages: an option is never taken
@@ -193,8 +209,8 @@ bool IsUsage(int argc, char* argv[]) {
   if (argc == 2) return argv[1][0] != '-';
   if (argc != 4) return false;
   const std::string_view mode = argv[1];
-  return (mode == "--tracks" || mode == "--first-page" || mode == "--preview" ||
-          mode == "--result" || mode == "--menu") &&
+  return (mode == "--tracks" || mode == "--parts" || mode == "--first-page" ||
+          mode == "--preview" || mode == "--result" || mode == "--menu") &&
          argv[3][0] != '-';
 }
 
@@ -228,6 +244,7 @@ int main(int argc, char* argv[]) {
   const std::string path =
       (directory.path() + QLatin1Char('/')).toUtf8().toStdString();
   if (mode == "--tracks") return SaveTracks(path, argv[2], argv[3]);
+  if (mode == "--parts") return SaveParts(path, argv[2], argv[3]);
   if (mode == "--first-page") return SaveFirstPage(path, argv[2], argv[3]);
   if (mode == "--preview") return SavePreview(path, argv[2], argv[3]);
   if (mode == "--result") return SaveResult(path, argv[2], argv[3]);

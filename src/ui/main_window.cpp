@@ -147,6 +147,7 @@ MainWindow::MainWindow(WindowFolders folders, WindowDialogs dialogs,
                   ui_->RadioButton8};
   ShapeWindow();
   AddMenuBar();
+  partsPanel_ = new PartsPanel(folders.Work, this);
   ConnectHandlers();
   FormCreate(std::move(folders.Work));
   setAcceptDrops(true);
@@ -293,8 +294,14 @@ void MainWindow::Button1Click() {
   // Qt cannot carry an exception through its event loop; the run's
   // unexpected errors end here, leaving the window as the run left it.
   try {
+    ReadableRequest readable = ReadableChoices(readableAction_->isChecked());
+    if (readable.Enabled) {
+      // A song saved or an arrangement file mended since shows anew.
+      FollowParts();
+      readable.ArrangementFile = partsPanel_->ArrangementFile();
+    }
     RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
-                  ReadableChoices(), musicXmlAction_->isChecked(),
+                  readable, musicXmlAction_->isChecked(),
                   partsAction_->isEnabled() && partsAction_->isChecked(),
                   {ToBytes(ScorePath()), true});
   } catch (const std::exception& error) {
@@ -562,6 +569,7 @@ void MainWindow::AddMenuBar() {
   const QSize grown(width(), this->height() + height);
   menuBar_->setGeometry(0, 0, grown.width(), height);
   setFixedSize(grown);
+  formSize_ = grown;
   if (const QScreen* desktop = screen())
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     desktop->availableGeometry()));
@@ -643,7 +651,8 @@ void MainWindow::FitFormToText() {
     const bool captioned = qobject_cast<QLabel*>(control) != nullptr ||
                            qobject_cast<QCheckBox*>(control) != nullptr ||
                            qobject_cast<QRadioButton*>(control) != nullptr;
-    if (!captioned || control->isWindow() || control->window() != this)
+    if (!captioned || control->isWindow() || control->window() != this ||
+        partsPanel_->isAncestorOf(control))
       continue;
     const int width = std::max(control->width(), control->sizeHint().width());
     const int height =
@@ -661,25 +670,28 @@ void MainWindow::FitFormToText() {
     return size;
   };
   for (QGroupBox* box : findChildren<QGroupBox*>()) {
+    if (box == partsPanel_) continue;  // laid out by itself
     const QSize wanted = around(box->size(), box->childrenRect());
     if (wanted != box->size()) box->resize(wanted);
   }
   QRect all;
   for (QWidget* child :
        findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (child != menuBar_ && !child->isWindow()) all |= child->geometry();
-  const QSize grown = around(size(), all);
-  if (grown == size()) return;
+    if (child != menuBar_ && child != partsPanel_ && !child->isWindow())
+      all |= child->geometry();
+  const QSize grown = around(formSize_, all);
+  if (grown == formSize_) return PlaceParts();
+  formSize_ = grown;
   menuBar_->resize(grown.width(), menuBar_->height());
-  setFixedSize(grown);
+  PlaceParts();
   if (const QScreen* desktop = screen())
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     desktop->availableGeometry()));
 }
 
-ReadableRequest MainWindow::ReadableChoices() const {
+ReadableRequest MainWindow::ReadableChoices(bool enabled) const {
   ReadableRequest request;
-  request.Enabled = readableAction_->isChecked();
+  request.Enabled = enabled;
   if (!request.Enabled) return request;
   const ConversionSettings defaults;
   request.UserMeter = ui_->ComboBox1->currentText().toInt() !=
@@ -708,6 +720,37 @@ void MainWindow::ReadableScoreToggled(bool checked) {
   // Parts are a readable score's; the item keeps its tick for when the
   // readable score is chosen again.
   partsAction_->setEnabled(checked);
+  PlaceParts();
+  FollowParts();
+}
+
+void MainWindow::FollowParts() {
+  if (!readableAction_->isChecked()) return;
+  ConversionSettings settings = state_.Settings;
+  CollectSettings(settings);
+  partsPanel_->Follow(settings.SongFilePath, settings, state_.Tracks,
+                      ReadableChoices(true));
+}
+
+void MainWindow::PlaceParts() {
+  // Tall enough for a handful of parts, the rest a scroll away.
+  constexpr int kPartsHeight = 196;
+  constexpr int kMargin = 8;
+  const bool shown = readableAction_->isChecked();
+  partsPanel_->setGeometry(kMargin, formSize_.height(),
+                           formSize_.width() - 2 * kMargin, kPartsHeight);
+  partsPanel_->setVisible(shown);
+  const QSize size(formSize_.width(),
+                   formSize_.height() + (shown ? kPartsHeight + kMargin : 0));
+  if (size == this->size()) return;
+  setFixedSize(size);
+  // Grown downwards, the window keeps its place unless it would leave the
+  // screen.
+  if (const QScreen* desktop = screen()) {
+    const QRect room = desktop->availableGeometry();
+    if (geometry().bottom() > room.bottom())
+      move(x(), std::max(room.top(), room.bottom() - frameGeometry().height()));
+  }
 }
 
 void MainWindow::ShowScoreToggled(bool checked) {
@@ -787,6 +830,7 @@ void MainWindow::ShowSongFile() {
   ui_->Button1->setEnabled(true);
   ShowTrackNames();
   WatchSong();
+  FollowParts();
 }
 
 void MainWindow::ShowTrackNames() {

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "run/conversion_run.h"
 #include "ui/menu_choices.h"
+#include "ui/parts_panel.h"
 #include "ui/result_box.h"
 #include "ui/score_preview.h"
 #include "ui/window_folders.h"
@@ -152,9 +153,16 @@ class MainWindow : public QWidget, public RunObserver {
   void WatchSong();
   /// What the last run wrote, for its final message.
   RunResult WrittenFiles() const;
-  /// What the "Readable score" item asks of the run; a control moved from
-  /// its starting value counts as the user's own choice.
-  ReadableRequest ReadableChoices() const;
+  /// What a readable score (`enabled`), or the default one, asks of the
+  /// run; a control moved from its starting value counts as the user's own
+  /// choice.
+  ReadableRequest ReadableChoices(bool enabled) const;
+  /// With the readable score asked for, the parts table shows the chosen
+  /// song's parts as the choices now make them.
+  void FollowParts();
+  /// The parts table below the form, shown with the readable score; the
+  /// window grows by it.
+  void PlaceParts();
   void FormCreate(std::string applicationDirectory);
   void FormClose();
   void InitialiseControls();
@@ -191,6 +199,8 @@ class MainWindow : public QWidget, public RunObserver {
   QMenu* recentMenu_ = nullptr;
   std::vector<PartFile> parts_;      ///< the last run's, for the preview
   ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
+  PartsPanel* partsPanel_ = nullptr;
+  QSize formSize_;  ///< the form's, with the menu above it
   MenuChoices menu_;
   std::string settingsDirectory_;
   QString problem_;                      ///< the reason for the next message

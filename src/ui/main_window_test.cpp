@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyleOptionViewItem>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -32,6 +33,7 @@
 
 #include "core/engraving.h"
 #include "support/song_builder.h"
+#include "ui/parts_panel.h"
 #include "ui/result_box.h"
 #include "ui/score_preview.h"
 #include "ui/track_name_delegate.h"
@@ -418,6 +420,9 @@ class MainWindowTest : public QObject {
   void readableItemIsRememberedOnlyOnceTouched_data();
   void readableItemIsRememberedOnlyOnceTouched();
   void readableItemWritesAReadableScore();
+  void partsTableKeepsEditsInTheSongsArrangementFile();
+  void partsTableShowsABrokenFileAndLeavesIt();
+  void partsTableKeepsEditsForTheSessionWhereTheSongsFolderCannot();
   void showScoreItemIsRememberedOnlyOnceTouched_data();
   void showScoreItemIsRememberedOnlyOnceTouched();
   void musicXmlItemWritesTheScoreBesideTheLilyPondOne();
@@ -564,9 +569,11 @@ void MainWindowTest::windowIsFixedCentredAndTitled() {
   const QSize size = window.size();
   QVERIFY(size.width() >= 573);
   QCOMPARE(size.height(), 348 + harness.MenuHeight());
+  // The parts table shows with the readable score alone.
+  QVERIFY(harness.Control<QGroupBox>("PartsBox")->isHidden());
   for (QWidget* child :
        window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (!child->isWindow())
+    if (!child->isWindow() && !child->isHidden())
       QVERIFY2(window.rect().contains(child->geometry()),
                qPrintable(child->objectName()));
   QVERIFY(harness.MenuHeight() > 0);
@@ -615,7 +622,9 @@ void MainWindowTest::tabOrderFollowsTheForm() {
   QWidget* start = harness.Control<QWidget>("Button1");
   QWidget* widget = start;
   do {
-    if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+    // The parts table, hidden without the readable score, takes no focus.
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
+      order << widget->objectName();
     widget = widget->nextInFocusChain();
   } while (widget != start);
   QCOMPARE(order, QStringList({"Button1",      "RadioButton1", "RadioButton2",
@@ -1288,6 +1297,183 @@ void MainWindowTest::readableItemWritesAReadableScore() {
                            "  title = ", "instrumentName = ", "\\bar \"|.\""})
     QVERIFY2(score.contains(text), text);
   QVERIFY(!score.contains("\\relative"));
+}
+
+QTableWidget* PartsTable(WindowHarness& harness) {
+  return harness.Control<QTableWidget>("PartsTable");
+}
+
+QComboBox* PartInstrument(WindowHarness& harness, int row) {
+  return qobject_cast<QComboBox*>(PartsTable(harness)->cellWidget(row, 2));
+}
+
+QString PartsNote(WindowHarness& harness) {
+  return harness.Control<QLabel>("PartsNote")->text();
+}
+
+const QString kTrumpet = QStringLiteral("Trumpet in B\u266D");
+
+void MainWindowTest::partsTableKeepsEditsInTheSongsArrangementFile() {
+  if (!CorpusPresent()) QSKIP("corpus folder " MORVEL_CORPUS_DIR " is absent");
+  WindowHarness harness;
+  harness.Open();
+  // The corpus song read in place through a link, so that its arrangement
+  // file goes beside the link, never into the corpus.
+  const QString song = harness.Directory() + "test.xrns";
+  QVERIFY(QFile::link(kCorpusSong, song));
+  const QString file = harness.Directory() + "test.arrangement.toml";
+  const QString scoreFile = harness.Directory() + "morvel_converted_song.ly";
+  harness.ChooseSong(song);
+  harness.Click("Button1");
+  const QByteArray defaultScore = ReadFile(scoreFile);
+  const QSize formSize = harness.Window().size();
+  auto* box = harness.Control<QGroupBox>("PartsBox");
+  QVERIFY(box->isHidden());
+
+  // Shown with the readable score, below the form, the window grown by it.
+  harness.ReadableItem()->trigger();
+  QVERIFY(box->isVisible());
+  QCOMPARE(harness.Window().width(), formSize.width());
+  QVERIFY(harness.Window().height() > formSize.height() + box->height());
+  QVERIFY(box->y() >= formSize.height());
+  QVERIFY(harness.Window().rect().contains(box->geometry()));
+  QTableWidget* table = PartsTable(harness);
+  QCOMPARE(table->rowCount(), 2);
+  QCOMPARE(table->item(1, 0)->text(), QStringLiteral("2"));
+  QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Piano 2"));
+  QCOMPARE(PartInstrument(harness, 1)->currentText(), QStringLiteral("Piano"));
+  QVERIFY(PartInstrument(harness, 1)->findText(kTrumpet) >= 0);
+  QVERIFY2(PartsNote(harness).contains("first guess"),
+           qPrintable(PartsNote(harness)));
+  // A wheel turned over a row scrolls; it edits no part.
+  for (const int column : {2, 3}) {
+    QWidget* control = table->cellWidget(0, column);
+    QWheelEvent wheel(QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(control, &wheel);
+  }
+  QCOMPARE(PartInstrument(harness, 0)->currentText(), QStringLiteral("Piano"));
+  QVERIFY(!QFile::exists(file));
+
+  // Each edit is kept at once, beside the guess of the other part.
+  table->item(1, 1)->setText(QStringLiteral("Lead"));
+  PartInstrument(harness, 1)->setCurrentText(kTrumpet);
+  const QByteArray kept = ReadFile(file);
+  for (const QByteArray& text : {QByteArray("version = 1\n"),
+                                 QByteArray("tracks = [2]\nname = \"Lead\"\n"),
+                                 "instrument = \"" + kTrumpet.toUtf8() + "\"\n",
+                                 QByteArray("name = \"Piano 1\"\n")})
+    QVERIFY2(kept.contains(text), kept.constData());
+
+  // The readable score carries the edits.
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  const QByteArray readable = ReadFile(scoreFile);
+  QVERIFY2(readable.contains("instrumentName = \"Lead\""),
+           readable.constData());
+  QVERIFY(readable.contains("midiInstrument = \"trumpet\""));
+  QVERIFY(readable.contains("instrumentName = \"Piano 1\""));
+
+  // The default score knows nothing of them, and the form is as it was.
+  harness.ReadableItem()->trigger();
+  QVERIFY(box->isHidden());
+  QCOMPARE(harness.Window().size(), formSize);
+  harness.Click("Button1");
+  QCOMPARE(ReadFile(scoreFile), defaultScore);
+
+  // Another window finds them in the song's arrangement file.
+  WindowHarness again;
+  again.Open();
+  again.ReadableItem()->trigger();
+  again.ChooseSong(song);
+  QCOMPARE(PartsTable(again)->item(1, 1)->text(), QStringLiteral("Lead"));
+  QCOMPARE(PartInstrument(again, 1)->currentText(), kTrumpet);
+  QVERIFY2(PartsNote(again).contains("test.arrangement.toml beside the song"),
+           qPrintable(PartsNote(again)));
+}
+
+void MainWindowTest::partsTableShowsABrokenFileAndLeavesIt() {
+  WindowHarness harness;
+  harness.Open();
+  harness.ReadableItem()->trigger();
+  const QString song = harness.Directory() + "song.xrns";
+  WriteSmallSong(song);
+  const QString file = harness.Directory() + "song.arrangement.toml";
+  const QByteArray broken =
+      "version = 1\n[[parts]]\ntracks = [1]\noctave = \"high\"\n";
+  test::WriteFile(file.toStdString(), broken.toStdString());
+  harness.ChooseSong(song);
+  QCOMPARE(PartsTable(harness)->rowCount(), 0);
+  QVERIFY(!PartsTable(harness)->isEnabled());
+  const QString error = file + ":4: parts[1].octave";
+  QVERIFY2(PartsNote(harness).contains(error), qPrintable(PartsNote(harness)));
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 1);
+  QVERIFY2(harness.Messages[0].Text.contains(error),
+           qPrintable(harness.Messages[0].Text));
+  QCOMPARE(ReadFile(file), broken);
+  QVERIFY(!QFile::exists(harness.Directory() + "morvel_converted_song.ly"));
+
+  // Mended, it is read again at the next Start, and followed.
+  test::WriteFile(file.toStdString(),
+                  "version = 1\n[[parts]]\ntracks = [1]\nname = \"Mended\"\n");
+  harness.Click("Button1");
+  QCOMPARE(harness.Messages.size(), 2);
+  QCOMPARE(PartsTable(harness)->rowCount(), 1);
+  QCOMPARE(PartsTable(harness)->item(0, 1)->text(), QStringLiteral("Mended"));
+  QVERIFY(ReadFile(harness.Directory() + "morvel_converted_song.ly")
+              .contains("instrumentName = \"Mended\""));
+}
+
+void MainWindowTest::
+    partsTableKeepsEditsForTheSessionWhereTheSongsFolderCannot() {
+  struct Case {
+    const char* name;
+    bool readOnlyFolder;  ///< else a link that leads into a folder gone
+  };
+  for (const Case c : {Case{"link into a folder gone", false},
+                       Case{"read-only folder", true}}) {
+    // Permissions hold nobody back who runs as root.
+    if (c.readOnlyFolder && ::geteuid() == 0) continue;
+    WindowHarness harness;
+    harness.Open();
+    harness.ReadableItem()->trigger();
+    const QString folder = harness.Directory() + "songs";
+    QVERIFY(QDir().mkpath(folder));
+    const QString song = folder + "/song.xrns";
+    WriteSmallSong(song);
+    if (c.readOnlyFolder)
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    else
+      QVERIFY(QFile::link(harness.Directory() + "gone/song.arrangement.toml",
+                          folder + "/song.arrangement.toml"));
+    harness.ChooseSong(song);
+    QCOMPARE(PartsTable(harness)->rowCount(), 1);
+    PartsTable(harness)->item(0, 1)->setText(QStringLiteral("Kept"));
+    QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString session =
+        harness.Directory() + QLatin1String(kSessionArrangementName);
+    QVERIFY2(QFile::exists(session), c.name);
+    QVERIFY2(PartsNote(harness).contains("for this session only"),
+             qPrintable(PartsNote(harness)));
+    QVERIFY2(PartsNote(harness).contains("song.arrangement.toml"),
+             qPrintable(PartsNote(harness)));
+    harness.Click("Button1");
+    QCOMPARE(harness.Messages.size(), 1);
+    QVERIFY2(ReadFile(harness.Directory() + "morvel_converted_song.ly")
+                 .contains("instrumentName = \"Kept\""),
+             c.name);
+
+    // Another song drops them; so does closing the window.
+    const QString other = harness.Directory() + "other.xrns";
+    WriteSmallSong(other);
+    harness.ChooseSong(other);
+    QVERIFY2(!QFile::exists(session), c.name);
+    harness.ChooseSong(song);
+    QVERIFY(PartsTable(harness)->item(0, 1)->text() != QStringLiteral("Kept"));
+  }
 }
 
 void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched_data() {
