@@ -141,6 +141,9 @@ std::optional<std::string> FindPlayer(const CliOptions& options,
                                       const FormatRow& format,
                                       std::ostream& errors) {
   if (!options.Render && !options.Verify) return std::string();
+  // A file that is MIDI already is read as it is.
+  if (options.Verify && format.Player == ScorePlayer::Itself)
+    return std::string();
   // Options refuse --render for a format LilyPond does not engrave.
   const PlayerRow& player =
       PlayerOf(options.Verify ? format.Player : ScorePlayer::LilyPond);
@@ -227,10 +230,9 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
       !options.OutputFile.empty() &&
       KindOfTarget(options.OutputFile) == TargetKind::StandardOutput;
   // As gzip does: a ZIP archive on a terminal is noise, and may upset it.
-  if (toStandardOut && format.Container && streams.OutIsTerminal) {
-    streams.Errors << "morvel-convert: -o - would write the compressed "
-                   << format.Title
-                   << " container (binary) to the terminal; redirect "
+  if (toStandardOut && !format.Binary.empty() && streams.OutIsTerminal) {
+    streams.Errors << "morvel-convert: -o - would write " << format.Binary
+                   << " (binary) to the terminal; redirect "
                       "standard output, or name the file with -o SONG"
                    << format.Ending << "\n";
     return 2;

@@ -253,8 +253,10 @@ std::string FormatProblem(const CliOptions& options, const FormatRow& format) {
     return "--parts writes LilyPond parts; " + std::string(format.NoParts);
   if (options.Render && !format.Engraved)
     return "--render engraves LilyPond scores; " +
-           (format.Player == ScorePlayer::None
-                ? "it does not engrave " + title
+           (format.Player == ScorePlayer::None ? "it does not engrave " + title
+            : format.Player == ScorePlayer::Itself
+                ? title + " is no score to engrave; with " + title +
+                      " use --verify, which holds the file to the song"
                 : "with " + title +
                       " use --verify, which plays the score through " +
                       std::string(PlayerOf(format.Player).Title));
@@ -289,10 +291,15 @@ std::string ModeProblem(const CliOptions& options) {
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render, --verify and --parts belong to the direct"
              " form";
-    if (options.Format == ScoreFormat::Mxl)
-      return "--workdir writes what the window writes: the LilyPond score,"
-             " with --format musicxml MusicXML beside it; mxl belongs to the"
-             " direct form";
+    if (options.Format == ScoreFormat::Mxl ||
+        options.Format == ScoreFormat::Midi) {
+      std::string problem =
+          "--workdir writes what the window writes: the LilyPond score,"
+          " with --format musicxml MusicXML beside it; ";
+      problem += FormatOf(options.Format).Name;
+      problem += " belongs to the direct form";
+      return problem;
+    }
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -544,6 +551,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       options.Readable.Enabled = true;
     }
     ApplyFormat(options, format, formats);
+    // A format written from the song as it plays takes a readable plan's
+    // parts, and the options that shape them.
+    if (FormatOf(options.Format, formats).Play != nullptr)
+      options.Readable.Enabled = true;
     if (!timeout.empty())
       options.Timeout = std::chrono::seconds(std::stoul(timeout));
     if (std::string problem = EmptyNameProblem(app, options); !problem.empty())

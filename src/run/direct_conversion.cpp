@@ -41,6 +41,8 @@ SongConversion ConvertSong(const std::string& songPath,
   withoutPaths.SongFilePath = songPath;
   withoutPaths.ApplicationDirectory.clear();
   ReadableRequest request = readable;
+  // The song as it plays takes the parts of a readable plan.
+  if (FormatOf(format).Play != nullptr) request.Enabled = true;
   if (request.FileTitle.empty())
     request.FileTitle = std::filesystem::path(songPath).stem().string();
   OpenedRun opened = OpenRun(withoutPaths, tracks, request);

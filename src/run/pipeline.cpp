@@ -168,6 +168,9 @@ ConversionStatistics WriteChosenScore(const ScoreModel& model,
                                       const ScoreDate& date, std::ostream& out,
                                       const std::string& outName,
                                       std::vector<std::string>& notes) {
+  const FormatRow& format = FormatOf(choices.Format);
+  if (format.Play != nullptr)
+    return format.Play(model, plan, settings, out, outName, notes);
   return ModelRendered(choices)
              ? WriteModelScore(model, choices, settings, plan, out, outName,
                                notes)
