@@ -35,13 +35,15 @@ void LetKeysGo(std::vector<MidiNoteSpan>& notes) {
               return std::tie(a.Key, a.Start, b.End) <
                      std::tie(b.Key, b.Start, a.End);
             });
-  for (size_t i = 1; i < notes.size(); ++i) {
-    MidiNoteSpan& before = notes[i - 1];
-    if (before.Key != notes[i].Key) continue;
-    if (before.Start == notes[i].Start)
+  for (size_t kept = 0, i = 1; i < notes.size(); ++i) {
+    MidiNoteSpan& before = notes[kept];
+    if (before.Key == notes[i].Key && before.Start == notes[i].Start) {
       notes[i].End = notes[i].Start;  // the longer one came first
-    else
+      continue;
+    }
+    if (before.Key == notes[i].Key)
       before.End = std::min(before.End, notes[i].Start);
+    kept = i;
   }
   std::erase_if(
       notes, [](const MidiNoteSpan& note) { return note.End <= note.Start; });

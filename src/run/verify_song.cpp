@@ -7,6 +7,7 @@
 #include "music/music_score.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
+#include "verify/song_midi_check.h"
 
 namespace morvel {
 namespace {
@@ -62,6 +63,18 @@ VerifyResult VerifyReadable(const std::string& songPath,
   return result;
 }
 
+// The song as MIDI, written again in memory as the file was, held to the
+// song as it plays.
+VerifyResult VerifyOwnMidi(const std::string& songPath,
+                           const SongConversion& conversion) {
+  std::vector<std::string> notes;
+  const std::string midi = ScoreText(songPath, conversion, conversion.Readable,
+                                     conversion.Choices.Tracks, notes);
+  return VerifySongMidi(conversion.Model,
+                        WrittenScoreOf(conversion.Readable, conversion.Settings),
+                        midi, songPath + " (MIDI in memory)");
+}
+
 }  // namespace
 
 WrittenScore WrittenScoreOf(const ReadableScore& plan,
@@ -87,6 +100,8 @@ VerifyResult VerifySong(
     const TrackSettings& tracks, const SongConversion& conversion,
     const std::string& player, const std::optional<std::string>& renderedMidi,
     std::optional<std::chrono::seconds> timeLimit, std::optional<size_t> part) {
+  if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::Itself)
+    return VerifyOwnMidi(songPath, conversion);
   const ScorePlay playing = ScorePlayOf(conversion.Choices.Format, player);
   const bool readable = conversion.Choices.Readable.Enabled;
   const ConversionSettings& written = readable ? conversion.Settings : settings;

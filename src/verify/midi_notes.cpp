@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 namespace morvel {
@@ -56,12 +57,9 @@ std::vector<double> ReadMidiSeconds(const std::string& path,
   return seconds;
 }
 
-std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
-  CheckReadable(path);
-  const std::lock_guard lock(PortSmfLock());
-  Alg_seq sequence(path.c_str(), true);
-  CheckRead(sequence, path);
-  sequence.convert_to_beats();
+namespace {
+
+std::vector<std::vector<MidiNote>> NotesOf(Alg_seq& sequence) {
   std::vector<std::vector<MidiNote>> tracks(
       static_cast<size_t>(sequence.tracks()));
   for (int t = 0; t < sequence.tracks(); ++t) {
@@ -76,6 +74,29 @@ std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
     }
   }
   return tracks;
+}
+
+}  // namespace
+
+std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path) {
+  CheckReadable(path);
+  const std::lock_guard lock(PortSmfLock());
+  Alg_seq sequence(path.c_str(), true);
+  CheckRead(sequence, path);
+  sequence.convert_to_beats();
+  return NotesOf(sequence);
+}
+
+std::vector<std::vector<MidiNote>> ReadMidiSecondsOf(const std::string& bytes,
+                                                     const std::string& name) {
+  if (bytes.size() < 14 || bytes.compare(0, 4, "MThd") != 0)
+    throw std::runtime_error(name + " is no Standard MIDI File");
+  const std::lock_guard lock(PortSmfLock());
+  std::istringstream in(bytes);
+  Alg_seq sequence(in, true);
+  CheckRead(sequence, name);
+  sequence.convert_to_seconds();
+  return NotesOf(sequence);
 }
 
 }  // namespace morvel

@@ -19,6 +19,13 @@ struct MidiNote {
 /// std::runtime_error naming the file when it cannot be read.
 std::vector<std::vector<MidiNote>> ReadMidiTracks(const std::string& path);
 
+/// The notes of every track of the Standard MIDI File `bytes`, as
+/// ReadMidiTracks gives them but timed in seconds from the start by the
+/// file's tempo map. Throws std::runtime_error naming `name` when the
+/// bytes are no MIDI file.
+std::vector<std::vector<MidiNote>> ReadMidiSecondsOf(const std::string& bytes,
+                                                     const std::string& name);
+
 /// The tempo at the start of the file at `path`, in quarter notes a minute.
 /// Throws as ReadMidiTracks does.
 double ReadMidiTempo(const std::string& path);
