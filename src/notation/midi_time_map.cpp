@@ -8,9 +8,10 @@
 namespace morvel {
 namespace {
 
-// Quarters a tempo holds before it is chosen again: a tempo a fraction of
-// a microsecond off drifts by at most a tenth of a millisecond over them.
-constexpr int64_t kQuartersAChoice = 256;
+// Quarters a tempo holds before it is chosen again, the drift so far
+// taken in: a tempo half a microsecond off drifts by 64 microseconds at
+// most over them.
+constexpr int64_t kQuartersAChoice = 128;
 
 double MicrosPerLine(const TempoChange& tempo) {
   return 60e6 / LinesPerMinute(tempo);

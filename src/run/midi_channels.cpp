@@ -1,7 +1,7 @@
 #include "run/midi_channels.h"
 
 #include <algorithm>
-#include <map>
+#include <tuple>
 
 #include "music/instruments.h"
 
@@ -21,21 +21,20 @@ struct ChannelUse {
 };
 
 // The channel a part of `program` in `family` shares when every channel
-// is taken: one of its family's, else the one fewest parts play on.
-ChannelUse& SharedChannel(std::vector<ChannelUse>& used,
+// is taken: one of its program's, else of its family's, else the one
+// fewest parts play on; of several, the one fewest parts play on.
+ChannelUse& SharedChannel(std::vector<ChannelUse>& used, uint8_t program,
                           music::InstrumentFamily family) {
-  const auto fewest = [](const ChannelUse& a, const ChannelUse& b) {
-    return a.Parts < b.Parts;
+  const auto rank = [&](const ChannelUse& use) {
+    return std::tuple(use.Program == program ? 0
+                      : use.Family == family ? 1
+                                             : 2,
+                      use.Parts);
   };
-  std::vector<ChannelUse*> kin;
-  for (ChannelUse& use : used)
-    if (use.Family == family) kin.push_back(&use);
-  if (!kin.empty())
-    return **std::min_element(kin.begin(), kin.end(),
-                              [&](const ChannelUse* a, const ChannelUse* b) {
-                                return fewest(*a, *b);
-                              });
-  return *std::min_element(used.begin(), used.end(), fewest);
+  return *std::min_element(used.begin(), used.end(),
+                           [&](const ChannelUse& a, const ChannelUse& b) {
+                             return rank(a) < rank(b);
+                           });
 }
 
 }  // namespace
@@ -57,23 +56,18 @@ std::vector<MidiChannel> MidiChannelsOf(
     }
     const uint8_t program = ProgramOf(voice);
     const music::InstrumentFamily family = InstrumentOf(voice).Family;
-    const auto same = std::find_if(
-        used.begin(), used.end(),
-        [&](const ChannelUse& use) { return use.Program == program; });
-    if (same != used.end()) {
-      ++same->Parts;
-      channels.push_back({same->Channel, program, std::nullopt});
-      continue;
-    }
     if (next == kDrumChannel) ++next;
     if (next < 16) {
       used.push_back({next, program, family, 1});
       channels.push_back({next++, program, std::nullopt});
       continue;
     }
-    ChannelUse& shared = SharedChannel(used, family);
+    ChannelUse& shared = SharedChannel(used, program, family);
     ++shared.Parts;
-    channels.push_back({shared.Channel, shared.Program, program});
+    channels.push_back({shared.Channel, shared.Program,
+                        shared.Program == program
+                            ? std::nullopt
+                            : std::optional<uint8_t>(program)});
   }
   return channels;
 }

@@ -1,10 +1,10 @@
 // The MIDI channel and General MIDI program of each part of a song written
 // as MIDI. Drums play on channel 10, General MIDI's percussion, with its
-// standard kit. Pitched parts take the other fifteen channels, one per
-// program: parts of one program share its channel, as they share its sound.
-// Where a song asks for more than fifteen programs, a later part plays on
-// the channel of a part of its own instrument family, else on the channel
-// fewest parts play on, with that channel's sound.
+// standard kit. Pitched parts take the other fifteen channels, one each, so
+// that no part's note-off ends another's note. Past fifteen pitched parts,
+// a part shares the channel of a part of its own program, which sounds as
+// it would; else of its instrument family; else the channel fewest parts
+// play on, with that channel's sound.
 #pragma once
 
 #include <cstdint>

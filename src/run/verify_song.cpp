@@ -70,9 +70,10 @@ VerifyResult VerifyOwnMidi(const std::string& songPath,
   std::vector<std::string> notes;
   const std::string midi = ScoreText(songPath, conversion, conversion.Readable,
                                      conversion.Choices.Tracks, notes);
-  return VerifySongMidi(conversion.Model,
-                        WrittenScoreOf(conversion.Readable, conversion.Settings),
-                        midi, songPath + " (MIDI in memory)");
+  return VerifySongMidi(
+      conversion.Model,
+      WrittenScoreOf(conversion.Readable, conversion.Settings), midi,
+      songPath + " (MIDI in memory)");
 }
 
 }  // namespace

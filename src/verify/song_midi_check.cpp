@@ -80,8 +80,7 @@ std::vector<HeardNote> HeardNotes(const ScoreModel& model,
       return a.first != b.first ? a.first < b.first : a.second > b.second;
     });
     for (size_t i = 0, next = 0; i < spans.size(); i = next) {
-      while (next < spans.size() && spans[next].first == spans[i].first)
-        ++next;
+      while (next < spans.size() && spans[next].first == spans[i].first) ++next;
       double until = spans[i].second;
       if (next < spans.size()) until = std::min(until, spans[next].first);
       const double start = SecondsAt(plays, spans[i].first);
@@ -162,10 +161,10 @@ VerifyResult VerifySongMidi(const ScoreModel& model,
   const std::vector<std::vector<MidiNote>> tracks =
       ReadMidiSecondsOf(midi, name);
   if (tracks.size() != written.Voices.size() + 1)
-    result.Problems.push_back(
-        name + " holds " + std::to_string(tracks.size()) + " tracks, not " +
-        std::to_string(written.Voices.size() + 1) +
-        " (the conductor's and one per part)");
+    result.Problems.push_back(name + " holds " + std::to_string(tracks.size()) +
+                              " tracks, not " +
+                              std::to_string(written.Voices.size() + 1) +
+                              " (the conductor's and one per part)");
   for (size_t i = 0; i < written.Voices.size() && i + 1 < tracks.size(); ++i) {
     const WrittenVoice& voice = written.Voices[i];
     std::vector<std::string> told = CompareNotes(
