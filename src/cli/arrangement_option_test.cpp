@@ -47,6 +47,38 @@ TEST(ArrangementOption, TheFirstGuessReadBackGivesTheSameScore) {
   EXPECT_EQ(guess.Out, named.Out);
 }
 
+// The song as MIDI takes its tracks from the parts as the arrangement
+// gives them, named and ordered, on their instruments' programs; --verify
+// holds the file to the song.
+TEST(ArrangementOption, TheSongAsMidiPlaysTheArrangedParts) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  WriteSong(song, BandSong());
+  WriteFile(dir.Path() / "tune.arrangement.toml",
+            "version = 1\n"
+            "[[parts]]\n"
+            "tracks = [2]\n"
+            "name = \"Trumpet 1\"\n"
+            "instrument = \"trumpet\"\n"
+            "[[parts]]\n"
+            "tracks = [1]\n"
+            "name = \"Low\"\n");
+  const ProgramRun run = RunConvert("--format midi -o - " + Quoted(song));
+  ASSERT_EQ(0, run.ExitCode) << run.Errors;
+  const size_t trumpet = run.Out.find("\xFF\x03\x09Trumpet 1");
+  const size_t low = run.Out.find("\xFF\x03\x03Low");
+  ASSERT_NE(std::string::npos, trumpet);
+  ASSERT_NE(std::string::npos, low);
+  EXPECT_LT(trumpet, low);
+  // General MIDI's trumpet, program 57, on the first channel.
+  EXPECT_EQ(std::string("\x00\xC0\x38", 3), run.Out.substr(trumpet + 12, 3));
+  const ProgramRun verified = RunConvert(
+      "--verify -o " + Quoted(dir.Path() / "tune.mid") + " " + Quoted(song));
+  ASSERT_EQ(0, verified.ExitCode) << verified.Errors;
+  EXPECT_THAT(verified.Out, HasSubstr("verified: 2 voices match"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "tune.mid"));
+}
+
 TEST(ArrangementOption, AnEditedFileChangesWhatItSays) {
   TempDir dir;
   const fs::path song = dir.Path() / "tune.xrns";

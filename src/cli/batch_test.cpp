@@ -241,6 +241,16 @@ TEST_F(Batch, KeepsTheContainerOffATerminal) {
               HasSubstr("-o - would write the compressed MusicXML container"
                         " (binary) to the terminal"));
   EXPECT_EQ("", standardOut.str());
+  // So is the song as MIDI.
+  options.Format = ScoreFormat::Midi;
+  options.Readable.Enabled = true;
+  EXPECT_EQ(2, RunBatch(options, {standardOut, errors, false, true}));
+  EXPECT_THAT(errors.str(),
+              HasSubstr("-o - would write a Standard MIDI File (binary) to the"
+                        " terminal; redirect standard output, or name the file"
+                        " with -o SONG.mid"));
+  EXPECT_EQ("", standardOut.str());
+  options.Readable.Enabled = false;
   // The text of a score is fine there.
   options.Format = ScoreFormat::MusicXml;
   EXPECT_EQ(0, RunBatch(options, {standardOut, errors, false, true}));

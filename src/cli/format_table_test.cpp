@@ -132,8 +132,10 @@ TEST(FormatTable, HelpListsTheTablesFormats) {
                           "(a tune)\n"));
   EXPECT_NE(std::string::npos,
             Parse("--help", kScoreFormats)
-                .Out.find("--format=FORMAT    lilypond (default), musicxml "
-                          "or mxl (compressed)\n"));
+                .Out.find("--format=FORMAT    lilypond (default), musicxml, "
+                          "mxl (compressed) or midi\n"
+                          "                         (the song as it "
+                          "plays)\n"));
 }
 
 }  // namespace

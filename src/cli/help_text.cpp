@@ -7,8 +7,10 @@
 namespace morvel::cli {
 namespace {
 
-// Descriptions start in this column, as in most GNU tools' help.
+// Descriptions start in this column, as in most GNU tools' help, and wrap
+// before the last.
 constexpr size_t kDescriptionColumn = 25;
+constexpr size_t kLineWidth = 79;
 
 // CLI11 appends its validators' texts after a colon ("N:INT in [1 - 16]");
 // the page says the allowed values in the description instead.
@@ -24,7 +26,26 @@ std::string OptionLine(const CLI::Option& option) {
       std::max<size_t>(
           2, kDescriptionColumn - std::min(line.size(), kDescriptionColumn)),
       ' ');
-  return line + option.get_description() + '\n';
+  // A description too long for the line goes on below, word by word.
+  const std::string description = option.get_description();
+  size_t width = line.size();
+  for (size_t at = 0; at < description.size();) {
+    size_t end = description.find(' ', at);
+    if (end == std::string::npos) end = description.size();
+    const size_t word = end - at;
+    if (at > 0 && width + 1 + word > kLineWidth) {
+      line += '\n';
+      line.append(kDescriptionColumn, ' ');
+      width = kDescriptionColumn;
+    } else if (at > 0) {
+      line += ' ';
+      ++width;
+    }
+    line.append(description, at, word);
+    width += word;
+    at = end + 1;
+  }
+  return line + '\n';
 }
 
 bool IsHelpOrVersion(const CLI::App& app, const CLI::Option* option) {

@@ -38,13 +38,14 @@ std::string RangeText(int minimum, int maximum) {
 constexpr const char* kUsage = "Usage: morvel-convert [OPTION]... SONG.xrns...";
 
 constexpr const char* kDescription =
-    R"(Convert Renoise songs (.xrns) into LilyPond or MusicXML scores.
+    R"(Convert Renoise songs (.xrns) into LilyPond or MusicXML scores, or MIDI.
 
 Each song is read straight out of its archive. Its score goes beside it as
 SONG.ly unless -o or --output-dir say where; an -o name ending in .musicxml,
-.xml or .mxl asks for MusicXML. Tracks N count from 1 to 16, and each option
-of a track may be given for several tracks. LilyPond and MuseScore get 120
-seconds and one more for each kilobyte of a score unless --timeout says.
+.xml or .mxl asks for MusicXML, in .mid or .midi for the song as MIDI.
+Tracks N count from 1 to 16, and each option of a track may be given for
+several tracks. LilyPond and MuseScore get 120 seconds and one more for each
+kilobyte of a score unless --timeout says.
 )";
 
 constexpr const char* kFooter = R"(
@@ -59,6 +60,8 @@ Examples:
     $ morvel-convert --readable -o song.musicxml song.xrns
   Compressed MusicXML of every song, as scores/SONG.mxl:
     $ morvel-convert --format mxl --output-dir scores songs/*.xrns
+  The song itself as MIDI, a track per part, exact to its delays:
+    $ morvel-convert -o song.mid song.xrns
   Check every score against the MIDI that LilyPond makes of it:
     $ morvel-convert --output-dir scores --verify songs/*.xrns
   A waltz with flats, one eighth note per pattern line:

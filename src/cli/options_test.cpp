@@ -192,6 +192,29 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
          o.OutputFile = "-";
          o.Format = ScoreFormat::Mxl;
        }},
+      // The song as MIDI takes the readable plan's parts, and its options.
+      {{"--format", "midi"},
+       [](CliOptions& o) {
+         o.Format = ScoreFormat::Midi;
+         o.Readable.Enabled = true;
+       }},
+      {{"-o", "Song.MIDI"},
+       [](CliOptions& o) {
+         o.OutputFile = "Song.MIDI";
+         o.Format = ScoreFormat::Midi;
+         o.Readable.Enabled = true;
+       }},
+      {{"-o", "song.mid", "--arrangement", "band.toml", "--verify", "--key",
+        "D"},
+       [](CliOptions& o) {
+         o.OutputFile = "song.mid";
+         o.Format = ScoreFormat::Midi;
+         o.Readable.Enabled = true;
+         o.Readable.ArrangementFile = "band.toml";
+         o.Readable.UserKey = true;
+         o.Settings.KeyName = "D";
+         o.Verify = true;
+       }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.Arguments;
@@ -268,13 +291,21 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"--octave", "1=-4", "a.xrns"}, "shift -4 is outside -3 to 3"},
       {{"--octave", "1=up", "a.xrns"}, "\"up\" is not a number"},
       {{"--format", "pdf", "a.xrns"},
-       "--format: pdf not in {lilypond,musicxml,mxl}"},
+       "--format: pdf not in {lilypond,musicxml,mxl,midi}"},
       {{"--format", "musicxml", "--render", "a.xrns"},
        "--render engraves LilyPond scores"},
       {{"-o", "x.mxl", "--render", "a.xrns"},
        "--render engraves LilyPond scores"},
       {{"--workdir", "w", "--format", "mxl", "a.xrns"},
        "mxl belongs to the direct form"},
+      {{"--workdir", "w", "--format", "midi", "a.xrns"},
+       "midi belongs to the direct form"},
+      {{"-o", "x.mid", "--render", "a.xrns"},
+       "--render engraves LilyPond scores; MIDI is no score to engrave; with "
+       "MIDI use --verify, which holds the file to the song"},
+      {{"--format", "midi", "--parts", "a.xrns"},
+       "--parts writes LilyPond parts; a MIDI file holds a track for each "
+       "part already"},
       {{"--format", "musicxml", "--output-dir", "s", "one/a.xrns",
         "two/a.xrns"},
        "would both be written to s/a.musicxml"},

@@ -20,6 +20,8 @@ TEST(ScoreFormat, NamesAndEndingsLeadToTheirRow) {
       {"a.musicxml", ScoreFormat::MusicXml},
       {"dir.x/a.XML", ScoreFormat::MusicXml},
       {"a.mxl", ScoreFormat::Mxl},
+      {"a.mid", ScoreFormat::Midi},
+      {"a.MIDI", ScoreFormat::Midi},
       {"a.pdf", std::nullopt},
       {"a", std::nullopt},
       {"-", std::nullopt},
@@ -35,17 +37,26 @@ TEST(ScoreFormat, NamesAndEndingsLeadToTheirRow) {
 }
 
 // --render engraves with LilyPond and --verify then reads LilyPond's MIDI,
-// so an engraved format is one LilyPond plays; every player has a program.
+// so an engraved format is one LilyPond plays; every player has a program
+// but where the file is MIDI itself. Each row has one writer: the music
+// model's renderer, or the song's own from its playback.
 TEST(ScoreFormat, EachRowsPlayerIsAProgram) {
   for (const FormatRow& row : kScoreFormats) {
     if (row.Engraved) {
       EXPECT_EQ(ScorePlayer::LilyPond, row.Player) << row.Name;
     }
-    if (row.Player != ScorePlayer::None) {
+    if (row.Player != ScorePlayer::None && row.Player != ScorePlayer::Itself) {
       EXPECT_FALSE(PlayerOf(row.Player).Program.empty()) << row.Name;
+    }
+    EXPECT_NE(row.Render == nullptr, row.Play == nullptr) << row.Name;
+    // A file written from the playback is no score to engrave or part.
+    if (row.Play != nullptr) {
+      EXPECT_FALSE(row.Engraved) << row.Name;
+      EXPECT_FALSE(row.NoParts.empty()) << row.Name;
     }
   }
   EXPECT_THROW(PlayerOf(ScorePlayer::None), std::logic_error);
+  EXPECT_THROW(PlayerOf(ScorePlayer::Itself), std::logic_error);
 }
 
 TEST(ScoreFormat, LookupsSearchTheTableTheyAreGiven) {
