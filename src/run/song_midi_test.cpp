@@ -207,6 +207,18 @@ const MidiCase kCases[] = {
            (std::vector<FileNote>{{kLine + 0x80, 3 * kLine + 1, 0, 60, 127}}),
            NotesOf(file.Tracks[1]));
      }},
+    {"a volume column's Cx cuts the note x ticks into its line",
+     [] {
+       // Twelve ticks a line: six are half of it.
+       return test::MakePlayedSong(
+           OnePattern({FixtureTrack{{{2, {"C-4 C6"}}, {4, {"E-4 CF"}}}}}));
+     },
+     [](const ReadFileBack& file) {
+       EXPECT_EQ(
+           (std::vector<FileNote>{{2 * kLine, 2 * kLine + 128, 0, 60, 127},
+                                  {4 * kLine, 16 * kLine, 0, 64, 127}}),
+           NotesOf(file.Tracks[1]));
+     }},
     {"the volume column gives the velocity, 0x80 full",
      [] {
        return test::MakePlayedSong(

@@ -1,6 +1,7 @@
 // The notes a track sounds as the song plays them, as plain data: each from
 // its exact onset (its line and its delay column) until its note column's
-// next note or note-off, a muted slot or the song's end. What writes the
+// next note or note-off, a muted slot or the song's end, or until the tick
+// its volume column cuts it at ("Cx"). What writes the
 // song straight from its playback (the song as MIDI) reads them here.
 #pragma once
 

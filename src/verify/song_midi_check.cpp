@@ -37,9 +37,26 @@ int HeardKey(const WrittenVoice& voice, const NoteColumnCell& cell) {
   return byName != keys.end() ? byName->second : voice.OtherKey;
 }
 
+// Where a note of `cell` on line `line` stops when its volume column cuts
+// it ("Cx": x ticks into the line); the song's end when it does not.
+double CutLine(const Playback& plays, const NoteColumnCell& cell,
+               int64_t line) {
+  const char command = cell.Volume.Text[0], digit = cell.Volume.Text[1];
+  const int ticks = digit >= '0' && digit <= '9'   ? digit - '0'
+                    : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                   : -1;
+  int perLine = 0;
+  for (const TempoChange& tempo : plays.Tempos)
+    if (tempo.Line <= line) perLine = tempo.TicksPerLine;
+  if (command != 'C' || ticks < 0 || ticks >= perLine)
+    return static_cast<double>(plays.Lines);
+  return static_cast<double>(line) + static_cast<double>(ticks) / perLine;
+}
+
 // The notes the tracks of `voice` sound: each from its line and delay as
-// long as its column sounds it (to the column's next cell, a muted slot or
-// the song's end), none at no volume; a key struck again lets the one
+// long as its column sounds it (to the column's next cell, a muted slot,
+// the tick its volume column cuts it at or the song's end), none at no
+// volume; a key struck again lets the one
 // before go, and of one key struck at once the longest sounds.
 std::vector<HeardNote> HeardNotes(const ScoreModel& model,
                                   const WrittenVoice& voice) {
@@ -48,9 +65,14 @@ std::vector<HeardNote> HeardNotes(const ScoreModel& model,
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
   std::map<int, std::vector<std::pair<double, double>>> byKey;  // lines
   for (const int track : tracks) {
-    std::map<int, std::pair<double, int>> sounding;  // column: start, key
-    const auto end = [&](const std::pair<double, int>& note, double at) {
-      if (at > note.first) byKey[note.second].push_back({note.first, at});
+    struct Sounding {
+      double Start = 0, Cut = 0;
+      int Key = 0;
+    };
+    std::map<int, Sounding> sounding;  // by column
+    const auto end = [&](const Sounding& note, double at) {
+      const double until = std::min(at, note.Cut);
+      if (until > note.Start) byKey[note.Key].push_back({note.Start, until});
     };
     const int64_t lines = WalkNoteColumnsOf(
         model, track,
@@ -67,7 +89,8 @@ std::vector<HeardNote> HeardNotes(const ScoreModel& model,
               sounding.erase(was);
             }
             if (cell.Sounds() && cell.Volume.Level != 0)
-              sounding[cell.Column] = {at, HeardKey(voice, cell)};
+              sounding[cell.Column] = {at, CutLine(plays, cell, row.Line),
+                                       HeardKey(voice, cell)};
           }
         },
         256);
