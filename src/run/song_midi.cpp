@@ -50,9 +50,9 @@ void LetKeysGo(std::vector<MidiNoteSpan>& notes) {
 }
 
 // The notes of `voice` as its MIDI track plays them.
-std::vector<MidiNoteSpan> VoiceNotes(const ScoreModel& model,
-                                     const ReadableVoice& voice,
-                                     const MidiTimeMap& map) {
+std::vector<MidiNoteSpan> PartNotes(const ScoreModel& model,
+                                    const ReadableVoice& voice,
+                                    const MidiTimeMap& map) {
   std::vector<int> tracks = {voice.Track};
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
   const auto pieces = voice.Drums
@@ -153,7 +153,7 @@ ConversionStatistics WriteSongMidi(const ScoreModel& model,
     track.Channel = channels[i].Channel;
     track.Program = channels[i].Program;
     track.EndTick = endTick;
-    track.Notes = VoiceNotes(model, voice, map);
+    track.Notes = PartNotes(model, voice, map);
     statistics.SoundingEvents += static_cast<int32_t>(track.Notes.size());
     file.WriteTrack(track);
   }

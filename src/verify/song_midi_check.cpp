@@ -28,13 +28,7 @@ int HeardKey(const WrittenVoice& voice, const NoteColumnCell& cell) {
     while (key < 0) key += 12;
     return key;
   }
-  const std::string instrument = InstrumentText(cell.Instrument);
-  const auto& keys = voice.KeyOfInstrument;
-  const auto byPitch =
-      keys.find(instrument + ":" + std::to_string(static_cast<int>(cell.Key)));
-  if (byPitch != keys.end()) return byPitch->second;
-  const auto byName = keys.find(instrument);
-  return byName != keys.end() ? byName->second : voice.OtherKey;
+  return KitKey(voice, cell.Instrument, cell.Key);
 }
 
 // Where a note of `cell` on line `line` stops when its volume column cuts

@@ -228,6 +228,16 @@ VerifyResult VerifyMusicXml(const std::string& score,
   return result;
 }
 
+int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch) {
+  const std::string instrument = InstrumentText(instrumentNumber);
+  const auto& keys = voice.KeyOfInstrument;
+  if (const auto byPitch = keys.find(instrument + ":" + std::to_string(pitch));
+      byPitch != keys.end())
+    return byPitch->second;
+  const auto byName = keys.find(instrument);
+  return byName != keys.end() ? byName->second : voice.OtherKey;
+}
+
 namespace {
 
 // The bar that holds unit `unit`: bars of `unitsPerBar` from the song's
@@ -242,19 +252,6 @@ std::pair<int64_t, int64_t> BarOf(int64_t unitsPerBar,
   int64_t end = start + unitsPerBar;
   if (next != cuts.end()) end = std::min(end, *next);
   return {start, end};
-}
-
-// The key a kit's hit of note cell `cell` at `pitch` sounds: its drum
-// machine's pitch, else its instrument, else the key of an instrument the
-// score names nowhere.
-int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch) {
-  const std::string instrument = InstrumentText(instrumentNumber);
-  const auto& keys = voice.KeyOfInstrument;
-  if (const auto byPitch = keys.find(instrument + ":" + std::to_string(pitch));
-      byPitch != keys.end())
-    return byPitch->second;
-  const auto byName = keys.find(instrument);
-  return byName != keys.end() ? byName->second : voice.OtherKey;
 }
 
 // The longest plain value (a power of two of units) that starts `position`

@@ -115,6 +115,11 @@ struct WrittenVoice {
   int Transposition = 0;
 };
 
+/// The key a kit's hit of instrument `instrumentNumber` at `pitch` sounds:
+/// its drum machine's pitch, else its instrument, else the key of an
+/// instrument the score names nowhere.
+int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch);
+
 /// A readable score as written, beside the song and the user's choices.
 struct WrittenScore {
   std::vector<WrittenVoice> Voices;  ///< in score order
