@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <tuple>
 
 namespace morvel {
 namespace {
@@ -40,8 +39,8 @@ void PutMeta(std::string& bytes, uint8_t type, const std::string& data) {
   bytes += data;
 }
 
-// Writes the events of a track in order of their ticks, each after the
-// delta from the one before.
+// Writes the meta events of the conductor's track in order of their ticks,
+// each after the delta from the one before.
 class TrackBytes {
  public:
   void At(int64_t tick) {
@@ -49,19 +48,9 @@ class TrackBytes {
                 static_cast<uint64_t>(std::max<int64_t>(0, tick - now_)));
     now_ = std::max(now_, tick);
   }
-  // A channel message, its status left out where it repeats the last one.
-  void Channel(int64_t tick, uint8_t status, uint8_t first,
-               std::optional<uint8_t> second) {
-    At(tick);
-    if (status != running_) bytes_ += static_cast<char>(status);
-    running_ = status;
-    bytes_ += static_cast<char>(first);
-    if (second) bytes_ += static_cast<char>(*second);
-  }
   void Meta(int64_t tick, uint8_t type, const std::string& data) {
     At(tick);
     PutMeta(bytes_, type, data);
-    running_ = 0;
   }
   std::string End(int64_t tick) {
     Meta(std::max(tick, now_), kEndOfTrack, "");
@@ -71,7 +60,6 @@ class TrackBytes {
  private:
   std::string bytes_;
   int64_t now_ = 0;
-  uint8_t running_ = 0;
 };
 
 std::string TempoData(int64_t micros) {
@@ -94,14 +82,9 @@ std::string MeterData(const MidiTimeSignature& meter) {
   return data;
 }
 
-// One end or start of a note: ends sort before starts at one tick, so
-// that a key struck again is let go first.
-struct NoteEdge {
-  int64_t Tick = 0;
-  bool Start = false;
-  uint8_t Key = 0;
-  uint8_t Velocity = 0;
-};
+// Bytes a track holds before they are written to a stream that can go
+// back to its length.
+constexpr size_t kSpillBytes = size_t{1} << 16;
 
 }  // namespace
 
@@ -148,29 +131,68 @@ void MidiFileWriter::WriteConductor(const MidiConductor& conductor) {
   WriteChunk(track.End(conductor.EndTick));
 }
 
-void MidiFileWriter::WriteTrack(const MidiTrackData& data) {
-  std::vector<NoteEdge> edges;
-  edges.reserve(2 * data.Notes.size());
-  for (const MidiNoteSpan& note : data.Notes) {
-    edges.push_back({note.Start, true, note.Key, note.Velocity});
-    edges.push_back({note.End, false, note.Key, 0});
+void MidiFileWriter::BeginTrack(const MidiTrackHead& head) {
+  pending_.clear();
+  length_ = 0;
+  now_ = 0;
+  running_ = 0;
+  channel_ = static_cast<uint8_t>(head.Channel & 0x0F);
+  chunk_ = out_.tellp();
+  if (chunk_ >= 0) Put(std::string("MTrk\0\0\0\0", 8));
+  if (!head.Name.empty()) {
+    PutVariable(pending_, 0);
+    PutMeta(pending_, kTrackName, head.Name);
   }
-  std::stable_sort(
-      edges.begin(), edges.end(), [](const NoteEdge& a, const NoteEdge& b) {
-        return std::tie(a.Tick, a.Start) < std::tie(b.Tick, b.Start);
-      });
-  TrackBytes track;
-  if (!data.Name.empty()) track.Meta(0, kTrackName, data.Name);
-  const auto channel = static_cast<uint8_t>(data.Channel & 0x0F);
-  if (data.Program)
-    track.Channel(0, kProgramChange | channel, *data.Program & 0x7F,
-                  std::nullopt);
+  if (head.Program) {
+    PutVariable(pending_, 0);
+    pending_ += static_cast<char>(kProgramChange | channel_);
+    pending_ += static_cast<char>(*head.Program & 0x7F);
+  }
+}
+
+void MidiFileWriter::Note(int64_t tick, uint8_t key, uint8_t velocity) {
+  PutVariable(pending_,
+              static_cast<uint64_t>(std::max<int64_t>(0, tick - now_)));
+  now_ = std::max(now_, tick);
   // A note-on of no velocity ends a note: one status for every event.
-  for (const NoteEdge& edge : edges)
-    track.Channel(edge.Tick, kNoteOn | channel, edge.Key & 0x7F,
-                  edge.Start ? std::max<uint8_t>(1, edge.Velocity & 0x7F) : 0);
-  std::vector<NoteEdge>().swap(edges);
-  WriteChunk(track.End(data.EndTick));
+  const auto status = static_cast<uint8_t>(kNoteOn | channel_);
+  if (status != running_) pending_ += static_cast<char>(status);
+  running_ = status;
+  pending_ += static_cast<char>(key & 0x7F);
+  pending_ += static_cast<char>(velocity & 0x7F);
+  if (chunk_ >= 0 && pending_.size() >= kSpillBytes) Spill();
+}
+
+void MidiFileWriter::EndTrack(int64_t tick) {
+  PutVariable(pending_,
+              static_cast<uint64_t>(std::max<int64_t>(0, tick - now_)));
+  PutMeta(pending_, kEndOfTrack, "");
+  if (chunk_ < 0) {
+    WriteChunk(pending_);
+    pending_.clear();
+    return;
+  }
+  Spill();
+  const std::streamoff end = out_.tellp();
+  std::string length;
+  PutBigEndian(length, length_, 4);
+  out_.seekp(chunk_ + 4);
+  out_.write(length.data(), 4);
+  out_.seekp(end);
+  ++written_;
+  if (!out_) Fail(errno != 0 ? std::strerror(errno) : "");
+}
+
+void MidiFileWriter::Put(const std::string& bytes) {
+  errno = 0;
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out_) Fail(errno != 0 ? std::strerror(errno) : "");
+}
+
+void MidiFileWriter::Spill() {
+  Put(pending_);
+  length_ += pending_.size();
+  pending_.clear();
 }
 
 void MidiFileWriter::Finish() {

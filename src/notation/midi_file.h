@@ -1,6 +1,9 @@
 // A Standard MIDI File of format 1, written as bytes from plain data: a
 // header, a conductor track with the tempo map, then one track per part,
-// each written (and its memory given back) before the next is made.
+// its notes handed on in time order and written as they come. A track's
+// length, which its chunk states first, is written in its place once the
+// track ends where the stream can go back to it (a file, memory); else the
+// track is held until it ends.
 #pragma once
 
 #include <cstdint>
@@ -37,21 +40,11 @@ struct MidiConductor {
   int64_t EndTick = 0;  ///< where the track ends
 };
 
-struct MidiNoteSpan {
-  int64_t Start = 0;  ///< ticks
-  int64_t End = 0;    ///< after Start
-  uint8_t Key = 60;
-  uint8_t Velocity = 100;  ///< 1 to 127
-
-  bool operator==(const MidiNoteSpan&) const = default;
-};
-
-struct MidiTrackData {
+/// What a part's track says before its notes.
+struct MidiTrackHead {
   std::string Name;
-  uint8_t Channel = 0;              ///< 0 to 15; 9 is General MIDI's drums
-  std::optional<uint8_t> Program;   ///< 0 to 127, set at the start
-  std::vector<MidiNoteSpan> Notes;  ///< in any order
-  int64_t EndTick = 0;              ///< the track lasts at least this long
+  uint8_t Channel = 0;             ///< 0 to 15; 9 is General MIDI's drums
+  std::optional<uint8_t> Program;  ///< 0 to 127, set at the start
 };
 
 class MidiFileWriter {
@@ -64,9 +57,13 @@ class MidiFileWriter {
 
   /// The first track.
   void WriteConductor(const MidiConductor& conductor);
-  /// A part's track: its name, program and notes, a key's note-off before
-  /// another note-on at one tick.
-  void WriteTrack(const MidiTrackData& track);
+  /// Starts a part's track: its name and program.
+  void BeginTrack(const MidiTrackHead& head);
+  /// A note-on of `velocity` (1 to 127), or a note-off where it is 0, of
+  /// `key` at `tick`, no earlier than the track's event before.
+  void Note(int64_t tick, uint8_t key, uint8_t velocity);
+  /// Ends the track at `tick`, or at its last event where that is later.
+  void EndTrack(int64_t tick);
 
   /// Flushes; throws std::runtime_error naming the file unless every
   /// track the header counted was written.
@@ -74,12 +71,22 @@ class MidiFileWriter {
 
  private:
   void WriteChunk(const std::string& bytes);
+  void Put(const std::string& bytes);
+  void Spill();
   [[noreturn]] void Fail(const std::string& why) const;
 
   std::ostream& out_;
   std::string name_;
   int32_t tracks_ = 0;
   int32_t written_ = 0;
+  // The open track: its events not yet written, where its chunk starts
+  // (-1: held whole), its clock and its running status.
+  std::string pending_;
+  std::streamoff chunk_ = -1;
+  uint64_t length_ = 0;
+  int64_t now_ = 0;
+  uint8_t channel_ = 0;
+  uint8_t running_ = 0;
 };
 
 }  // namespace morvel

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
-#include <tuple>
 
 #include "music/drum_kit.h"
 #include "notation/midi_file.h"
@@ -19,63 +18,74 @@ constexpr int kFullVolume = 0x80;
 
 // The key a drum hit strikes: its kit piece's General MIDI key.
 int DrumKey(const std::map<std::string, const music::DrumPiece*>& pieces,
-            const PlayedNote& note) {
+            const PlayedEdge& note) {
   NoteColumnCell cell;
   cell.Key = note.Key;
   cell.Instrument = note.Instrument;
   return music::StruckDrum(pieces, cell).Key;
 }
 
-// One player lets a key go before striking it again: of notes of one key
-// begun at once the longest sounds, and a note ends where its key is
-// struck anew.
-void LetKeysGo(std::vector<MidiNoteSpan>& notes) {
-  std::sort(notes.begin(), notes.end(),
-            [](const MidiNoteSpan& a, const MidiNoteSpan& b) {
-              return std::tie(a.Key, a.Start, b.End) <
-                     std::tie(b.Key, b.Start, a.End);
-            });
-  for (size_t kept = 0, i = 1; i < notes.size(); ++i) {
-    MidiNoteSpan& before = notes[kept];
-    if (before.Key == notes[i].Key && before.Start == notes[i].Start) {
-      notes[i].End = notes[i].Start;  // the longer one came first
-      continue;
-    }
-    if (before.Key == notes[i].Key)
-      before.End = std::min(before.End, notes[i].Start);
-    kept = i;
-  }
-  std::erase_if(
-      notes, [](const MidiNoteSpan& note) { return note.End <= note.Start; });
-}
+// A part's notes as its track plays them, written as their edges come:
+// one player lets a key go before striking it again, so a note ends where
+// its key is struck anew, and of notes of one key struck at once one
+// sounds, as long as the longest. A note at no volume sounds not.
+class PartKeys {
+ public:
+  explicit PartKeys(MidiFileWriter& file) : file_(file) {}
 
-// The notes of `voice` as its MIDI track plays them.
-std::vector<MidiNoteSpan> PartNotes(const ScoreModel& model,
-                                    const ReadableVoice& voice,
-                                    const MidiTimeMap& map) {
+  void Take(const PlayedEdge& edge, int key, int velocity, int64_t tick) {
+    const auto note = static_cast<uint8_t>(key);
+    if (edge.Start) {
+      if (velocity == 0) return;
+      Held& held = keys_[key];
+      if (!held.Sources.empty() && held.Start == edge.At) {
+        held.Sources.push_back(edge.Source);
+        return;
+      }
+      if (!held.Sources.empty()) file_.Note(tick, note, 0);
+      file_.Note(tick, note, static_cast<uint8_t>(velocity));
+      ++Notes;
+      held = {edge.At, {edge.Source}};
+      return;
+    }
+    const auto found = keys_.find(key);
+    if (found == keys_.end()) return;
+    std::vector<uint32_t>& sources = found->second.Sources;
+    const auto source = std::find(sources.begin(), sources.end(), edge.Source);
+    if (source == sources.end()) return;
+    sources.erase(source);
+    if (sources.empty()) file_.Note(tick, note, 0);
+  }
+
+  int32_t Notes = 0;
+
+ private:
+  struct Held {
+    int64_t Start = 0;
+    std::vector<uint32_t> Sources;  // the columns sounding the key
+  };
+  MidiFileWriter& file_;
+  std::map<int, Held> keys_;
+};
+
+// Writes the track of `voice`; returns its notes.
+int32_t WritePart(MidiFileWriter& file, const ScoreModel& model,
+                  const ReadableVoice& voice, const MidiChannel& channel,
+                  const MidiTimeMap& map, int64_t endTick) {
   std::vector<int> tracks = {voice.Track};
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
   const auto pieces = voice.Drums
                           ? music::PiecesOfInstruments(voice.DrumOfInstrument)
                           : std::map<std::string, const music::DrumPiece*>{};
-  std::vector<MidiNoteSpan> notes;
-  std::vector<PlayedNote> played;
-  for (const int track : tracks) {
-    played.clear();
-    CollectPlayedNotes(model, track, played);
-    for (const PlayedNote& note : played) {
-      const int velocity = MidiVelocity(note.Volume);
-      if (velocity == 0) continue;
-      const int key = voice.Drums
-                          ? DrumKey(pieces, note)
-                          : PitchedMidiKey(note.Key, voice.OctaveOffset);
-      notes.push_back({MidiTickAt(map, note.Start), MidiTickAt(map, note.End),
-                       static_cast<uint8_t>(key),
-                       static_cast<uint8_t>(velocity)});
-    }
-  }
-  LetKeysGo(notes);
-  return notes;
+  file.BeginTrack({voice.Name, channel.Channel, channel.Program});
+  PartKeys keys(file);
+  WalkPlayedNotes(model, tracks, [&](const PlayedEdge& edge) {
+    const int key = voice.Drums ? DrumKey(pieces, edge)
+                                : PitchedMidiKey(edge.Key, voice.OctaveOffset);
+    keys.Take(edge, key, MidiVelocity(edge.Volume), MidiTickAt(map, edge.At));
+  });
+  file.EndTrack(endTick);
+  return keys.Notes;
 }
 
 // The meter, where a bar of it is a whole number of the file's quarters
@@ -146,17 +156,9 @@ ConversionStatistics WriteSongMidi(const ScoreModel& model,
   const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
   statistics.Bars =
       static_cast<int32_t>((plays.Lines + linesPerBar - 1) / linesPerBar);
-  for (size_t i = 0; i < plan.Voices.size(); ++i) {
-    const ReadableVoice& voice = plan.Voices[i];
-    MidiTrackData track;
-    track.Name = voice.Name;
-    track.Channel = channels[i].Channel;
-    track.Program = channels[i].Program;
-    track.EndTick = endTick;
-    track.Notes = PartNotes(model, voice, map);
-    statistics.SoundingEvents += static_cast<int32_t>(track.Notes.size());
-    file.WriteTrack(track);
-  }
+  for (size_t i = 0; i < plan.Voices.size(); ++i)
+    statistics.SoundingEvents +=
+        WritePart(file, model, plan.Voices[i], channels[i], map, endTick);
   file.Finish();
   return statistics;
 }

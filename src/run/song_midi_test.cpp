@@ -162,13 +162,6 @@ std::string MidiOf(const std::string& document,
   return out.str();
 }
 
-std::string Renamed(std::string document, const std::string& from,
-                    const std::string& to) {
-  const std::string tag = "<Name>" + from + "</Name>";
-  document.replace(document.find(tag), tag.size(), "<Name>" + to + "</Name>");
-  return document;
-}
-
 // A line of 256 ticks, a quarter of four lines, at 125 beats a minute.
 constexpr int64_t kLine = 256;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,58 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                     silentAfter && row.Index - span.First + 1 == span.Lines());
       }
     }
+    pattern.HandOn(start, sink);
+    start += SpanOf(playback, entry, played, 0).Lines();
+  }
+  return start;
+}
+
+int64_t WalkPlayedColumns(const SongLines& lines, const SongIndex& index,
+                          const std::vector<int>& tracks,
+                          const PatternRowSink& sink,
+                          const Playback* playback) {
+  if (tracks.size() > kMostMergedTracks)
+    throw std::invalid_argument(std::to_string(tracks.size()) +
+                                " tracks cannot be walked as one");
+  // 256 steps a line: every cell at its delay, none past its line.
+  constexpr int32_t kSteps = 256;
+  int64_t start = 0;
+  KitPattern pattern;
+  RowCells read;
+  std::vector<NoteColumnCell> silenced;
+  for (size_t entry = 0; entry < index.SequencePatterns.size(); ++entry) {
+    const PlayedPattern played = WalkedPattern(index, entry);
+    pattern.Clear();
+    silenced.clear();
+    for (size_t at = 0; at < tracks.size(); ++at) {
+      const auto first = static_cast<int32_t>(at) * kColumnsOfTrack;
+      const Span span = SpanOf(playback, entry, played, tracks[at]);
+      if (span.Muted) {
+        for (int32_t column = 0; column < kColumnsOfTrack; ++column) {
+          silenced.push_back(NoteOffCell());
+          silenced.back().Column = static_cast<uint8_t>(first + column);
+        }
+        continue;
+      }
+      TrackRowScan scan(lines, played.StartLine, played.LineCount, tracks[at]);
+      TrackRow row;
+      int64_t last = -1;
+      while (scan.Next(row)) {
+        if (!span.Plays(row.Index)) continue;
+        const RowPlace place{&played, row.Index, entry, row.DocumentLine};
+        if (row.Index < 0) place.Fail("has a negative line index");
+        if (row.Index < last)
+          place.Fail("comes after the row at line " + std::to_string(last) +
+                     ": rows out of line order");
+        last = row.Index;
+        ReadRowCells(lines, row, read, OffColumnsOf(playback, tracks[at]));
+        if (read.Empty()) continue;
+        for (NoteColumnCell& cell : read.Cells)
+          cell.Column = static_cast<uint8_t>(first + cell.Column);
+        pattern.Add(row.Index - span.First, read, kSteps, false);
+      }
+    }
+    if (!silenced.empty()) sink({start, 0, silenced, {}, false});
     pattern.HandOn(start, sink);
     start += SpanOf(playback, entry, played, 0).Lines();
   }

@@ -40,6 +40,19 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                          const PatternRowSink& sink,
                          const Playback* playback = nullptr, int32_t steps = 1);
 
+/// Hands the rows of `tracks` (kMostMergedTracks at most) to `sink` as one
+/// player of them all reads them, pattern by pattern: memory holds one
+/// pattern's rows of them, however long the song plays. Each cell sounds at
+/// its exact delay (the row's Step in 256ths of its line), the cells of the
+/// i-th track in columns from i × kColumnsOfTrack; a track's muted slot is a
+/// note-off in each of its columns at the slot's start. Returns the song's
+/// length in lines; throws as WalkNoteColumns does, std::invalid_argument
+/// for too many tracks.
+int64_t WalkPlayedColumns(const SongLines& lines, const SongIndex& index,
+                          const std::vector<int>& tracks,
+                          const PatternRowSink& sink,
+                          const Playback* playback = nullptr);
+
 /// Hands every row of track `track` with note cells to `sink` in play
 /// order, each cell at the step nearest its delay on a grid of `steps`
 /// steps a line, and a silencing row where a muted slot starts; returns
