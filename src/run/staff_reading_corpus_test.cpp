@@ -1,0 +1,112 @@
+// Every part of every corpus song reads at sight: its heads near the staff,
+// a keyboard's hands on staves of their own, brackets only where needed.
+// Measured on the model both readable writers render.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "music/instruments.h"
+#include "music/score_builder.h"
+#include "music/staff_reading.h"
+#include "run/pipeline.h"
+#include "song/song_archive.h"
+#include "support/lilypond.h"
+
+namespace morvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kLeastNearShare = 0.97;
+constexpr double kLeastStaffShare = 0.05;
+constexpr int32_t kWidestHand = 19;  // a twelfth
+
+bool IsKeyboard(const music::Part& part) {
+  const music::Instrument* plays = music::FindInstrument(part.Plays.Id);
+  return plays != nullptr &&
+         (plays->Family == music::InstrumentFamily::Keyboard ||
+          plays->Family == music::InstrumentFamily::SynthPad);
+}
+
+// What a part fails of reading at sight, one line each; empty: none.
+std::string Faults(const music::Part& part,
+                   const music::PartReading& reading) {
+  std::ostringstream faults;
+  int64_t heads = 0;
+  for (const music::StaffReading& staff : reading.Staves) heads += staff.Heads;
+  const bool keyboard = IsKeyboard(part) || reading.Staves.size() == 2;
+  for (size_t at = 0; at < reading.Staves.size(); ++at) {
+    const music::StaffReading& staff = reading.Staves[at];
+    const std::string name =
+        part.Name + (reading.Staves.size() == 2
+                         ? (at == 0 ? " (upper staff)" : " (lower staff)")
+                         : "");
+    if (staff.Heads > 0 &&
+        static_cast<double>(staff.NearHeads) <
+            kLeastNearShare * static_cast<double>(staff.Heads))
+      faults << name << ": " << staff.NearHeads << " of " << staff.Heads
+             << " heads within two ledger lines\n";
+    if (reading.Staves.size() == 2 &&
+        static_cast<double>(staff.Heads) <
+            kLeastStaffShare * static_cast<double>(heads))
+      faults << name << ": " << staff.Heads << " of the part's " << heads
+             << " heads\n";
+    if (keyboard && staff.WidestChord > kWidestHand)
+      faults << name << ": a chord of " << staff.WidestChord
+             << " semitones in one hand\n";
+    if (keyboard && staff.OctaveClef) faults << name << ": an octave clef\n";
+    if (staff.NeedlessBrackets > 0)
+      faults << name << ": " << staff.NeedlessBrackets
+             << " octave brackets over more than "
+             << music::kLongestNeedlessBracket
+             << " bars of notes that fit the staff\n";
+  }
+  return faults.str();
+}
+
+// The faults of every part of the readable score of `song`.
+std::string SongFaults(const fs::path& song) {
+  ReadableRequest readable;
+  readable.Enabled = true;
+  readable.BeatRhythm = true;
+  readable.FileTitle = song.stem().string();
+  const RunChoices choices = OpenRun({}, {}, readable).Choices;
+  std::ostringstream discarded;
+  const ConversionResult result = ConvertDocument(
+      ReadSongDocument(song.string()), choices, {2026, "12/16/26"},
+      {"memory", [&]() -> std::ostream& { return discarded; }});
+  if (!result.HasScore) return {};
+  std::vector<std::string> notes;
+  music::ScoreRequest request;
+  request.Plan = &result.Readable;
+  request.BeatRhythm = true;
+  const music::Score score = music::BuildScoreHead(
+      result.Model, result.Settings, choices.Tracks, request, notes);
+  ConversionStatistics statistics;
+  const music::PartMeasures measures =
+      music::MeasuresOf(result.Model, score, statistics);
+  std::string faults;
+  for (size_t part = 0; part < score.Parts.size(); ++part) {
+    if (score.Parts[part].Percussion) continue;
+    music::PartReading reading = music::StartReading(score.Parts[part]);
+    measures(part, [&](music::Measure measure) {
+      music::ReadMeasure(reading, measure);
+    });
+    music::FinishReading(reading);
+    faults += Faults(score.Parts[part], reading);
+  }
+  return faults;
+}
+
+TEST(CorpusStaves, EveryPartReadsAtSight) {
+  const std::vector<fs::path> songs = test::CorpusSongs();
+  if (songs.empty()) {
+    if (test::CorpusRequired()) FAIL() << "no song corpus at " MORVEL_CORPUS_DIR;
+    GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
+  }
+  for (const fs::path& song : songs)
+    EXPECT_EQ("", SongFaults(song)) << song.filename();
+}
+
+}  // namespace
+}  // namespace morvel
