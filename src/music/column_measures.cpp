@@ -172,10 +172,10 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
         CountRounding(statistics, row.Cells, grid.Steps);
         const std::vector<Note> notes = SpellNotes(build, row.Cells);
         size_t n = 0;
+        const int32_t below = LowerStaffBelow(row.Cells, staff.SplitKey);
         for (const NoteColumnCell& cell : row.Cells) {
           if (!cell.Sounds()) continue;
-          OpenChord& chord =
-              starting[OnLowerStaff(cell, staff.SplitKey) ? 1 : 0];
+          OpenChord& chord = starting[cell.Key < below ? 1 : 0];
           chord.Notes.push_back(notes[n++]);
           chord.Columns.push_back(cell.Column);
           if (dynamics)

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "core/choices.h"
 #include "music/drum_kit.h"
+#include "music/hand_split.h"
 #include "music/instruments.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
@@ -191,9 +194,28 @@ Loudness LoudnessOf(std::span<const NoteColumnCell> cells) {
   return loudness;
 }
 
-// Whether a cell sounds on the lower staff of a part split at `splitKey`.
-bool OnLowerStaff(const NoteColumnCell& cell, int32_t splitKey) {
-  return splitKey != 0 && cell.Key + 12 < splitKey;
+int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells,
+                        int32_t splitKey) {
+  if (splitKey == 0) return std::numeric_limits<int32_t>::min();
+  // A row's chord is sorted in place on the stack: this runs for every row
+  // of a keyboard part.
+  constexpr size_t kOnStack = 64;
+  std::array<int, kOnStack> onStack{};
+  std::vector<int> onHeap;
+  size_t count = 0;
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds()) ++count;
+  int* keys = onStack.data();
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    keys = onHeap.data();
+  }
+  size_t at = 0;
+  // Song keys count from C-0 as 12, as the split key does.
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds()) keys[at++] = cell.Key + 12;
+  std::sort(keys, keys + count);
+  return LeftHandBelow(std::span<const int>(keys, count), splitKey) - 12;
 }
 
 // Counts the sounding cells of `cells` that their delays moved onto the

@@ -31,9 +31,9 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
     on[0].clear();
     on[1].clear();
     size_t n = 0;
+    const int32_t below = LowerStaffBelow(sounding, staff.SplitKey);
     for (const NoteColumnCell& cell : sounding)
-      if (cell.Sounds())
-        on[OnLowerStaff(cell, staff.SplitKey) ? 1 : 0].push_back(notes[n++]);
+      if (cell.Sounds()) on[cell.Key < below ? 1 : 0].push_back(notes[n++]);
     if (staves == 1) {
       AddNotes(build, build.Lanes.front(), std::move(on[0]), units, loudness);
       return;

@@ -138,8 +138,12 @@ void AddRest(PartBuild& build, Lane& lane, int64_t lines);
 void FlushRest(PartBuild& build, Lane& lane);
 /// The loudest of the sounding cells of `cells`.
 Loudness LoudnessOf(std::span<const NoteColumnCell> cells);
-/// Whether a cell sounds on the lower staff of a part split at `splitKey`.
-bool OnLowerStaff(const NoteColumnCell& cell, int32_t splitKey);
+/// The key (as NoteColumnCell::Key) below which the sounding cells of the
+/// row `cells` go on the lower staff of a part parted near `splitKey`, as
+/// the hands play the row's chord (music/hand_split.h); a part on one
+/// staff (`splitKey` 0) has none below it.
+int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells,
+                        int32_t splitKey);
 /// Counts the cells whose delays were rounded onto the grid's steps.
 void CountRounding(ConversionStatistics& statistics,
                    std::span<const NoteColumnCell> cells, int32_t steps);

@@ -173,10 +173,10 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
           bar = BarOf(score, bar.Start + bar.Lines);
           ++number;
         }
+        const int32_t below = LowerStaffBelow(row.Cells, part.SplitKey);
         for (const NoteColumnCell& cell : row.Cells) {
           if (!cell.Sounds()) continue;
-          const size_t on =
-              staves == 2 && cell.Key + 12 < part.SplitKey ? 1 : 0;
+          const size_t on = cell.Key < below ? 1 : 0;
           std::vector<BarSteps>& staff = bars[on];
           if (staff.empty() || staff.back().Start != bar.Start) {
             if (staff.size() == kMostPlannedBars) {
