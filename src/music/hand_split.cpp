@@ -18,10 +18,12 @@ constexpr int kBassLow = 36, kBassHigh = 64;      // C2 to E4
 // staff's, then a chord kept whole before one parted, then the distance
 // from `splitKey` (the middle of a whole chord, the gap of a parted one),
 // then the wider gap.
-std::tuple<int, int, int, int, int> Cost(std::span<const int> keys,
-                                         size_t left, int splitKey) {
+std::tuple<int, int, int, int, int> Cost(std::span<const int> keys, size_t left,
+                                         int splitKey) {
   const size_t count = keys.size();
-  const auto beyondTenth = [](int span) { return std::max(0, span - kHandSpan); };
+  const auto beyondTenth = [](int span) {
+    return std::max(0, span - kHandSpan);
+  };
   int stretch = 0, off = 0;
   if (left > 0) {
     stretch += beyondTenth(keys[left - 1] - keys.front());

@@ -45,8 +45,8 @@ TEST(HandSplit, AGrandStaffOnlyWhereBothHandsPlay) {
       {"a melody in the treble", counted({{{72}, 50}, {{76}, 50}}), false},
       {"one high outlier", counted({{{72}, 96}, {{104}, 1}}), false},
       {"one low outlier", counted({{{72, 76}, 96}, {{36}, 1}}), false},
-      {"bass and melody together",
-       counted({{{36, 72}, 40}, {{43, 76}, 40}}), true},
+      {"bass and melody together", counted({{{36, 72}, 40}, {{43, 76}, 40}}),
+       true},
       {"chords wider than a twelfth, each hand plays",
        counted({{{48, 55, 64, 72}, 30}, {{60, 64}, 10}}), true},
       {"two registers in turn", counted({{{40}, 50}, {{79}, 50}}), true},
@@ -64,4 +64,4 @@ TEST(HandSplit, AGrandStaffOnlyWhereBothHandsPlay) {
 }
 
 }  // namespace
-}  // namespace morvel
+}  // namespace morvel::music

@@ -81,8 +81,9 @@ void ReadMeasure(PartReading& reading, const Measure& measure) {
     // or ends one, it holds for every voice from that point.
     std::vector<std::pair<Fraction, int32_t>> changes;
     const auto first = staff * static_cast<size_t>(reading.StaffVoices);
-    const size_t end = std::min(
-        measure.Voices.size(), first + static_cast<size_t>(reading.StaffVoices));
+    const size_t end =
+        std::min(measure.Voices.size(),
+                 first + static_cast<size_t>(reading.StaffVoices));
     const auto before = [](const Fraction& a, const Fraction& b) {
       return a.Numerator * b.Denominator < b.Numerator * a.Denominator;
     };
@@ -93,10 +94,9 @@ void ReadMeasure(PartReading& reading, const Measure& measure) {
         at = Sum(at, event.Length);
       }
     }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [&](const auto& a, const auto& b) {
-                       return before(a.first, b.first);
-                     });
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [&](const auto& a, const auto& b) { return before(a.first, b.first); });
     const int32_t opening = reading.Ottavas[staff];
     for (size_t voice = first; voice < end; ++voice) {
       Fraction at;

@@ -70,4 +70,4 @@ TEST(StaffReading, CountsHeadsChordsAndNeedlessBrackets) {
 }
 
 }  // namespace
-}  // namespace morvel
+}  // namespace morvel::music

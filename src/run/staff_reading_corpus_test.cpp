@@ -29,8 +29,7 @@ bool IsKeyboard(const music::Part& part) {
 }
 
 // What a part fails of reading at sight, one line each; empty: none.
-std::string Faults(const music::Part& part,
-                   const music::PartReading& reading) {
+std::string Faults(const music::Part& part, const music::PartReading& reading) {
   std::ostringstream faults;
   int64_t heads = 0;
   for (const music::StaffReading& staff : reading.Staves) heads += staff.Heads;
@@ -101,7 +100,8 @@ std::string SongFaults(const fs::path& song) {
 TEST(CorpusStaves, EveryPartReadsAtSight) {
   const std::vector<fs::path> songs = test::CorpusSongs();
   if (songs.empty()) {
-    if (test::CorpusRequired()) FAIL() << "no song corpus at " MORVEL_CORPUS_DIR;
+    if (test::CorpusRequired())
+      FAIL() << "no song corpus at " MORVEL_CORPUS_DIR;
     GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
   }
   for (const fs::path& song : songs)
