@@ -235,10 +235,11 @@ struct Part {
   /// Percussion: a legend's name for a line the kit has no piece for (its
   /// sample's name), by the piece's name ("perca").
   std::map<std::string, std::string> DrumTitles;
-  /// Pitched: a part on two staves, as a piano's: notes whose song key
-  /// (MIDI key of the note cell, C-4 is 60) is below SplitKey go on the
-  /// lower staff, in LowerClef, as the measures' second voice. 0: one
-  /// staff.
+  /// Pitched: a part on two staves, as a piano's: the hands part near
+  /// SplitKey (a song key, MIDI key of the note cell, C-4 is 60), each row's
+  /// chord as they play it (music/hand_split.h); the left hand's notes go
+  /// on the lower staff, in LowerClef, as the measures' second voice. 0:
+  /// one staff.
   int32_t SplitKey = 0;
   Clef LowerClef;
   /// Pitched: voices on each staff. With more than one, each note lasts as

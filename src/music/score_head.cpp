@@ -106,10 +106,10 @@ Part PlannedPart(const ReadableVoice& voice) {
   if (const Instrument* plays = FindInstrument(voice.Instrument))
     part.Plays = PartInstrumentOf(*plays, voice.Transposition);
   part.Percussion = voice.Drums;
-  part.StartClef = ClefNamed(voice.Drums ? "percussion" : voice.Clef);
+  part.StartClef = voice.Drums ? kPercussionClef : voice.Clef;
   if (!voice.Drums && voice.SplitKey != 0) {
     part.SplitKey = voice.SplitKey;
-    part.LowerClef = ClefNamed(voice.LowerClef);
+    part.LowerClef = voice.LowerClef;
   }
   part.Ottavas = !voice.Drums;
   part.KitTracks = voice.KitTracks;

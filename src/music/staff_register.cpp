@@ -44,10 +44,10 @@ std::optional<ClefSign> Preferred(const BarSteps& bar, const Clef& treble,
 std::vector<Clef> PlanClefs(const std::vector<BarSteps>& bars, const Clef& clef,
                             bool clefChanges) {
   std::vector<Clef> clefs(bars.size(), clef);
-  const bool plain = clef.OctaveChange == 0 &&
-                     (clef == ClefNamed("treble") || clef == ClefNamed("bass"));
+  const bool plain =
+      clef.OctaveChange == 0 && (clef == kTrebleClef || clef == kBassClef);
   if (!clefChanges || !plain) return clefs;
-  const Clef treble = ClefNamed("treble"), bass = ClefNamed("bass");
+  const Clef treble = kTrebleClef, bass = kBassClef;
   std::vector<std::optional<ClefSign>> wants;
   for (const BarSteps& bar : bars)
     wants.push_back(Preferred(bar, treble, bass));

@@ -22,7 +22,7 @@ void MergeArrangedTracks(const Arrangement& arrangement,
     if (members.size() < 2) continue;
     ReadableVoice& head = voices[members.front()];
     music::KeyCounts keys = uses[members.front()].Keys;
-    int widestBar = uses[members.front()].WidestBar;
+    music::ChordCounts chords = uses[members.front()].Chords;
     std::vector<music::NoteLevel> levels = uses[members.front()].Levels;
     for (size_t m = 1; m < members.size(); ++m) {
       const size_t at = members[m];
@@ -30,12 +30,13 @@ void MergeArrangedTracks(const Arrangement& arrangement,
       head.LowestKey = std::min(head.LowestKey, voices[at].LowestKey);
       head.HighestKey = std::max(head.HighestKey, voices[at].HighestKey);
       for (const auto& [key, count] : uses[at].Keys) keys[key] += count;
-      widestBar = std::max(widestBar, uses[at].WidestBar);
+      for (const auto& [keys, times] : uses[at].Chords)
+        music::CountChord(chords, keys, times);
       levels.insert(levels.end(), uses[at].Levels.begin(),
                     uses[at].Levels.end());
       merged[at] = true;
     }
-    ChooseStaves(choices, keys, widestBar, &part,
+    ChooseStaves(choices, {keys, chords}, &part,
                  music::FindInstrument(head.Instrument), head);
     if (plays) {
       std::stable_sort(

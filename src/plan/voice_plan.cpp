@@ -76,7 +76,7 @@ ReadableVoice PlanVoice(const VoicePlanning& planning, int track,
                                                     use.NotesOfInstrument));
     PlayOn(*plays, request.TransposedScore, voice);
   }
-  ChooseStaves(planning.Choices, use.Keys, use.WidestBar, arranged, plays,
+  ChooseStaves(planning.Choices, {use.Keys, use.Chords}, arranged, plays,
                voice);
   if (voice.Drums) {
     PlanKitPieces(song, voice.Name, use.PitchesOfInstrument, voice);

@@ -1,6 +1,6 @@
 // What each voice's track plays, found in one walk of it: the notes of each
-// instrument, the keys and their widest bar, the pitch classes, the
-// loudness and the delays. The plan's decisions are taken from these.
+// instrument, the keys and the chords they are struck in, the pitch classes,
+// the loudness and the delays. The plan's decisions are taken from these.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "music/clef.h"
 #include "music/dynamics.h"
+#include "music/hand_split.h"
 #include "music/key_finding.h"
 #include "music/score_plan.h"
 #include "song/delay_onset.h"
@@ -26,7 +27,7 @@ struct VoiceUse {
   music::KeyCounts Keys;                                     // MIDI keys played
   std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
   music::PitchClassUse PitchClasses;
-  int WidestBar = 0;              // semitones the keys of one bar span at most
+  music::ChordCounts Chords;      // MIDI keys struck at once
   music::DynamicsState Dynamics;  // of each sounding row's loudest
   // Each sounding row's loudest, kept for a voice that may join a kit,
   // whose dynamics are planned over all of its tracks' rows.
@@ -34,10 +35,10 @@ struct VoiceUse {
   DelayUse Delays{};  // notes by their delay
 };
 
-/// The use of every voice of `model`, bars of `linesPerBar` lines, the
-/// levels kept of those `keepLevels` names. A failure is the first voice's
+/// The use of every voice of `model`, the levels kept of those
+/// `keepLevels` names. A failure is the first voice's
 /// that fails, as if they were walked in turn.
-std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
+std::vector<VoiceUse> UsesOf(const ScoreModel& model,
                              const std::vector<bool>& keepLevels);
 
 /// The steps a line of the score is split into for the delays of `uses`:
