@@ -12,36 +12,41 @@ constexpr int kTrebleLow = 57, kTrebleHigh = 84;  // A3 to C6
 constexpr int kBassLow = 36, kBassHigh = 64;      // C2 to E4
 
 // How well the chord `keys` reads with its lowest `left` notes in the left
-// hand; less is better. First the stretch of each hand beyond a tenth,
-// then the semitones the upper staff's lowest note lies below two ledger
-// lines of the treble staff and the lower staff's highest above the bass
-// staff's, then a chord kept whole before one parted, then the distance
+// hand; less is better. First the stretch of each hand beyond a twelfth,
+// which no staff shows well; then its stretch beyond a tenth together with
+// the semitones the upper staff's lowest note lies below two ledger lines
+// of the treble staff and the lower staff's highest above the bass
+// staff's; then a chord kept whole before one parted, then the distance
 // from `splitKey` (the middle of a whole chord, the gap of a parted one),
 // then the wider gap.
 std::tuple<int, int, int, int, int> Cost(std::span<const int> keys, size_t left,
                                          int splitKey) {
   const size_t count = keys.size();
-  const auto beyondTenth = [](int span) {
-    return std::max(0, span - kHandSpan);
+  const auto beyond = [](int span, int most) {
+    return std::max(0, span - most);
   };
-  int stretch = 0, off = 0;
+  int wide = 0, off = 0;
+  const auto hand = [&](int span) {
+    wide += beyond(span, kWidestStaffChord);
+    off += beyond(span, kHandSpan);
+  };
   if (left > 0) {
-    stretch += beyondTenth(keys[left - 1] - keys.front());
+    hand(keys[left - 1] - keys.front());
     off += std::max(0, keys[left - 1] - kBassHigh);
   }
   if (left < count) {
-    stretch += beyondTenth(keys.back() - keys[left]);
+    hand(keys.back() - keys[left]);
     off += std::max(0, kTrebleLow - keys[left]);
   }
   if (left == 0 || left == count) {
     const int middle = keys.front() + keys.back();
     const int distance = left == 0 ? std::max(0, 2 * splitKey - middle)
                                    : std::max(0, middle - 2 * splitKey + 1);
-    return {stretch, off, 0, distance, 0};
+    return {wide, off, 0, distance, 0};
   }
   const int distance =
       2 * std::max({0, keys[left - 1] + 1 - splitKey, splitKey - keys[left]});
-  return {stretch, off, 1, distance, keys[left - 1] - keys[left]};
+  return {wide, off, 1, distance, keys[left - 1] - keys[left]};
 }
 
 }  // namespace

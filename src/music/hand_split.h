@@ -20,9 +20,9 @@ inline constexpr int kWidestStaffChord = 19;
 
 /// The key below which the notes of the chord `keys` (ascending, struck
 /// at once) go to the left hand, on a grand staff parted near `splitKey`:
-/// each hand within kHandSpan where it can be, the notes next to the other
-/// staff near their own, a chord kept whole where it reads so, then the
-/// parting nearest `splitKey` at the widest gap.
+/// each hand within kWidestStaffChord, then within kHandSpan with the notes
+/// next to the other staff near their own, a chord kept whole where it
+/// reads so, then the parting nearest `splitKey` at the widest gap.
 int LeftHandBelow(std::span<const int> keys, int splitKey);
 
 /// The chords a part strikes (ascending keys, as written) and how often;

@@ -23,15 +23,19 @@ void CloseBracket(PartReading& reading, size_t staff) {
 }
 
 // Takes a chord or note written on `staff` into the reading.
-void ReadChord(PartReading& reading, size_t staff, const Event& event) {
+void ReadChord(PartReading& reading, size_t staff, const Event& event,
+               int32_t measure) {
   StaffReading& read = reading.Staves[staff];
   const Clef& clef = reading.Clefs[staff];
   const int32_t ottava = reading.Ottavas[staff];
   int32_t low = 1000, high = -1000;
   for (const Note& note : event.Notes) {
     ++read.Heads;
-    if (std::abs(StaffPosition(note.Sound, clef, ottava)) <= kNearestOuter)
+    const int32_t position = StaffPosition(note.Sound, clef, ottava);
+    if (std::abs(position) <= kNearestOuter)
       ++read.NearHeads;
+    else if (read.FarHeads.size() < kFarHeadsKept)
+      read.FarHeads.push_back({measure, position});
     if (ottava != 0 &&
         std::abs(StaffPosition(note.Sound, clef, 0)) > kNearestOuter)
       reading.BracketNeeded[staff] = true;
@@ -111,7 +115,7 @@ void ReadMeasure(PartReading& reading, const Measure& measure) {
         }
         // A tied head is printed too.
         if (!event.Notes.empty() && event.Notes.front().Drum == nullptr)
-          ReadChord(reading, staff, event);
+          ReadChord(reading, staff, event, measure.Number);
         at = Sum(at, event.Length);
       }
       for (; next < changes.size(); ++next) {

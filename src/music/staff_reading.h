@@ -23,7 +23,13 @@ struct StaffReading {
   /// Octave brackets longer than kLongestNeedlessBracket bars whose notes
   /// would sit within two ledger lines without them.
   int32_t NeedlessBrackets = 0;
+  /// The first kFarHeadsKept heads beyond two ledger lines: the measure's
+  /// number and the head's staff position, to name them.
+  std::vector<std::pair<int32_t, int32_t>> FarHeads;
 };
+
+/// Far heads a staff's reading names.
+inline constexpr size_t kFarHeadsKept = 6;
 
 /// Bars an octave bracket may hold over notes that fit the staff anyway.
 inline constexpr int32_t kLongestNeedlessBracket = 8;

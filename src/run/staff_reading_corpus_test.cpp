@@ -42,9 +42,14 @@ std::string Faults(const music::Part& part, const music::PartReading& reading) {
                          : "");
     if (staff.Heads > 0 &&
         static_cast<double>(staff.NearHeads) <
-            kLeastNearShare * static_cast<double>(staff.Heads))
+            kLeastNearShare * static_cast<double>(staff.Heads)) {
       faults << name << ": " << staff.NearHeads << " of " << staff.Heads
-             << " heads within two ledger lines\n";
+             << " heads within two ledger lines; off the staff (bar, steps "
+                "from the middle line):";
+      for (const auto& [bar, position] : staff.FarHeads)
+        faults << ' ' << bar << ',' << position;
+      faults << '\n';
+    }
     if (reading.Staves.size() == 2 &&
         static_cast<double>(staff.Heads) <
             kLeastStaffShare * static_cast<double>(heads))
