@@ -61,6 +61,42 @@ int LeftHandBelow(std::span<const int> keys, int splitKey) {
   return best == keys.size() ? keys.back() + 1 : keys[best];
 }
 
+int BarSplitKey(const BarChords& rows, int splitKey) {
+  // Semitones a staff shows within two ledger lines, with a bracket where
+  // need be.
+  constexpr int kStaffSpan = kTrebleHigh - kTrebleLow;
+  std::tuple<int, int64_t, int> best{0, 0, -1};
+  int bestKey = splitKey;
+  for (int key = splitKey - kBarSplitReach; key <= splitKey + kBarSplitReach;
+       ++key) {
+    int lowUpper = 1000, highUpper = -1000, lowLower = 1000, highLower = -1000;
+    int64_t off = 0;
+    size_t begin = 0;
+    for (const size_t end : rows.Ends) {
+      const std::span<const int> keys(rows.Keys.data() + begin, end - begin);
+      begin = end;
+      const int below = LeftHandBelow(keys, key);
+      for (const int note : keys) {
+        if (note < below) {
+          lowLower = std::min(lowLower, note);
+          highLower = std::max(highLower, note);
+          off += note < kBassLow || note > kBassHigh ? 1 : 0;
+        } else {
+          lowUpper = std::min(lowUpper, note);
+          highUpper = std::max(highUpper, note);
+          off += note < kTrebleLow || note > kTrebleHigh ? 1 : 0;
+        }
+      }
+    }
+    const int beyond = std::max(0, highUpper - lowUpper - kStaffSpan) +
+                       std::max(0, highLower - lowLower - kStaffSpan);
+    const std::tuple<int, int64_t, int> cost{beyond, off,
+                                             std::abs(key - splitKey)};
+    if (std::get<2>(best) < 0 || cost < best) best = cost, bestKey = key;
+  }
+  return bestKey;
+}
+
 void CountChord(ChordCounts& chords, const std::vector<int>& keys,
                 int64_t times) {
   const auto found = chords.find(keys);

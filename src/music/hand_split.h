@@ -12,6 +12,10 @@
 
 namespace morvel::music {
 
+/// Keys here are written MIDI keys (middle C is 60), where the hands of a
+/// grand staff part by default.
+inline constexpr int kHandsPart = 60;
+
 /// Semitones a hand spans at most in a chord it plays alone: a tenth.
 inline constexpr int kHandSpan = 16;
 
@@ -24,6 +28,26 @@ inline constexpr int kWidestStaffChord = 19;
 /// next to the other staff near their own, a chord kept whole where it
 /// reads so, then the parting nearest `splitKey` at the widest gap.
 int LeftHandBelow(std::span<const int> keys, int splitKey);
+
+/// Semitones the hands' parting may move from a part's split key for a
+/// bar.
+inline constexpr int kBarSplitReach = 12;
+
+/// The chords of a bar's rows, one after another: the keys of each row
+/// ascending, and where each row's keys end.
+struct BarChords {
+  std::vector<int> Keys;
+  std::vector<size_t> Ends;
+};
+
+/// The key near which the hands part in a bar whose rows strike the chords
+/// `rows`, on a grand staff parted near `splitKey`: of the
+/// keys within kBarSplitReach of it, the one that leaves each staff's notes
+/// within the span one staff and an octave bracket show, then the most of
+/// them within two ledger lines of the treble and the bass staff without a
+/// bracket, then the nearest `splitKey`. So a bar of a high tune over one
+/// middle C gives the C to the left hand, as a pianist takes it.
+int BarSplitKey(const BarChords& rows, int splitKey);
 
 /// The chords a part strikes (ascending keys, as written) and how often;
 /// single notes are chords of one.

@@ -136,6 +136,15 @@ struct BarRegister {
   bool operator==(const BarRegister&) const = default;
 };
 
+/// The written key near which a grand staff's hands part from the bar of
+/// line `Start` on.
+struct BarSplit {
+  int64_t Start = 0;
+  int32_t Key = 60;
+
+  bool operator==(const BarSplit&) const = default;
+};
+
 struct Measure {
   int32_t Number = 1;
   /// A part's voices, the same number in each of its measures (none in a
@@ -242,6 +251,10 @@ struct Part {
   /// one staff.
   int32_t SplitKey = 0;
   Clef LowerClef;
+  /// Two staves: where the hands part in each bar that holds notes, as a
+  /// written key (middle C, 60, at SplitKey); a bar not named parts as the
+  /// one before it, the first at 60.
+  std::vector<BarSplit> BarSplits;
   /// Pitched: voices on each staff. With more than one, each note lasts as
   /// long as its note column sounds it, and notes that overlap with other
   /// starts stand in voices of their own.

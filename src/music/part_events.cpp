@@ -194,9 +194,9 @@ Loudness LoudnessOf(std::span<const NoteColumnCell> cells) {
   return loudness;
 }
 
-int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells,
-                        int32_t splitKey) {
-  if (splitKey == 0) return std::numeric_limits<int32_t>::min();
+int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells, const Part& part,
+                        int32_t split) {
+  if (part.SplitKey == 0) return std::numeric_limits<int32_t>::min();
   // A row's chord is sorted in place on the stack: this runs for every row
   // of a keyboard part.
   constexpr size_t kOnStack = 64;
@@ -210,12 +210,22 @@ int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells,
     onHeap.resize(count);
     keys = onHeap.data();
   }
+  // Song keys count from C-0 as 12, as the split key does, which is
+  // written middle C.
+  const int written = kHandsPart - part.SplitKey + 12;
   size_t at = 0;
-  // Song keys count from C-0 as 12, as the split key does.
   for (const NoteColumnCell& cell : cells)
-    if (cell.Sounds()) keys[at++] = cell.Key + 12;
+    if (cell.Sounds()) keys[at++] = cell.Key + written;
   std::sort(keys, keys + count);
-  return LeftHandBelow(std::span<const int>(keys, count), splitKey) - 12;
+  return LeftHandBelow(std::span<const int>(keys, count), split) - written;
+}
+
+int32_t BarSplitAt(const Part& part, int64_t line, size_t& next) {
+  const std::vector<BarSplit>& splits = part.BarSplits;
+  while (next + 1 < splits.size() && splits[next + 1].Start <= line) ++next;
+  if (next < splits.size() && splits[next].Start <= line)
+    return splits[next].Key;
+  return kHandsPart;
 }
 
 // Counts the sounding cells of `cells` that their delays moved onto the
