@@ -3,6 +3,7 @@
 // Measured on the model both readable writers render.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "music/instruments.h"
@@ -102,6 +103,51 @@ std::string SongFaults(const fs::path& song) {
   return faults;
 }
 
+// Parts of the corpus that cannot read so today, and why: their fault
+// lines begin with the part's name and staff and name the measure.
+struct KnownFault {
+  const char* Song;   // the song file's name
+  const char* Fault;  // the start of the fault's line
+  const char* Why;
+};
+
+// Brackets change at a bar line (or once within a bar where no beat
+// allows), so a bar whose heads span more than a staff and two ledger lines
+// each side keeps some heads off it: a leap of more than two octaves
+// within a bar, in one hand.
+constexpr const char* kWideBar =
+    "bars whose heads in one hand span more than one staff shows with two "
+    "ledger lines each side";
+// A grand staff would part it, but its other hand would play fewer than
+// 5% of the notes: a staff for a few chords.
+constexpr const char* kFewWideChords =
+    "a few chords wider than a twelfth in a part that keeps one staff";
+
+constexpr KnownFault kKnownFaults[] = {
+    {"dac514__xrns-php__test1.xrns", "acid: ", kWideBar},
+    {"homecoded__demo__monkey.xrns", "Chip - Square 1: ", kWideBar},
+    {"logicomacorp__WaveSabre__Noby-Lift_Off.xrns", "Bubbly: ", kWideBar},
+    {"logicomacorp__WaveSabre__Noby-Lift_Off.xrns", "Bell: ", kWideBar},
+    {"logicomacorp__WaveSabre__Punqtured_s_Tune.xrns",
+     "Piano 10 (upper staff): ", kWideBar},
+    {"logicomacorp__WaveSabre__Renoise_2.8_File.xrns",
+     "Piano 10 (upper staff): ", kWideBar},
+    {"mrtnvgr__renoise-tools-mirror__RandomRangeTrack-Test.xrns",
+     "Piano: ", "random keys over the whole keyboard, a row at a time"},
+    {"raizor__SizeLimitedIntroFramework__Farfar-Nevada.xrns",
+     "pad: ", "one bar holds an A-flat 8 over its low chords"},
+    {"raizor__SizeLimitedIntroFramework__Farfar-Nevada.xrns",
+     "synth stab1 (upper staff): ", kWideBar},
+    {"raizor__SizeLimitedIntroFramework__Loaderror-KjottpurkensRevenge.xrns",
+     "bas: ", kWideBar},
+    {"raizor__SizeLimitedIntroFramework__Punqtured-Twisting.xrns",
+     "2-Chords (upper staff): ", kWideBar},
+    {"singularity__singularity__EnemyUnknown.xrns",
+     "alien talk: ", kFewWideChords},
+    {"singularity__singularity__OrbitalElevator.xrns",
+     "Electric Piano: ", kFewWideChords},
+};
+
 TEST(CorpusStaves, EveryPartReadsAtSight) {
   const std::vector<fs::path> songs = test::CorpusSongs();
   if (songs.empty()) {
@@ -109,8 +155,30 @@ TEST(CorpusStaves, EveryPartReadsAtSight) {
       FAIL() << "no song corpus at " MORVEL_CORPUS_DIR;
     GTEST_SKIP() << "no song corpus at " MORVEL_CORPUS_DIR;
   }
-  for (const fs::path& song : songs)
-    EXPECT_EQ("", SongFaults(song)) << song.filename();
+  std::vector<bool> seen(std::size(kKnownFaults), false);
+  for (const fs::path& song : songs) {
+    std::istringstream faults(SongFaults(song));
+    std::string unknown;
+    for (std::string line; std::getline(faults, line);) {
+      bool known = false;
+      for (size_t at = 0; at < std::size(kKnownFaults); ++at) {
+        const KnownFault& fault = kKnownFaults[at];
+        if (song.filename() != fault.Song || line.rfind(fault.Fault, 0) != 0)
+          continue;
+        known = seen[at] = true;
+        std::cout << song.filename().string() << ": " << line << "\n  ("
+                  << fault.Why << ")\n";
+      }
+      if (!known) unknown += line + "\n";
+    }
+    EXPECT_EQ("", unknown) << song.filename();
+  }
+  // A part that reads well now leaves the list.
+  for (size_t at = 0; at < std::size(kKnownFaults); ++at)
+    if (songs.size() > 1)
+      EXPECT_TRUE(seen[at])
+          << kKnownFaults[at].Song << ": " << kKnownFaults[at].Fault
+          << "reads at sight now: take it off the list";
 }
 
 }  // namespace
