@@ -174,11 +174,11 @@ TEST(CorpusStaves, EveryPartReadsAtSight) {
     EXPECT_EQ("", unknown) << song.filename();
   }
   // A part that reads well now leaves the list.
-  for (size_t at = 0; at < std::size(kKnownFaults); ++at)
-    if (songs.size() > 1)
-      EXPECT_TRUE(seen[at])
-          << kKnownFaults[at].Song << ": " << kKnownFaults[at].Fault
-          << "reads at sight now: take it off the list";
+  for (size_t at = 0; at < std::size(kKnownFaults); ++at) {
+    EXPECT_TRUE(seen[at]) << kKnownFaults[at].Song << ": "
+                          << kKnownFaults[at].Fault
+                          << "reads at sight now: take it off the list";
+  }
 }
 
 }  // namespace
