@@ -106,8 +106,9 @@ void CountChord(ChordCounts& chords, const std::vector<int>& keys,
     chords.emplace(keys, times);
 }
 
-bool NeedsGrandStaff(const ChordCounts& chords, int splitKey) {
-  int64_t notes = 0, left = 0, treble = 0, bass = 0;
+bool NeedsGrandStaff(const ChordCounts& chords, int splitKey, int64_t bars,
+                     int64_t wideBars) {
+  int64_t notes = 0, left = 0;
   bool wide = false;
   for (const auto& [keys, times] : chords) {
     if (keys.empty()) continue;
@@ -116,16 +117,14 @@ bool NeedsGrandStaff(const ChordCounts& chords, int splitKey) {
     for (const int key : keys) {
       notes += times;
       if (key < below) left += times;
-      if (key >= kTrebleLow && key <= kTrebleHigh) treble += times;
-      if (key >= kBassLow && key <= kBassHigh) bass += times;
     }
   }
   // Shares as whole numbers: 100 × part >= share × whole.
   const auto atLeast = [](int64_t part, int64_t whole, int64_t percent) {
     return 100 * part >= percent * whole;
   };
-  const bool oneStaff = atLeast(std::max(treble, bass), notes, 97);
-  if (notes == 0 || (!wide && oneStaff)) return false;
+  if (notes == 0 || (!wide && (wideBars == 0 || !atLeast(wideBars, bars, 5))))
+    return false;
   return atLeast(left, notes, 5) && atLeast(notes - left, notes, 5);
 }
 

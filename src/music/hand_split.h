@@ -61,11 +61,20 @@ inline constexpr size_t kMostCountedChords = 4096;
 void CountChord(ChordCounts& chords, const std::vector<int>& keys,
                 int64_t times = 1);
 
+/// Semitones a bar's notes span at most on one staff: two octaves. Two
+/// ledger lines below and above it reach 27 (A3 to C6 in the treble clef),
+/// but a bracket moves by whole octaves, and a bar that a clef does not
+/// hold as it stands keeps heads off the staff.
+inline constexpr int kWidestBar = 24;
+
 /// Whether a part striking `chords` needs a grand staff parted at
-/// `splitKey`: some chord spans more than kWidestStaffChord, or fewer
-/// than 97% of its notes lie within two ledger lines of one treble or bass
-/// staff; and each hand then plays 5% of the notes at least (one outlier
-/// is a ledger-line note or an octave bracket, not a staff of its own).
-bool NeedsGrandStaff(const ChordCounts& chords, int splitKey);
+/// `splitKey`: some chord spans more than kWidestStaffChord, or 5% of its
+/// `bars` with notes at least (`wideBars` of them) span more than
+/// kWidestBar, which no clef or bracket of one staff holds; and each hand
+/// then plays 5% of the notes at least (one outlier is a ledger-line note
+/// or an octave bracket, not a staff of its own). A part that changes
+/// register passage by passage keeps one staff, and changes clef.
+bool NeedsGrandStaff(const ChordCounts& chords, int splitKey, int64_t bars,
+                     int64_t wideBars);
 
 }  // namespace morvel::music

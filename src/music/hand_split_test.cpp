@@ -39,21 +39,26 @@ TEST(HandSplit, AGrandStaffOnlyWhereBothHandsPlay) {
   struct Case {
     const char* what;
     ChordCounts chords;
+    int64_t wideBars;  // of 100
     bool grand;
   };
   const Case cases[] = {
-      {"a melody in the treble", counted({{{72}, 50}, {{76}, 50}}), false},
-      {"one high outlier", counted({{{72}, 96}, {{104}, 1}}), false},
-      {"one low outlier", counted({{{72, 76}, 96}, {{36}, 1}}), false},
-      {"bass and melody together", counted({{{36, 72}, 40}, {{43, 76}, 40}}),
+      {"a melody in the treble", counted({{{72}, 50}, {{76}, 50}}), 0, false},
+      {"one high outlier", counted({{{72}, 96}, {{104}, 1}}), 1, false},
+      {"one low outlier", counted({{{72, 76}, 96}, {{36}, 1}}), 1, false},
+      {"bass and melody together", counted({{{36, 72}, 40}, {{43, 76}, 40}}), 0,
        true},
+      {"bass and melody in turn, bar by bar", counted({{{36}, 40}, {{72}, 40}}),
+       50, true},
       {"chords wider than a twelfth, each hand plays",
-       counted({{{48, 55, 64, 72}, 30}, {{60, 64}, 10}}), true},
-      {"two registers in turn", counted({{{40}, 50}, {{79}, 50}}), true},
-      {"nothing", {}, false},
+       counted({{{48, 55, 64, 72}, 30}, {{60, 64}, 10}}), 0, true},
+      {"two registers passage by passage: one staff, clefs change",
+       counted({{{40}, 50}, {{79}, 50}}), 1, false},
+      {"nothing", {}, 0, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.grand, NeedsGrandStaff(c.chords, 60)) << c.what;
+    EXPECT_EQ(c.grand, NeedsGrandStaff(c.chords, 60, 100, c.wideBars))
+        << c.what;
   // The count stops growing at kMostCountedChords distinct chords.
   ChordCounts many;
   for (int key = 0; key < static_cast<int>(kMostCountedChords) + 10; ++key)

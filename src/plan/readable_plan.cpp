@@ -112,7 +112,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
     MarkTempoHiccups(settings.TimeSignatureDenominator, settings.LineNoteValue,
                      score);
   std::vector<VoiceUse> uses =
-      UsesOf(model, LevelsKept(song, model, request, arrangement));
+      UsesOf(model, linesPerBar, LevelsKept(song, model, request, arrangement));
   music::PitchClassUse pitched;
   for (size_t at = 0; at < model.Voices.size(); ++at) {
     score.Voices.push_back(

@@ -56,7 +56,8 @@ void ChooseStaves(const StaffChoices& choices, const PlayedKeys& played,
         for (int& key : written) key += offset;
         music::CountChord(chords, written, times);
       }
-    if (staves == 0 && music::NeedsGrandStaff(chords, kMiddleC))
+    if (staves == 0 &&
+        music::NeedsGrandStaff(chords, kMiddleC, played.Bars, played.WideBars))
       OnGrandStaff(voice);
     else
       voice.Clef =

@@ -24,6 +24,8 @@ struct StaffChoices {
 struct PlayedKeys {
   const music::KeyCounts& Keys;
   const music::ChordCounts& Chords;
+  int64_t Bars = 0;      ///< bars with notes
+  int64_t WideBars = 0;  ///< of them, those wider than music::kWidestBar
 };
 
 /// Gives `voice` the clef, or the grand staff, of a voice that plays

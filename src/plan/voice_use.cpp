@@ -11,17 +11,31 @@
 namespace morvel {
 namespace {
 
+// `linesPerBar`: the lines of a bar, whose span of keys is measured;
 // `keepLevels`: whether the rows' levels are kept besides their dynamics.
-VoiceUse UseOf(const ScoreModel& model, int track, bool keepLevels) {
+VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
+               bool keepLevels) {
   VoiceUse use;
-  int64_t line = 0;
+  int64_t line = 0, bar = -1;
+  int low = 0, high = -1;  // the keys of bar `bar`
+  // The bar's span is counted once it ends.
+  const auto endBar = [&] {
+    if (high < low) return;
+    ++use.Bars;
+    if (high - low > music::kWidestBar) ++use.WideBars;
+  };
   std::vector<int> chord;  // the event's keys
   WalkTrackCellsOf(
       model, track,
       [&](const NoteEvent& event) {
         const int64_t lines = event.Lines;
         const int64_t start = line;
+        const int64_t atBar = line / std::max<int64_t>(1, linesPerBar);
         line += lines;
+        if (atBar != bar) {
+          endBar();
+          bar = atBar, low = 0, high = -1;
+        }
         std::optional<int32_t> loudest;
         chord.clear();
         for (const NoteColumnCell& cell : event.Cells) {
@@ -29,6 +43,8 @@ VoiceUse UseOf(const ScoreModel& model, int track, bool keepLevels) {
           const int pitch = cell.Key;
           ++use.Keys[pitch + 12];
           chord.push_back(pitch + 12);
+          low = high < low ? pitch : std::min(low, pitch);
+          high = std::max(high, pitch);
           const auto pitchClass = static_cast<size_t>(pitch % 12);
           use.PitchClasses.Lines[pitchClass] += lines;
           ++use.PitchClasses.Heads[pitchClass];
@@ -44,6 +60,7 @@ VoiceUse UseOf(const ScoreModel& model, int track, bool keepLevels) {
         if (keepLevels) use.Levels.push_back({start, *loudest});
       },
       &use.Delays);
+  endBar();
   return use;
 }
 
@@ -67,7 +84,7 @@ void PlanDelaySteps(const std::vector<VoiceUse>& uses,
 
 // Each walk reads the whole song, so the voices are shared out between two
 // threads.
-std::vector<VoiceUse> UsesOf(const ScoreModel& model,
+std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
                              const std::vector<bool>& keepLevels) {
   std::vector<VoiceUse> uses(model.Voices.size());
   struct Failure {
@@ -77,8 +94,8 @@ std::vector<VoiceUse> UsesOf(const ScoreModel& model,
   const auto walk = [&](size_t first, Failure& failure) {
     for (size_t voice = first; voice < uses.size(); voice += 2) {
       try {
-        uses[voice] =
-            UseOf(model, model.Voices[voice].Track, keepLevels[voice]);
+        uses[voice] = UseOf(model, model.Voices[voice].Track, linesPerBar,
+                            keepLevels[voice]);
       } catch (...) {
         failure = {voice, std::current_exception()};
         return;

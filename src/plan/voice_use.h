@@ -28,6 +28,8 @@ struct VoiceUse {
   std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
   music::PitchClassUse PitchClasses;
   music::ChordCounts Chords;      // MIDI keys struck at once
+  int64_t Bars = 0;               // bars that hold notes
+  int64_t WideBars = 0;           // of them, those wider than music::kWidestBar
   music::DynamicsState Dynamics;  // of each sounding row's loudest
   // Each sounding row's loudest, kept for a voice that may join a kit,
   // whose dynamics are planned over all of its tracks' rows.
@@ -35,10 +37,10 @@ struct VoiceUse {
   DelayUse Delays{};  // notes by their delay
 };
 
-/// The use of every voice of `model`, the levels kept of those
-/// `keepLevels` names. A failure is the first voice's
+/// The use of every voice of `model`, bars of `linesPerBar` lines, the
+/// levels kept of those `keepLevels` names. A failure is the first voice's
 /// that fails, as if they were walked in turn.
-std::vector<VoiceUse> UsesOf(const ScoreModel& model,
+std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
                              const std::vector<bool>& keepLevels);
 
 /// The steps a line of the score is split into for the delays of `uses`:
