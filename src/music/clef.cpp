@@ -74,14 +74,15 @@ StaffSteps StaffStepsOf(const Clef& clef) {
   return {};
 }
 
-std::string ClefForKeys(const KeyCounts& keys) {
+Clef ClefForKeys(const KeyCounts& keys, bool octaveClefs) {
   struct Range {
-    const char* Clef;
+    Clef Of;
     int Low, High;  // two ledger lines below and above the staff
   };
   static constexpr Range kRanges[] = {
-      {"treble", 57, 84}, {"bass", 36, 64},       {"treble^8", 69, 96},
-      {"bass_8", 24, 52}, {"treble^15", 81, 108}, {"bass_15", 12, 40},
+      {kTrebleClef, 57, 84},          {kBassClef, 36, 64},
+      {{ClefSign::G, 2, 1}, 69, 96},  {{ClefSign::F, 4, -1}, 24, 52},
+      {{ClefSign::G, 2, 2}, 81, 108}, {{ClefSign::F, 4, -2}, 12, 40},
   };
   // Notes far off a staff weigh more than notes just off it, so that a
   // part is written where most of it lives, in an octave clef if need be,
@@ -89,19 +90,20 @@ std::string ClefForKeys(const KeyCounts& keys) {
   const Range* best = &kRanges[0];
   int64_t bestDistance = -1;
   for (const Range& range : kRanges) {
+    if (!octaveClefs && range.Of.OctaveChange != 0) continue;
     int64_t distance = 0;
     for (const auto& [key, count] : keys)
       distance += count * std::max({0, range.Low - key, key - range.High});
     if (bestDistance < 0 || distance < bestDistance)
       best = &range, bestDistance = distance;
   }
-  return best->Clef;
+  return best->Of;
 }
 
-std::string ClefForKeys(const std::vector<int>& keys) {
+Clef ClefForKeys(const std::vector<int>& keys, bool octaveClefs) {
   KeyCounts counts;
   for (const int key : keys) ++counts[key];
-  return ClefForKeys(counts);
+  return ClefForKeys(counts, octaveClefs);
 }
 
 }  // namespace morvel::music

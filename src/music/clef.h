@@ -1,6 +1,7 @@
-// Clefs: the names the program knows them by ("treble", "bass_8",
-// "treble^15"), the staff each one gives in pitch steps, and the clef that
-// suits a part's notes. Every writer and plan reads clefs here.
+// Clefs: the names the user and the arrangement file give them ("treble",
+// "bass_8", "treble^15"), the staff each one gives in pitch steps, and the
+// clef that suits a part's notes. Plans and the model hold clefs as values;
+// each writer spells them its own way.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace morvel::music {
 /// another name.
 Clef ClefNamed(std::string_view name);
 
-/// The name of `clef`, as ClefNamed reads it.
+/// The name of `clef`, as ClefNamed reads it (an arrangement file's).
 std::string NameOfClef(const Clef& clef);
 
 /// The outer lines of the staff of `clef`, as its notes are written; an
@@ -30,10 +31,16 @@ StaffSteps StaffStepsOf(const Clef& clef);
 /// the keys they use.
 using KeyCounts = std::map<int, int64_t>;
 
-/// The name of the clef that keeps the MIDI keys `keys` nearest to two
-/// ledger lines of its staff (the sum of the semitones they lie beyond);
-/// plain clefs before octave clefs on a tie, treble when there are none.
-std::string ClefForKeys(const KeyCounts& keys);
-std::string ClefForKeys(const std::vector<int>& keys);
+/// The plain clefs, and a percussion staff's.
+inline constexpr Clef kTrebleClef{ClefSign::G, 2, 0};
+inline constexpr Clef kBassClef{ClefSign::F, 4, 0};
+inline constexpr Clef kPercussionClef{ClefSign::Percussion, 3, 0};
+
+/// The clef that keeps the MIDI keys `keys` nearest to two ledger lines of
+/// its staff (the sum of the semitones they lie beyond); plain clefs before
+/// octave clefs on a tie, treble when there are none. `octaveClefs`: an
+/// octave clef may serve; else treble or bass (a keyboard's).
+Clef ClefForKeys(const KeyCounts& keys, bool octaveClefs = true);
+Clef ClefForKeys(const std::vector<int>& keys, bool octaveClefs = true);
 
 }  // namespace morvel::music

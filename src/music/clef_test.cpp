@@ -53,7 +53,11 @@ TEST(ClefForKeys, KeepsNotesNearTheStaff) {
       {{}, "treble"},
   };
   for (const auto& [keys, clef] : cases)
-    EXPECT_EQ(clef, ClefForKeys(keys)) << ::testing::PrintToString(keys);
+    EXPECT_EQ(clef, NameOfClef(ClefForKeys(keys)))
+        << ::testing::PrintToString(keys);
+  // A keyboard's staff is treble or bass, whatever its notes.
+  EXPECT_EQ(kTrebleClef, ClefForKeys({84, 88, 91, 96}, false));
+  EXPECT_EQ(kBassClef, ClefForKeys({24, 28, 31}, false));
 }
 
 }  // namespace

@@ -81,24 +81,29 @@ void CatchUp(ColumnBuild& columns, int64_t line) {
 
 // Ends, at `row`'s line, the notes of every column the row writes in (all
 // of them when it silences), and each note whose key `starting` strikes
-// again on its staff: one player lets a key go to strike it again.
+// again on either staff: one player lets a key go to strike it again, with
+// the other hand too.
 void EndColumns(ColumnBuild& columns, const PatternRow& row,
                 const OpenChord (&starting)[2]) {
+  const auto struck = [&starting](const Pitch& key) {
+    return std::any_of(
+        std::begin(starting), std::end(starting),
+        [&key](const OpenChord& chord) {
+          return std::any_of(
+              chord.Notes.begin(), chord.Notes.end(),
+              [&key](const Note& note) { return note.Sound == key; });
+        });
+  };
   for (size_t v = 0; v < columns.Open.size(); ++v) {
     if (!columns.Open[v]) continue;
     const OpenChord& chord = *columns.Open[v];
-    const std::vector<Note>& struck =
-        starting[v / columns.Part.StaffVoices].Notes;
     const auto goesOn = [&](size_t n) {
-      const Pitch& key = chord.Notes[n].Sound;
       return !row.Silences &&
              std::none_of(row.Cells.begin(), row.Cells.end(),
                           [&](const NoteColumnCell& cell) {
                             return cell.Column == chord.Columns[n];
                           }) &&
-             std::none_of(
-                 struck.begin(), struck.end(),
-                 [&key](const Note& note) { return note.Sound == key; });
+             !struck(chord.Notes[n].Sound);
     };
     size_t n = 0;
     while (n < chord.Notes.size() && goesOn(n)) ++n;
@@ -158,6 +163,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
     build.Lanes[v].Used = v % perStaff == 0;
   const bool dynamics = !staff.Dynamics.Marks.empty();
   OpenChord starting[2];
+  size_t nextSplit = 0;  // of the staff's BarSplits
   const LineGrid& grid = score.Timing.Grid;
   const int64_t played = WalkNoteColumnsOfTracks(
       model, StaffTracks(staff),
@@ -172,10 +178,11 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
         CountRounding(statistics, row.Cells, grid.Steps);
         const std::vector<Note> notes = SpellNotes(build, row.Cells);
         size_t n = 0;
+        const int32_t below = LowerStaffBelow(
+            row.Cells, staff, BarSplitAt(staff, row.Line, nextSplit));
         for (const NoteColumnCell& cell : row.Cells) {
           if (!cell.Sounds()) continue;
-          OpenChord& chord =
-              starting[OnLowerStaff(cell, staff.SplitKey) ? 1 : 0];
+          OpenChord& chord = starting[cell.Key < below ? 1 : 0];
           chord.Notes.push_back(notes[n++]);
           chord.Columns.push_back(cell.Column);
           if (dynamics)

@@ -136,6 +136,15 @@ struct BarRegister {
   bool operator==(const BarRegister&) const = default;
 };
 
+/// The written key near which a grand staff's hands part from the bar of
+/// line `Start` on.
+struct BarSplit {
+  int64_t Start = 0;
+  int32_t Key = 60;
+
+  bool operator==(const BarSplit&) const = default;
+};
+
 struct Measure {
   int32_t Number = 1;
   /// A part's voices, the same number in each of its measures (none in a
@@ -235,12 +244,17 @@ struct Part {
   /// Percussion: a legend's name for a line the kit has no piece for (its
   /// sample's name), by the piece's name ("perca").
   std::map<std::string, std::string> DrumTitles;
-  /// Pitched: a part on two staves, as a piano's: notes whose song key
-  /// (MIDI key of the note cell, C-4 is 60) is below SplitKey go on the
-  /// lower staff, in LowerClef, as the measures' second voice. 0: one
-  /// staff.
+  /// Pitched: a part on two staves, as a piano's: the hands part near
+  /// SplitKey (a song key, MIDI key of the note cell, C-4 is 60), each row's
+  /// chord as they play it (music/hand_split.h); the left hand's notes go
+  /// on the lower staff, in LowerClef, as the measures' second voice. 0:
+  /// one staff.
   int32_t SplitKey = 0;
   Clef LowerClef;
+  /// Two staves: where the hands part in each bar that holds notes, as a
+  /// written key (middle C, 60, at SplitKey); a bar not named parts as the
+  /// one before it, the first at 60.
+  std::vector<BarSplit> BarSplits;
   /// Pitched: voices on each staff. With more than one, each note lasts as
   /// long as its note column sounds it, and notes that overlap with other
   /// starts stand in voices of their own.

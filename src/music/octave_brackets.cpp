@@ -39,13 +39,13 @@ bool OpenForBracket(const VoiceEvents& events, const Fraction& at) {
   return true;
 }
 
-// As BracketStartAt, the earliest of a staff's voices `voices[first]` to
-// `voices[first + count - 1]` where no other voice of the staff holds a
-// note over it or ties one in: a bracket belongs to the staff.
-Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
-                    size_t count, int32_t beatType) {
-  const size_t end = std::min(first + count, voices.size());
-  if (end == first + 1) return BracketStartAt(voices[first], beatType).first;
+// As BracketStartAt, the earliest point of a staff's voices `voices[first]`
+// to `voices[end - 1]` where no other voice of the staff holds a note over
+// it or ties one in: a bracket belongs to the staff. A rest there takes it
+// as well as a note, so that a bracket ends where the notes come back even
+// when they come off the beat; `onBeat`: only on a beat.
+Event* BracketStartOf(std::vector<VoiceEvents>& voices, size_t first,
+                      size_t end, int32_t beatType, bool onBeat) {
   Event* start = nullptr;
   Fraction earliest{0, 1};
   for (size_t v = first; v < end; ++v) {
@@ -55,8 +55,8 @@ Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
           start != nullptr && at.Numerator * earliest.Denominator >=
                                   earliest.Numerator * at.Denominator;
       if (later) break;
-      if (!event.TiedIn && !event.Notes.empty() &&
-          (at.Numerator * beatType) % at.Denominator == 0 &&
+      const bool beat = (at.Numerator * beatType) % at.Denominator == 0;
+      if (!event.TiedIn && !event.Hidden && (beat || !onBeat) &&
           std::all_of(voices.begin() + static_cast<ptrdiff_t>(first),
                       voices.begin() + static_cast<ptrdiff_t>(end),
                       [&at](const VoiceEvents& other) {
@@ -70,6 +70,18 @@ Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
     }
   }
   return start;
+}
+
+// The event of a staff's voices `voices[first]` to
+// `voices[first + count - 1]` where a bracket changes: on a beat where one
+// may, else where the bar first allows.
+Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
+                    size_t count, int32_t beatType) {
+  const size_t end = std::min(first + count, voices.size());
+  if (end == first + 1) return BracketStartAt(voices[first], beatType).first;
+  if (Event* start = BracketStartOf(voices, first, end, beatType, true))
+    return start;
+  return BracketStartOf(voices, first, end, beatType, false);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "core/choices.h"
 #include "music/drum_kit.h"
+#include "music/hand_split.h"
 #include "music/instruments.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
@@ -191,9 +194,38 @@ Loudness LoudnessOf(std::span<const NoteColumnCell> cells) {
   return loudness;
 }
 
-// Whether a cell sounds on the lower staff of a part split at `splitKey`.
-bool OnLowerStaff(const NoteColumnCell& cell, int32_t splitKey) {
-  return splitKey != 0 && cell.Key + 12 < splitKey;
+int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells, const Part& part,
+                        int32_t split) {
+  if (part.SplitKey == 0) return std::numeric_limits<int32_t>::min();
+  // A row's chord is sorted in place on the stack: this runs for every row
+  // of a keyboard part.
+  constexpr size_t kOnStack = 64;
+  std::array<int, kOnStack> onStack{};
+  std::vector<int> onHeap;
+  size_t count = 0;
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds()) ++count;
+  int* keys = onStack.data();
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    keys = onHeap.data();
+  }
+  // Song keys count from C-0 as 12, as the split key does, which is
+  // written middle C.
+  const int written = kHandsPart - part.SplitKey + 12;
+  size_t at = 0;
+  for (const NoteColumnCell& cell : cells)
+    if (cell.Sounds()) keys[at++] = cell.Key + written;
+  std::sort(keys, keys + count);
+  return LeftHandBelow(std::span<const int>(keys, count), split) - written;
+}
+
+int32_t BarSplitAt(const Part& part, int64_t line, size_t& next) {
+  const std::vector<BarSplit>& splits = part.BarSplits;
+  while (next + 1 < splits.size() && splits[next + 1].Start <= line) ++next;
+  if (next < splits.size() && splits[next].Start <= line)
+    return splits[next].Key;
+  return kHandsPart;
 }
 
 // Counts the sounding cells of `cells` that their delays moved onto the

@@ -18,6 +18,7 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
   bool begun = false;  // a row came; the rest up to it is written
   int64_t from = 0;
   std::vector<Note> on[2];
+  size_t nextSplit = 0;  // of the staff's BarSplits
   // Writes the row sounding since `from` up to `to`, where the next begins.
   const auto write = [&](int64_t to) {
     const int64_t units = to - from;
@@ -31,9 +32,10 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
     on[0].clear();
     on[1].clear();
     size_t n = 0;
+    const int32_t below = LowerStaffBelow(
+        sounding, staff, BarSplitAt(staff, to - units, nextSplit));
     for (const NoteColumnCell& cell : sounding)
-      if (cell.Sounds())
-        on[OnLowerStaff(cell, staff.SplitKey) ? 1 : 0].push_back(notes[n++]);
+      if (cell.Sounds()) on[cell.Key < below ? 1 : 0].push_back(notes[n++]);
     if (staves == 1) {
       AddNotes(build, build.Lanes.front(), std::move(on[0]), units, loudness);
       return;

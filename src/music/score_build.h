@@ -138,8 +138,16 @@ void AddRest(PartBuild& build, Lane& lane, int64_t lines);
 void FlushRest(PartBuild& build, Lane& lane);
 /// The loudest of the sounding cells of `cells`.
 Loudness LoudnessOf(std::span<const NoteColumnCell> cells);
-/// Whether a cell sounds on the lower staff of a part split at `splitKey`.
-bool OnLowerStaff(const NoteColumnCell& cell, int32_t splitKey);
+/// The key (as NoteColumnCell::Key) below which the sounding cells of the
+/// row `cells` go on the lower staff of `part`, its hands parting near the
+/// written key `split`, as they play the row's chord (music/hand_split.h);
+/// a part on one staff has none below it.
+int32_t LowerStaffBelow(std::span<const NoteColumnCell> cells, const Part& part,
+                        int32_t split);
+/// Where the hands of `part` part at `line`: the written key of the last of
+/// its BarSplits from `next` on that starts by `line`, 60 before the first;
+/// `next` moves on with it (lines come in order).
+int32_t BarSplitAt(const Part& part, int64_t line, size_t& next);
 /// Counts the cells whose delays were rounded onto the grid's steps.
 void CountRounding(ConversionStatistics& statistics,
                    std::span<const NoteColumnCell> cells, int32_t steps);

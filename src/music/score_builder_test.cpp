@@ -416,7 +416,9 @@ TEST(ScoreBuilder, OctaveBracketsHoldWholeBars) {
 
 // D-6 lies on the third ledger line above the treble staff: a bar that
 // reaches it takes a bracket only beside another that wants one.
-TEST(ScoreBuilder, BarsJustOffTheStaffShareABracketOrGoWithout) {
+// Every head keeps within two ledger lines: a lone one just off the staff
+// takes a bracket too.
+TEST(ScoreBuilder, BarsJustOffTheStaffTakeABracketSharedSideBySide) {
   struct Case {
     const char* what;
     std::vector<const char*> bars;  // one note a bar
@@ -424,9 +426,9 @@ TEST(ScoreBuilder, BarsJustOffTheStaffShareABracketOrGoWithout) {
   };
   const std::optional<int32_t> none;
   const Case cases[] = {
-      {"alone, every other bar: no bracket",
+      {"alone, every other bar: one each",
        {"C-4", "D-6", "C-4", "D-6"},
-       {none, none, none, none}},
+       {none, 1, 0, 1}},
       {"two in a row: one bracket from the first",
        {"C-4", "D-6", "D-6", "C-4"},
        {none, 1, none, 0}},

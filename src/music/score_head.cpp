@@ -10,6 +10,7 @@
 #include "music/bar_grid.h"
 #include "music/clef.h"
 #include "music/drum_kit.h"
+#include "music/hand_split.h"
 #include "music/instruments.h"
 #include "music/key_signature.h"
 #include "music/score_build.h"
@@ -106,10 +107,10 @@ Part PlannedPart(const ReadableVoice& voice) {
   if (const Instrument* plays = FindInstrument(voice.Instrument))
     part.Plays = PartInstrumentOf(*plays, voice.Transposition);
   part.Percussion = voice.Drums;
-  part.StartClef = ClefNamed(voice.Drums ? "percussion" : voice.Clef);
+  part.StartClef = voice.Drums ? kPercussionClef : voice.Clef;
   if (!voice.Drums && voice.SplitKey != 0) {
     part.SplitKey = voice.SplitKey;
-    part.LowerClef = ClefNamed(voice.LowerClef);
+    part.LowerClef = voice.LowerClef;
   }
   part.Ottavas = !voice.Drums;
   part.KitTracks = voice.KitTracks;
@@ -150,34 +151,94 @@ DynamicsPlan OnGrid(const LineGrid& grid, const DynamicsPlan& dynamics) {
 // The most bars with heads a staff's registers are planned for.
 constexpr size_t kMostPlannedBars = 4096;
 
+// A bar's rows on a grand staff, held until the bar ends: each row's
+// written keys, ascending, and their steps. Kept from bar to bar, so that
+// the walk allocates only while a bar holds more than those before it.
+struct HeldRows {
+  BarChords Chords;
+  std::vector<int32_t> Steps;
+  std::vector<std::pair<int, int32_t>> Row;  // the row being taken
+};
+
+// Plans where the hands part in the bar of `start` (number `number`) that
+// `rows` hold, and takes its heads into each staff's `bars`; false when a
+// staff has kMostPlannedBars bars already.
+bool PartHands(HeldRows& rows, int64_t start, int64_t number, Part& part,
+               std::vector<std::vector<BarSteps>>& bars) {
+  const BarChords& chords = rows.Chords;
+  if (chords.Ends.empty()) return true;
+  const int32_t split = BarSplitKey(chords, kHandsPart);
+  if (split !=
+      (part.BarSplits.empty() ? kHandsPart : part.BarSplits.back().Key))
+    part.BarSplits.push_back({start, split});
+  size_t begin = 0;
+  for (const size_t end : chords.Ends) {
+    const int below = LeftHandBelow(
+        std::span<const int>(chords.Keys.data() + begin, end - begin), split);
+    for (size_t at = begin; at < end; ++at) {
+      std::vector<BarSteps>& staff = bars[chords.Keys[at] < below ? 1 : 0];
+      if (staff.empty() || staff.back().Start != start) {
+        if (staff.size() == kMostPlannedBars) return false;
+        staff.push_back({start, number});
+      }
+      AddHead(staff.back(), rows.Steps[at]);
+    }
+    begin = end;
+  }
+  rows.Chords.Keys.clear();
+  rows.Chords.Ends.clear();
+  rows.Steps.clear();
+  return true;
+}
+
+// Takes the sounding cells of `row` into `rows`, as written keys.
+void HoldRow(const Score& score, const Part& part, const PatternRow& row,
+             HeldRows& rows) {
+  rows.Row.clear();
+  for (const NoteColumnCell& cell : row.Cells)
+    if (cell.Sounds())
+      rows.Row.push_back({cell.Key + 12 + kHandsPart - part.SplitKey,
+                          StepOf(SpellCell(score, part, cell).Sound)});
+  if (rows.Row.empty()) return;
+  std::sort(rows.Row.begin(), rows.Row.end());
+  for (const auto& [key, step] : rows.Row) {
+    rows.Chords.Keys.push_back(key);
+    rows.Steps.push_back(step);
+  }
+  rows.Chords.Ends.push_back(rows.Chords.Keys.size());
+}
+
 // The registers of each staff of pitched part `part` (OctaveShift set) of
-// `score` (its timing in units): one walk of the part's rows, which notes
-// only each bar's outer heads. `clefChanges`: a one-staff part may change
-// clef.
-std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
-                                                  const Score& score,
-                                                  const Part& part,
-                                                  bool clefChanges) {
+// `score` (its timing in units), and on a grand staff where the hands part
+// in each bar: one walk of the part's rows, which notes only each bar's
+// outer heads. `clefChanges`: a one-staff part may change clef.
+void PlanStaves(const ScoreModel& model, const Score& score, Part& part,
+                bool clefChanges) {
   const auto staves = static_cast<size_t>(StaffCount(part));
   std::vector<std::vector<BarSteps>> bars(staves);
   const LineGrid& grid = score.Timing.Grid;
   BarSpan bar = BarOf(score, 0);
   int64_t number = 0;
   bool tooLong = false;
+  HeldRows held;
   WalkNoteColumnsOf(
       model, part.Track,
       [&](const PatternRow& row) {
         if (row.Silences || tooLong) return;
         const int64_t line = OnsetAt(grid, row.Line, row.Step);
+        if (staves == 2 && line >= bar.Start + bar.Lines)
+          tooLong = !PartHands(held, bar.Start, number, part, bars);
         while (line >= bar.Start + bar.Lines) {
           bar = BarOf(score, bar.Start + bar.Lines);
           ++number;
         }
+        if (staves == 2) {
+          HoldRow(score, part, row, held);
+          return;
+        }
         for (const NoteColumnCell& cell : row.Cells) {
           if (!cell.Sounds()) continue;
-          const size_t on =
-              staves == 2 && cell.Key + 12 < part.SplitKey ? 1 : 0;
-          std::vector<BarSteps>& staff = bars[on];
+          std::vector<BarSteps>& staff = bars[0];
           if (staff.empty() || staff.back().Start != bar.Start) {
             if (staff.size() == kMostPlannedBars) {
               tooLong = true;
@@ -191,15 +252,20 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
         }
       },
       grid.Steps);
-  std::vector<std::vector<BarRegister>> registers;
+  if (staves == 2 && !tooLong)
+    tooLong = !PartHands(held, bar.Start, number, part, bars);
   // A part longer than any song is played keeps its clef and takes no
-  // brackets: its plan would hold a few dozen bytes for each of its bars.
-  if (tooLong) return std::vector<std::vector<BarRegister>>(staves);
-  registers.push_back(
-      PlanRegisters(bars[0], part.StartClef, clefChanges && staves == 1));
+  // brackets, and its hands part at middle C: its plan would hold a few
+  // dozen bytes for each of its bars.
+  if (tooLong) {
+    part.Registers = std::vector<std::vector<BarRegister>>(staves);
+    part.BarSplits.clear();
+    return;
+  }
+  part.Registers = {
+      PlanRegisters(bars[0], part.StartClef, clefChanges && staves == 1)};
   if (staves == 2)
-    registers.push_back(PlanRegisters(bars[1], part.LowerClef, false));
-  return registers;
+    part.Registers.push_back(PlanRegisters(bars[1], part.LowerClef, false));
 }
 
 // Counts `score`'s time in the units of `grid`: its bars, and the lines of
@@ -291,7 +357,7 @@ Score BuildScoreHead(const ScoreModel& model,
             PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
                             timing.Sharps, notes) +
             TranspositionOctaves(voice.Transposition);
-        part.Registers = RegistersOf(model, score, part, !voice.FixedClef);
+        PlanStaves(model, score, part, !voice.FixedClef);
         if (!part.Registers.front().empty())
           part.StartClef = part.Registers.front().front().In;
       }

@@ -23,7 +23,7 @@ struct ReadableVoice {
   std::vector<std::string> NameSources;
   /// The user chose Name, or ShortName, which are kept as they are.
   bool NameChosen = false, ShortNameChosen = false;
-  std::string Clef;        ///< clef name, e.g. "treble" or "bass_8"
+  music::Clef Clef;        ///< of the upper staff, or of the only one
   bool FixedClef = false;  ///< the user chose Clef: it holds throughout
   /// The instrument's id (music/instruments.h); empty: none named.
   std::string Instrument;
@@ -31,10 +31,11 @@ struct ReadableVoice {
   /// reads (music::Instrument::Transposition), or 0 at sounding pitch.
   int Transposition = 0;
   int OctaveOffset = 0;  ///< whole octaves the user moved the voice by
-  /// Two staves: the key (as LowestKey) from which notes go on the upper
-  /// one, and the lower one's clef; 0: one staff.
+  /// Two staves: the key (as LowestKey) near which the hands part, each
+  /// chord as they play it (music/hand_split.h), and the lower staff's
+  /// clef; 0: one staff.
   int SplitKey = 0;
-  std::string LowerClef;
+  music::Clef LowerClef{music::ClefSign::F, 4, 0};
   bool Drums = false;
   /// The further tracks that share this voice's staff: a kit's, or the
   /// pitched tracks of one player's part.

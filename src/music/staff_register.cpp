@@ -9,11 +9,6 @@
 namespace morvel::music {
 namespace {
 
-// Heads beyond two ledger lines that earn a bar only just off the staff
-// (within three) a bracket of its own; fewer take one only beside a bar
-// that wants it too, so that a bracket holds a passage, not a lone note.
-constexpr int32_t kLoneBracketHeads = 2;
-
 bool Fits(const BarSteps& bar, const Clef& clef, int32_t octaves,
           int32_t ledgerLines) {
   return WithinLedgerLines(bar.Low, bar.High, StaffStepsOf(clef), octaves,
@@ -44,10 +39,10 @@ std::optional<ClefSign> Preferred(const BarSteps& bar, const Clef& treble,
 std::vector<Clef> PlanClefs(const std::vector<BarSteps>& bars, const Clef& clef,
                             bool clefChanges) {
   std::vector<Clef> clefs(bars.size(), clef);
-  const bool plain = clef.OctaveChange == 0 &&
-                     (clef == ClefNamed("treble") || clef == ClefNamed("bass"));
+  const bool plain =
+      clef.OctaveChange == 0 && (clef == kTrebleClef || clef == kBassClef);
   if (!clefChanges || !plain) return clefs;
-  const Clef treble = ClefNamed("treble"), bass = ClefNamed("bass");
+  const Clef treble = kTrebleClef, bass = kBassClef;
   std::vector<std::optional<ClefSign>> wants;
   for (const BarSteps& bar : bars)
     wants.push_back(Preferred(bar, treble, bass));
@@ -73,37 +68,23 @@ std::vector<Clef> PlanClefs(const std::vector<BarSteps>& bars, const Clef& clef,
   return clefs;
 }
 
-// The bracket a bar wants in `clef`, and whether it wants it on its own:
-// it lies beyond three ledger lines, or kLoneBracketHeads of its heads lie
-// beyond two.
+// The bracket a bar wants in `clef`, and whether it wants it on its own: a
+// head beyond two ledger lines that the bracket brings within them (three
+// read, but a part reads at sight where every head keeps within two), or
+// one beyond three.
 std::pair<int32_t, bool> WantedOttava(const BarSteps& bar, const Clef& clef) {
   if (Fits(bar, clef, 0, 2)) return {0, false};
   const int32_t octaves =
       OttavaFor(bar.Low, bar.High, StaffStepsOf(clef), clef.OctaveChange, 0);
-  const StaffSteps staff = StaffStepsOf(clef);
-  const auto above = [&](int32_t step) { return step > staff.High + 4; };
-  const auto below = [&](int32_t step) { return step < staff.Low - 4; };
-  const int32_t heads = (above(bar.High) ? 1 : 0) +
-                        (above(bar.NextHigh) ? 1 : 0) +
-                        (below(bar.Low) ? 1 : 0) + (below(bar.NextLow) ? 1 : 0);
-  return {octaves, heads >= kLoneBracketHeads || !Fits(bar, clef, 0, 3)};
+  return {octaves, octaves != 0 &&
+                       (Fits(bar, clef, octaves, 2) || !Fits(bar, clef, 0, 3))};
 }
 
 }  // namespace
 
 void AddHead(BarSteps& bar, int32_t step) {
-  if (step < bar.Low) {
-    bar.NextLow = bar.Low;
-    bar.Low = step;
-  } else if (step < bar.NextLow) {
-    bar.NextLow = step;
-  }
-  if (step > bar.High) {
-    bar.NextHigh = bar.High;
-    bar.High = step;
-  } else if (step > bar.NextHigh) {
-    bar.NextHigh = step;
-  }
+  bar.Low = std::min(bar.Low, step);
+  bar.High = std::max(bar.High, step);
 }
 
 std::vector<BarRegister> PlanRegisters(const std::vector<BarSteps>& bars,

@@ -17,12 +17,11 @@ namespace morvel::music {
 inline constexpr int32_t kClefBars = 4;
 
 /// The written heads of one bar of a staff, as pitch steps (7 × octave +
-/// letter): its two lowest and two highest, a step struck twice counted
-/// twice.
+/// letter): its lowest and highest.
 struct BarSteps {
   int64_t Start = 0;   ///< the bar's first line
   int64_t Number = 0;  ///< its place among the staff's bars, from 0
-  int32_t Low = 1000, NextLow = 1000, High = -1000, NextHigh = -1000;
+  int32_t Low = 1000, High = -1000;
 
   bool operator==(const BarSteps&) const = default;
 };

@@ -313,10 +313,16 @@ void WriteOctaveShift(Writer& w, int32_t octaves, bool stop, int32_t staff) {
   XmlWriter& xml = w.Xml;
   xml.Open("direction", {{"placement", octaves > 0 ? "above" : "below"}});
   xml.Open("direction-type");
-  xml.Empty("octave-shift", {{"type", stop          ? "stop"
-                                      : octaves > 0 ? "down"
-                                                    : "up"},
-                             {"size", std::abs(octaves) == 2 ? "15" : "8"}});
+  const char* type = stop ? "stop" : octaves > 0 ? "down" : "up";
+  const char* size = std::abs(octaves) == 2 ? "15" : "8";
+  // The two staves' brackets may overlap: each is numbered by its staff,
+  // so that a reader ends the one it began.
+  if (staff > 0)
+    xml.Empty(
+        "octave-shift",
+        {{"type", type}, {"number", staff == 1 ? "1" : "2"}, {"size", size}});
+  else
+    xml.Empty("octave-shift", {{"type", type}, {"size", size}});
   xml.Close();
   if (staff > 0) xml.Text("staff", std::to_string(staff));
   xml.Close();

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
 #include "music/score_builder.h"
@@ -103,7 +104,7 @@ ReadableVoice Voice(std::string clef) {
   voice.Track = 1;
   voice.Name = "Lead";
   voice.ShortName = "Ld.";
-  voice.Clef = std::move(clef);
+  voice.Clef = music::ClefNamed(clef);
   return voice;
 }
 

@@ -10,7 +10,6 @@
 #include "music/bar_rest.h"
 #include "music/beat_groups.h"
 #include "music/chord_spelling.h"
-#include "music/clef.h"
 #include "music/drum_kit.h"
 #include "music/drum_legend.h"
 #include "music/note_values.h"
@@ -22,6 +21,21 @@
 
 namespace morvel {
 namespace {
+
+// LilyPond's name of `clef`, quoted: "treble", "bass_8", "percussion".
+std::string LilyPondClef(const music::Clef& clef) {
+  using music::ClefSign;
+  std::string name = clef.Sign == ClefSign::Percussion ? "percussion"
+                     : clef.Sign == ClefSign::F        ? "bass"
+                     : clef.Sign == ClefSign::G        ? "treble"
+                     : clef.Line == 4                  ? "tenor"
+                                                       : "alto";
+  if (clef.OctaveChange != 0) {
+    name += clef.OctaveChange > 0 ? '^' : '_';
+    name += std::abs(clef.OctaveChange) == 2 ? "15" : "8";
+  }
+  return LilyPondString(name);
+}
 
 // LilyPond's own first-system indent, and the short one this score had
 // before names set it, in millimetres.
@@ -678,8 +692,7 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
     file.WriteLine("   \\mark \\markup \\box " +
                    LilyPondString(measure.Rehearsal));
   if (measure.ClefChange)
-    file.WriteLine("   \\clef " +
-                   LilyPondString(music::NameOfClef(*measure.ClefChange)));
+    file.WriteLine("   \\clef " + LilyPondClef(*measure.ClefChange));
   std::string later;
   music::Fraction at{0, 1};
   if (marked) {
@@ -778,8 +791,7 @@ PartText WritePart(const music::Score& score, size_t index,
                  (part.Percussion ? "\\drummode {" : "{"));
   file.WriteLine("   \\compressEmptyMeasures");
   if (!part.Percussion)
-    file.WriteLine("   \\clef " +
-                   LilyPondString(music::NameOfClef(part.StartClef)));
+    file.WriteLine("   \\clef " + LilyPondClef(part.StartClef));
   file.WriteLine("   " + TimeText(score.Time));
   if (!part.Percussion)
     file.WriteLine("   \\key " + KeyText(music::KeyOf(score, part)));
@@ -872,10 +884,10 @@ void WriteStaves(const music::Score& score, const music::Part& part,
     return;
   }
   const std::string lower = LowerStaffName(part);
-  const std::string lowerVoice =
-      "\\new Voice = " + lower + " { \\clef " +
-      LilyPondString(music::NameOfClef(part.LowerClef)) + " \\key " +
-      KeyText(music::KeyOf(score, part)) + " " + SpacersText(written) + " }";
+  const std::string lowerVoice = "\\new Voice = " + lower + " { \\clef " +
+                                 LilyPondClef(part.LowerClef) + " \\key " +
+                                 KeyText(music::KeyOf(score, part)) + " " +
+                                 SpacersText(written) + " }";
   const std::string lowerFurther =
       FurtherVoicesText(part, written, perStaff + 1, 2 * perStaff);
   file.WriteLine("    \\new PianoStaff" + names + " <<");

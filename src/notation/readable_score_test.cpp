@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "music/clef.h"
 #include "music/score_builder.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
@@ -57,7 +58,7 @@ ReadableVoice Voice(std::string clef, int track = 1) {
   voice.Track = track;
   voice.Name = "Lead";
   voice.ShortName = "Ld.";
-  voice.Clef = std::move(clef);
+  voice.Clef = music::ClefNamed(clef);
   return voice;
 }
 
@@ -745,7 +746,7 @@ TEST(WriteReadableScore, SetsAScoreOfManyStavesSmaller) {
       plan.Voices.push_back(Voice("treble", track));
     if (c.twoStaves) {
       plan.Voices[0].SplitKey = 60;
-      plan.Voices[0].LowerClef = "bass";
+      plan.Voices[0].LowerClef = music::kBassClef;
     }
     if (c.part) plan.Instrument = "Lead";
     const std::string score =

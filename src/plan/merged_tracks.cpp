@@ -22,7 +22,10 @@ void MergeArrangedTracks(const Arrangement& arrangement,
     if (members.size() < 2) continue;
     ReadableVoice& head = voices[members.front()];
     music::KeyCounts keys = uses[members.front()].Keys;
-    int widestBar = uses[members.front()].WidestBar;
+    music::ChordCounts chords = uses[members.front()].Chords;
+    // The tracks' bars counted apart: a wide bar of one track is one.
+    int64_t bars = uses[members.front()].Bars;
+    int64_t wideBars = uses[members.front()].WideBars;
     std::vector<music::NoteLevel> levels = uses[members.front()].Levels;
     for (size_t m = 1; m < members.size(); ++m) {
       const size_t at = members[m];
@@ -30,12 +33,15 @@ void MergeArrangedTracks(const Arrangement& arrangement,
       head.LowestKey = std::min(head.LowestKey, voices[at].LowestKey);
       head.HighestKey = std::max(head.HighestKey, voices[at].HighestKey);
       for (const auto& [key, count] : uses[at].Keys) keys[key] += count;
-      widestBar = std::max(widestBar, uses[at].WidestBar);
+      bars = std::max(bars, uses[at].Bars);
+      wideBars += uses[at].WideBars;
+      for (const auto& [keys, times] : uses[at].Chords)
+        music::CountChord(chords, keys, times);
       levels.insert(levels.end(), uses[at].Levels.begin(),
                     uses[at].Levels.end());
       merged[at] = true;
     }
-    ChooseStaves(choices, keys, widestBar, &part,
+    ChooseStaves(choices, {keys, chords, bars, wideBars}, &part,
                  music::FindInstrument(head.Instrument), head);
     if (plays) {
       std::stable_sort(

@@ -6,6 +6,7 @@
 #include "music/key_finding.h"
 #include "plan/arranged_parts.h"
 #include "plan/drum_voices.h"
+#include "plan/instrument_range.h"
 #include "plan/kit_staves.h"
 #include "plan/merged_tracks.h"
 #include "plan/played_repeats.h"
@@ -66,6 +67,24 @@ void LeaveOutSilentVoices(std::vector<ReadableVoice>& voices) {
     std::erase_if(voices, silent);
 }
 
+// Notes the keys each part plays beyond its instrument's range, over all
+// of its tracks.
+void NoteRanges(const ScoreModel& model, const std::vector<VoiceUse>& uses,
+                const std::vector<ReadableVoice>& voices,
+                std::vector<std::string>& notes) {
+  for (const ReadableVoice& voice : voices) {
+    if (voice.Drums) continue;
+    std::vector<int> tracks = {voice.Track};
+    tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
+    music::KeyCounts keys;
+    for (size_t at = 0; at < model.Voices.size(); ++at)
+      if (std::find(tracks.begin(), tracks.end(), model.Voices[at].Track) !=
+          tracks.end())
+        for (const auto& [key, count] : uses[at].Keys) keys[key] += count;
+    NoteKeysBeyondRange(voice, keys, notes);
+  }
+}
+
 }  // namespace
 
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
@@ -110,6 +129,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (arrangement != nullptr) ArrangeVoices(*arrangement, score);
   FinishKits(score.Voices, planning.Phrase);
   NameReadableVoices(score.Voices);
+  NoteRanges(model, uses, score.Voices, notes);
   if (model.Plays) PlanDelaySteps(uses, settings, score);
   score.Repeats = PlanRepeats(model, settings, score);
   if (!request.UserKey) score.Key = music::FindKey(pitched);

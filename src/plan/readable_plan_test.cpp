@@ -171,23 +171,24 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
        {},
        {"  title = \"file-name\"", "instrumentName = \"Warm Pad\""},
        {"composer", "Untitled"}},
-      {"true octave and a clef that fits",
+      // A piano's staff takes no octave clef: its low notes a bracket.
+      {"true octave, a plain clef and a bracket",
        {},
        {},
        {},
-       {"   \\clef \"bass_8\"\n", "   c,2 g,, |\n"},
+       {"   \\clef \"bass\"\n", "   \\ottava #-1 c,2 g,, |\n"},
        {"\\relative"}},
       {"8 lines per beat make a line a 1/32",
        {"S", "A", 120, 8, {}, {}},
        {},
        {},
-       {"   c,4 g,,\n"},
+       {"   \\ottava #-1 c,4 g,,\n"},
        {}},
       {"the user's line value wins",
        {"S", "A", 120, 8, {}, {}},
        userChose,
        userLineValue,
-       {"   c,1 |\n   g,,1 |\n"},
+       {"   c,1 |\n   \\ottava #-1 g,,1 |\n"},
        {}},
   };
   for (const Case& c : cases) {
@@ -542,16 +543,23 @@ TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
   chosen.UserClefs = {1};
   EXPECT_EQ(std::string::npos,
             Readable(SongWithHead({}, {wide}), chosen).find("PianoStaff"));
-  // 31 semitones within a bar: two staves; 30, or 31 in two bars: one.
+  // Two staves where both hands play; a lone note far off, or a melody
+  // that keeps to one staff, keeps one staff.
   const auto staves = [](const FixtureTrack& track) {
     return Readable(SongWithHead({}, {track}, 32)).find("PianoStaff") !=
                    std::string::npos
                ? 2
                : 1;
   };
-  EXPECT_EQ(2, staves({{{0, {"C-4"}}, {8, {"G-6"}}}}));
-  EXPECT_EQ(1, staves({{{0, {"C-4"}}, {8, {"F#6"}}}}));
-  EXPECT_EQ(1, staves({{{0, {"C-4"}}, {16, {"G-6"}}}}));
+  EXPECT_EQ(1, staves({{{0, {"C-4"}}, {8, {"G-6"}}}}));
+  FixtureTrack melody;
+  for (int line = 0; line < 30; ++line)
+    melody.Rows.push_back({line, {line % 2 == 0 ? "C-5" : "G-5"}});
+  melody.Rows.push_back({30, {"C-1"}});
+  EXPECT_EQ(1, staves(melody));
+  EXPECT_EQ(2, staves({{{0, {"C-2", "E-5"}}, {16, {"G-2", "D-5"}}}}));
+  // A chord wider than a twelfth is parted between the hands.
+  EXPECT_EQ(2, staves({{{0, {"C-3", "G-3", "E-4", "C-5"}}}}));
 }
 
 TEST(DrumNames, TellDrumsByWordsAndParts) {

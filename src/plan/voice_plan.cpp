@@ -76,8 +76,8 @@ ReadableVoice PlanVoice(const VoicePlanning& planning, int track,
                                                     use.NotesOfInstrument));
     PlayOn(*plays, request.TransposedScore, voice);
   }
-  ChooseStaves(planning.Choices, use.Keys, use.WidestBar, arranged, plays,
-               voice);
+  ChooseStaves(planning.Choices, {use.Keys, use.Chords, use.Bars, use.WideBars},
+               arranged, plays, voice);
   if (voice.Drums) {
     PlanKitPieces(song, voice.Name, use.PitchesOfInstrument, voice);
     if (planning.Plays) voice.Levels = std::move(use.Levels);

@@ -6,59 +6,63 @@
 namespace morvel {
 namespace {
 
-// A voice that spans this many semitones or more goes on two staves.
-constexpr int kWidestOneStaff = 36;  // three octaves
-// So does one whose notes span more than this within a bar: more than one
-// staff shows within two ledger lines (A3 to C6 in the treble clef), so
-// that no clef or octave bracket holds the bar.
-constexpr int kWidestBar = 30;
+// The hands part near middle C, as written.
+constexpr int kMiddleC = 60;
+
+// Puts `voice` on a grand staff, its hands parted near middle C as written.
+void OnGrandStaff(ReadableVoice& voice) {
+  voice.Clef = music::kTrebleClef;
+  voice.LowerClef = music::kBassClef;
+  voice.SplitKey = kMiddleC - 12 * voice.OctaveOffset - voice.Transposition;
+}
 
 }  // namespace
 
-// Too wide: kWidestOneStaff or more, or a bar wider than kWidestBar.
-bool SplitWideVoice(const music::KeyCounts& keys, int widestBar,
-                    ReadableVoice& voice, bool always) {
-  if (keys.empty()) return false;
-  const int lowest = keys.begin()->first, highest = keys.rbegin()->first;
-  if (!always && highest - lowest < kWidestOneStaff && widestBar <= kWidestBar)
-    return false;
-  constexpr int kMiddleC = 60;
-  const int split = lowest < kMiddleC && highest >= kMiddleC
-                        ? kMiddleC
-                        : (lowest + highest + 12) / 24 * 12;
-  music::KeyCounts upper, lower;
-  for (const auto& [key, count] : keys)
-    (key >= split ? upper : lower)[key] = count;
-  voice.Clef = music::ClefForKeys(upper);
-  voice.LowerClef = music::ClefForKeys(lower);
-  voice.SplitKey = split - 12 * voice.OctaveOffset - voice.Transposition;
-  return true;
+bool IsKeyboard(const music::Instrument& instrument) {
+  return instrument.Family == music::InstrumentFamily::Keyboard ||
+         instrument.Family == music::InstrumentFamily::SynthPad;
 }
 
-void ChooseStaves(const StaffChoices& choices, const music::KeyCounts& songKeys,
-                  int widestBar, const ArrangementPart* arranged,
+void ChooseStaves(const StaffChoices& choices, const PlayedKeys& played,
+                  const ArrangementPart* arranged,
                   const music::Instrument* plays, ReadableVoice& voice) {
   const ReadableRequest& request = choices.Request;
+  const int offset = 12 * voice.OctaveOffset + voice.Transposition;
   music::KeyCounts keys;
-  for (const auto& [key, count] : songKeys)
-    keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
+  for (const auto& [key, count] : played.Keys) keys[key + offset] = count;
   voice.SplitKey = 0;
-  voice.LowerClef.clear();
+  voice.LowerClef = music::kBassClef;
   // 0: the staves the notes ask for.
   const int32_t staves =
       arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
   // A clef the user or the arrangement chose holds throughout.
   voice.FixedClef = request.UserClefs.count(voice.Track) > 0 ||
                     (arranged && arranged->Clef && !voice.Drums && staves != 2);
-  if (request.UserClefs.count(voice.Track))
-    voice.Clef = ClefName(choices.Tracks[voice.Track].Clef);
-  else if (arranged && arranged->Clef && !voice.Drums && staves != 2)
-    voice.Clef = *arranged->Clef;
-  else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2)
-    voice.Clef = music::NameOfClef(plays->UpperClef);
-  else if (voice.Drums || staves == 1 ||
-           !SplitWideVoice(keys, widestBar, voice, staves == 2))
-    voice.Clef = music::ClefForKeys(keys);
+  if (voice.Drums) {
+    voice.Clef = music::kPercussionClef;
+  } else if (request.UserClefs.count(voice.Track)) {
+    voice.Clef = music::ClefNamed(ClefName(choices.Tracks[voice.Track].Clef));
+  } else if (arranged && arranged->Clef && staves != 2) {
+    voice.Clef = music::ClefNamed(*arranged->Clef);
+  } else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2) {
+    voice.Clef = plays->UpperClef;
+  } else if (staves == 2) {
+    OnGrandStaff(voice);
+  } else {
+    music::ChordCounts chords;
+    if (staves == 0)
+      for (const auto& [chord, times] : played.Chords) {
+        std::vector<int> written = chord;
+        for (int& key : written) key += offset;
+        music::CountChord(chords, written, times);
+      }
+    if (staves == 0 &&
+        music::NeedsGrandStaff(chords, kMiddleC, played.Bars, played.WideBars))
+      OnGrandStaff(voice);
+    else
+      voice.Clef =
+          music::ClefForKeys(keys, plays == nullptr || !IsKeyboard(*plays));
+  }
 }
 
 }  // namespace morvel

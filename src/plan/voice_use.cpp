@@ -17,7 +17,14 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
                bool keepLevels) {
   VoiceUse use;
   int64_t line = 0, bar = -1;
-  int low = 0, high = -1;
+  int low = 0, high = -1;  // the keys of bar `bar`
+  // The bar's span is counted once it ends.
+  const auto endBar = [&] {
+    if (high < low) return;
+    ++use.Bars;
+    if (high - low > music::kWidestBar) ++use.WideBars;
+  };
+  std::vector<int> chord;  // the event's keys
   WalkTrackCellsOf(
       model, track,
       [&](const NoteEvent& event) {
@@ -25,15 +32,19 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
         const int64_t start = line;
         const int64_t atBar = line / std::max<int64_t>(1, linesPerBar);
         line += lines;
-        if (atBar != bar) bar = atBar, low = 0, high = -1;
+        if (atBar != bar) {
+          endBar();
+          bar = atBar, low = 0, high = -1;
+        }
         std::optional<int32_t> loudest;
+        chord.clear();
         for (const NoteColumnCell& cell : event.Cells) {
           if (!cell.Sounds()) continue;
           const int pitch = cell.Key;
           ++use.Keys[pitch + 12];
+          chord.push_back(pitch + 12);
           low = high < low ? pitch : std::min(low, pitch);
           high = std::max(high, pitch);
-          use.WidestBar = std::max(use.WidestBar, high - low);
           const auto pitchClass = static_cast<size_t>(pitch % 12);
           use.PitchClasses.Lines[pitchClass] += lines;
           ++use.PitchClasses.Heads[pitchClass];
@@ -43,10 +54,13 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
           loudest = std::max(loudest.value_or(0), music::VolumeOf(cell.Volume));
         }
         if (!loudest) return;
+        std::sort(chord.begin(), chord.end());
+        music::CountChord(use.Chords, chord);
         music::AddNoteLevel(use.Dynamics, {start, *loudest});
         if (keepLevels) use.Levels.push_back({start, *loudest});
       },
       &use.Delays);
+  endBar();
   return use;
 }
 

@@ -1,6 +1,6 @@
 // What each voice's track plays, found in one walk of it: the notes of each
-// instrument, the keys and their widest bar, the pitch classes, the
-// loudness and the delays. The plan's decisions are taken from these.
+// instrument, the keys and the chords they are struck in, the pitch classes,
+// the loudness and the delays. The plan's decisions are taken from these.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "music/clef.h"
 #include "music/dynamics.h"
+#include "music/hand_split.h"
 #include "music/key_finding.h"
 #include "music/score_plan.h"
 #include "song/delay_onset.h"
@@ -26,7 +27,9 @@ struct VoiceUse {
   music::KeyCounts Keys;                                     // MIDI keys played
   std::map<std::string, std::set<int>> PitchesOfInstrument;  // song pitches
   music::PitchClassUse PitchClasses;
-  int WidestBar = 0;              // semitones the keys of one bar span at most
+  music::ChordCounts Chords;      // MIDI keys struck at once
+  int64_t Bars = 0;               // bars that hold notes
+  int64_t WideBars = 0;           // of them, those wider than music::kWidestBar
   music::DynamicsState Dynamics;  // of each sounding row's loudest
   // Each sounding row's loudest, kept for a voice that may join a kit,
   // whose dynamics are planned over all of its tracks' rows.
