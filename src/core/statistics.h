@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/effect_kinds.h"
+
 namespace morvel {
 
 struct ConversionStatistics {
@@ -29,6 +31,9 @@ struct ConversionStatistics {
   /// Chord symbols written: chords named, and spans of no chord ("N.C.").
   int32_t ChordsNamed = 0;
   int32_t NoChordSpans = 0;
+  /// Readable scores: the notes the song does each kind of thing to while
+  /// they sound (a note of several kinds counts in each).
+  EffectCounts EffectNotes{};
 
   bool operator==(const ConversionStatistics&) const = default;
 };

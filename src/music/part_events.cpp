@@ -54,8 +54,14 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
     event.WedgeEnds = true;
     build.WedgeLane = nullptr;
   }
+  if (!rest) {
+    event.Plays = PieceMarks(loudness.Plays, tiedIn);
+    if (event.Plays.GlissandoEnds) StartGlissando(build, lane, event);
+    if (!build.Staff.Level.empty())
+      event.Velocity = VelocityAt(build, loudness.Volume, line);
+  }
   if (!rest && !dynamics.Marks.empty()) {
-    event.Velocity = VelocityOfVolume(loudness.Volume);
+    event.Velocity = VelocityAt(build, loudness.Volume, line);
     // Marks stand at a note's start, not where a tie carries it on; a note
     // the delay column holds back takes its line's.
     if (const auto mark = dynamics.Marks.find(line);
@@ -66,6 +72,7 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
       if (written && hairpin != dynamics.Hairpins.end() &&
           build.WedgeLane == nullptr) {
         event.WedgeStarts = hairpin->second.Shape;
+        event.Niente = hairpin->second.Niente;
         build.WedgeLane = &lane;
         build.WedgeEnd = hairpin->second.End;
       }

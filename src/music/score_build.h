@@ -19,6 +19,7 @@
 #include "music/clef.h"
 #include "music/music_score.h"
 #include "music/note_values.h"
+#include "song/note_effects.h"
 #include "song/pattern_row.h"
 #include "song/score_model.h"
 
@@ -81,11 +82,16 @@ struct PartBuild {
   int64_t WedgeEnd = 0;
   GridSpeller Values{Of.Time, Of.Timing.LineValue, Of.Timing.Dotted,
                      Of.Timing.BeatRhythm};
+  // How the song's effects read (see TakeSong).
+  CommandCodes Codes = CommandCodes::Letters;
+  int32_t TicksPerLine = 12;
 };
 
-// How the notes being added sound: their level (0 to kFullVolume).
+// How the notes being added sound: their level (0 to kFullVolume), and
+// what the song does to them while they sound.
 struct Loudness {
   int32_t Volume = kFullVolume;
+  Playing Plays;
 };
 
 // Where the bars stand and how they are held (part_bars.cpp).
@@ -143,6 +149,28 @@ bool OnLowerStaff(const NoteColumnCell& cell, int32_t splitKey);
 /// Counts the cells whose delays were rounded onto the grid's steps.
 void CountRounding(ConversionStatistics& statistics,
                    std::span<const NoteColumnCell> cells, int32_t steps);
+
+// What the song does to the notes (note_playing.cpp).
+
+/// Takes the generation of command codes and the ticks of a line from the
+/// song `model` plays.
+void TakeSong(PartBuild& build, const ScoreModel& model);
+/// Takes what the song does to sounding cell `cell` of line `line` (the
+/// line's effect columns `effects`) into `loudness`, and counts it.
+void TakeEffects(PartBuild& build, Loudness& loudness,
+                 const NoteColumnCell& cell,
+                 std::span<const EffectCommand> effects, int64_t line);
+/// The marks of a piece of notes with `plays`: a tie brings it in
+/// (`tiedIn`), or ties it on (`tiedOut`). Every piece keeps its tremolo;
+/// the rest stand on the first.
+Playing PieceMarks(const Playing& plays, bool tiedIn);
+/// Starts the glissando that `event` of `lane` glides in on at the note
+/// sounding before it, where that is still held; else the event takes
+/// none.
+void StartGlissando(PartBuild& build, Lane& lane, Event& event);
+/// The velocity of notes at `volume` on line `line`, under the part's
+/// mixer level.
+int32_t VelocityAt(const PartBuild& build, int32_t volume, int64_t line);
 
 // The walks of each kind of part.
 

@@ -17,6 +17,7 @@
 #include "notation/duration_spelling.h"
 #include "notation/midi_instrument_names.h"
 #include "notation/midi_tempo.h"
+#include "notation/playing_texts.h"
 #include "notation/score_file.h"
 #include "song/score_model.h"
 
@@ -83,7 +84,7 @@ std::string StaffName(const std::string& name) {
 // Whether the notes of `part` have velocities of their own: those of a
 // part with dynamic marks follow their levels.
 bool HasVelocities(const music::Part& part) {
-  return !part.Dynamics.Marks.empty();
+  return !part.Dynamics.Marks.empty() || !part.Level.empty();
 }
 
 bool HasVelocities(const music::Score& score) {
@@ -314,6 +315,25 @@ struct PartText {
   bool WholeBarRests = false;  // as the score's timing has them
 };
 
+// What the song does to the notes, after an event's first value: a
+// staccato for a cut, a bend for a slide, words for the rest.
+std::string PlayingMarks(const music::Playing& plays) {
+  std::string text;
+  if (plays.Staccato) text += "-.";
+  if (plays.Bend != 0)
+    text += plays.Bend > 0 ? "\\bendAfter #+4" : "\\bendAfter #-4";
+  for (std::string_view words : PlayingTexts(plays))
+    text += "^\\markup \\italic " + LilyPondString(std::string(words));
+  return text;
+}
+
+// Tremolo strokes on a value of an event that `plays` shows: ":32".
+std::string TremoloText(const music::Playing& plays,
+                        const music::NoteValue& value) {
+  return plays.Tremolo > value.Base ? ":" + std::to_string(plays.Tremolo)
+                                    : std::string();
+}
+
 // The dynamic mark and accent written after an event's first value, and
 // the velocity the MIDI plays its notes at. A note with a velocity has its
 // mark printed only: in the MIDI the velocity alone sets its loudness.
@@ -324,10 +344,15 @@ std::string MarksText(const music::Event& event, PartText& part) {
   // A mark ends the hairpin before it.
   if (event.WedgeEnds && !event.Mark) text += layout + "!";
   if (event.Mark) text += layout + std::string(music::DynamicName(*event.Mark));
-  if (event.WedgeStarts)
+  if (event.WedgeStarts && event.Niente)
+    text += std::string(event.Velocity > 0 ? "-\\tag #'layout " : "") +
+            "-\\tweak circled-tip ##t \\>_\\markup \\italic " +
+            LilyPondString(kAlNiente);
+  else if (event.WedgeStarts)
     text +=
         layout + (*event.WedgeStarts == music::Wedge::Crescendo ? "<" : ">");
   if (event.Accent) text += "->";
+  text += PlayingMarks(event.Plays);
   if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {
     text += "\\velocity " + std::to_string(event.Velocity);
     part.Velocity = event.Velocity;
@@ -351,11 +376,15 @@ std::string EventText(const music::Event& event, PartText& part,
   };
   const std::string pitch = EventPitch(event, part.OpenHats);
   text += opens(0) + pitch;
+  // A glide's line runs from the note's last value to the next note.
+  const std::string glissando =
+      event.Plays.GlissandoStarts ? "\\glissando" : "";
   if (event.Values.size() == 1) {
     const std::string value = ValueText(event.Values.front());
-    if (value != part.LastValue) text += value;
+    const std::string tremolo = TremoloText(event.Plays, event.Values.front());
+    if (value != part.LastValue || !tremolo.empty()) text += value + tremolo;
     part.LastValue = value;
-    return text + MarksText(event, part);
+    return text + MarksText(event, part) + glissando;
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
@@ -371,10 +400,11 @@ std::string EventText(const music::Event& event, PartText& part,
       text += opens(i) + pitch;
     }
     text += ValueText(event.Values[i]) +
+            TremoloText(event.Plays, event.Values[i]) +
             (i == 0 ? MarksText(event, part) : std::string());
   }
   part.LastValue = ValueText(event.Values.back());
-  return text;
+  return text + glissando;
 }
 
 music::Fraction LengthOf(const music::VoiceEvents& events);
@@ -793,6 +823,9 @@ PartText WritePart(const music::Score& score, size_t index,
   text.MidiScale = MidiTimeScale(score);
   if (index == 0 && score.StartTempo)
     file.WriteLine("   " + LilyPondTempo(*score.StartTempo, text.MidiScale));
+  if (index == 0 && score.Swing > 0)
+    file.WriteLine("   <>^\\markup \\italic " +
+                   LilyPondString(SwingText(score.Swing)));
   text.Meter = score.Time;
   text.BeatType = score.Time.BeatType;
   measures(index, [&](const music::Measure& measure) {
