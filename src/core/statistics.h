@@ -52,6 +52,13 @@ int64_t NoteDensity(const ConversionStatistics& statistics, int32_t numerator);
 /// "quarter of a line" for `steps` of 1 to 4.
 std::string DelayStepName(int32_t steps);
 
+/// What the song does to its notes, by kind, shown kinds first: "glides
+/// shown: 427; sample offsets not shown: 2,050"; empty when it does nothing.
+std::string EffectsSummary(const ConversionStatistics& statistics);
+
+/// A count with its thousands grouped: "2,050".
+std::string GroupedCount(int64_t count);
+
 /// The final "Conversion finished!" message built from the counters.
 std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
                                    int32_t numerator);

@@ -17,6 +17,7 @@
 #include "music/chord_naming.h"
 #include "music/dynamics.h"
 #include "music/event_values.h"
+#include "music/level_dynamics.h"
 #include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
 #include "song/volume_automation.h"
@@ -277,6 +278,8 @@ struct Part {
   /// The mixer's level of the part's track (and the master's) over the
   /// played song; each note sounds at it, with its own. None: as written.
   std::vector<LevelSpan> Level;
+  /// Hairpins where the level moves, in line order, on the first voice.
+  std::vector<LevelHairpin> LevelHairpins;
 
   bool operator==(const Part&) const = default;
 };

@@ -92,7 +92,7 @@ void TakeEffects(PartBuild& build, Loudness& loudness,
     counted |= bit;
     Mark(build, loudness.Plays, effect);
   }
-  if (Automated(build.Staff, line))
+  if (Automated(build.Staff, UnitAt(build.Of.Timing.Grid, line)))
     Count(build.Statistics, EffectKind::VolumeAutomation);
   // The groove plays the second line of each pair late.
   if (build.Of.Swing > 0 && line % 2 == 1)
@@ -106,24 +106,48 @@ Playing PieceMarks(const Playing& plays, bool tiedIn) {
   return piece;
 }
 
+Event* LastEventOf(PartBuild& build, Lane& lane) {
+  const size_t v = static_cast<size_t>(&lane - build.Lanes.data());
+  if (!lane.Bar.empty()) return &lane.Bar.back();
+  if (!lane.Closed.empty() && !lane.Closed.back().first.empty())
+    return &lane.Closed.back().first.back();
+  if (build.Pending && build.Pending->Simile == 0 &&
+      v < build.Pending->Voices.size() && !build.Pending->Voices[v].empty())
+    return &build.Pending->Voices[v].back();
+  return nullptr;
+}
+
 void StartGlissando(PartBuild& build, Lane& lane, Event& event) {
   event.Plays.GlissandoEnds = false;
-  Event* before = nullptr;
-  const size_t v = static_cast<size_t>(&lane - build.Lanes.data());
-  if (!lane.Bar.empty()) {
-    before = &lane.Bar.back();
-  } else if (!lane.Closed.empty() && !lane.Closed.back().first.empty()) {
-    before = &lane.Closed.back().first.back();
-  } else if (build.Pending && build.Pending->Simile == 0 &&
-             v < build.Pending->Voices.size() &&
-             !build.Pending->Voices[v].empty()) {
-    before = &build.Pending->Voices[v].back();
-  }
+  Event* before = LastEventOf(build, lane);
   if (before == nullptr || before->Notes.empty() || event.Notes.empty()) return;
   // A line joins single notes; between chords it would stand for none.
   if (before->Notes.size() != 1 || event.Notes.size() != 1) return;
   before->Plays.GlissandoStarts = true;
   event.Plays.GlissandoEnds = true;
+}
+
+void StartLevelHairpin(PartBuild& build, Lane& lane, Event& event, int64_t line,
+                       bool tiedOut) {
+  const std::vector<LevelHairpin>& hairpins = build.Staff.LevelHairpins;
+  size_t& next = build.NextLevelHairpin;
+  while (next < hairpins.size() && hairpins[next].End <= line) ++next;
+  if (next == hairpins.size() || line < hairpins[next].Start ||
+      build.WedgeLane != nullptr || &lane != &build.Lanes[0] ||
+      event.WedgeStarts)
+    return;
+  const LevelHairpin& hairpin = hairpins[next++];
+  // A kit of hands and feet is written bar by bar, in voices no hairpin
+  // runs on from: a fade to nothing is said in words alone.
+  if (build.Staff.HandsAndFeet || (hairpin.Held && !tiedOut)) {
+    event.Niente = hairpin.Niente;
+    return;
+  }
+  build.WedgeHeld = hairpin.Held;
+  event.WedgeStarts = hairpin.Shape;
+  event.Niente = hairpin.Niente;
+  build.WedgeLane = &lane;
+  build.WedgeEnd = hairpin.End;
 }
 
 int32_t VelocityAt(const PartBuild& build, int32_t volume, int64_t line) {

@@ -49,7 +49,8 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
   // A hairpin ends in the voice it started in, at its first event from the
   // line of its last mark on; a later play of a repeat is not written.
   const bool written =
-      !dynamics.Hairpins.empty() && !LaterPlayAt(build.Of, line);
+      (!dynamics.Hairpins.empty() || !build.Staff.LevelHairpins.empty()) &&
+      !LaterPlayAt(build.Of, line);
   if (written && build.WedgeLane == &lane && line >= build.WedgeEnd) {
     event.WedgeEnds = true;
     build.WedgeLane = nullptr;
@@ -69,8 +70,12 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
         build.Marked.insert(line).second) {
       event.Mark = mark->second;
       const auto hairpin = dynamics.Hairpins.find(line);
+      // A kit's feet are written bar by bar, as voices a hairpin cannot
+      // run on from.
+      const bool carries =
+          !build.Staff.HandsAndFeet || &lane == &build.Lanes[0];
       if (written && hairpin != dynamics.Hairpins.end() &&
-          build.WedgeLane == nullptr) {
+          build.WedgeLane == nullptr && carries) {
         event.WedgeStarts = hairpin->second.Shape;
         event.Niente = hairpin->second.Niente;
         build.WedgeLane = &lane;
@@ -78,6 +83,17 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
       }
     }
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
+  }
+  if (!rest && !build.Staff.LevelHairpins.empty() &&
+      !LaterPlayAt(build.Of, line)) {
+    // A hairpin over one held note ends on its last piece.
+    if (build.WedgeLane == &lane && build.WedgeHeld && tiedIn && !tiedOut &&
+        !event.WedgeEnds) {
+      event.WedgeEnds = true;
+      build.WedgeLane = nullptr;
+    } else {
+      StartLevelHairpin(build, lane, event, line, tiedOut);
+    }
   }
   if (!rest) lane.HasSound = true;
   lane.Bar.push_back(std::move(event));

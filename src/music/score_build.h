@@ -85,6 +85,10 @@ struct PartBuild {
   // How the song's effects read (see TakeSong).
   CommandCodes Codes = CommandCodes::Letters;
   int32_t TicksPerLine = 12;
+  // The first of the part's level hairpins not yet started, and whether
+  // the one open ends with its note (LevelHairpin::Held).
+  size_t NextLevelHairpin = 0;
+  bool WedgeHeld = false;
 };
 
 // How the notes being added sound: their level (0 to kFullVolume), and
@@ -164,10 +168,17 @@ void TakeEffects(PartBuild& build, Loudness& loudness,
 /// (`tiedIn`), or ties it on (`tiedOut`). Every piece keeps its tremolo;
 /// the rest stand on the first.
 Playing PieceMarks(const Playing& plays, bool tiedIn);
+/// The last event written to `lane` that is still held; none when it was
+/// handed on.
+Event* LastEventOf(PartBuild& build, Lane& lane);
 /// Starts the glissando that `event` of `lane` glides in on at the note
 /// sounding before it, where that is still held; else the event takes
 /// none.
 void StartGlissando(PartBuild& build, Lane& lane, Event& event);
+/// Starts the part's level hairpin that `event` (of the first voice, at
+/// `line`) is the first event of, when no hairpin is open.
+void StartLevelHairpin(PartBuild& build, Lane& lane, Event& event, int64_t line,
+                       bool tiedOut);
 /// The velocity of notes at `volume` on line `line`, under the part's
 /// mixer level.
 int32_t VelocityAt(const PartBuild& build, int32_t volume, int64_t line);

@@ -440,6 +440,8 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
                *event.WedgeStarts == music::Wedge::Crescendo ? "crescendo"
                                                              : "diminuendo",
                voice.Staff, event.Niente);
+  else if (event.Niente)
+    WriteWords(w, kAlNiente, voice.Staff);
   for (std::string_view text : PlayingTexts(event.Plays))
     WriteWords(w, text, voice.Staff);
   const bool rest = event.Notes.empty();

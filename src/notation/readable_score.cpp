@@ -351,6 +351,8 @@ std::string MarksText(const music::Event& event, PartText& part) {
   else if (event.WedgeStarts)
     text +=
         layout + (*event.WedgeStarts == music::Wedge::Crescendo ? "<" : ">");
+  else if (event.Niente)
+    text += "_\\markup \\italic " + LilyPondString(kAlNiente);
   if (event.Accent) text += "->";
   text += PlayingMarks(event.Plays);
   if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {

@@ -14,6 +14,7 @@
 #include "plan/voice_names.h"
 #include "plan/voice_plan.h"
 #include "plan/voice_use.h"
+#include "song/volume_automation.h"
 
 namespace morvel {
 namespace {
@@ -65,6 +66,19 @@ void LeaveOutSilentVoices(std::vector<ReadableVoice>& voices) {
     std::erase_if(voices, silent);
 }
 
+// Each voice's level under the mixer, and the hairpins where it moves
+// over the dynamics of its notes' own levels.
+void PlanLevels(const ScoreModel& model, const std::vector<VoiceUse>& uses,
+                std::vector<std::vector<LevelSpan>>& levels,
+                std::vector<ReadableVoice>& voices) {
+  for (ReadableVoice& voice : voices)
+    for (size_t at = 0; at < model.Voices.size(); ++at) {
+      if (model.Voices[at].Track != voice.Track || levels[at].empty()) continue;
+      voice.LevelHairpins = music::OverlayRamps(voice.Dynamics, uses[at].Ramps);
+      voice.Level = std::move(levels[at]);
+    }
+}
+
 }  // namespace
 
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
@@ -88,8 +102,23 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (model.Plays)
     PlanPlayedTiming(*model.Plays, model.Index, settings,
                      !request.UserLineValue, score);
+  // The mixer's level of each voice's track, as the song plays.
+  std::vector<std::vector<LevelSpan>> levels(model.Voices.size());
+  std::vector<std::vector<music::LevelRamp>> ramps(model.Voices.size());
+  if (model.Plays) {
+    const VolumeAutomation automation =
+        ReadVolumeAutomation(model.Lines, song.DocumentVersion.value_or(63));
+    for (size_t at = 0;
+         at < model.Voices.size() && !automation.Envelopes.empty(); ++at) {
+      levels[at] = LevelOfTrack(automation, *model.Plays, model.Index,
+                                model.Voices[at].Track);
+      ramps[at] = music::RampsOf(levels[at]);
+    }
+    score.Swing = GrooveStrength(song);
+  }
   std::vector<VoiceUse> uses =
-      UsesOf(model, linesPerBar, LevelsKept(song, model, request, arrangement));
+      UsesOf(model, linesPerBar, LevelsKept(song, model, request, arrangement),
+             std::move(ramps));
   music::PitchClassUse pitched;
   for (size_t at = 0; at < model.Voices.size(); ++at) {
     score.Voices.push_back(
@@ -105,6 +134,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   ShareKitStaves(score.Voices);
   if (arrangement != nullptr) ArrangeVoices(*arrangement, score);
   FinishKits(score.Voices, planning.Phrase);
+  PlanLevels(model, uses, levels, score.Voices);
   NameReadableVoices(score.Voices);
   if (model.Plays) PlanDelaySteps(uses, settings, score);
   score.Repeats = PlanRepeats(model, settings, score);
