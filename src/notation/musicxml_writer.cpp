@@ -248,25 +248,26 @@ music::Playing ValueMarks(const music::Playing& plays,
 }
 
 bool HasNotations(const music::Playing& plays) {
-  return plays.GlissandoEnds || plays.GlissandoStarts || plays.Tremolo > 0 ||
-         plays.Staccato || plays.Bend != 0;
+  return plays.Tremolo > 0 || plays.Staccato || plays.Bend != 0;
 }
 
 // A note's glide, tremolo and articulations, inside its notations.
 void WritePlaying(XmlWriter& xml, const music::Playing& plays, bool accent) {
-  if (plays.GlissandoEnds) xml.Empty("slide", {{"type", "stop"}});
-  if (plays.GlissandoStarts)
-    xml.Empty("slide", {{"type", "start"}, {"line-type", "solid"}});
+  // A tremolo and a staccato by their SMuFL glyphs: a reader shows them
+  // as written, and plays the note as the song's rows write it (MuseScore
+  // strikes a <tremolo>'s strokes and halves a <staccato>).
   if (plays.Tremolo > 0) {
     xml.Open("ornaments");
-    xml.Text("tremolo", std::to_string(TremoloStrokes(plays.Tremolo)),
-             {{"type", "single"}});
+    xml.Empty(
+        "other-ornament",
+        {{"smufl", "tremolo" + std::to_string(TremoloStrokes(plays.Tremolo))}});
     xml.Close();
   }
   if (accent || plays.Staccato || plays.Bend != 0) {
     xml.Open("articulations");
     if (accent) xml.Empty("accent");
-    if (plays.Staccato) xml.Empty("staccato");
+    if (plays.Staccato)
+      xml.Empty("other-articulation", {{"smufl", "articStaccatoAbove"}});
     if (plays.Bend > 0) xml.Empty("doit");
     if (plays.Bend < 0) xml.Empty("falloff");
     xml.Close();
@@ -442,6 +443,9 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
                voice.Staff, event.Niente);
   else if (event.Niente)
     WriteWords(w, kAlNiente, voice.Staff);
+  // A glide in words: MuseScore plays a <slide> or <glissando> as notes
+  // of their own, which the song does not play.
+  if (event.Plays.GlissandoEnds) WriteWords(w, "gliss.", voice.Staff);
   for (std::string_view text : PlayingTexts(event.Plays))
     WriteWords(w, text, voice.Staff);
   const bool rest = event.Notes.empty();

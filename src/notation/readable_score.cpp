@@ -290,6 +290,8 @@ struct PartText {
   // The part has four-bar marks, which its MIDI plays from notes tagged
   // for it in place of the mark.
   bool FourBarMarks = false;
+  // Marks of the page only were written, which the MIDI's music leaves out.
+  bool Tagged = false;
   // Whole-bar rests held to be written as one rest over them all.
   int32_t HeldRests = 0;
   // The bars the held text holds: 2 or 4 for a group that simile marks of
@@ -319,7 +321,9 @@ struct PartText {
 // staccato for a cut, a bend for a slide, words for the rest.
 std::string PlayingMarks(const music::Playing& plays) {
   std::string text;
-  if (plays.Staccato) text += "-.";
+  // Marks of the page only: LilyPond's MIDI would play a staccato short,
+  // and the verification hears the note as the song's rows write it.
+  if (plays.Staccato) text += "-\\tag #'layout \\staccato";
   if (plays.Bend != 0)
     text += plays.Bend > 0 ? "\\bendAfter #+4" : "\\bendAfter #-4";
   for (std::string_view words : PlayingTexts(plays))
@@ -327,11 +331,15 @@ std::string PlayingMarks(const music::Playing& plays) {
   return text;
 }
 
-// Tremolo strokes on a value of an event that `plays` shows: ":32".
+// Tremolo strokes on a value of an event that `plays` shows, of the page
+// only (LilyPond's MIDI would strike each stroke): LilyPond's ":32" as
+// the event it stands for, so that it can be tagged.
 std::string TremoloText(const music::Playing& plays,
                         const music::NoteValue& value) {
-  return plays.Tremolo > value.Base ? ":" + std::to_string(plays.Tremolo)
-                                    : std::string();
+  return plays.Tremolo > value.Base
+             ? "-\\tag #'layout #(make-music 'TremoloEvent 'tremolo-type " +
+                   std::to_string(plays.Tremolo) + ")"
+             : std::string();
 }
 
 // The dynamic mark and accent written after an event's first value, and
@@ -378,6 +386,7 @@ std::string EventText(const music::Event& event, PartText& part,
   };
   const std::string pitch = EventPitch(event, part.OpenHats);
   text += opens(0) + pitch;
+  if (event.Plays.Staccato || event.Plays.Tremolo > 0) part.Tagged = true;
   // A glide's line runs from the note's last value to the next note.
   const std::string glissando =
       event.Plays.GlissandoStarts ? "\\glissando" : "";
@@ -893,7 +902,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string upperFurther =
       FurtherVoicesText(part, written, 1, perStaff);
   const std::string music =
-      (written.FourBarMarks || HasVelocities(part)
+      (written.FourBarMarks || written.Tagged || HasVelocities(part)
            ? midi ? "\\removeWithTag #'layout " : "\\removeWithTag #'midi "
            : "") +
       ("\\" + VoiceName(part.Track));
@@ -1035,7 +1044,7 @@ void WriteReadableScore(const music::Score& score,
   const bool unfold =
       velocities ||
       std::any_of(written.begin(), written.end(), [](const PartText& part) {
-        return part.Percent || !part.Spacers.empty();
+        return part.Percent || part.Tagged || !part.Spacers.empty();
       });
   // Tempi that are not whole quarters play from a MIDI score of their own,
   // stretched (see midi_tempo.h): its bars run longer than its meter says,
