@@ -12,8 +12,8 @@ struct KindRow {
 // In the order of EffectKind.
 constexpr std::array<KindRow, kEffectKinds> kKinds = {{
     {"glides", "glides", true},
-    {"volume slides up", "volumeSlidesUp", true},
-    {"volume slides down", "volumeSlidesDown", true},
+    {"volume slides up", "volumeSlidesUp", false},
+    {"volume slides down", "volumeSlidesDown", false},
     {"cuts", "cuts", true},
     {"retriggers", "retriggers", true},
     {"pitch slides up", "pitchSlidesUp", true},

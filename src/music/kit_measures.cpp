@@ -73,7 +73,7 @@ void StrikeLine(PartBuild& build, std::vector<KitVoice>& voices,
     voices[i].HitAt = line;
     voices[i].Level = levels[i];
     struck[i].clear();
-    levels[i] = Loudness{0};
+    levels[i] = Loudness{0, {}};
   }
 }
 
@@ -92,7 +92,7 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   TakeSong(build, model);
   std::vector<KitVoice> voices(count);
   std::vector<std::vector<Note>> struck(count);
-  std::vector<Loudness> levels(count, Loudness{0});
+  std::vector<Loudness> levels(count, Loudness{0, {}});
   std::optional<int64_t> at;
   std::vector<int> tracks = {staff.Track};
   tracks.insert(tracks.end(), staff.KitTracks.begin(), staff.KitTracks.end());

@@ -44,7 +44,9 @@ std::vector<LevelRamp> RampsOf(const std::vector<LevelSpan>& spans) {
       direction = 0;
       continue;
     }
-    if (way == direction && !ramps.empty() && ramps.back().End == span.Start) {
+    // A ramp goes on where its level does, not across a jump.
+    if (way == direction && !ramps.empty() && ramps.back().End == span.Start &&
+        ramps.back().EndGain == span.StartGain) {
       ramps.back().End = span.End;
       ramps.back().EndGain = span.EndGain;
       continue;

@@ -75,6 +75,7 @@ void Mark(PartBuild& build, Playing& plays, const NoteEffect& effect) {
 
 void TakeSong(PartBuild& build, const ScoreModel& model) {
   if (!model.Plays) return;
+  build.Effects = true;
   build.Codes = model.Plays->Codes;
   if (!model.Plays->Tempos.empty())
     build.TicksPerLine = std::max(model.Plays->Tempos.front().TicksPerLine, 1);
@@ -83,7 +84,7 @@ void TakeSong(PartBuild& build, const ScoreModel& model) {
 void TakeEffects(PartBuild& build, Loudness& loudness,
                  const NoteColumnCell& cell,
                  std::span<const EffectCommand> effects, int64_t line) {
-  if (!cell.Sounds()) return;
+  if (!cell.Sounds() || !build.Effects) return;
   const NoteEffects found = EffectsOfNote(cell, effects, build.Codes);
   uint32_t counted = 0;  // each kind once a note
   for (const NoteEffect& effect : found.All()) {

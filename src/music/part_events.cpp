@@ -207,7 +207,7 @@ void FlushRest(PartBuild& build, Lane& lane) {
 
 // The loudness of an event's notes: the loudest of its sounding cells.
 Loudness LoudnessOf(std::span<const NoteColumnCell> cells) {
-  Loudness loudness{0};
+  Loudness loudness{0, {}};
   for (const NoteColumnCell& cell : cells)
     if (cell.Sounds())
       loudness.Volume = std::max(loudness.Volume, VolumeOf(cell.Volume));

@@ -82,7 +82,9 @@ struct PartBuild {
   int64_t WedgeEnd = 0;
   GridSpeller Values{Of.Time, Of.Timing.LineValue, Of.Timing.Dotted,
                      Of.Timing.BeatRhythm};
-  // How the song's effects read (see TakeSong).
+  // How the song's effects read (see TakeSong); none are read for a score
+  // of the song as written rather than as it plays.
+  bool Effects = false;
   CommandCodes Codes = CommandCodes::Letters;
   int32_t TicksPerLine = 12;
   // The first of the part's level hairpins not yet started, and whether

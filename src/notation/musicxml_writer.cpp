@@ -462,7 +462,7 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     if (rest) {
       // A rest ties to nothing: its values just stand side by side.
       WriteNote(w, part, nullptr, false, event.Values[i], false, false, voice,
-                {0, false, bracket(i)});
+                {0, false, bracket(i), {}});
       continue;
     }
     const bool tieStop = i > 0 || event.TiedIn;

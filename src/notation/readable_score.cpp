@@ -324,8 +324,9 @@ std::string PlayingMarks(const music::Playing& plays) {
   // Marks of the page only: LilyPond's MIDI would play a staccato short,
   // and the verification hears the note as the song's rows write it.
   if (plays.Staccato) text += "-\\tag #'layout \\staccato";
+  // Scheme reads on to the next blank: the number stands apart.
   if (plays.Bend != 0)
-    text += plays.Bend > 0 ? "\\bendAfter #+4" : "\\bendAfter #-4";
+    text += plays.Bend > 0 ? "\\bendAfter #4 " : "\\bendAfter #-4 ";
   for (std::string_view words : PlayingTexts(plays))
     text += "^\\markup \\italic " + LilyPondString(std::string(words));
   return text;
