@@ -118,6 +118,17 @@ Event* LastEventOf(PartBuild& build, Lane& lane) {
   return nullptr;
 }
 
+void SayWordsOnce(Lane& lane, Playing& plays) {
+  const auto once = [](bool& said, bool& now) {
+    const bool before = said;
+    said = now;
+    now = now && !before;
+  };
+  once(lane.Vibrato, plays.Vibrato);
+  once(lane.Reversed, plays.Reversed);
+  once(lane.Arpeggio, plays.Arpeggio);
+}
+
 void StartGlissando(PartBuild& build, Lane& lane, Event& event) {
   event.Plays.GlissandoEnds = false;
   Event* before = LastEventOf(build, lane);

@@ -57,6 +57,7 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
   }
   if (!rest) {
     event.Plays = PieceMarks(loudness.Plays, tiedIn);
+    if (!tiedIn) SayWordsOnce(lane, event.Plays);
     if (event.Plays.GlissandoEnds) StartGlissando(build, lane, event);
     if (!build.Staff.Level.empty())
       event.Velocity = VelocityAt(build, loudness.Volume, line);

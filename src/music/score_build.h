@@ -39,6 +39,9 @@ struct Lane {
   int64_t Rest = 0;  // lines of rest not yet written (AddRest)
   std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
   // The first voice of a staff holds the staff's octave brackets:
+  // What the words over the last note said (vib., rev., arp.): a run of
+  // notes played so takes them once, at its start.
+  bool Vibrato = false, Reversed = false, Arpeggio = false;
   int32_t Ottava = 0;       // the bracket in force
   size_t NextRegister = 0;  // the first of the staff's registers not reached
 };
@@ -170,6 +173,9 @@ void TakeEffects(PartBuild& build, Loudness& loudness,
 /// (`tiedIn`), or ties it on (`tiedOut`). Every piece keeps its tremolo;
 /// the rest stand on the first.
 Playing PieceMarks(const Playing& plays, bool tiedIn);
+/// Leaves out of `plays` the words that the notes before it on `lane`
+/// already said, and keeps what they say now.
+void SayWordsOnce(Lane& lane, Playing& plays);
 /// The last event written to `lane` that is still held; none when it was
 /// handed on.
 Event* LastEventOf(PartBuild& build, Lane& lane);

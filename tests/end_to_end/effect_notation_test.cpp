@@ -2,7 +2,8 @@
 // song, the notes of its readable LilyPond score carrying each notation of
 // an effect (a glide's line, a retrigger's tremolo, a cut's staccato, a
 // slide's bend, the words for vibrato, a reversed sample and an
-// arpeggio), the hairpins of the mixer's fades to nothing, and the swing
+// arpeggio, once at the start of each run of notes played so), the
+// hairpins of the mixer's fades to nothing, and the swing
 // text, as the table holds them. The table changes only on purpose, as
 // the extension scores' does; a song the table leaves out carries none.
 #include <gtest/gtest.h>
