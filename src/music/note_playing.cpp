@@ -93,7 +93,8 @@ void TakeEffects(PartBuild& build, Loudness& loudness,
     counted |= bit;
     Mark(build, loudness.Plays, effect);
   }
-  if (Automated(build.Staff, UnitAt(build.Of.Timing.Grid, line)))
+  if (!build.Staff.Level.empty() &&
+      Automated(build.Staff, UnitAt(build.Of.Timing.Grid, line)))
     Count(build.Statistics, EffectKind::VolumeAutomation);
   // The groove plays the second line of each pair late.
   if (build.Of.Swing > 0 && line % 2 == 1)

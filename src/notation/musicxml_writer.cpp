@@ -446,8 +446,9 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
   // A glide in words: MuseScore plays a <slide> or <glissando> as notes
   // of their own, which the song does not play.
   if (event.Plays.GlissandoEnds) WriteWords(w, "gliss.", voice.Staff);
-  for (std::string_view text : PlayingTexts(event.Plays))
-    WriteWords(w, text, voice.Staff);
+  if (HasPlayingTexts(event.Plays))
+    for (std::string_view text : PlayingTexts(event.Plays))
+      WriteWords(w, text, voice.Staff);
   const bool rest = event.Notes.empty();
   if (rest && event.Hidden) {
     // Unseen: the voice steps on.

@@ -14,6 +14,11 @@ namespace morvel {
 /// Said where a hairpin fades to silence.
 inline constexpr std::string_view kAlNiente = "dim. al niente";
 
+/// Whether `plays` shows any words.
+inline bool HasPlayingTexts(const music::Playing& plays) {
+  return plays.Vibrato || plays.Reversed || plays.Arpeggio;
+}
+
 /// The words over a note that `plays` shows: "vib.", "rev.", "arp.".
 std::vector<std::string_view> PlayingTexts(const music::Playing& plays);
 

@@ -327,8 +327,9 @@ std::string PlayingMarks(const music::Playing& plays) {
   // Scheme reads on to the next blank: the number stands apart.
   if (plays.Bend != 0)
     text += plays.Bend > 0 ? "\\bendAfter #4 " : "\\bendAfter #-4 ";
-  for (std::string_view words : PlayingTexts(plays))
-    text += "^\\markup \\italic " + LilyPondString(std::string(words));
+  if (HasPlayingTexts(plays))
+    for (std::string_view words : PlayingTexts(plays))
+      text += "^\\markup \\italic " + LilyPondString(std::string(words));
   return text;
 }
 
@@ -363,7 +364,7 @@ std::string MarksText(const music::Event& event, PartText& part) {
   else if (event.Niente)
     text += "_\\markup \\italic " + LilyPondString(kAlNiente);
   if (event.Accent) text += "->";
-  text += PlayingMarks(event.Plays);
+  if (event.Plays != music::Playing{}) text += PlayingMarks(event.Plays);
   if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {
     text += "\\velocity " + std::to_string(event.Velocity);
     part.Velocity = event.Velocity;
