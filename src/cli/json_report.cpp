@@ -44,6 +44,24 @@ std::string StringList(const std::vector<std::string>& texts) {
   return list + "]";
 }
 
+// What the song does to its notes, by kind: {"shown": {"glides": 427},
+// "notShown": {"sampleOffsets": 2050}}; empty when it does nothing.
+std::string EffectsObject(const ConversionStatistics& s) {
+  std::string shown, hidden;
+  for (size_t k = 0; k < kEffectKinds; ++k) {
+    if (s.EffectNotes[k] == 0) continue;
+    const auto kind = static_cast<EffectKind>(k);
+    std::string& into = ReadableScoreShows(kind) ? shown : hidden;
+    if (!into.empty()) into += ", ";
+    into += JsonString(std::string(EffectKindKey(kind)));
+    into += ": ";
+    into += std::to_string(s.EffectNotes[k]);
+  }
+  if (shown.empty() && hidden.empty()) return {};
+  return ", \"effects\": {\"shown\": {" + shown + "}, \"notShown\": {" +
+         hidden + "}}";
+}
+
 std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
   const auto field = [](const char* name, int64_t value) {
     return std::string("\"") + name + "\": " + std::to_string(value);
@@ -60,7 +78,7 @@ std::string StatisticsObject(const ConversionStatistics& s, int32_t numerator) {
               ? ", " + field("chordsNamed", s.ChordsNamed) + ", " +
                     field("noChordSpans", s.NoChordSpans)
               : "") +
-         "}";
+         EffectsObject(s) + "}";
 }
 
 std::string RenderObject(const EngraveOutcome& render, const std::string& pdf,

@@ -20,6 +20,8 @@ std::string Counters(const ConversionStatistics& s, int32_t numerator) {
 
 // What a readable score could not write as the song plays it.
 void WriteReadableNotes(const ConversionStatistics& s, std::ostream& report) {
+  if (const std::string effects = EffectsSummary(s); !effects.empty())
+    report << "  effects: " << effects << '\n';
   if (s.NotesRounded > 0)
     report << "  note: " << s.NotesRounded
            << (s.NotesRounded == 1 ? " note" : " notes")

@@ -58,4 +58,29 @@ std::string BuildStatisticsMessage(const ConversionStatistics& statistics,
               : "");
 }
 
+std::string GroupedCount(int64_t count) {
+  std::string digits = std::to_string(count < 0 ? -count : count);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return count < 0 ? "-" + grouped : grouped;
+}
+
+std::string EffectsSummary(const ConversionStatistics& statistics) {
+  std::string summary;
+  for (const bool shown : {true, false})
+    for (size_t k = 0; k < kEffectKinds; ++k) {
+      const auto kind = static_cast<EffectKind>(k);
+      const int32_t notes = statistics.EffectNotes[k];
+      if (notes == 0 || ReadableScoreShows(kind) != shown) continue;
+      if (!summary.empty()) summary += "; ";
+      summary += EffectKindName(kind);
+      summary += shown ? " shown: " : " not shown: ";
+      summary += GroupedCount(notes);
+    }
+  return summary;
+}
+
 }  // namespace morvel

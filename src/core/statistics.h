@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/effect_kinds.h"
+
 namespace morvel {
 
 struct ConversionStatistics {
@@ -29,6 +31,9 @@ struct ConversionStatistics {
   /// Chord symbols written: chords named, and spans of no chord ("N.C.").
   int32_t ChordsNamed = 0;
   int32_t NoChordSpans = 0;
+  /// Readable scores: the notes the song does each kind of thing to while
+  /// they sound (a note of several kinds counts in each).
+  EffectCounts EffectNotes{};
 
   bool operator==(const ConversionStatistics&) const = default;
 };
@@ -46,6 +51,13 @@ int64_t NoteDensity(const ConversionStatistics& statistics, int32_t numerator);
 /// Where rounded notes went: "line", "half line", "third of a line" or
 /// "quarter of a line" for `steps` of 1 to 4.
 std::string DelayStepName(int32_t steps);
+
+/// What the song does to its notes, by kind, shown kinds first: "glides
+/// shown: 427; sample offsets not shown: 2,050"; empty when it does nothing.
+std::string EffectsSummary(const ConversionStatistics& statistics);
+
+/// A count with its thousands grouped: "2,050".
+std::string GroupedCount(int64_t count);
 
 /// The final "Conversion finished!" message built from the counters.
 std::string BuildStatisticsMessage(const ConversionStatistics& statistics,

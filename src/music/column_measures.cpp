@@ -158,10 +158,11 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
       StartPart(score, part, statistics, sink, staves * perStaff), {}};
   PartBuild& build = columns.Part;
   build.StaffVoices = perStaff;
+  TakeSong(build, model);
   columns.Open.resize(build.Lanes.size());
   for (size_t v = 0; v < build.Lanes.size(); ++v)
     build.Lanes[v].Used = v % perStaff == 0;
-  const bool dynamics = !staff.Dynamics.Marks.empty();
+  const bool dynamics = !staff.Dynamics.Marks.empty() || !staff.Level.empty();
   OpenChord starting[2];
   size_t nextSplit = 0;  // of the staff's BarSplits
   const LineGrid& grid = score.Timing.Grid;
@@ -185,6 +186,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
           OpenChord& chord = starting[cell.Key < below ? 1 : 0];
           chord.Notes.push_back(notes[n++]);
           chord.Columns.push_back(cell.Column);
+          TakeEffects(build, chord.Level, cell, at.Effects, at.Line);
           if (dynamics)
             chord.Level.Volume =
                 std::max(chord.Notes.size() == 1 ? 0 : chord.Level.Volume,

@@ -48,6 +48,7 @@ enum class Wedge { Crescendo, Diminuendo };
 struct Hairpin {
   int64_t End = 0;
   Wedge Shape = Wedge::Crescendo;
+  bool Niente = false;  ///< a diminuendo to silence
 
   bool operator==(const Hairpin&) const = default;
 };

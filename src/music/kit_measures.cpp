@@ -73,7 +73,7 @@ void StrikeLine(PartBuild& build, std::vector<KitVoice>& voices,
     voices[i].HitAt = line;
     voices[i].Level = levels[i];
     struck[i].clear();
-    levels[i] = Loudness{0};
+    levels[i] = Loudness{0, {}};
   }
 }
 
@@ -89,9 +89,10 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
   const Part& staff = score.Parts.at(part);
   const size_t count = staff.HandsAndFeet ? 2 : 1;
   PartBuild build = StartPart(score, part, statistics, sink, count);
+  TakeSong(build, model);
   std::vector<KitVoice> voices(count);
   std::vector<std::vector<Note>> struck(count);
-  std::vector<Loudness> levels(count, Loudness{0});
+  std::vector<Loudness> levels(count, Loudness{0, {}});
   std::optional<int64_t> at;
   std::vector<int> tracks = {staff.Track};
   tracks.insert(tracks.end(), staff.KitTracks.begin(), staff.KitTracks.end());
@@ -114,6 +115,10 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
             hits.push_back(note);
           levels[voice].Volume =
               std::max(levels[voice].Volume, VolumeOf(cell.Volume));
+          TakeEffects(build, levels[voice], cell, row.Effects, row.Line);
+          // A drum's pitch neither glides nor bends on its staff.
+          levels[voice].Plays.GlissandoEnds = false;
+          levels[voice].Plays.Bend = 0;
         }
       },
       grid.Steps);

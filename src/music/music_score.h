@@ -17,8 +17,10 @@
 #include "music/chord_naming.h"
 #include "music/dynamics.h"
 #include "music/event_values.h"
+#include "music/level_dynamics.h"
 #include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
+#include "song/volume_automation.h"
 
 namespace morvel::music {
 
@@ -57,6 +59,25 @@ struct Note {
   bool operator==(const Note&) const = default;
 };
 
+/// What the tracker does to a note while it sounds, as the page shows it.
+struct Playing {
+  /// A glissando line starts at the note, to the next one, which glides
+  /// from it; and one ends at the note.
+  bool GlissandoStarts = false;
+  bool GlissandoEnds = false;
+  /// Struck again and again: tremolo strokes of this note value (32: of
+  /// thirty-seconds); 0: none.
+  int32_t Tremolo = 0;
+  bool Staccato = false;  ///< cut short after a few ticks
+  /// The pitch slides away from the note: up (1) or down (-1); 0: not.
+  int32_t Bend = 0;
+  bool Vibrato = false;
+  bool Reversed = false;  ///< the sample plays backwards
+  bool Arpeggio = false;  ///< cycles through the note and two above it
+
+  bool operator==(const Playing&) const = default;
+};
+
 /// A note, chord or rest within one measure.
 struct Event {
   std::vector<Note> Notes;  ///< none: a rest
@@ -76,6 +97,9 @@ struct Event {
   /// it (before its mark).
   std::optional<Wedge> WedgeStarts;
   bool WedgeEnds = false;
+  /// The hairpin starting here fades to silence: al niente.
+  bool Niente = false;
+  Playing Plays;
   /// How hard the notes sound, 1 to 127; 0: as the player's default.
   int32_t Velocity = 0;
   /// A rest of a staff's further voice: it keeps the voice's time unseen,
@@ -268,6 +292,11 @@ struct Part {
   /// Pitched: dynamic marks and accents by the line (from the song's start)
   /// of the notes they stand at; with marks, each note sounds at its level.
   DynamicsPlan Dynamics;
+  /// The mixer's level of the part's track (and the master's) over the
+  /// played song; each note sounds at it, with its own. None: as written.
+  std::vector<LevelSpan> Level;
+  /// Hairpins where the level moves, in line order, on the first voice.
+  std::vector<LevelHairpin> LevelHairpins;
 
   bool operator==(const Part&) const = default;
 };
@@ -361,6 +390,9 @@ struct Score {
   std::vector<Part> Parts;
   /// Chord symbols above the top staff, in order; none: not shown.
   std::vector<ScoreChord> Chords;
+  /// The song's groove, in percent of a line that every second line is
+  /// played late by: a swing text at the start; 0: straight.
+  int32_t Swing = 0;
 };
 
 /// The key `part` of `score` is written in.

@@ -228,6 +228,14 @@ void CloseBar(PartBuild& build, Lane& lane, bool ended) {
 // Ends the part: the last bar may stay short, and a part holds one measure
 // at least, even when its voice lasts no time.
 void FinishPart(PartBuild& build) {
+  // A hairpin still open runs to the part's last event.
+  if (build.WedgeLane != nullptr) {
+    Lane& lane =
+        build.Lanes[static_cast<size_t>(build.WedgeLane - build.Lanes.data())];
+    if (Event* last = LastEventOf(build, lane); last && !last->WedgeStarts)
+      last->WedgeEnds = true;
+    build.WedgeLane = nullptr;
+  }
   if (!build.Lanes.front().Bar.empty())
     for (Lane& lane : build.Lanes)
       if (lane.Used) CloseBar(build, lane, false);

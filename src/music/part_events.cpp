@@ -52,13 +52,21 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
   // A hairpin ends in the voice it started in, at its first event from the
   // line of its last mark on; a later play of a repeat is not written.
   const bool written =
-      !dynamics.Hairpins.empty() && !LaterPlayAt(build.Of, line);
+      (!dynamics.Hairpins.empty() || !build.Staff.LevelHairpins.empty()) &&
+      !LaterPlayAt(build.Of, line);
   if (written && build.WedgeLane == &lane && line >= build.WedgeEnd) {
     event.WedgeEnds = true;
     build.WedgeLane = nullptr;
   }
+  if (!rest) {
+    event.Plays = PieceMarks(loudness.Plays, tiedIn);
+    if (!tiedIn) SayWordsOnce(lane, event.Plays);
+    if (event.Plays.GlissandoEnds) StartGlissando(build, lane, event);
+    if (!build.Staff.Level.empty())
+      event.Velocity = VelocityAt(build, loudness.Volume, line);
+  }
   if (!rest && !dynamics.Marks.empty()) {
-    event.Velocity = VelocityOfVolume(loudness.Volume);
+    event.Velocity = VelocityAt(build, loudness.Volume, line);
     // Marks stand at a note's start, not where a tie carries it on; a note
     // the delay column holds back takes its line's.
     if (const auto mark = dynamics.Marks.find(line);
@@ -66,14 +74,30 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
         build.Marked.insert(line).second) {
       event.Mark = mark->second;
       const auto hairpin = dynamics.Hairpins.find(line);
+      // A kit's feet are written bar by bar, as voices a hairpin cannot
+      // run on from.
+      const bool carries =
+          !build.Staff.HandsAndFeet || &lane == &build.Lanes[0];
       if (written && hairpin != dynamics.Hairpins.end() &&
-          build.WedgeLane == nullptr) {
+          build.WedgeLane == nullptr && carries) {
         event.WedgeStarts = hairpin->second.Shape;
+        event.Niente = hairpin->second.Niente;
         build.WedgeLane = &lane;
         build.WedgeEnd = hairpin->second.End;
       }
     }
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
+  }
+  if (!rest && !build.Staff.LevelHairpins.empty() &&
+      !LaterPlayAt(build.Of, line)) {
+    // A hairpin over one held note ends on its last piece.
+    if (build.WedgeLane == &lane && build.WedgeHeld && tiedIn && !tiedOut &&
+        !event.WedgeEnds) {
+      event.WedgeEnds = true;
+      build.WedgeLane = nullptr;
+    } else {
+      StartLevelHairpin(build, lane, event, line, tiedOut);
+    }
   }
   if (!rest) lane.HasSound = true;
   lane.Bar.push_back(std::move(event));
@@ -187,7 +211,7 @@ void FlushRest(PartBuild& build, Lane& lane) {
 
 // The loudness of an event's notes: the loudest of its sounding cells.
 Loudness LoudnessOf(std::span<const NoteColumnCell> cells) {
-  Loudness loudness{0};
+  Loudness loudness{0, {}};
   for (const NoteColumnCell& cell : cells)
     if (cell.Sounds())
       loudness.Volume = std::max(loudness.Volume, VolumeOf(cell.Volume));

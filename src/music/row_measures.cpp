@@ -13,8 +13,10 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
   const Part& staff = score.Parts.at(part);
   const auto staves = static_cast<size_t>(StaffCount(staff));
   PartBuild build = StartPart(score, part, statistics, sink, staves);
+  TakeSong(build, model);
   const LineGrid& grid = score.Timing.Grid;
   std::vector<NoteColumnCell> sounding;  // the row sounding since `from`
+  Playing plays;                         // and what the song does to it
   bool begun = false;  // a row came; the rest up to it is written
   int64_t from = 0;
   std::vector<Note> on[2];
@@ -28,7 +30,8 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
       if (units == 0) return;
     }
     const std::vector<Note> notes = SpellNotes(build, sounding);
-    const Loudness loudness = LoudnessOf(sounding);
+    Loudness loudness = LoudnessOf(sounding);
+    loudness.Plays = plays;
     on[0].clear();
     on[1].clear();
     size_t n = 0;
@@ -57,6 +60,10 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
         if (row.Silences && !AnySounds(sounding)) return;
         write(OnsetAt(grid, row.Line, row.Step));
         sounding.assign(row.Cells.begin(), row.Cells.end());
+        Loudness taken;
+        for (const NoteColumnCell& cell : row.Cells)
+          TakeEffects(build, taken, cell, row.Effects, row.Line);
+        plays = taken.Plays;
         CountRounding(statistics, row.Cells, grid.Steps);
       },
       grid.Steps);

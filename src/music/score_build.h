@@ -19,6 +19,7 @@
 #include "music/clef.h"
 #include "music/music_score.h"
 #include "music/note_values.h"
+#include "song/note_effects.h"
 #include "song/pattern_row.h"
 #include "song/score_model.h"
 
@@ -38,6 +39,9 @@ struct Lane {
   int64_t Rest = 0;  // lines of rest not yet written (AddRest)
   std::deque<std::pair<VoiceEvents, bool>> Closed;  // and whether it sounds
   // The first voice of a staff holds the staff's octave brackets:
+  // What the words over the last note said (vib., rev., arp.): a run of
+  // notes played so takes them once, at its start.
+  bool Vibrato = false, Reversed = false, Arpeggio = false;
   int32_t Ottava = 0;       // the bracket in force
   size_t NextRegister = 0;  // the first of the staff's registers not reached
 };
@@ -81,11 +85,22 @@ struct PartBuild {
   int64_t WedgeEnd = 0;
   GridSpeller Values{Of.Time, Of.Timing.LineValue, Of.Timing.Dotted,
                      Of.Timing.BeatRhythm};
+  // How the song's effects read (see TakeSong); none are read for a score
+  // of the song as written rather than as it plays.
+  bool Effects = false;
+  CommandCodes Codes = CommandCodes::Letters;
+  int32_t TicksPerLine = 12;
+  // The first of the part's level hairpins not yet started, and whether
+  // the one open ends with its note (LevelHairpin::Held).
+  size_t NextLevelHairpin = 0;
+  bool WedgeHeld = false;
 };
 
-// How the notes being added sound: their level (0 to kFullVolume).
+// How the notes being added sound: their level (0 to kFullVolume), and
+// what the song does to them while they sound.
 struct Loudness {
   int32_t Volume = kFullVolume;
+  Playing Plays;
 };
 
 // Where the bars stand and how they are held (part_bars.cpp).
@@ -151,6 +166,38 @@ int32_t BarSplitAt(const Part& part, int64_t line, size_t& next);
 /// Counts the cells whose delays were rounded onto the grid's steps.
 void CountRounding(ConversionStatistics& statistics,
                    std::span<const NoteColumnCell> cells, int32_t steps);
+
+// What the song does to the notes (note_playing.cpp).
+
+/// Takes the generation of command codes and the ticks of a line from the
+/// song `model` plays.
+void TakeSong(PartBuild& build, const ScoreModel& model);
+/// Takes what the song does to sounding cell `cell` of line `line` (the
+/// line's effect columns `effects`) into `loudness`, and counts it.
+void TakeEffects(PartBuild& build, Loudness& loudness,
+                 const NoteColumnCell& cell,
+                 std::span<const EffectCommand> effects, int64_t line);
+/// The marks of a piece of notes with `plays`: a tie brings it in
+/// (`tiedIn`), or ties it on (`tiedOut`). Every piece keeps its tremolo;
+/// the rest stand on the first.
+Playing PieceMarks(const Playing& plays, bool tiedIn);
+/// Leaves out of `plays` the words that the notes before it on `lane`
+/// already said, and keeps what they say now.
+void SayWordsOnce(Lane& lane, Playing& plays);
+/// The last event written to `lane` that is still held; none when it was
+/// handed on.
+Event* LastEventOf(PartBuild& build, Lane& lane);
+/// Starts the glissando that `event` of `lane` glides in on at the note
+/// sounding before it, where that is still held; else the event takes
+/// none.
+void StartGlissando(PartBuild& build, Lane& lane, Event& event);
+/// Starts the part's level hairpin that `event` (of the first voice, at
+/// `line`) is the first event of, when no hairpin is open.
+void StartLevelHairpin(PartBuild& build, Lane& lane, Event& event, int64_t line,
+                       bool tiedOut);
+/// The velocity of notes at `volume` on line `line`, under the part's
+/// mixer level.
+int32_t VelocityAt(const PartBuild& build, int32_t volume, int64_t line);
 
 // The walks of each kind of part.
 

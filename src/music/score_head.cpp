@@ -115,6 +115,8 @@ Part PlannedPart(const ReadableVoice& voice) {
   part.Ottavas = !voice.Drums;
   part.KitTracks = voice.KitTracks;
   part.Dynamics = voice.Dynamics;
+  part.Level = voice.Level;
+  part.LevelHairpins = voice.LevelHairpins;
   if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
@@ -143,9 +145,20 @@ DynamicsPlan OnGrid(const LineGrid& grid, const DynamicsPlan& dynamics) {
   for (const int64_t line : dynamics.Accents)
     units.Accents.insert(UnitAt(grid, line));
   for (const auto& [line, hairpin] : dynamics.Hairpins)
-    units.Hairpins.emplace(UnitAt(grid, line),
-                           Hairpin{UnitAt(grid, hairpin.End), hairpin.Shape});
+    units.Hairpins.emplace(
+        UnitAt(grid, line),
+        Hairpin{UnitAt(grid, hairpin.End), hairpin.Shape, hairpin.Niente});
   return units;
+}
+
+// The mixer's level `level` at the units its lines start at.
+std::vector<LevelSpan> OnGrid(const LineGrid& grid,
+                              std::vector<LevelSpan> level) {
+  for (LevelSpan& span : level) {
+    span.Start = UnitAt(grid, span.Start);
+    span.End = UnitAt(grid, span.End);
+  }
+  return level;
 }
 
 // The most bars with heads a staff's registers are planned for.
@@ -335,6 +348,7 @@ Score BuildScoreHead(const ScoreModel& model,
     score.TempoChanges = plan->TempoChanges;
     score.Rehearsals = plan->Rehearsals;
     score.Repeats = plan->Repeats;
+    score.Swing = plan->Swing;
     score.SimileMarks = true;
     timing.BarCuts = plan->BarCuts;
     if (plan->Grid) OnGrid(*plan->Grid, settings, score);
@@ -347,7 +361,14 @@ Score BuildScoreHead(const ScoreModel& model,
       // keeps one voice, each row's notes lasting to the next row.
       if (!timing.Ties) part.StaffVoices = 1;
       part.NameShown = score.Instrument.empty();
-      if (plan->Grid) part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
+      if (plan->Grid) {
+        part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
+        part.Level = OnGrid(timing.Grid, std::move(part.Level));
+        for (LevelHairpin& hairpin : part.LevelHairpins) {
+          hairpin.Start = UnitAt(timing.Grid, hairpin.Start);
+          hairpin.End = UnitAt(timing.Grid, hairpin.End);
+        }
+      }
       // A transposing part shows its written key.
       if (const int32_t semitones = TranspositionSemitones(voice.Transposition);
           !part.Percussion && semitones != 0)

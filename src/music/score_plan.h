@@ -48,6 +48,10 @@ struct ReadableVoice {
   std::map<std::string, std::string> DrumSounds;
   /// The voice's dynamic marks and accents (a kit's, of all its tracks).
   music::DynamicsPlan Dynamics;
+  /// The mixer's level of the voice's track over the played song (see
+  /// music::Part::Level).
+  std::vector<LevelSpan> Level;
+  std::vector<music::LevelHairpin> LevelHairpins;
   /// Drums, while kits are being formed: each sounding row's loudest level,
   /// for the dynamics of the kit the voice ends up in.
   std::vector<music::NoteLevel> Levels;
@@ -78,6 +82,8 @@ struct ReadableScore {
   std::vector<music::RehearsalMark> Rehearsals;
   /// Passages the song plays again at once, note for note on every voice.
   std::vector<music::RepeatSpan> Repeats;
+  /// The song's groove in percent (see music::Score::Swing).
+  int32_t Swing = 0;
   std::vector<ReadableVoice> Voices;  ///< the model's that play, in order
   bool BeatRhythm = true;             ///< durations spelled against the beat
   /// The key the notes fit best, when the user chose none.

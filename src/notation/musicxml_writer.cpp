@@ -16,6 +16,7 @@
 #include "music/note_values.h"
 #include "notation/midi_tempo.h"
 #include "notation/musicxml_layout.h"
+#include "notation/playing_texts.h"
 #include "notation/xml_writer.h"
 
 namespace morvel {
@@ -225,7 +226,62 @@ struct NoteMarks {
   int32_t Velocity = 0;  ///< 0: not given
   bool Accent = false;
   music::TupletBracket Bracket;  ///< of a triplet value
+  /// What the song does to the note, as this value of it shows.
+  music::Playing Plays;
 };
+
+// Strokes of a tremolo of thirty-seconds: 3.
+int32_t TremoloStrokes(int32_t value) {
+  int32_t strokes = 0;
+  while (value > 4) {
+    value /= 2;
+    ++strokes;
+  }
+  return strokes;
+}
+
+// The marks of value `i` of `count` of an event that `plays` shows, for
+// one of its notes (`first`: the chord's first): lines start at the last
+// value and end at the first, a tremolo runs through every value finer
+// than its strokes, articulations stand on the first.
+music::Playing ValueMarks(const music::Playing& plays,
+                          const music::NoteValue& value, size_t i,
+                          size_t count) {
+  music::Playing marks;
+  marks.GlissandoEnds = plays.GlissandoEnds && i == 0;
+  marks.GlissandoStarts = plays.GlissandoStarts && i + 1 == count;
+  marks.Tremolo = plays.Tremolo > value.Base ? plays.Tremolo : 0;
+  marks.Staccato = plays.Staccato && i == 0;
+  marks.Bend = i + 1 == count ? plays.Bend : 0;
+  return marks;
+}
+
+bool HasNotations(const music::Playing& plays) {
+  return plays.Tremolo > 0 || plays.Staccato || plays.Bend != 0;
+}
+
+// A note's glide, tremolo and articulations, inside its notations.
+void WritePlaying(XmlWriter& xml, const music::Playing& plays, bool accent) {
+  // A tremolo and a staccato by their SMuFL glyphs: a reader shows them
+  // as written, and plays the note as the song's rows write it (MuseScore
+  // strikes a <tremolo>'s strokes and halves a <staccato>).
+  if (plays.Tremolo > 0) {
+    xml.Open("ornaments");
+    xml.Empty(
+        "other-ornament",
+        {{"smufl", "tremolo" + std::to_string(TremoloStrokes(plays.Tremolo))}});
+    xml.Close();
+  }
+  if (accent || plays.Staccato || plays.Bend != 0) {
+    xml.Open("articulations");
+    if (accent) xml.Empty("accent");
+    if (plays.Staccato)
+      xml.Empty("other-articulation", {{"smufl", "articStaccatoAbove"}});
+    if (plays.Bend > 0) xml.Empty("doit");
+    if (plays.Bend < 0) xml.Empty("falloff");
+    xml.Close();
+  }
+}
 
 // MusicXML gives a note's loudness in percent of a forte's velocity, 90.
 std::string DynamicsPercent(int32_t velocity) {
@@ -290,17 +346,14 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   // A chord's bracket is its first note's.
   const bool starts = marks.Bracket.Starts && !chord;
   const bool stops = marks.Bracket.Stops && !chord;
-  if (tieStop || tieStart || marks.Accent || starts || stops) {
+  if (tieStop || tieStart || marks.Accent || starts || stops ||
+      HasNotations(marks.Plays)) {
     xml.Open("notations");
     if (tieStop) xml.Empty("tied", {{"type", "stop"}});
     if (tieStart) xml.Empty("tied", {{"type", "start"}});
     if (starts) xml.Empty("tuplet", {{"type", "start"}, {"bracket", "yes"}});
     if (stops) xml.Empty("tuplet", {{"type", "stop"}});
-    if (marks.Accent) {
-      xml.Open("articulations");
-      xml.Empty("accent");
-      xml.Close();
-    }
+    WritePlaying(xml, marks.Plays, marks.Accent);
     xml.Close();
   }
   xml.Close();
@@ -341,12 +394,33 @@ void WriteDynamic(Writer& w, music::Dynamic mark, int32_t staff) {
   xml.Close();
 }
 
-// A hairpin's start or stop below the staff, at the note that follows it.
-void WriteWedge(Writer& w, std::string_view type, int32_t staff) {
+// A hairpin's start or stop below the staff, at the note that follows it;
+// `niente`: a diminuendo to silence, said in words too.
+void WriteWedge(Writer& w, std::string_view type, int32_t staff,
+                bool niente = false) {
   XmlWriter& xml = w.Xml;
   xml.Open("direction", {{"placement", "below"}});
   xml.Open("direction-type");
-  xml.Empty("wedge", {{"type", type}});
+  if (niente)
+    xml.Empty("wedge", {{"type", type}, {"niente", "yes"}});
+  else
+    xml.Empty("wedge", {{"type", type}});
+  xml.Close();
+  if (niente) {
+    xml.Open("direction-type");
+    xml.Text("words", std::string(kAlNiente), {{"font-style", "italic"}});
+    xml.Close();
+  }
+  if (staff > 0) xml.Text("staff", std::to_string(staff));
+  xml.Close();
+}
+
+// Words above the staff, at the note that follows them.
+void WriteWords(Writer& w, std::string_view text, int32_t staff) {
+  XmlWriter& xml = w.Xml;
+  xml.Open("direction", {{"placement", "above"}});
+  xml.Open("direction-type");
+  xml.Text("words", std::string(text), {{"font-style", "italic"}});
   xml.Close();
   if (staff > 0) xml.Text("staff", std::to_string(staff));
   xml.Close();
@@ -381,7 +455,15 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     WriteWedge(w,
                *event.WedgeStarts == music::Wedge::Crescendo ? "crescendo"
                                                              : "diminuendo",
-               voice.Staff);
+               voice.Staff, event.Niente);
+  else if (event.Niente)
+    WriteWords(w, kAlNiente, voice.Staff);
+  // A glide in words: MuseScore plays a <slide> or <glissando> as notes
+  // of their own, which the song does not play.
+  if (event.Plays.GlissandoEnds) WriteWords(w, "gliss.", voice.Staff);
+  if (HasPlayingTexts(event.Plays))
+    for (std::string_view text : PlayingTexts(event.Plays))
+      WriteWords(w, text, voice.Staff);
   const bool rest = event.Notes.empty();
   if (rest && event.Hidden) {
     // Unseen: the voice steps on.
@@ -396,15 +478,17 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     if (rest) {
       // A rest ties to nothing: its values just stand side by side.
       WriteNote(w, part, nullptr, false, event.Values[i], false, false, voice,
-                {0, false, bracket(i)});
+                {0, false, bracket(i), {}});
       continue;
     }
     const bool tieStop = i > 0 || event.TiedIn;
     const bool within = i + 1 < event.Values.size();
     for (size_t n = 0; n < event.Notes.size(); ++n)
-      WriteNote(w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
-                within || (event.TiedOut && !event.Notes[n].Ends), voice,
-                {event.Velocity, event.Accent && i == 0 && n == 0, bracket(i)});
+      WriteNote(
+          w, part, &event.Notes[n], n > 0, event.Values[i], tieStop,
+          within || (event.TiedOut && !event.Notes[n].Ends), voice,
+          {event.Velocity, event.Accent && i == 0 && n == 0, bracket(i),
+           ValueMarks(event.Plays, event.Values[i], i, event.Values.size())});
   }
 }
 
@@ -609,6 +693,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
   if (measure.Number == 1) {
     WriteAttributes(w, part, measure.Time.value_or(w.Of.Time), restRun);
     if (index == 0 && w.Of.StartTempo) WriteTempo(w, *w.Of.StartTempo);
+    if (index == 0 && w.Of.Swing > 0) WriteWords(w, SwingText(w.Of.Swing), 0);
     if (part.Percussion) WriteLegend(w, part);
   } else if (restRun > 1 || measure.Time || !repeat.empty() ||
              measure.ClefChange) {

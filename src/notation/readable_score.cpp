@@ -16,6 +16,7 @@
 #include "notation/duration_spelling.h"
 #include "notation/midi_instrument_names.h"
 #include "notation/midi_tempo.h"
+#include "notation/playing_texts.h"
 #include "notation/score_file.h"
 #include "song/score_model.h"
 
@@ -97,7 +98,7 @@ std::string StaffName(const std::string& name) {
 // Whether the notes of `part` have velocities of their own: those of a
 // part with dynamic marks follow their levels.
 bool HasVelocities(const music::Part& part) {
-  return !part.Dynamics.Marks.empty();
+  return !part.Dynamics.Marks.empty() || !part.Level.empty();
 }
 
 bool HasVelocities(const music::Score& score) {
@@ -303,6 +304,8 @@ struct PartText {
   // The part has four-bar marks, which its MIDI plays from notes tagged
   // for it in place of the mark.
   bool FourBarMarks = false;
+  // Marks of the page only were written, which the MIDI's music leaves out.
+  bool Tagged = false;
   // Whole-bar rests held to be written as one rest over them all.
   int32_t HeldRests = 0;
   // The bars the held text holds: 2 or 4 for a group that simile marks of
@@ -328,6 +331,33 @@ struct PartText {
   bool WholeBarRests = false;  // as the score's timing has them
 };
 
+// What the song does to the notes, after an event's first value: a
+// staccato for a cut, a bend for a slide, words for the rest.
+std::string PlayingMarks(const music::Playing& plays) {
+  std::string text;
+  // Marks of the page only: LilyPond's MIDI would play a staccato short,
+  // and the verification hears the note as the song's rows write it.
+  if (plays.Staccato) text += "-\\tag #'layout \\staccato";
+  // Scheme reads on to the next blank: the number stands apart.
+  if (plays.Bend != 0)
+    text += plays.Bend > 0 ? "\\bendAfter #4 " : "\\bendAfter #-4 ";
+  if (HasPlayingTexts(plays))
+    for (std::string_view words : PlayingTexts(plays))
+      text += "^\\markup \\italic " + LilyPondString(std::string(words));
+  return text;
+}
+
+// Tremolo strokes on a value of an event that `plays` shows, of the page
+// only (LilyPond's MIDI would strike each stroke): LilyPond's ":32" as
+// the event it stands for, so that it can be tagged.
+std::string TremoloText(const music::Playing& plays,
+                        const music::NoteValue& value) {
+  return plays.Tremolo > value.Base
+             ? "-\\tag #'layout #(make-music 'TremoloEvent 'tremolo-type " +
+                   std::to_string(plays.Tremolo) + ")"
+             : std::string();
+}
+
 // The dynamic mark and accent written after an event's first value, and
 // the velocity the MIDI plays its notes at. A note with a velocity has its
 // mark printed only: in the MIDI the velocity alone sets its loudness.
@@ -338,10 +368,17 @@ std::string MarksText(const music::Event& event, PartText& part) {
   // A mark ends the hairpin before it.
   if (event.WedgeEnds && !event.Mark) text += layout + "!";
   if (event.Mark) text += layout + std::string(music::DynamicName(*event.Mark));
-  if (event.WedgeStarts)
+  if (event.WedgeStarts && event.Niente)
+    text += std::string(event.Velocity > 0 ? "-\\tag #'layout " : "") +
+            "-\\tweak circled-tip ##t \\>_\\markup \\italic " +
+            LilyPondString(kAlNiente);
+  else if (event.WedgeStarts)
     text +=
         layout + (*event.WedgeStarts == music::Wedge::Crescendo ? "<" : ">");
+  else if (event.Niente)
+    text += "_\\markup \\italic " + LilyPondString(kAlNiente);
   if (event.Accent) text += "->";
+  if (event.Plays != music::Playing{}) text += PlayingMarks(event.Plays);
   if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {
     text += "\\velocity " + std::to_string(event.Velocity);
     part.Velocity = event.Velocity;
@@ -365,11 +402,16 @@ std::string EventText(const music::Event& event, PartText& part,
   };
   const std::string pitch = EventPitch(event, part.OpenHats);
   text += opens(0) + pitch;
+  if (event.Plays.Staccato || event.Plays.Tremolo > 0) part.Tagged = true;
+  // A glide's line runs from the note's last value to the next note.
+  const std::string glissando =
+      event.Plays.GlissandoStarts ? "\\glissando" : "";
   if (event.Values.size() == 1) {
     const std::string value = ValueText(event.Values.front());
-    if (value != part.LastValue) text += value;
+    const std::string tremolo = TremoloText(event.Plays, event.Values.front());
+    if (value != part.LastValue || !tremolo.empty()) text += value + tremolo;
     part.LastValue = value;
-    return text + MarksText(event, part);
+    return text + MarksText(event, part) + glissando;
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
@@ -385,10 +427,11 @@ std::string EventText(const music::Event& event, PartText& part,
       text += opens(i) + pitch;
     }
     text += ValueText(event.Values[i]) +
+            TremoloText(event.Plays, event.Values[i]) +
             (i == 0 ? MarksText(event, part) : std::string());
   }
   part.LastValue = ValueText(event.Values.back());
-  return text;
+  return text + glissando;
 }
 
 music::Fraction LengthOf(const music::VoiceEvents& events);
@@ -805,6 +848,9 @@ PartText WritePart(const music::Score& score, size_t index,
   text.MidiScale = MidiTimeScale(score);
   if (index == 0 && score.StartTempo)
     file.WriteLine("   " + LilyPondTempo(*score.StartTempo, text.MidiScale));
+  if (index == 0 && score.Swing > 0)
+    file.WriteLine("   <>^\\markup \\italic " +
+                   LilyPondString(SwingText(score.Swing)));
   text.Meter = score.Time;
   text.BeatType = score.Time.BeatType;
   measures(index, [&](const music::Measure& measure) {
@@ -870,7 +916,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string upperFurther =
       FurtherVoicesText(part, written, 1, perStaff);
   const std::string music =
-      (written.FourBarMarks || HasVelocities(part)
+      (written.FourBarMarks || written.Tagged || HasVelocities(part)
            ? midi ? "\\removeWithTag #'layout " : "\\removeWithTag #'midi "
            : "") +
       ("\\" + VoiceName(part.Track));
@@ -1012,7 +1058,7 @@ void WriteReadableScore(const music::Score& score,
   const bool unfold =
       velocities ||
       std::any_of(written.begin(), written.end(), [](const PartText& part) {
-        return part.Percent || !part.Spacers.empty();
+        return part.Percent || part.Tagged || !part.Spacers.empty();
       });
   // Tempi that are not whole quarters play from a MIDI score of their own,
   // stretched (see midi_tempo.h): its bars run longer than its meter says,

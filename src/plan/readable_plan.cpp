@@ -16,6 +16,7 @@
 #include "plan/voice_names.h"
 #include "plan/voice_plan.h"
 #include "plan/voice_use.h"
+#include "song/volume_automation.h"
 
 namespace morvel {
 namespace {
@@ -85,6 +86,34 @@ void NoteRanges(const ScoreModel& model, const std::vector<VoiceUse>& uses,
   }
 }
 
+// The mixer's level of each voice's track as the song plays, and where it
+// rises or falls.
+void MixerLevels(const SongData& song, const ScoreModel& model,
+                 std::vector<std::vector<LevelSpan>>& levels,
+                 std::vector<std::vector<music::LevelRamp>>& ramps) {
+  const VolumeAutomation automation =
+      ReadVolumeAutomation(model.Lines, song.DocumentVersion.value_or(63));
+  if (automation.Envelopes.empty()) return;
+  for (size_t at = 0; at < model.Voices.size(); ++at) {
+    levels[at] = LevelOfTrack(automation, *model.Plays, model.Index,
+                              model.Voices[at].Track);
+    ramps[at] = music::RampsOf(levels[at]);
+  }
+}
+
+// Each voice's level under the mixer, and the hairpins where it moves
+// over the dynamics of its notes' own levels.
+void PlanLevels(const ScoreModel& model, const std::vector<VoiceUse>& uses,
+                std::vector<std::vector<LevelSpan>>& levels,
+                std::vector<ReadableVoice>& voices) {
+  for (ReadableVoice& voice : voices)
+    for (size_t at = 0; at < model.Voices.size(); ++at) {
+      if (model.Voices[at].Track != voice.Track || levels[at].empty()) continue;
+      voice.LevelHairpins = music::OverlayRamps(voice.Dynamics, uses[at].Ramps);
+      voice.Level = std::move(levels[at]);
+    }
+}
+
 }  // namespace
 
 ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
@@ -111,8 +140,15 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   if (request.Fermatas)
     MarkTempoHiccups(settings.TimeSignatureDenominator, settings.LineNoteValue,
                      score);
+  std::vector<std::vector<LevelSpan>> levels(model.Voices.size());
+  std::vector<std::vector<music::LevelRamp>> ramps(model.Voices.size());
+  if (model.Plays) {
+    MixerLevels(song, model, levels, ramps);
+    score.Swing = GrooveStrength(song);
+  }
   std::vector<VoiceUse> uses =
-      UsesOf(model, linesPerBar, LevelsKept(song, model, request, arrangement));
+      UsesOf(model, linesPerBar, LevelsKept(song, model, request, arrangement),
+             std::move(ramps));
   music::PitchClassUse pitched;
   for (size_t at = 0; at < model.Voices.size(); ++at) {
     score.Voices.push_back(
@@ -128,6 +164,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   ShareKitStaves(score.Voices);
   if (arrangement != nullptr) ArrangeVoices(*arrangement, score);
   FinishKits(score.Voices, planning.Phrase);
+  PlanLevels(model, uses, levels, score.Voices);
   NameReadableVoices(score.Voices);
   NoteRanges(model, uses, score.Voices, notes);
   if (model.Plays) PlanDelaySteps(uses, settings, score);

@@ -14,8 +14,9 @@ namespace {
 // `linesPerBar`: the lines of a bar, whose span of keys is measured;
 // `keepLevels`: whether the rows' levels are kept besides their dynamics.
 VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
-               bool keepLevels) {
+               bool keepLevels, std::vector<music::LevelRamp> ramps) {
   VoiceUse use;
+  use.Ramps = std::move(ramps);
   int64_t line = 0, bar = -1;
   int low = 0, high = -1;  // the keys of bar `bar`
   // The bar's span is counted once it ends.
@@ -58,6 +59,8 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
         music::CountChord(use.Chords, chord);
         music::AddNoteLevel(use.Dynamics, {start, *loudest});
         if (keepLevels) use.Levels.push_back({start, *loudest});
+        if (!use.Ramps.empty())
+          music::NoteInRamps(use.Ramps, use.NextRamp, start, *loudest);
       },
       &use.Delays);
   endBar();
@@ -85,7 +88,9 @@ void PlanDelaySteps(const std::vector<VoiceUse>& uses,
 // Each walk reads the whole song, so the voices are shared out between two
 // threads.
 std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
-                             const std::vector<bool>& keepLevels) {
+                             const std::vector<bool>& keepLevels,
+                             std::vector<std::vector<music::LevelRamp>> ramps) {
+  ramps.resize(model.Voices.size());
   std::vector<VoiceUse> uses(model.Voices.size());
   struct Failure {
     size_t Voice = 0;
@@ -95,7 +100,7 @@ std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
     for (size_t voice = first; voice < uses.size(); voice += 2) {
       try {
         uses[voice] = UseOf(model, model.Voices[voice].Track, linesPerBar,
-                            keepLevels[voice]);
+                            keepLevels[voice], std::move(ramps[voice]));
       } catch (...) {
         failure = {voice, std::current_exception()};
         return;

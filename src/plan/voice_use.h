@@ -14,6 +14,7 @@
 #include "music/dynamics.h"
 #include "music/hand_split.h"
 #include "music/key_finding.h"
+#include "music/level_dynamics.h"
 #include "music/score_plan.h"
 #include "song/delay_onset.h"
 #include "song/score_model.h"
@@ -35,13 +36,19 @@ struct VoiceUse {
   // whose dynamics are planned over all of its tracks' rows.
   std::vector<music::NoteLevel> Levels;
   DelayUse Delays{};  // notes by their delay
+  // Where the mixer moves the voice's level, and the notes in each stretch.
+  std::vector<music::LevelRamp> Ramps;
+  size_t NextRamp = 0;
 };
 
 /// The use of every voice of `model`, bars of `linesPerBar` lines, the
-/// levels kept of those `keepLevels` names. A failure is the first voice's
-/// that fails, as if they were walked in turn.
-std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
-                             const std::vector<bool>& keepLevels);
+/// levels kept of those `keepLevels` names, and the notes in each voice's
+/// `ramps` of the mixer's level (none: no voice's level moves). A failure
+/// is the first voice's that fails, as if they were walked in turn.
+std::vector<VoiceUse> UsesOf(
+    const ScoreModel& model, int64_t linesPerBar,
+    const std::vector<bool>& keepLevels,
+    std::vector<std::vector<music::LevelRamp>> ramps = {});
 
 /// The steps a line of the score is split into for the delays of `uses`:
 /// halves, thirds or quarters of a line where the song's delays fall on

@@ -398,8 +398,9 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
   start.Model = TimingModelOf(song);
   playback.Tempos.push_back(start);
   playback.OffColumns = OffColumnsOfSong(song);
-  const std::map<int32_t, std::vector<Command>> commands = ReadCommands(
-      lines, index, CodesOfVersion(song.DocumentVersion.value_or(63)));
+  playback.Codes = CodesOfVersion(song.DocumentVersion.value_or(63));
+  const std::map<int32_t, std::vector<Command>> commands =
+      ReadCommands(lines, index, playback.Codes);
   std::vector<int> inactive;
   for (size_t track = 0; track < song.TrackActive.size(); ++track)
     if (!song.TrackActive[track])

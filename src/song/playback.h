@@ -62,6 +62,11 @@ struct TempoChange {
 /// Lines played a minute at `tempo`.
 double LinesPerMinute(const TempoChange& tempo);
 
+/// Which effect command codes a song's patterns use: letters (ZT, ZL, ZK,
+/// ZD, ZB) from document version 31 on, numbers (F0, F1, F2, FD, FB)
+/// before.
+enum class CommandCodes { Numbers, Letters };
+
 struct Playback {
   std::vector<PlayedEntry> Entries;  ///< one per sequence entry
   /// Each set of tracks (1 for the first) that slots silence, once; the
@@ -76,14 +81,12 @@ struct Playback {
   /// switched off in the song, so never heard. Empty for a track whose
   /// columns are all on; a column beyond its track's list is on.
   std::vector<std::vector<bool>> OffColumns;
+  /// The generation of command codes the song's patterns are written in.
+  CommandCodes Codes = CommandCodes::Letters;
 
   bool operator==(const Playback&) const = default;
 };
 
-/// Which effect command codes a song's patterns use: letters (ZT, ZL, ZK,
-/// ZD, ZB) from document version 31 on, numbers (F0, F1, F2, FD, FB)
-/// before.
-enum class CommandCodes { Numbers, Letters };
 CommandCodes CodesOfVersion(int32_t documentVersion);
 
 /// Reads how `lines` plays. `song` gives the header's tempo, the timing

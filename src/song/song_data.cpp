@@ -301,6 +301,10 @@ SongData ReadSongData(const SongLines& lines) {
         data.SignatureNumerator = Integer(*t);
       if (auto t = ElementText(line, "SignatureDenominator"))
         data.SignatureDenominator = Integer(*t);
+      if (auto t = ElementText(line, "ShuffleIsActive"))
+        data.ShuffleActive = *t == "true";
+      if (auto t = ElementText(line, "ShuffleAmount"))
+        data.ShuffleAmounts.push_back(Integer(*t).value_or(0));
     } else if (section == Section::Instruments) {
       // An instrument's own name is a child of <Instrument>; its macros,
       // samples and plugins have names too, deeper down, and a song may
@@ -364,6 +368,15 @@ SongData ReadSongData(const SongLines& lines) {
   for (const InstrumentSources& instrument : sources)
     data.InstrumentSilent.push_back(instrument.CannotSound());
   return data;
+}
+
+int32_t GrooveStrength(const SongData& song) {
+  if (!song.ShuffleActive || song.ShuffleAmounts.empty()) return 0;
+  int64_t sum = 0;
+  for (int32_t amount : song.ShuffleAmounts) sum += std::clamp(amount, 0, 100);
+  return static_cast<int32_t>(
+      (sum + static_cast<int64_t>(song.ShuffleAmounts.size()) / 2) /
+      static_cast<int64_t>(song.ShuffleAmounts.size()));
 }
 
 bool IsDefaultTrackName(std::string_view name) {

@@ -64,7 +64,15 @@ struct SongData {
   /// "<SplitMap>" (older documents), "<SampleSplitMap>" or each sample's
   /// own "<Mapping>".
   std::vector<SampleMap> InstrumentSamples;
+  /// The song's groove: "<ShuffleIsActive>", and its "<ShuffleAmount>"s
+  /// in percent, each the delay of the second line of a pair of lines.
+  bool ShuffleActive = false;
+  std::vector<int32_t> ShuffleAmounts;
 };
+
+/// The groove's strength in percent: the mean of its amounts while it is
+/// on; 0 when it is off or delays no line.
+int32_t GrooveStrength(const SongData& song);
 
 /// What one instrument of the document could sound with, as its lines show.
 struct InstrumentSources {

@@ -12,6 +12,30 @@ SongData Read(const std::string& document) {
   return ReadSongData(SongLines(document));
 }
 
+// The groove counts only while it is on: a song may keep its amounts off.
+TEST(ReadSongData, ReadsTheGrooveAndItsStrength) {
+  const auto song = [](const char* active, const char* amounts) {
+    return Read(std::string("<RenoiseSong doc_version=\"37\">\n"
+                            "  <GlobalSongData>\n"
+                            "    <ShuffleIsActive>") +
+                active + "</ShuffleIsActive>\n    <ShuffleAmounts>\n" +
+                amounts +
+                "    </ShuffleAmounts>\n  </GlobalSongData>\n"
+                "</RenoiseSong>\n");
+  };
+  const char* amounts =
+      "      <ShuffleAmount>20</ShuffleAmount>\n"
+      "      <ShuffleAmount>20</ShuffleAmount>\n"
+      "      <ShuffleAmount>30</ShuffleAmount>\n"
+      "      <ShuffleAmount>30</ShuffleAmount>\n";
+  const SongData on = song("true", amounts);
+  EXPECT_TRUE(on.ShuffleActive);
+  EXPECT_EQ(on.ShuffleAmounts, (std::vector<int32_t>{20, 20, 30, 30}));
+  EXPECT_EQ(GrooveStrength(on), 25);
+  EXPECT_EQ(GrooveStrength(song("false", amounts)), 0);
+  EXPECT_EQ(GrooveStrength(song("true", "")), 0);
+}
+
 // Renoise writes a state for each of a track's twelve note columns; a
 // group track's states are no sequencer track's.
 TEST(ReadSongData, ReadsWhichNoteColumnsEachTrackSwitchesOff) {
