@@ -18,6 +18,7 @@
 #include "core/temporary_files.h"
 #include "core/text.h"
 #include "run/directory_lock.h"
+#include "run/opening_bars.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
 #include "song/song_archive.h"

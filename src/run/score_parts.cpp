@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "music/instruments.h"
+#include "run/chosen_score.h"
 
 namespace morvel {
 namespace {
