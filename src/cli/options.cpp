@@ -265,7 +265,6 @@ std::string FormatProblem(const CliOptions& options, const FormatRow& format) {
   return {};
 }
 
-// Combinations CLI11 cannot express; empty when the options fit together.
 // "-o -", or "-o NAME (a FIFO)" for a score streamed into NAME.
 std::string StreamedTarget(const std::string& target) {
   if (target == "-") return "-o -";
@@ -275,7 +274,9 @@ std::string StreamedTarget(const std::string& target) {
   return "-o " + target + " (" + (kind ? kind : "standard output") + ")";
 }
 
-std::string ModeProblem(const CliOptions& options) {
+// Combinations CLI11 cannot express, `format` the chosen format's row;
+// empty when the options fit together.
+std::string ModeProblem(const CliOptions& options, const FormatRow& format) {
   const TargetKind kind = options.OutputFile.empty()
                               ? TargetKind::File
                               : KindOfTarget(options.OutputFile);
@@ -289,10 +290,10 @@ std::string ModeProblem(const CliOptions& options) {
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render, --verify and --parts belong to the direct"
              " form";
-    if (options.Format == ScoreFormat::Mxl)
+    if (!format.NoWorkDirectory.empty())
       return "--workdir writes what the window writes: the LilyPond score,"
-             " with --format musicxml MusicXML beside it; mxl belongs to the"
-             " direct form";
+             " with --format musicxml MusicXML beside it; " +
+             std::string(format.NoWorkDirectory);
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -602,10 +603,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       options.Timeout = std::chrono::seconds(std::stoul(typed.Timeout));
     if (std::string problem = EmptyNameProblem(app, options); !problem.empty())
       throw CLI::ValidationError(problem);
-    if (const std::string problem = ModeProblem(options); !problem.empty())
+    const FormatRow& row = FormatOf(options.Format, formats);
+    if (const std::string problem = ModeProblem(options, row); !problem.empty())
       throw CLI::ValidationError(problem);
-    if (const std::string problem =
-            FormatProblem(options, FormatOf(options.Format, formats));
+    if (const std::string problem = FormatProblem(options, row);
         !problem.empty())
       throw CLI::ValidationError(problem);
   } catch (const CLI::ExtrasError& error) {
