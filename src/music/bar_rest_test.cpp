@@ -60,8 +60,7 @@ TEST(JoinsRestRun, OnlyAPlainWholeBarRestJoins) {
        false},
       {"a repeat's start", with([](Measure& m) { m.RepeatStart = 2; }), false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.Joins, JoinsRestRun(c.Bar)) << c.Name;
+  for (const Case& c : cases) EXPECT_EQ(c.Joins, JoinsRestRun(c.Bar)) << c.Name;
 }
 
 }  // namespace
