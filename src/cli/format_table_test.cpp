@@ -1,7 +1,7 @@
 // The command line asks the format table, and nothing else, what a format
 // takes: a format known to this test alone (an ABC stub) is named, chosen
-// by its ending, listed by --help and refused by --render, --verify and
-// --parts as its row says.
+// by its ending, listed by --help and refused by --render, --verify,
+// --parts and --workdir as its row says.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,7 +21,8 @@ void WriteAbc(const music::Score&, const music::PartMeasures&,
   out << "X:1\n";
 }
 
-constexpr FormatRow AbcRow(ScorePlayer player, std::string_view noParts) {
+constexpr FormatRow AbcRow(ScorePlayer player, std::string_view noParts,
+                           std::string_view noWorkDirectory) {
   return {.Format = kAbc,
           .Name = "abc",
           .Title = "ABC",
@@ -38,15 +39,17 @@ constexpr FormatRow AbcRow(ScorePlayer player, std::string_view noParts) {
           .Engraved = false,
           .NoParts = noParts,
           .BuildAhead = false,
-          .WriteBehind = false};
+          .WriteBehind = false,
+          .NoWorkDirectory = noWorkDirectory};
 }
 
-// Nothing plays it, and it holds one tune.
+// Nothing plays it, it holds one tune, and the window does not write it.
 constexpr std::array<FormatRow, 2> kUnplayed = {
-    kScoreFormats[0], AbcRow(ScorePlayer::None, "an ABC tune has no parts")};
-// MuseScore plays it, and --parts writes its parts.
+    kScoreFormats[0], AbcRow(ScorePlayer::None, "an ABC tune has no parts",
+                             "abc is for the direct form")};
+// MuseScore plays it, --parts writes its parts, and --workdir writes it.
 constexpr std::array<FormatRow, 2> kPlayed = {
-    kScoreFormats[0], AbcRow(ScorePlayer::MuseScore, "")};
+    kScoreFormats[0], AbcRow(ScorePlayer::MuseScore, "", "")};
 
 struct Parsed {
   ParseResult Result;
@@ -109,7 +112,11 @@ TEST(FormatTable, OptionsRefuseWhatTheRowRefuses) {
       {"--format abc --render a.xrns", kPlayed,
        "--render engraves LilyPond scores; with ABC use --verify, which "
        "plays the score through MuseScore"},
+      {"--format abc --workdir w a.xrns", kUnplayed,
+       "--workdir writes what the window writes: the LilyPond score, with "
+       "--format musicxml MusicXML beside it; abc is for the direct form"},
       {"--format abc --verify a.xrns", kPlayed, ""},
+      {"--format abc --workdir w a.xrns", kPlayed, ""},
       {"--format abc --readable --parts a.xrns", kPlayed, ""},
   };
   for (const Case& c : cases) {

@@ -3,39 +3,11 @@
 #include <cstdio>
 
 #include "core/statistics.h"
+#include "core/text.h"
 #include "run/verify_song.h"
 
 namespace morvel::cli {
 namespace {
-
-// Length of the UTF-8 sequence at `at`, or 0 when it is not valid UTF-8.
-size_t Utf8Length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) {
-    return static_cast<unsigned char>(text[i]);
-  };
-  const unsigned char lead = byte(at);
-  size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // bounds of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  return length;
-}
 
 std::string StringList(const std::vector<std::string>& texts) {
   std::string list = "[";
@@ -189,7 +161,7 @@ std::string JsonString(std::string_view text) {
   std::string quoted = "\"";
   for (size_t at = 0; at < text.size();) {
     const char c = text[at];
-    const size_t length = Utf8Length(text, at);
+    const size_t length = Utf8SequenceLength(text, at);
     if (length == 0) {
       quoted += "\\ufffd";
       ++at;

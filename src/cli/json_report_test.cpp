@@ -27,6 +27,8 @@ TEST(JsonString, EscapesWhatJsonRequires) {
       {"cut \xC3", "\"cut \\ufffd\""},               // truncated sequence
       {"over \xC0\xAF", "\"over \\ufffd\\ufffd\""},  // overlong form
       {"half \xED\xA0\x80", "\"half \\ufffd\\ufffd\\ufffd\""},  // surrogate
+      // a noncharacter, as every writer cleans it
+      {"non \xEF\xBF\xBF", "\"non \\ufffd\\ufffd\\ufffd\""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.Expected, JsonString(c.Text)) << c.Text;

@@ -270,7 +270,6 @@ std::string FormatProblem(const CliOptions& options, const FormatRow& format) {
   return {};
 }
 
-// Combinations CLI11 cannot express; empty when the options fit together.
 // "-o -", or "-o NAME (a FIFO)" for a score streamed into NAME.
 std::string StreamedTarget(const std::string& target) {
   if (target == "-") return "-o -";
@@ -280,7 +279,9 @@ std::string StreamedTarget(const std::string& target) {
   return "-o " + target + " (" + (kind ? kind : "standard output") + ")";
 }
 
-std::string ModeProblem(const CliOptions& options) {
+// Combinations CLI11 cannot express, `format` the chosen format's row;
+// empty when the options fit together.
+std::string ModeProblem(const CliOptions& options, const FormatRow& format) {
   const TargetKind kind = options.OutputFile.empty()
                               ? TargetKind::File
                               : KindOfTarget(options.OutputFile);
@@ -294,15 +295,10 @@ std::string ModeProblem(const CliOptions& options) {
       return "--workdir writes DIR/morvel_converted_song.ly; -o, --output-dir,"
              " --json, --render, --verify and --parts belong to the direct"
              " form";
-    if (options.Format == ScoreFormat::Mxl ||
-        options.Format == ScoreFormat::Midi) {
-      std::string problem =
-          "--workdir writes what the window writes: the LilyPond score,"
-          " with --format musicxml MusicXML beside it; ";
-      problem += FormatOf(options.Format).Name;
-      problem += " belongs to the direct form";
-      return problem;
-    }
+    if (!format.NoWorkDirectory.empty())
+      return "--workdir writes what the window writes: the LilyPond score,"
+             " with --format musicxml MusicXML beside it; " +
+             std::string(format.NoWorkDirectory);
     return {};
   }
   if (!options.OutputFile.empty() && options.Songs.size() > 1)
@@ -368,20 +364,18 @@ int ReportUnknownOptions(const CLI::App& app, const CLI::ExtrasError& error,
   return 2;
 }
 
-}  // namespace
+// The values the command line gives before they are checked and applied
+// to the options.
+struct TypedValues {
+  std::string Format, Timeout, WriteArrangement;
+  bool Minor = false, Flats = false, NoDots = false, NoTies = false,
+       NoIndent = false;
+  std::vector<int> Drums, NoDrums, Skipped;
+  std::vector<std::string> Clefs, Octaves;
+};
 
-unsigned DefaultJobCount() {
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-ParseResult ParseCommandLine(int argc, const char* const* argv,
-                             std::ostream& out, std::ostream& errors,
-                             FormatTable formats) {
-  CliOptions options;
-  ConversionSettings& s = options.Settings;
-  const ConversionSettings defaults;
-  const TrackSetting trackDefaults;
-  CLI::App app{"", "morvel-convert"};
+// --help and --version, and the help's layout in its groups.
+void AddHelp(CLI::App& app) {
   app.option_defaults()->always_capture_default();
   app.get_help_ptr()
       ->description("display this help and exit")
@@ -397,7 +391,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                                  kTracksGroup, kChecksGroup, kOtherGroup},
                                 kFooter});
       });
+}
 
+// The songs, where their scores go and in what format, and the checks.
+void AddOutputOptions(CLI::App& app, CliOptions& options, TypedValues& typed,
+                      FormatTable formats) {
   app.add_option("songs", options.Songs, "The song archives")
       ->type_name("SONG.xrns")
       ->required();
@@ -415,8 +413,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->type_name("DIR")
       ->excludes(output)
       ->group(kOutputGroup);
-  std::string format;
-  app.add_option("--format", format, FormatHelp(formats))
+  app.add_option("--format", typed.Format, FormatHelp(formats))
       ->check(CLI::IsMember(FormatNames(formats)))
       ->type_name("FORMAT")
       ->group(kOutputGroup);
@@ -435,12 +432,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->check(CLI::Validator(JobCountProblem, ""))
       ->default_str("")
       ->group(kOtherGroup);
-  std::string timeout;
-  app.add_option("--timeout", timeout,
+  app.add_option("--timeout", typed.Timeout,
                  "stop LilyPond or MuseScore after SECONDS (0: never)")
       ->type_name("SECONDS")
       ->check(CLI::Validator(TimeoutProblem, ""))
       ->group(kChecksGroup);
+}
+
+// What the default score is written with.
+void AddScoreOptions(CLI::App& app, ConversionSettings& s, TypedValues& typed) {
+  const ConversionSettings defaults;
   app.add_option(
          "--numerator", s.TimeSignatureNumerator,
          "time signature, top number: " +
@@ -469,16 +470,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->check(CLI::IsMember(keys))
       ->type_name("KEY")
       ->group(kScoreGroup);
-  bool minor = false, flats = false, noDots = false, noTies = false,
-       noIndent = false;
-  app.add_flag("--minor", minor, "minor mode (default major)")
+  app.add_flag("--minor", typed.Minor, "minor mode (default major)")
       ->group(kScoreGroup);
-  app.add_flag("--flats", flats, "black keys as flats (default sharps)")
+  app.add_flag("--flats", typed.Flats, "black keys as flats (default sharps)")
       ->group(kScoreGroup);
-  app.add_flag("--no-dots", noDots, "no dotted durations")->group(kScoreGroup);
-  app.add_flag("--no-ties", noTies, "no ties over bar lines")
+  app.add_flag("--no-dots", typed.NoDots, "no dotted durations")
       ->group(kScoreGroup);
-  app.add_flag("--no-indent", noIndent, "no indent before the first bar")
+  app.add_flag("--no-ties", typed.NoTies, "no ties over bar lines")
+      ->group(kScoreGroup);
+  app.add_flag("--no-indent", typed.NoIndent, "no indent before the first bar")
       ->group(kScoreGroup);
   auto* brace =
       app.add_flag("--brace", s.BraceGroup, "group the staves with a brace")
@@ -486,6 +486,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--bracket", s.BracketGroup, "group the staves with a bracket")
       ->excludes(brace)
       ->group(kScoreGroup);
+}
+
+void AddReadableOptions(CLI::App& app, CliOptions& options,
+                        TypedValues& typed) {
   app.add_flag("--readable", options.Readable.Enabled,
                "a score to play from: names, true octaves, drums")
       ->group(kReadableGroup);
@@ -499,8 +503,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
                  "the song's parts (else SONG.arrangement.toml)")
       ->type_name("FILE")
       ->group(kReadableGroup);
-  std::string writeArrangement;
-  app.add_option("--write-arrangement", writeArrangement,
+  app.add_option("--write-arrangement", typed.WriteArrangement,
                  "write the parts guessed, no score")
       ->type_name("FILE")
       ->expected(0, 1)
@@ -520,68 +523,46 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
   app.add_flag("--fermatas", options.Readable.Fermatas,
                "a beat's slower tempo as a fermata (readable)")
       ->group(kReadableGroup);
-  std::vector<int> drums, noDrums;
-  app.add_option("--drums", drums, "write track N on a drum staff")
+  app.add_option("--drums", typed.Drums, "write track N on a drum staff")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxTracks))
       ->group(kReadableGroup);
-  app.add_option("--no-drums", noDrums, "keep track N pitched")
+  app.add_option("--no-drums", typed.NoDrums, "keep track N pitched")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxTracks))
       ->group(kReadableGroup);
-  std::vector<int> skipped;
-  std::vector<std::string> clefs, octaves;
-  app.add_option("--skip-track", skipped, "do not convert track N")
+}
+
+void AddTrackOptions(CLI::App& app, TypedValues& typed) {
+  const TrackSetting trackDefaults;
+  app.add_option("--skip-track", typed.Skipped, "do not convert track N")
       ->type_name("N")
       ->check(CLI::Range(1, kMaxTracks))
       ->group(kTracksGroup);
-  app.add_option("--clef", clefs,
+  app.add_option("--clef", typed.Clefs,
                  "clef of track N: " + ClefNameList(", ", " or "))
       ->type_name("N=CLEF")
       ->group(kTracksGroup);
-  app.add_option("--octave", octaves,
+  app.add_option("--octave", typed.Octaves,
                  "octave shift of track N: " +
                      RangeText(kMinOctaveShift, kMaxOctaveShift) +
                      DefaultText(std::to_string(trackDefaults.OctaveShift)))
       ->type_name("N=SHIFT")
       ->group(kTracksGroup);
+}
 
-  try {
-    app.parse(argc, argv);
-    ApplyTrackOptions(options, skipped, clefs, octaves);
-    if (app.count("--write-arrangement") > 0) {
-      options.WriteArrangement = writeArrangement;
-      options.Readable.Enabled = true;
-    }
-    ApplyFormat(options, format, formats);
-    // A format written from the song as it plays takes a readable plan's
-    // parts, and the options that shape them.
-    if (FormatOf(options.Format, formats).Play != nullptr)
-      options.Readable.Enabled = true;
-    if (!timeout.empty())
-      options.Timeout = std::chrono::seconds(std::stoul(timeout));
-    if (std::string problem = EmptyNameProblem(app, options); !problem.empty())
-      throw CLI::ValidationError(problem);
-    if (const std::string problem = ModeProblem(options); !problem.empty())
-      throw CLI::ValidationError(problem);
-    if (const std::string problem =
-            FormatProblem(options, FormatOf(options.Format, formats));
-        !problem.empty())
-      throw CLI::ValidationError(problem);
-  } catch (const CLI::ExtrasError& error) {
-    return {std::nullopt, ReportUnknownOptions(app, error, errors)};
-  } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, errors);
-    return {std::nullopt, code == 0 ? 0 : 2};
-  }
-  s.MajorMode = !minor;
-  s.SharpAccidentals = !flats;
-  s.DottedNotes = !noDots;
-  s.TieNotes = !noTies;
-  s.IndentFirstBar = !noIndent;
+// The flags and lists that apply once the command line is parsed.
+void ApplyTypedValues(const CLI::App& app, const TypedValues& typed,
+                      CliOptions& options) {
+  ConversionSettings& s = options.Settings;
+  s.MajorMode = !typed.Minor;
+  s.SharpAccidentals = !typed.Flats;
+  s.DottedNotes = !typed.NoDots;
+  s.TieNotes = !typed.NoTies;
+  s.IndentFirstBar = !typed.NoIndent;
   ReadableRequest& readable = options.Readable;
-  readable.ForceDrums.insert(drums.begin(), drums.end());
-  readable.NoDrums.insert(noDrums.begin(), noDrums.end());
+  readable.ForceDrums.insert(typed.Drums.begin(), typed.Drums.end());
+  readable.NoDrums.insert(typed.NoDrums.begin(), typed.NoDrums.end());
   // What the user typed wins over what the song says; recorded only where
   // a readable score reads the song at all.
   if (readable.Enabled) {
@@ -590,11 +571,60 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
     readable.UserLineValue = app.count("--line-value") > 0;
     readable.UserKey = app.count("--key") > 0 || app.count("--minor") > 0;
     readable.UserAccidentals = app.count("--flats") > 0;
-    for (const std::string& text : clefs)
+    for (const std::string& text : typed.Clefs)
       readable.UserClefs.insert(SplitTrackValue(text).first);
-    for (const std::string& text : octaves)
+    for (const std::string& text : typed.Octaves)
       readable.UserOctaves.insert(SplitTrackValue(text).first);
   }
+}
+
+}  // namespace
+
+unsigned DefaultJobCount() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& errors,
+                             FormatTable formats) {
+  CliOptions options;
+  TypedValues typed;
+  CLI::App app{"", "morvel-convert"};
+  AddHelp(app);
+  AddOutputOptions(app, options, typed, formats);
+  AddScoreOptions(app, options.Settings, typed);
+  AddReadableOptions(app, options, typed);
+  AddTrackOptions(app, typed);
+
+  try {
+    app.parse(argc, argv);
+    ApplyTrackOptions(options, typed.Skipped, typed.Clefs, typed.Octaves);
+    if (app.count("--write-arrangement") > 0) {
+      options.WriteArrangement = typed.WriteArrangement;
+      options.Readable.Enabled = true;
+    }
+    ApplyFormat(options, typed.Format, formats);
+    // A format written from the song as it plays takes a readable plan's
+    // parts, and the options that shape them.
+    if (FormatOf(options.Format, formats).Play != nullptr)
+      options.Readable.Enabled = true;
+    if (!typed.Timeout.empty())
+      options.Timeout = std::chrono::seconds(std::stoul(typed.Timeout));
+    if (std::string problem = EmptyNameProblem(app, options); !problem.empty())
+      throw CLI::ValidationError(problem);
+    const FormatRow& row = FormatOf(options.Format, formats);
+    if (const std::string problem = ModeProblem(options, row); !problem.empty())
+      throw CLI::ValidationError(problem);
+    if (const std::string problem = FormatProblem(options, row);
+        !problem.empty())
+      throw CLI::ValidationError(problem);
+  } catch (const CLI::ExtrasError& error) {
+    return {std::nullopt, ReportUnknownOptions(app, error, errors)};
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error, out, errors);
+    return {std::nullopt, code == 0 ? 0 : 2};
+  }
+  ApplyTypedValues(app, typed, options);
   return {std::move(options), 0};
 }
 

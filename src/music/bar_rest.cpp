@@ -4,6 +4,12 @@
 
 namespace morvel::music {
 
+bool JoinsRestRun(const Measure& measure) {
+  return measure.WholeRest && !measure.Time && measure.Tempos.empty() &&
+         measure.Rehearsal.empty() && !measure.ClefChange &&
+         measure.RepeatStart == 0;
+}
+
 bool RestsThroughout(const VoiceEvents& events) {
   return !events.empty() &&
          std::all_of(events.begin(), events.end(), [](const Event& event) {

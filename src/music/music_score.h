@@ -311,6 +311,9 @@ inline int32_t StaffCount(const Part& part) {
   return StavesOfSplit(part.SplitKey);
 }
 
+/// Whether `part` is written on two staves, as a piano part.
+inline bool OnTwoStaves(const Part& part) { return StaffCount(part) == 2; }
+
 /// How the builder spells time: the grid of pattern lines and the rules the
 /// durations follow. Where a grid maps the song's lines onto finer units,
 /// "line" means a unit: line value, lines per bar and bar cuts count units.

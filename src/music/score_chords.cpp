@@ -11,6 +11,7 @@
 #include "music/harmony_spans.h"
 #include "music/note_values.h"
 #include "music/score_builder.h"
+#include "song/note_cell.h"
 
 namespace morvel::music {
 namespace {
@@ -51,9 +52,8 @@ struct Collected {
 
 // The MIDI key a written pitch sounds, the part's octave shift undone.
 int32_t KeyOf(const Pitch& pitch, int32_t octaveShift) {
-  static constexpr int32_t kSemitones[] = {0, 2, 4, 5, 7, 9, 11};
   return (pitch.Octave + 1 - octaveShift) * 12 +
-         kSemitones[static_cast<size_t>(pitch.Step)] + pitch.Alter;
+         kLetterSemitones[static_cast<size_t>(pitch.Step)] + pitch.Alter;
 }
 
 Fraction Minus(const Fraction& a, const Fraction& b) {

@@ -311,6 +311,89 @@ void OnGrid(const LineGrid& grid, const ConversionSettings& settings,
   score.Repeats = std::move(repeats);
 }
 
+// A part of a readable score as the plan has it, on the score's grid.
+Part ReadablePart(const ScoreModel& model, const Score& score,
+                  const ReadableVoice& voice, const ScoreRequest& request,
+                  std::vector<std::string>& notes) {
+  const Rhythm& timing = score.Timing;
+  Part part = PlannedPart(voice);
+  // Notes of one chord that end apart need ties: without them a staff
+  // keeps one voice, each row's notes lasting to the next row.
+  if (!timing.Ties) part.StaffVoices = 1;
+  part.NameShown = score.Instrument.empty();
+  if (request.Plan->Grid) {
+    part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
+    part.Level = OnGrid(timing.Grid, std::move(part.Level));
+    for (LevelHairpin& hairpin : part.LevelHairpins) {
+      hairpin.Start = UnitAt(timing.Grid, hairpin.Start);
+      hairpin.End = UnitAt(timing.Grid, hairpin.End);
+    }
+  }
+  // A transposing part shows its written key.
+  if (const int32_t semitones = TranspositionSemitones(voice.Transposition);
+      !part.Percussion && semitones != 0)
+    part.OwnKey = TransposedKey(score.KeySignature, semitones);
+  if (!part.Percussion) {
+    part.OctaveShift =
+        PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
+                        timing.Sharps, notes) +
+        TranspositionOctaves(voice.Transposition);
+    PlanStaves(model, score, part, !voice.FixedClef);
+    if (!part.Registers.front().empty())
+      part.StartClef = part.Registers.front().front().In;
+  }
+  return part;
+}
+
+// A readable score's head and parts, as its plan has them.
+void ReadableHead(const ScoreModel& model, const ConversionSettings& settings,
+                  const ScoreRequest& request, Score& score,
+                  std::vector<std::string>& notes) {
+  const ReadableScore& plan = *request.Plan;
+  Rhythm& timing = score.Timing;
+  score.Title = plan.Title;
+  score.Composer = plan.Composer;
+  score.Instrument = plan.Instrument;
+  if (plan.BeatsPerMinute)
+    score.StartTempo =
+        Tempo{settings.TimeSignatureDenominator, *plan.BeatsPerMinute, true};
+  score.FinalBarLine = true;
+  if (plan.Key) score.KeySignature = *plan.Key;
+  score.TempoChanges = plan.TempoChanges;
+  score.Rehearsals = plan.Rehearsals;
+  score.Repeats = plan.Repeats;
+  score.Swing = plan.Swing;
+  score.SimileMarks = true;
+  timing.BarCuts = plan.BarCuts;
+  if (plan.Grid) OnGrid(*plan.Grid, settings, score);
+  timing.SpellByKey = plan.SpellByKey;
+  timing.BeatRhythm = plan.BeatRhythm;
+  timing.WholeBarRests = true;
+  for (const ReadableVoice& voice : plan.Voices)
+    score.Parts.push_back(ReadablePart(model, score, voice, request, notes));
+}
+
+// The default form's parts: a voice a track, at its chosen clef and octave.
+void DefaultHead(const ScoreModel& model, const TrackSettings& tracks,
+                 const ScoreRequest& request, Score& score,
+                 std::vector<std::string>& notes) {
+  score.StartTempo = Tempo{4, kDefaultQuarterTempo, false};
+  score.Timing.BeatRhythm = request.BeatRhythm;
+  for (const VoiceModel& voice : model.Voices) {
+    const TrackSetting& staff = tracks[voice.Track];
+    Part part;
+    part.Track = voice.Track;
+    part.Name = VoiceName(voice.Track);
+    part.NameShown = false;
+    part.StartClef = ClefNamed(ClefName(staff.Clef));
+    // "\relative c" is the octave below middle C; each mark one higher.
+    part.OctaveShift =
+        PartOctaveShift(model, part, nullptr, 3 + staff.OctaveShift,
+                        request.MusicXmlOctaves, score.Timing.Sharps, notes);
+    score.Parts.push_back(std::move(part));
+  }
+}
+
 }  // namespace
 
 Score BuildScoreHead(const ScoreModel& model,
@@ -335,72 +418,10 @@ Score BuildScoreHead(const ScoreModel& model,
   timing.Ties = settings.TieNotes;
   timing.Sharps = settings.SharpAccidentals;
   timing.HitReach = request.HitReach;
-  const ReadableScore* plan = request.Plan;
-  if (plan != nullptr) {
-    score.Title = plan->Title;
-    score.Composer = plan->Composer;
-    score.Instrument = plan->Instrument;
-    if (plan->BeatsPerMinute)
-      score.StartTempo =
-          Tempo{settings.TimeSignatureDenominator, *plan->BeatsPerMinute, true};
-    score.FinalBarLine = true;
-    if (plan->Key) score.KeySignature = *plan->Key;
-    score.TempoChanges = plan->TempoChanges;
-    score.Rehearsals = plan->Rehearsals;
-    score.Repeats = plan->Repeats;
-    score.Swing = plan->Swing;
-    score.SimileMarks = true;
-    timing.BarCuts = plan->BarCuts;
-    if (plan->Grid) OnGrid(*plan->Grid, settings, score);
-    timing.SpellByKey = plan->SpellByKey;
-    timing.BeatRhythm = plan->BeatRhythm;
-    timing.WholeBarRests = true;
-    for (const ReadableVoice& voice : plan->Voices) {
-      Part part = PlannedPart(voice);
-      // Notes of one chord that end apart need ties: without them a staff
-      // keeps one voice, each row's notes lasting to the next row.
-      if (!timing.Ties) part.StaffVoices = 1;
-      part.NameShown = score.Instrument.empty();
-      if (plan->Grid) {
-        part.Dynamics = OnGrid(timing.Grid, part.Dynamics);
-        part.Level = OnGrid(timing.Grid, std::move(part.Level));
-        for (LevelHairpin& hairpin : part.LevelHairpins) {
-          hairpin.Start = UnitAt(timing.Grid, hairpin.Start);
-          hairpin.End = UnitAt(timing.Grid, hairpin.End);
-        }
-      }
-      // A transposing part shows its written key.
-      if (const int32_t semitones = TranspositionSemitones(voice.Transposition);
-          !part.Percussion && semitones != 0)
-        part.OwnKey = TransposedKey(score.KeySignature, semitones);
-      if (!part.Percussion) {
-        part.OctaveShift =
-            PartOctaveShift(model, part, &voice, 0, request.MusicXmlOctaves,
-                            timing.Sharps, notes) +
-            TranspositionOctaves(voice.Transposition);
-        PlanStaves(model, score, part, !voice.FixedClef);
-        if (!part.Registers.front().empty())
-          part.StartClef = part.Registers.front().front().In;
-      }
-      score.Parts.push_back(std::move(part));
-    }
-    return score;
-  }
-  score.StartTempo = Tempo{4, kDefaultQuarterTempo, false};
-  timing.BeatRhythm = request.BeatRhythm;
-  for (const VoiceModel& voice : model.Voices) {
-    const TrackSetting& staff = tracks[voice.Track];
-    Part part;
-    part.Track = voice.Track;
-    part.Name = VoiceName(voice.Track);
-    part.NameShown = false;
-    part.StartClef = ClefNamed(ClefName(staff.Clef));
-    // "\relative c" is the octave below middle C; each mark one higher.
-    part.OctaveShift =
-        PartOctaveShift(model, part, nullptr, 3 + staff.OctaveShift,
-                        request.MusicXmlOctaves, timing.Sharps, notes);
-    score.Parts.push_back(std::move(part));
-  }
+  if (request.Plan != nullptr)
+    ReadableHead(model, settings, request, score, notes);
+  else
+    DefaultHead(model, tracks, request, score, notes);
   return score;
 }
 

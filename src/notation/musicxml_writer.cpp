@@ -136,7 +136,7 @@ void WriteAttributes(Writer& w, const music::Part& part,
     w.Xml.Close();
   }
   WriteTime(w, time);
-  if (part.SplitKey != 0) {
+  if (music::OnTwoStaves(part)) {
     w.Xml.Text("staves", "2");
     WriteClef(w, part.StartClef, 1);
     WriteClef(w, part.LowerClef, 2);
@@ -524,7 +524,7 @@ void WriteBackup(Writer& w, int64_t divisions) {
 // How the voices of a part's measures are marked: two staves of a voice
 // each, or two voices on one staff, stems up and down, or one voice.
 VoiceMark MarkOf(const music::Part& part, size_t voice, size_t voices) {
-  if (part.SplitKey != 0)
+  if (music::OnTwoStaves(part))
     return {
         static_cast<int32_t>(voice + 1), {}, static_cast<int32_t>(voice + 1)};
   if (voices < 2) return {1, {}, 0};
@@ -547,7 +547,8 @@ VoiceMark ColumnMarkOf(const music::Part& part, const music::Measure& measure,
                                 : before % 2 == 0 ? "up"
                                                   : "down";
   return {static_cast<int32_t>(voice + 1), stem,
-          part.SplitKey != 0 ? static_cast<int32_t>(first / perStaff + 1) : 0};
+          music::OnTwoStaves(part) ? static_cast<int32_t>(first / perStaff + 1)
+                                   : 0};
 }
 
 // Writes the voices of a measure one after the other, stepping back to the
@@ -723,7 +724,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     const int64_t bar = DivisionsOf(
         w, music::LinesLength(timing.LinesPerBar, timing.LineValue));
     WriteMeasureRest(w, bar, MarkOf(part, 0, 1));
-    if (part.SplitKey != 0) {
+    if (music::OnTwoStaves(part)) {
       WriteBackup(w, bar);
       // The lower staff's first voice rests it.
       VoiceMark lower = MarkOf(part, 1, 2);
@@ -737,7 +738,7 @@ void WriteMeasure(Writer& w, size_t index, const music::Measure& measure,
     for (int32_t staff = 1; staff <= 2; ++staff)
       if (OttavaOf(ottavas, staff) != 0)
         ChangeOttava(w, OttavaOf(ottavas, staff), 0,
-                     part.SplitKey != 0 ? staff : 0);
+                     music::OnTwoStaves(part) ? staff : 0);
   if (measure.RepeatEnd > 2 && index == 0) WritePlays(w, measure.RepeatEnd);
   if (measure.RepeatEnd != 0 || (measure.Last && w.Of.FinalBarLine)) {
     w.Xml.Open("barline", {{"location", "right"}});
@@ -772,12 +773,10 @@ void WriteRests(Writer& w, size_t index, PartState& state, bool last) {
 
 void TakeMeasure(Writer& w, size_t index, const music::Measure& measure,
                  PartState& state) {
-  // A change of meter or tempo, a rehearsal mark, a repeat sign, or the
-  // end of simile marks, is written with its measure, never in a run.
-  const bool inRun = measure.WholeRest && !measure.Time &&
-                     measure.Tempos.empty() && measure.Rehearsal.empty() &&
-                     !state.Similes && measure.RepeatStart == 0 &&
-                     measure.RepeatEnd == 0 &&
+  // A repeat's end sign, the end of simile marks or chord symbols stand on
+  // the measure itself, never in a run.
+  const bool inRun = music::JoinsRestRun(measure) && measure.RepeatEnd == 0 &&
+                     !state.Similes &&
                      !(index == 0 && HasHarmonies(w.Of, measure.Number));
   const bool runGoesOn = inRun && state.Rests > 0 &&
                          measure.Number == state.RestsFrom + state.Rests;

@@ -577,7 +577,7 @@ std::string TimeText(const music::TimeSignature& time) {
 // of a part that lasts no time.
 std::string BarText(const music::Score& score, const music::Part& staff,
                     const music::Measure& measure, PartText& part) {
-  const bool twoStaves = staff.SplitKey != 0;
+  const bool twoStaves = music::OnTwoStaves(staff);
   if (measure.WholeRest) {
     const std::string rest = WholeBarRest(score.Time);
     part.Length = music::Sum(
@@ -637,9 +637,10 @@ std::string FourBarMarksText(const music::Part& staff, const std::string& held,
       spacer + " \\noBreak " + spacer;
   std::string music = "{ " + held + " |";
   for (int32_t i = 0; i < marks; ++i)
-    music += "\n   \\tag #'layout { " +
-             (staff.SplitKey != 0 ? TwoStaffBar(staff, sign, sign) : sign) +
-             " | } \\tag #'midi { " + held + " | }";
+    music +=
+        "\n   \\tag #'layout { " +
+        (music::OnTwoStaves(staff) ? TwoStaffBar(staff, sign, sign) : sign) +
+        " | } \\tag #'midi { " + held + " | }";
   return music + " }";
 }
 
@@ -650,7 +651,8 @@ void WriteHeldBar(const music::Score& score, const music::Part& staff,
   if (part.HeldRests > 0) {
     const std::string rest = WholeBarRest(score.Time, part.HeldRests);
     file.WriteLine(
-        "   " + (staff.SplitKey != 0 ? TwoStaffBar(staff, rest, rest) : rest) +
+        "   " +
+        (music::OnTwoStaves(staff) ? TwoStaffBar(staff, rest, rest) : rest) +
         " |");
     part.HeldRests = 0;
     return;
@@ -718,10 +720,7 @@ void PlaceMeasure(const music::Score& score, const music::Part& staff,
     --part.GroupOpen;
     return;
   }
-  const bool plainRest = measure.WholeRest && !measure.Time &&
-                         measure.Rehearsal.empty() && measure.Tempos.empty() &&
-                         measure.RepeatStart == 0;
-  if (plainRest && part.HeldRests > 0) {
+  if (music::JoinsRestRun(measure) && part.HeldRests > 0) {
     BarText(score, staff, measure, part);  // for the part's length
     ++part.HeldRests;
     return;
@@ -923,7 +922,7 @@ void WriteStaves(const music::Score& score, const music::Part& part,
   const std::string upper =
       upperFurther.empty() ? " " + music
                            : " << \\new Voice " + music + upperFurther + " >>";
-  if (part.SplitKey == 0) {
+  if (!music::OnTwoStaves(part)) {
     file.WriteLine(std::string("    \\new ") +
                    (part.Percussion ? "DrumStaff" : "Staff") + names +
                    (part.Percussion ? KitStaffSettings() : "") + upper);

@@ -13,6 +13,7 @@
 #include "song/note_cell.h"
 #include "song/playback.h"
 #include "song/song_index.h"
+#include "song/song_lines.h"
 
 namespace morvel {
 namespace {
@@ -65,8 +66,8 @@ size_t FirstDifference(std::string_view a, std::string_view b) {
 
 // Whether the line of `text` that starts at `start` holds a name.
 bool NameLine(std::string_view text, size_t start) {
-  const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-  return Trim(text.substr(start, end - start)).starts_with("<Name>");
+  return Trim(text.substr(start, LineEnd(text, start) - start))
+      .starts_with("<Name>");
 }
 
 // Whether two patterns hold the same text but for their names: one a
@@ -85,10 +86,7 @@ bool AlikePatterns(const SongLines& lines, const SongIndex& index,
     const size_t line = at == 0 ? 0 : first.find_last_of("\r\n", at - 1) + 1;
     if (!NameLine(first, line) || !NameLine(second, line)) return false;
     const auto pastLine = [line](std::string_view& text) {
-      size_t end = text.find_first_of("\r\n", line);
-      if (end == std::string_view::npos) end = text.size() - 1;
-      if (text.substr(end, 2) == "\r\n") ++end;
-      text.remove_prefix(end + 1);
+      text.remove_prefix(NextLineStart(text, LineEnd(text, line)));
     };
     pastLine(first);
     pastLine(second);

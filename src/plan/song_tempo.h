@@ -10,15 +10,9 @@
 
 namespace morvel {
 
-/// The tempos Renoise accepts, in beats a minute, and the one a new song
-/// of Renoise's has.
-inline constexpr double kMinSongTempo = 32;
-inline constexpr double kMaxSongTempo = 999;
-inline constexpr int32_t kDefaultSongTempo = 125;
-
 /// The song's tempo in whole beats a minute, none when it names none; a
-/// value Renoise does not accept (not a number, out of range) is replaced
-/// by Renoise's default, with a note saying so.
+/// value Renoise does not play (not a number, out of range, see
+/// IsPlayedTempo) is replaced by Renoise's default, with a note saying so.
 std::optional<int32_t> SongTempo(const SongData& song,
                                  std::vector<std::string>& notes);
 

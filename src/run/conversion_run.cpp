@@ -18,6 +18,7 @@
 #include "core/temporary_files.h"
 #include "core/text.h"
 #include "run/directory_lock.h"
+#include "run/opening_bars.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
 #include "song/song_archive.h"
@@ -138,6 +139,125 @@ RunOutcome EndWithReason(RunObserver& observer, const std::string& reason,
   return RunOutcome::NoScore;
 }
 
+// Why a tidy run cannot write into its work folder or beside its score,
+// told before anything is touched rather than as a failed entry or score
+// file halfway through; false when it can.
+bool RefusedPlaces(const std::string& workFolder, const std::string& scorePath,
+                   RunObserver& observer) {
+  for (const auto& [folder, message] :
+       {std::pair{workFolder, kUnzipFailedMessage},
+        std::pair{FolderOf(scorePath), kScoreUnwritableMessage}}) {
+    const std::string reason = UnwritableReason(folder);
+    if (reason.empty()) continue;
+    observer.ReportProblem(reason);
+    observer.ShowMessage(message);
+    return true;
+  }
+  return false;
+}
+
+// The song's document as the run unpacked it, removed when the run ends.
+struct UnpackedSong {
+  std::optional<UnpackFolder> Folder;
+  std::optional<UnpackedDocument> Document;
+  std::string Text;
+
+  void Remove() {
+    if (Document) Document->Remove();
+    if (Folder) Folder->Remove();
+  }
+};
+
+// Unpacks the song into `song` and reads its document; the run's outcome
+// when it ends there.
+std::optional<RunOutcome> UnpackSong(const ConversionSettings& settings,
+                                     const std::string& workFolder, bool tidy,
+                                     RunObserver& observer,
+                                     UnpackedSong& song) {
+  ReportProgress(observer, 0);
+  ReportStatus(observer, "Entpacke Song...");
+  if (tidy) {
+    song.Folder.emplace(fs::path(workFolder) / kUnpackFolderName);
+    Extraction extraction =
+        ExtractEntries(settings.SongFilePath, song.Folder->Path());
+    // Entries besides the song document are removed unread: their problems
+    // are none of the conversion's.
+    if (!extraction.SongDocument) {
+      const auto [reason, message] =
+          NoDocumentReason(settings.SongFilePath, extraction);
+      return EndWithReason(observer, reason, message);
+    }
+    song.Document.emplace(std::move(extraction.SongDocument));
+  } else {
+    song.Document.emplace(ExtractSongArchive(
+        settings.SongFilePath, settings.ApplicationDirectory, observer));
+  }
+  ReportProgress(observer, 1);
+  ReportStatus(observer,
+               "\xC3\x96"
+               "ffne XML...");
+  const std::optional<fs::path>& path = song.Document->Path();
+  if (path && !ReadDocumentFile(path->string(), song.Text)) {
+    if (tidy)
+      return EndWithReason(observer, "cannot read " + path->string(),
+                           kSongUnreadableMessage);
+    observer.ShowMessage(kSongUnreadableMessage);
+    song.Text.clear();
+  }
+  return std::nullopt;
+}
+
+// What a run wrote: the conversion's result and the parts in place.
+struct WrittenSet {
+  ConversionResult Result;
+  std::vector<PartFile> Parts;
+};
+
+// Converts `document` and puts the score, its MusicXML and its parts into
+// place as one set: all of it, or none. Parts of an earlier song must not
+// pass for this one's, so those this run did not write go, also when it
+// wrote none.
+WrittenSet ConvertAndCommit(std::string document, const OpenedRun& opened,
+                            const ScoreDate& date, const std::string& scorePath,
+                            const std::string& songPath, bool alsoMusicXml,
+                            bool alsoParts, RunObserver& observer) {
+  std::optional<AtomicFile> score;
+  const ScoreTarget target{scorePath, [&]() -> std::ostream& {
+                             return score.emplace(scorePath, songPath).Stream();
+                           }};
+  const std::string musicXmlPath = MusicXmlPathBeside(scorePath);
+  std::optional<AtomicFile> musicXml;
+  const SecondScore second{
+      ScoreFormat::MusicXml,
+      {musicXmlPath, [&]() -> std::ostream& {
+         return musicXml.emplace(musicXmlPath, songPath).Stream();
+       }}};
+  const auto onStep = [&observer](PipelineStep step) {
+    const bool usage = step == PipelineStep::TrackUsage;
+    ReportProgress(observer, usage ? 2 : 3);
+    ReportStatus(observer, usage ? "Tracknutzung..." : "Konviertieren...");
+  };
+  WrittenSet written{
+      alsoMusicXml
+          ? ConvertDocumentWithSecond(std::move(document), opened.Choices, date,
+                                      target, second, onStep)
+          : ConvertDocument(std::move(document), opened.Choices, date, target,
+                            onStep),
+      {}};
+  const ConversionResult& result = written.Result;
+  std::deque<AtomicFile> partFiles;
+  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled)
+    written.Parts = WriteParts(result.Model, opened.Choices, result.Settings,
+                               result.Readable, scorePath, songPath, partFiles);
+  std::vector<AtomicFile*> set;
+  for (AtomicFile& part : partFiles) set.push_back(&part);
+  if (musicXml) set.push_back(&*musicXml);
+  if (score) set.push_back(&*score);
+  CommitTogether(set);
+  if (result.HasScore) RemoveEarlierParts(scorePath, written.Parts);
+  return written;
+}
+
 }  // namespace
 
 std::string MusicXmlPathBeside(const std::string& scorePath) {
@@ -171,19 +291,8 @@ RunOutcome RunConversion(ConversionSettings& settings,
   const std::string scorePath = places.ScorePath.empty()
                                     ? directory + std::string(kScoreFileName)
                                     : places.ScorePath;
-  if (places.Tidy) {
-    // Told before anything is touched, rather than as a failed entry or
-    // score file halfway through.
-    for (const auto& [folder, message] :
-         {std::pair{workFolder, kUnzipFailedMessage},
-          std::pair{FolderOf(scorePath), kScoreUnwritableMessage}}) {
-      const std::string reason = UnwritableReason(folder);
-      if (reason.empty()) continue;
-      observer.ReportProblem(reason);
-      observer.ShowMessage(message);
-      return RunOutcome::Refused;
-    }
-  }
+  if (places.Tidy && RefusedPlaces(workFolder, scorePath, observer))
+    return RunOutcome::Refused;
 
   observer.SetStartEnabled(false);
   observer.Repaint();
@@ -193,80 +302,14 @@ RunOutcome RunConversion(ConversionSettings& settings,
   const DirectoryLock lock(workFolder, observer);
   // Leftovers of runs that were killed before they could clean up.
   RemoveStaleTemporaryFiles(workFolder);
-  ReportProgress(observer, 0);
-  ReportStatus(observer, "Entpacke Song...");
-  std::optional<UnpackFolder> folder;
-  std::optional<UnpackedDocument> unpacked;
-  if (places.Tidy) {
-    folder.emplace(fs::path(workFolder) / kUnpackFolderName);
-    Extraction extraction =
-        ExtractEntries(settings.SongFilePath, folder->Path());
-    // Entries besides the song document are removed unread: their problems
-    // are none of the conversion's.
-    if (!extraction.SongDocument) {
-      const auto [reason, message] =
-          NoDocumentReason(settings.SongFilePath, extraction);
-      return EndWithReason(observer, reason, message);
-    }
-    unpacked.emplace(std::move(extraction.SongDocument));
-  } else {
-    unpacked.emplace(
-        ExtractSongArchive(settings.SongFilePath, directory, observer));
-  }
-
-  ReportProgress(observer, 1);
-  ReportStatus(observer,
-               "\xC3\x96"
-               "ffne XML...");
-  std::string document;
-  if (unpacked->Path() &&
-      !ReadDocumentFile(unpacked->Path()->string(), document)) {
-    if (places.Tidy)
-      return EndWithReason(observer,
-                           "cannot read " + unpacked->Path()->string(),
-                           kSongUnreadableMessage);
-    observer.ShowMessage(kSongUnreadableMessage);
-    document.clear();
-  }
-
-  std::optional<AtomicFile> score;
-  const ScoreTarget target{
-      scorePath, [&]() -> std::ostream& {
-        return score.emplace(scorePath, settings.SongFilePath).Stream();
-      }};
-  const std::string musicXmlPath = MusicXmlPathBeside(scorePath);
-  std::optional<AtomicFile> musicXml;
-  const SecondScore second{
-      ScoreFormat::MusicXml,
-      {musicXmlPath, [&]() -> std::ostream& {
-         return musicXml.emplace(musicXmlPath, settings.SongFilePath).Stream();
-       }}};
-  const auto onStep = [&observer](PipelineStep step) {
-    const bool usage = step == PipelineStep::TrackUsage;
-    ReportProgress(observer, usage ? 2 : 3);
-    ReportStatus(observer, usage ? "Tracknutzung..." : "Konviertieren...");
-  };
-  ConversionResult result =
-      alsoMusicXml
-          ? ConvertDocumentWithSecond(std::move(document), opened.Choices, date,
-                                      target, second, onStep)
-          : ConvertDocument(std::move(document), opened.Choices, date, target,
-                            onStep);
-  // The score, its MusicXML and its parts are one set: all of it goes into
-  // place, or none. Parts of an earlier song must not pass for this one's,
-  // so those this run did not write go, also when it wrote none.
-  std::deque<AtomicFile> partFiles;
-  std::vector<PartFile> parts;
-  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled)
-    parts = WriteParts(result.Model, opened.Choices, result.Settings,
-                       result.Readable, scorePath, settings.SongFilePath,
-                       partFiles);
-  std::vector<AtomicFile*> set;
-  for (AtomicFile& part : partFiles) set.push_back(&part);
-  if (musicXml) set.push_back(&*musicXml);
-  if (score) set.push_back(&*score);
-  CommitTogether(set);
-  if (result.HasScore) RemoveEarlierParts(scorePath, parts);
+  UnpackedSong song;
+  if (const std::optional<RunOutcome> ended =
+          UnpackSong(settings, workFolder, places.Tidy, observer, song))
+    return *ended;
+  WrittenSet written = ConvertAndCommit(std::move(song.Text), opened, date,
+                                        scorePath, settings.SongFilePath,
+                                        alsoMusicXml, alsoParts, observer);
+  ConversionResult& result = written.Result;
   // The document's memory and file are not kept while the message is open;
   // the opening bars are all a face may still want of it.
   std::string openingBars;
@@ -275,13 +318,12 @@ RunOutcome RunConversion(ConversionSettings& settings,
         OpeningBarsScore(std::move(result.Model), opened.Choices,
                          result.Settings, result.Readable, date, kOpeningBars);
   result.Model = ScoreModel{};
-  unpacked->Remove();
-  if (folder) folder->Remove();
+  song.Remove();
 
   ReportProgress(observer, 4);
   ReportStatus(observer, "");
   if (result.HasScore) {
-    if (!parts.empty()) observer.PartsInPlace(parts);
+    if (!written.Parts.empty()) observer.PartsInPlace(written.Parts);
     observer.ScoreInPlace(openingBars);
   }
   // What the readable score leaves out, or keeps though it is never heard,

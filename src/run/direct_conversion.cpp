@@ -73,7 +73,7 @@ SongConversion ConvertSong(const std::string& songPath,
   std::deque<AtomicFile> partFiles;
   AlongsideWork writeParts;
   const bool withParts = parts && readable.Enabled &&
-                         format == ScoreFormat::LilyPond && !scorePath.empty();
+                         FormatOf(format).NoParts.empty() && !scorePath.empty();
   if (withParts)
     writeParts = [&](const ScoreModel& model, const ConversionSettings& written,
                      const ReadableScore& plan) {

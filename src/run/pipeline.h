@@ -2,10 +2,9 @@
 // memory plus the user's choices become the score model and, when it has
 // voices, one score with its statistics: the default or the readable form,
 // as LilyPond, MusicXML or its compressed container. A readable score first
-// takes the song's meter and the readable plan. One function chooses the
-// writer, also for a second format beside the first (the window's MusicXML
-// beside its score) and for a score written again with other octaves
-// (--verify).
+// takes the song's meter and the readable plan. The writer is chosen in
+// run/chosen_score.h, also for a second format beside the first (the
+// window's MusicXML beside its score).
 #pragma once
 
 #include <functional>
@@ -16,22 +15,13 @@
 #include "core/statistics.h"
 #include "notation/score_document.h"
 #include "plan/readable_plan.h"
+#include "run/run_choices.h"
 #include "run/score_format.h"
 #include "run/unheard_notes.h"
 #include "song/arrangement.h"
 #include "song/score_model.h"
 
 namespace morvel {
-
-/// The user's choices, checked and completed for a run.
-struct RunChoices {
-  ConversionSettings Settings;  ///< KeySignatureText built from key and mode
-  TrackSettings Tracks;
-  ReadableRequest Readable;  ///< off: the default score
-  ScoreFormat Format = ScoreFormat::LilyPond;
-  /// The user's arrangement of a readable score's parts, checked.
-  std::optional<Arrangement> Arranged;
-};
 
 /// The run's opening: refuses settings that give no whole pattern line per
 /// bar (the message in Problem) before anything is read or written, and
@@ -101,35 +91,6 @@ ConversionResult ConvertDocumentWithSecond(
     std::string document, const RunChoices& choices, const ScoreDate& date,
     const ScoreTarget& target, const SecondScore& second,
     const std::function<void(PipelineStep)>& onStep = {});
-
-/// Bars of a score's opening, engraved first so that a page shows soon.
-inline constexpr int32_t kOpeningBars = 8;
-/// Bars an opening may grow to so that each voice has a row in it.
-inline constexpr int32_t kOpeningBarsBound = 16;
-
-/// The LilyPond score of the opening of `model` alone: its first `bars` bars
-/// (one at least), more where a voice's first row comes later within
-/// kOpeningBarsBound bars, in the form the run wrote (readable with `plan`
-/// and `settings`, else the default score). Voices silent through those
-/// bars are left out. Takes the model, which it cuts.
-std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
-                             const ConversionSettings& settings,
-                             const ReadableScore& plan, const ScoreDate& date,
-                             int32_t bars);
-
-/// Writes the score `choices` ask for of `model` to `out`, in their form and
-/// format: the one place a writer is chosen, for a run's score and for any
-/// score written again of the same conversion. `settings` and `plan` are the
-/// conversion's (the song's meter applied in a readable score); `date` heads
-/// a default LilyPond score. Returns its counters; adds a note to `notes` for
-/// each voice moved into MusicXML's octaves.
-ConversionStatistics WriteChosenScore(const ScoreModel& model,
-                                      const RunChoices& choices,
-                                      const ConversionSettings& settings,
-                                      const ReadableScore& plan,
-                                      const ScoreDate& date, std::ostream& out,
-                                      const std::string& outName,
-                                      std::vector<std::string>& notes);
 
 /// Every track a staff of the plan plays (a kit staff gathers several), for
 /// the faces' reports.

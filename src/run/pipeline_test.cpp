@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/song_document_error.h"
+#include "run/opening_bars.h"
 #include "support/lilypond.h"
 #include "support/musicxml_schema.h"
 #include "support/song_builder.h"

@@ -1,10 +1,10 @@
 // The formats a run writes, in one table: each row names the format, the
 // file endings that ask for it, the writer that renders the music model in
 // it (or writes the song straight from its playback), the program that
-// plays it for --verify, whether --render and --parts apply to it and what
-// --help says of it. Options, score targets, the pipeline, the batch, the
-// verification and the window all read it; a new format is one row here
-// plus its writer.
+// plays it for --verify, whether --render, --parts and --workdir apply to
+// it and what --help says of it. Options, score targets, the pipeline, the
+// batch, the verification and the window all read it; a new format is one
+// row here plus its writer.
 #pragma once
 
 #include <array>
@@ -79,6 +79,9 @@ struct FormatRow {
   /// The text goes to its target from a thread of its own: a file of tens
   /// of megabytes keeps the system busy a third as long as its writing.
   bool WriteBehind;
+  /// Why --workdir (which writes what the window writes: the LilyPond
+  /// score, MusicXML beside it) does not write it, or "" where it does.
+  std::string_view NoWorkDirectory = "";
 };
 
 /// The formats; the first is the one written when nothing asks for another.
@@ -99,7 +102,8 @@ inline constexpr std::array<FormatRow, 4> kScoreFormats = {{
      .Engraved = true,
      .NoParts = "",
      .BuildAhead = false,
-     .WriteBehind = false},
+     .WriteBehind = false,
+     .NoWorkDirectory = ""},
     {.Format = ScoreFormat::MusicXml,
      .Name = "musicxml",
      .Title = "MusicXML",
@@ -117,7 +121,8 @@ inline constexpr std::array<FormatRow, 4> kScoreFormats = {{
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
      .BuildAhead = true,
-     .WriteBehind = true},
+     .WriteBehind = true,
+     .NoWorkDirectory = ""},
     {.Format = ScoreFormat::Mxl,
      .Name = "mxl",
      .Title = "MusicXML",
@@ -135,7 +140,8 @@ inline constexpr std::array<FormatRow, 4> kScoreFormats = {{
      .NoParts = "a MusicXML score holds its parts already, and notation "
                 "programs print each of them",
      .BuildAhead = true,
-     .WriteBehind = false},
+     .WriteBehind = false,
+     .NoWorkDirectory = "mxl belongs to the direct form"},
     // The song itself, not a score of it: no notation in between, so
     // nothing to engrave or to split into parts; --verify reads the file
     // and holds it to the song's playback.
@@ -155,7 +161,8 @@ inline constexpr std::array<FormatRow, 4> kScoreFormats = {{
      .Engraved = false,
      .NoParts = "a MIDI file holds a track for each part already",
      .BuildAhead = false,
-     .WriteBehind = false},
+     .WriteBehind = false,
+     .NoWorkDirectory = "midi belongs to the direct form"},
 }};
 
 /// The formats a lookup searches: the table above, or a test's own.

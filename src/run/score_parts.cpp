@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "music/instruments.h"
+#include "run/chosen_score.h"
 
 namespace morvel {
 namespace {
@@ -43,11 +44,7 @@ std::string FileNameOf(const std::string& name) {
 std::string PartStem(const std::string& scorePath) {
   std::string stem = std::filesystem::path(scorePath).stem().string();
   if (stem.size() + kPartRoom <= kLongestPartFileName) return stem;
-  size_t cut = kLongestPartFileName - kPartRoom;
-  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0u) == 0x80u)
-    --cut;
-  stem.resize(cut);
-  return stem;
+  return std::string(Utf8Prefix(stem, kLongestPartFileName - kPartRoom));
 }
 
 bool IsNameByte(char c) { return IsAsciiLetterOrDigit(c) || c == '-'; }

@@ -5,6 +5,7 @@
 
 #include "music/drum_kit.h"
 #include "music/music_score.h"
+#include "run/chosen_score.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
 #include "verify/song_midi_check.h"

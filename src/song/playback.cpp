@@ -12,13 +12,9 @@
 namespace morvel {
 namespace {
 
-// Renoise's defaults, for a song whose header leaves them out.
-constexpr double kDefaultBeatsPerMinute = 125;
+// Renoise's defaults, for a song whose header leaves them out (its tempo's
+// beside the tempos it plays, in song_data.h).
 constexpr int32_t kDefaultLinesPerBeat = 4;
-// Renoise plays 32 to 999 beats a minute; a tempo command of two hex
-// digits can ask for 32 to 255.
-constexpr int32_t kLowestBeatsPerMinute = 32;
-constexpr int32_t kHighestBeatsPerMinute = 999;
 constexpr int32_t kMostLinesPerBeat = 256;
 // Renoise's ticks per line: 1 to 16, 12 unless the song says otherwise.
 constexpr int32_t kDefaultTicksPerLine = 12;
@@ -216,13 +212,9 @@ void ReadSequenceSlots(const SongLines& lines, const SongData& song,
       playback.SectionNames.push_back(DecodeXmlText(slot->SectionName));
     }
   };
-  for (size_t start = MarkedStart(lines, kPatternSequenceMark, bytes.size());
-       start < bytes.size();) {
-    // Lines end in CR, LF or both, as the document's lines do.
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = Trim(bytes.substr(start, end - start));
-    start = end + 1;
+  LineWalk walk(bytes, MarkedStart(lines, kPatternSequenceMark, bytes.size()));
+  for (std::string_view untrimmed; walk.Next(untrimmed);) {
+    const std::string_view line = Trim(untrimmed);
     if (line == "</PatternSequence>") break;
     if (line == "<SequenceEntry>") {
       finish();
@@ -259,7 +251,8 @@ bool SameSpeed(TempoChange a, const TempoChange& b) {
 bool Apply(const Command& command, TempoChange& next) {
   switch (command.Kind) {
     case CommandKind::Tempo:
-      if (command.Value < kLowestBeatsPerMinute) return false;
+      // A command of two hex digits asks for up to 255 beats a minute.
+      if (command.Value < kLowestSongTempo) return false;
       next.BeatsPerMinute = command.Value;
       return true;
     case CommandKind::LinesPerBeat:
@@ -381,12 +374,11 @@ Playback ReadPlayback(const SongLines& lines, const SongIndex& index,
   Playback playback;
   TempoChange start;
   // A header speed Renoise cannot play is played at its default, as the
-  // readable plan writes it (written so that NaN fails the test too).
+  // readable plan writes it.
   start.BeatsPerMinute =
-      song.BeatsPerMinute && *song.BeatsPerMinute >= kLowestBeatsPerMinute &&
-              *song.BeatsPerMinute <= kHighestBeatsPerMinute
+      song.BeatsPerMinute && IsPlayedTempo(*song.BeatsPerMinute)
           ? *song.BeatsPerMinute
-          : kDefaultBeatsPerMinute;
+          : kDefaultSongTempo;
   start.LinesPerBeat = song.LinesPerBeat && *song.LinesPerBeat >= 1 &&
                                *song.LinesPerBeat <= kMostLinesPerBeat
                            ? *song.LinesPerBeat

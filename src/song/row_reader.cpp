@@ -25,9 +25,8 @@ size_t LineLength(const char* from, size_t size) {
 
 // The line that follows `line`, a view into `bytes`; empty at the end.
 std::string_view NextLine(std::string_view bytes, std::string_view line) {
-  size_t start = static_cast<size_t>(line.data() - bytes.data()) + line.size();
-  if (start < bytes.size() && bytes[start] == '\r') ++start;
-  if (start < bytes.size() && bytes[start] == '\n') ++start;
+  const size_t start = NextLineStart(
+      bytes, static_cast<size_t>(line.data() - bytes.data()) + line.size());
   if (start >= bytes.size()) return {};
   const char* from = bytes.data() + start;
   const size_t rest = bytes.size() - start;

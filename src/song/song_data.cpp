@@ -234,138 +234,151 @@ std::string SampleMap::NameOfKey(int key) const {
              : std::string();
 }
 
+namespace {
+
+enum class Section { None, Global, Instruments, Tracks };
+
+// Where the reading of the song's head stands.
+struct HeadReading {
+  Section In = Section::None;  // the section the line stands in
+  bool NameExpected = false;
+  bool StateExpected = false;
+  bool ColumnsExpected = false;
+  std::vector<InstrumentSources> Sources;
+  SampleReading Samples;
+  int Depth = 0;  // elements open inside the current instrument
+};
+
+void ReadDocumentVersion(std::string_view line, SongData& data) {
+  constexpr std::string_view kVersion = "doc_version=\"";
+  const size_t at = line.find(kVersion);
+  if (at == std::string_view::npos) return;
+  const std::string_view rest = line.substr(at + kVersion.size());
+  data.DocumentVersion = Integer(rest.substr(0, rest.find('"')));
+}
+
+// The section `line` opens or closes; `section` where it does neither.
+Section SectionAfter(std::string_view line, Section section) {
+  if (line == "<GlobalSongData>") return Section::Global;
+  if (line == "<Instruments>") return Section::Instruments;
+  if (line == "<Tracks>") return Section::Tracks;
+  if (line == "</GlobalSongData>" || line == "</Instruments>" ||
+      line == "</Tracks>")
+    return Section::None;
+  return section;
+}
+
+void ReadGlobalLine(std::string_view line, SongData& data) {
+  if (auto t = ElementText(line, "SongName")) data.Name = DecodeXmlText(*t);
+  if (auto t = ElementText(line, "Artist")) data.Artist = DecodeXmlText(*t);
+  if (auto t = ElementText(line, "BeatsPerMin")) {
+    data.BeatsPerMinute = Number(*t);
+    data.BeatsPerMinuteText = std::string(t->substr(0, 64));
+  }
+  if (auto t = ElementText(line, "LinesPerBeat"))
+    data.LinesPerBeat = Integer(*t);
+  if (auto t = ElementText(line, "TicksPerLine"))
+    data.TicksPerLine = Integer(*t);
+  if (auto t = ElementText(line, "PlaybackEngineVersion"))
+    data.PlaybackEngineVersion = Integer(*t);
+  if (auto t = ElementText(line, "SignatureNumerator"))
+    data.SignatureNumerator = Integer(*t);
+  if (auto t = ElementText(line, "SignatureDenominator"))
+    data.SignatureDenominator = Integer(*t);
+  if (auto t = ElementText(line, "ShuffleIsActive"))
+    data.ShuffleActive = *t == "true";
+  if (auto t = ElementText(line, "ShuffleAmount"))
+    data.ShuffleAmounts.push_back(Integer(*t).value_or(0));
+}
+
+// An instrument's own name is a child of <Instrument>; its macros, samples
+// and plugins have names too, deeper down, and a song may leave the
+// instrument's own out.
+void ReadInstrumentLine(std::string_view line, HeadReading& at,
+                        SongData& data) {
+  if (line == "<Instrument>" || line.starts_with("<Instrument ")) {
+    data.InstrumentNames.emplace_back();
+    data.InstrumentSamples.emplace_back();
+    at.Samples = {};
+    at.Sources.emplace_back();
+    at.NameExpected = true;
+    at.Depth = 0;
+    return;
+  }
+  if (!at.Sources.empty()) ReadInstrumentSourceLine(line, at.Sources.back());
+  if (!at.Sources.empty())
+    ReadSampleLine(line, at.Samples, data.InstrumentSamples.back());
+  if (auto t = ElementText(line, "Name");
+      t && at.NameExpected && at.Depth == 0) {
+    data.InstrumentNames.back() = DecodeXmlText(*t);
+    at.NameExpected = false;
+  } else if (line.starts_with("</")) {
+    --at.Depth;
+  } else if (line.find("</") == std::string_view::npos &&
+             !line.ends_with("/>") && !line.starts_with("<?") &&
+             !line.starts_with("<!")) {
+    ++at.Depth;
+  }
+}
+
+// A track's own name and state come before its devices, which have names
+// of their own.
+void ReadTrackLine(std::string_view line, HeadReading& at, SongData& data) {
+  const auto expect = [&at](bool expected) {
+    at.NameExpected = at.StateExpected = at.ColumnsExpected = expected;
+  };
+  if (line.starts_with("<SequencerTrack type=\"SequencerTrack\"")) {
+    data.TrackNames.emplace_back();
+    data.TrackActive.push_back(true);
+    data.TrackSlots.push_back(static_cast<int32_t>(data.TrackNames.size()));
+    data.NoteColumnsActive.emplace_back();
+    expect(true);
+  } else if (line.starts_with("<Sequencer") &&
+             line.find("Device") == std::string_view::npos) {
+    // group, send and master tracks make no voice
+    data.TrackSlots.push_back(0);
+    expect(false);
+  } else if (line.starts_with("<Sequencer")) {
+    expect(false);  // a device of the track
+  } else if (auto t = ElementText(line, "NoteColumnState");
+             t && at.ColumnsExpected) {
+    data.NoteColumnsActive.back().push_back(*t == "Active");
+  } else if (auto t = ElementText(line, "Name"); t && at.NameExpected) {
+    data.TrackNames.back() = DecodeXmlText(*t);
+    at.NameExpected = false;
+  } else if (auto t = ElementText(line, "State"); t && at.StateExpected) {
+    data.TrackActive.back() = *t == "Active";
+    at.StateExpected = false;
+  }
+}
+
+}  // namespace
+
 SongData ReadSongData(const SongLines& lines) {
   SongData data;
-  enum class Section {
-    None,
-    Global,
-    Instruments,
-    Tracks
-  } section = Section::None;
-  Section previous = section;
-  bool nameExpected = false;
-  bool stateExpected = false;
-  bool columnsExpected = false;
-  std::vector<InstrumentSources> sources;
-  SampleReading samples;
-  int depth = 0;  // elements open inside the current instrument
+  HeadReading at;
   // Everything wanted stands before the pattern pool; a document without one
   // is read to its end. Lines are cut here in one pass: looking each one up
   // by number would cost the lines before it every time.
-  const std::string_view bytes = lines.Bytes();
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = Trim(bytes.substr(start, end - start));
-    start = end + 1;
-    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
-      ++start;
+  LineWalk walk(lines.Bytes());
+  for (std::string_view untrimmed; walk.Next(untrimmed);) {
+    const std::string_view line = Trim(untrimmed);
     if (line.empty() || line[0] != '<') continue;
     if (line == "<PatternPool>") break;
-    if (line.starts_with("<RenoiseSong ")) {
-      constexpr std::string_view kVersion = "doc_version=\"";
-      const size_t at = line.find(kVersion);
-      if (at != std::string_view::npos) {
-        const std::string_view rest = line.substr(at + kVersion.size());
-        data.DocumentVersion = Integer(rest.substr(0, rest.find('"')));
-      }
-    }
-    if (line == "<GlobalSongData>")
-      section = Section::Global;
-    else if (line == "<Instruments>")
-      section = Section::Instruments;
-    else if (line == "<Tracks>")
-      section = Section::Tracks;
-    else if (line == "</GlobalSongData>" || line == "</Instruments>" ||
-             line == "</Tracks>")
-      section = Section::None;
+    if (line.starts_with("<RenoiseSong ")) ReadDocumentVersion(line, data);
+    const Section section = SectionAfter(line, at.In);
     // A name awaited in one section is never taken from the next: an
     // instrument without one must not claim a track's, nor the reverse.
-    if (section != previous) nameExpected = false;
-    previous = section;
-
-    if (section == Section::Global) {
-      if (auto t = ElementText(line, "SongName")) data.Name = DecodeXmlText(*t);
-      if (auto t = ElementText(line, "Artist")) data.Artist = DecodeXmlText(*t);
-      if (auto t = ElementText(line, "BeatsPerMin")) {
-        data.BeatsPerMinute = Number(*t);
-        data.BeatsPerMinuteText = std::string(t->substr(0, 64));
-      }
-      if (auto t = ElementText(line, "LinesPerBeat"))
-        data.LinesPerBeat = Integer(*t);
-      if (auto t = ElementText(line, "TicksPerLine"))
-        data.TicksPerLine = Integer(*t);
-      if (auto t = ElementText(line, "PlaybackEngineVersion"))
-        data.PlaybackEngineVersion = Integer(*t);
-      if (auto t = ElementText(line, "SignatureNumerator"))
-        data.SignatureNumerator = Integer(*t);
-      if (auto t = ElementText(line, "SignatureDenominator"))
-        data.SignatureDenominator = Integer(*t);
-      if (auto t = ElementText(line, "ShuffleIsActive"))
-        data.ShuffleActive = *t == "true";
-      if (auto t = ElementText(line, "ShuffleAmount"))
-        data.ShuffleAmounts.push_back(Integer(*t).value_or(0));
-    } else if (section == Section::Instruments) {
-      // An instrument's own name is a child of <Instrument>; its macros,
-      // samples and plugins have names too, deeper down, and a song may
-      // leave the instrument's own out.
-      if (line == "<Instrument>" || line.starts_with("<Instrument ")) {
-        data.InstrumentNames.emplace_back();
-        data.InstrumentSamples.emplace_back();
-        samples = {};
-        sources.emplace_back();
-        nameExpected = true;
-        depth = 0;
-        continue;
-      }
-      if (!sources.empty()) ReadInstrumentSourceLine(line, sources.back());
-      if (!sources.empty())
-        ReadSampleLine(line, samples, data.InstrumentSamples.back());
-      if (auto t = ElementText(line, "Name"); t && nameExpected && depth == 0) {
-        data.InstrumentNames.back() = DecodeXmlText(*t);
-        nameExpected = false;
-      } else if (line.starts_with("</")) {
-        --depth;
-      } else if (line.find("</") == std::string_view::npos &&
-                 !line.ends_with("/>") && !line.starts_with("<?") &&
-                 !line.starts_with("<!")) {
-        ++depth;
-      }
-    } else if (section == Section::Tracks) {
-      // A track's own name and state come before its devices, which have
-      // names of their own.
-      if (line.starts_with("<SequencerTrack type=\"SequencerTrack\"")) {
-        data.TrackNames.emplace_back();
-        data.TrackActive.push_back(true);
-        data.TrackSlots.push_back(static_cast<int32_t>(data.TrackNames.size()));
-        data.NoteColumnsActive.emplace_back();
-        nameExpected = true;
-        stateExpected = true;
-        columnsExpected = true;
-      } else if (line.starts_with("<Sequencer") &&
-                 line.find("Device") == std::string_view::npos) {
-        // group, send and master tracks make no voice
-        data.TrackSlots.push_back(0);
-        nameExpected = false;
-        stateExpected = false;
-        columnsExpected = false;
-      } else if (line.starts_with("<Sequencer")) {
-        nameExpected = false;  // a device of the track
-        stateExpected = false;
-        columnsExpected = false;
-      } else if (auto t = ElementText(line, "NoteColumnState");
-                 t && columnsExpected) {
-        data.NoteColumnsActive.back().push_back(*t == "Active");
-      } else if (auto t = ElementText(line, "Name"); t && nameExpected) {
-        data.TrackNames.back() = DecodeXmlText(*t);
-        nameExpected = false;
-      } else if (auto t = ElementText(line, "State"); t && stateExpected) {
-        data.TrackActive.back() = *t == "Active";
-        stateExpected = false;
-      }
-    }
+    if (section != at.In) at.NameExpected = false;
+    at.In = section;
+    if (section == Section::Global)
+      ReadGlobalLine(line, data);
+    else if (section == Section::Instruments)
+      ReadInstrumentLine(line, at, data);
+    else if (section == Section::Tracks)
+      ReadTrackLine(line, at, data);
   }
-  for (const InstrumentSources& instrument : sources)
+  for (const InstrumentSources& instrument : at.Sources)
     data.InstrumentSilent.push_back(instrument.CannotSound());
   return data;
 }

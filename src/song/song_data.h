@@ -24,10 +24,22 @@ struct SampleMap {
   std::string NameOfKey(int key) const;
 };
 
+/// The tempos Renoise plays, in beats a minute, and the one a new song of
+/// Renoise's has: the one home of these numbers.
+inline constexpr int32_t kLowestSongTempo = 32;
+inline constexpr int32_t kHighestSongTempo = 999;
+inline constexpr int32_t kDefaultSongTempo = 125;
+
+/// Whether Renoise plays `tempo` beats a minute; written so that NaN fails.
+constexpr bool IsPlayedTempo(double tempo) {
+  return tempo >= kLowestSongTempo && tempo <= kHighestSongTempo;
+}
+
 struct SongData {
   std::string Name;    ///< SongName, XML entities decoded
   std::string Artist;  ///< Artist
-  /// BeatsPerMin: NaN when it holds no number; Renoise writes 32 to 999.
+  /// BeatsPerMin: NaN when it holds no number; Renoise writes
+  /// kLowestSongTempo to kHighestSongTempo.
   std::optional<double> BeatsPerMinute;
   std::string BeatsPerMinuteText;  ///< as written, cut to 64 bytes
   std::optional<int32_t> LinesPerBeat;

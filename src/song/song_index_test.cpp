@@ -29,6 +29,11 @@ TEST(SongLines, SplitsAtEveryKindOfLineBreak) {
     for (int64_t i = 0; i < lines.Count(); ++i) got.emplace_back(lines.At(i));
     EXPECT_EQ(c.lines, got) << c.bytes;
     EXPECT_THROW(lines.At(lines.Count()), SongDocumentError);
+    // A reader that walks the document itself cuts the same lines.
+    std::vector<std::string> walked;
+    LineWalk walk(c.bytes);
+    for (std::string_view line; walk.Next(line);) walked.emplace_back(line);
+    EXPECT_EQ(c.lines, walked) << c.bytes;
     // The line after a marked one, found without counting lines.
     for (const MarkedLine& marked : lines.Marked())
       EXPECT_EQ(marked.Line + 1 < lines.Count() ? lines.At(marked.Line + 1)

@@ -233,9 +233,6 @@ size_t SongLines::OpeningAfter(size_t from, int64_t skipped) const {
   return k < openings_.size() ? openings_[k] : structure_.size();
 }
 
-namespace {
-
-// Where the line starting at `start` ends: its first CR or LF, or the end.
 // A plain loop: find_first_of with a set of two looks each byte up in the
 // set, which costs more than the whole conversion of a line.
 size_t LineEnd(std::string_view text, size_t start) {
@@ -244,7 +241,6 @@ size_t LineEnd(std::string_view text, size_t start) {
   return text.size();
 }
 
-// Where the line after the one ending at `end` starts.
 size_t NextLineStart(std::string_view text, size_t end) {
   if (end >= text.size()) return text.size();
   return end +
@@ -252,8 +248,6 @@ size_t NextLineStart(std::string_view text, size_t end) {
               ? 2
               : 1);
 }
-
-}  // namespace
 
 std::string_view SongLines::Text(const MarkedLine& line) const {
   const std::string_view text(bytes_);

@@ -45,6 +45,35 @@ struct MarkedLine {
 
 inline constexpr uint32_t kLongLine = UINT32_MAX;
 
+/// Where the line of `text` starting at `start` ends: at its first CR or
+/// LF, or the end of `text`.
+size_t LineEnd(std::string_view text, size_t start);
+
+/// Where the line after the one ending at `end` starts: past a CR LF, a LF
+/// or a CR, as one break.
+size_t NextLineStart(std::string_view text, size_t end);
+
+/// The lines of `text` one by one from offset `start`, split as SongLines
+/// splits them (at CR LF, LF and CR), each without its break: the one way
+/// every reader that walks the document itself cuts its lines.
+class LineWalk {
+ public:
+  explicit LineWalk(std::string_view text, size_t start = 0)
+      : text_(text), start_(start) {}
+  /// Puts the next line into `line`; false past the last.
+  bool Next(std::string_view& line) {
+    if (start_ >= text_.size()) return false;
+    const size_t end = LineEnd(text_, start_);
+    line = text_.substr(start_, end - start_);
+    start_ = NextLineStart(text_, end);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t start_;
+};
+
 class SongLines {
  public:
   SongLines() = default;

@@ -186,6 +186,32 @@ void ScorePreview::closeEvent(QCloseEvent* event) {
 }
 
 void ScorePreview::BuildControls() {
+  QHBoxLayout* pages = BuildPageControls();
+  previousLabel_ = new QLabel;
+  previousLabel_->setObjectName(QStringLiteral("PreviousScoreLabel"));
+  previousLabel_->setWordWrap(true);
+  // Set apart from the page controls: it must not be overlooked.
+  previousLabel_->setStyleSheet(QStringLiteral(
+      "QLabel { background: #fff1b8; color: #5a3d00; font-weight: bold;"
+      " padding: 4px; }"));
+  QHBoxLayout* status = BuildStatusControls();
+  BuildLogAndView();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(previousLabel_);
+  layout->addLayout(pages);
+  layout->addLayout(status);
+  layout->addWidget(logText_, 1);
+  layout->addWidget(view_, 3);
+  logText_->hide();
+  previousLabel_->hide();
+  busyBar_->hide();
+  cancelButton_->hide();
+  showLogButton_->hide();
+  ConnectControls();
+}
+
+// The part choice, the page buttons and label, and what opens the files.
+QHBoxLayout* ScorePreview::BuildPageControls() {
   auto* pages = new QHBoxLayout;
   partChoice_ = new QComboBox;
   partChoice_->setObjectName(QStringLiteral("PartChoice"));
@@ -211,15 +237,11 @@ void ScorePreview::BuildControls() {
   openFolderButton_ = AddButton(
       pages, "OpenFolderButton", QStringLiteral("Open folder"),
       QStringLiteral("Opens the folder with the score, its PDF and MIDI"));
+  return pages;
+}
 
-  previousLabel_ = new QLabel;
-  previousLabel_->setObjectName(QStringLiteral("PreviousScoreLabel"));
-  previousLabel_->setWordWrap(true);
-  // Set apart from the page controls: it must not be overlooked.
-  previousLabel_->setStyleSheet(QStringLiteral(
-      "QLabel { background: #fff1b8; color: #5a3d00; font-weight: bold;"
-      " padding: 4px; }"));
-
+// What the engraving is doing, and its log.
+QHBoxLayout* ScorePreview::BuildStatusControls() {
   auto* status = new QHBoxLayout;
   statusLabel_ = new QLabel;
   statusLabel_->setObjectName(QStringLiteral("EngravingLabel"));
@@ -234,7 +256,10 @@ void ScorePreview::BuildControls() {
       AddButton(status, "CancelEngravingButton", QStringLiteral("Cancel"));
   showLogButton_ =
       AddButton(status, "ShowLogButton", QStringLiteral("Show log"));
+  return status;
+}
 
+void ScorePreview::BuildLogAndView() {
   logText_ = new QPlainTextEdit;
   logText_->setObjectName(QStringLiteral("LogText"));
   logText_->setReadOnly(true);
@@ -246,19 +271,9 @@ void ScorePreview::BuildControls() {
   view_->setDocument(document_);
   view_->setPageMode(QPdfView::PageMode::MultiPage);
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(previousLabel_);
-  layout->addLayout(pages);
-  layout->addLayout(status);
-  layout->addWidget(logText_, 1);
-  layout->addWidget(view_, 3);
-  logText_->hide();
-  previousLabel_->hide();
-  busyBar_->hide();
-  cancelButton_->hide();
-  showLogButton_->hide();
-
+void ScorePreview::ConnectControls() {
   connect(previousButton_, &QPushButton::clicked, this,
           [this] { ShowPage(view_->pageNavigator()->currentPage() - 1); });
   connect(nextButton_, &QPushButton::clicked, this,

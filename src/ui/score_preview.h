@@ -14,6 +14,7 @@
 
 class QCloseEvent;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -78,6 +79,10 @@ class ScorePreview : public QWidget {
 
  private:
   void BuildControls();
+  QHBoxLayout* BuildPageControls();
+  QHBoxLayout* BuildStatusControls();
+  void BuildLogAndView();
+  void ConnectControls();
   void StartEngraving(const QString& score, const QByteArray& openingBars);
   void ShowStage(EngravingStage stage);
   void ShowFirstPage(const QString& pdf);

@@ -7,6 +7,7 @@
 
 #include "song/pattern_row.h"
 #include "verify/midi_notes.h"
+#include "verify/readable_notes.h"
 
 namespace morvel {
 namespace {

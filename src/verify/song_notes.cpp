@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "song/note_cell.h"
+#include "song/score_model.h"
 
 namespace morvel {
 std::optional<int> CellPitch(std::string_view cell) {
@@ -65,5 +66,11 @@ int FirstMidiKey(std::string_view firstCell, int32_t octaveShift,
   const int alteration = (pitchClass - natural + 18) % 12 - 6;
   return cOfOctave + natural + alteration;
 }
+
+std::string VoiceLabel(int track) {
+  return VoiceName(track) + " (track " + std::to_string(track) + ")";
+}
+
+std::string TrackVoiceName(int track) { return VoiceName(track); }
 
 }  // namespace morvel

@@ -58,4 +58,11 @@ std::vector<VoiceNotes> SongVoices(const std::vector<RecordedEvent>& events,
 int FirstMidiKey(std::string_view firstCell, int32_t octaveShift,
                  bool sharpAccidentals);
 
+/// "StimmeB (track 2)".
+std::string VoiceLabel(int track);
+
+/// "StimmeB": the voice of `track` as the default score names it, for
+/// reports that name the voice apart from its track.
+std::string TrackVoiceName(int track);
+
 }  // namespace morvel

@@ -17,16 +17,11 @@
 #include "song/playback.h"
 #include "song/score_model.h"
 #include "verify/song_notes.h"
+#include "verify/song_timing.h"
+#include "verify/voice_range.h"
+#include "verify/written_score.h"
 
 namespace morvel {
-
-/// A voice whose keys would leave MIDI's 0..127 as LilyPond places it.
-struct RangeShift {
-  int Track = 0;
-  int LowKey = 0;  ///< keys the voice spans at its chosen octave
-  int HighKey = 0;
-  std::optional<int> OctaveShift;  ///< the start octave that fits; none fits
-};
 
 struct VerifyResult {
   bool Passed = false;
@@ -45,19 +40,6 @@ struct ScorePlay {
   std::string Ending = ".ly";  ///< MuseScore tells a container by it
   /// The score holds no pitch outside MusicXML's octaves 0 to 9.
   bool OctavesZeroToNine = false;
-};
-
-/// Voices that leave the MIDI key range at the octaves of `tracks`.
-std::vector<RangeShift> OutOfRangeVoices(const std::vector<VoiceNotes>& voices,
-                                         const TrackSettings& tracks,
-                                         bool sharpAccidentals);
-
-/// A moment the score must reach at the song's time: a change of speed,
-/// or the end.
-struct TimingPoint {
-  double Quarters = 0;  ///< quarter notes into the score
-  double Seconds = 0;   ///< when the song plays it
-  std::string Where;    ///< "bar 12", for the report
 };
 
 /// Engraves `scoreText` with LilyPond at `lilypond` (unless `midi` is given)
@@ -94,44 +76,6 @@ VerifyResult PlayAndCompare(const std::string& scoreText,
                             const ScorePlay& player,
                             std::optional<std::chrono::seconds> timeLimit);
 
-/// Voices whose keys MuseScore cannot play from MusicXML whole are left
-/// out of the comparison; one note for each.
-std::vector<std::string> LeaveOutWideVoices(std::vector<VoiceNotes>& voices);
-
-/// One staff (or pair of staves) of a readable score, as the score writes
-/// it: facts the written score carries, not rules to derive them by.
-struct WrittenVoice {
-  int Track = 0;               ///< the track it plays
-  std::vector<int> KitTracks;  ///< further tracks on its staff
-  bool Kit = false;            ///< a drum staff
-  /// A kit: the MIDI key the score writes for the hits of each instrument
-  /// ("0A"), or of one pitch of a drum machine ("0B:36").
-  std::map<std::string, int> KeyOfInstrument;
-  int OtherKey = 36;    ///< a kit: the key of an instrument named nowhere
-  int OctaveShift = 0;  ///< octaves the voice is written above the song
-  int Staves = 1;       ///< two for a voice split over two staves
-  /// Semitones the notes are written above their sound; the score's MIDI
-  /// sounds them at their sound all the same, which is what is compared.
-  int Transposition = 0;
-};
-
-/// The key a kit's hit of instrument `instrumentNumber` at `pitch` sounds:
-/// its drum machine's pitch, else its instrument, else the key of an
-/// instrument the score names nowhere.
-int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch);
-
-/// A readable score as written, beside the song and the user's choices.
-struct WrittenScore {
-  std::vector<WrittenVoice> Voices;  ///< in score order
-  /// Where a line changes its note value, how the song's lines map onto
-  /// the score's units; no sections: a unit is a line.
-  music::LineGrid Grid;
-  /// Lines (from the song's start) where the score begins its bars again,
-  /// as a pattern break makes it.
-  std::vector<int64_t> BarCuts;
-  bool TempoMarked = false;  ///< the score marks the song's tempo
-};
-
 /// Verifies the readable score `scoreText` (or, when given, the MIDI made
 /// of it) of the song `model` against how the song plays: each voice's
 /// onsets, keys and lengths, its tempo and the moments it reaches.
@@ -143,12 +87,5 @@ VerifyResult VerifyReadableScore(const ScoreModel& model,
                                  const ScorePlay& player,
                                  const std::optional<std::string>& midi,
                                  std::optional<std::chrono::seconds> timeLimit);
-
-/// "StimmeB (track 2)".
-std::string VoiceLabel(int track);
-
-/// "StimmeB": the voice of `track` as the default score names it, for
-/// reports that name the voice apart from its track.
-std::string TrackVoiceName(int track);
 
 }  // namespace morvel
