@@ -319,6 +319,12 @@ std::string ModeProblem(const CliOptions& options) {
            "--readable";
   if (options.Parts && !options.Readable.Enabled)
     return "--parts writes the parts of a readable score; add --readable";
+  if (options.Readable.LeadSheet && !options.Readable.Enabled)
+    return "--lead-sheet writes a readable score's melody and chords; add "
+           "--readable";
+  if (options.Readable.LeadSheet && !streamed.empty())
+    return "--lead-sheet puts the lead sheet beside the score, which " +
+           streamed + " does not write to a file";
   if (options.Parts && !streamed.empty())
     return "--parts puts each part beside the score, which " + streamed +
            " does not write to a file";
@@ -484,6 +490,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv,
       ->group(kReadableGroup);
   app.add_flag("--parts", options.Parts,
                "also write each player's part as SONG-NN-NAME.ly")
+      ->group(kReadableGroup);
+  app.add_flag("--lead-sheet", options.Readable.LeadSheet,
+               "also write melody, chords and form as SONG-lead.ly")
       ->group(kReadableGroup);
   app.add_option("--arrangement", options.Readable.ArrangementFile,
                  "the song's parts (else SONG.arrangement.toml)")

@@ -68,18 +68,28 @@ SongConversion ConvertSong(const std::string& songPath,
         return file.emplace(scorePath, songPath, LinkPolicy::WriteThrough)
             .Stream();
       }};
-  std::deque<AtomicFile> partFiles;
-  AlongsideWork writeParts;
+  std::deque<AtomicFile> partFiles;  // and the lead sheet's
+  AlongsideWork writeBeside;
   const bool withParts = parts && readable.Enabled &&
                          format == ScoreFormat::LilyPond && !scorePath.empty();
-  if (withParts)
-    writeParts = [&](const ScoreModel& model, const ConversionSettings& written,
-                     const ReadableScore& plan) {
-      result.Parts = WriteParts(model, result.Choices, written, plan, scorePath,
-                                songPath, partFiles, LinkPolicy::WriteThrough);
+  const bool withLead =
+      readable.LeadSheet && readable.Enabled && !scorePath.empty();
+  if (withParts || withLead)
+    writeBeside = [&](const ScoreModel& model,
+                      const ConversionSettings& written,
+                      const ReadableScore& plan) {
+      if (withParts)
+        result.Parts =
+            WriteParts(model, result.Choices, written, plan, scorePath,
+                       songPath, partFiles, LinkPolicy::WriteThrough);
+      if (withLead)
+        result.LeadSheet =
+            StageLeadSheet(model, result.Choices, written, plan, scorePath,
+                           songPath, partFiles, LinkPolicy::WriteThrough);
     };
-  ConversionResult converted = ConvertDocument(
-      std::move(document), result.Choices, result.Date, target, {}, writeParts);
+  ConversionResult converted =
+      ConvertDocument(std::move(document), result.Choices, result.Date, target,
+                      {}, writeBeside);
   // The score and its parts are one set: all of it goes into place, or none,
   // and parts an earlier run gave this score and this one did not go.
   if (file) {

@@ -6,7 +6,6 @@
 #include "music/drum_kit.h"
 #include "music/music_score.h"
 #include "run/pipeline.h"
-#include "run/score_parts.h"
 
 namespace morvel {
 namespace {
@@ -86,7 +85,7 @@ VerifyResult VerifySong(
     const std::string& songPath, const ConversionSettings& settings,
     const TrackSettings& tracks, const SongConversion& conversion,
     const std::string& player, const std::optional<std::string>& renderedMidi,
-    std::optional<std::chrono::seconds> timeLimit, std::optional<size_t> part) {
+    std::optional<std::chrono::seconds> timeLimit, const ReadableScore* other) {
   const ScorePlay playing = ScorePlayOf(conversion.Choices.Format, player);
   const bool readable = conversion.Choices.Readable.Enabled;
   const ConversionSettings& written = readable ? conversion.Settings : settings;
@@ -101,10 +100,9 @@ VerifyResult VerifySong(
     return result;
   }
   if (readable)
-    return VerifyReadable(
-        songPath, conversion,
-        part ? PartPlan(conversion.Readable, *part) : conversion.Readable,
-        playing, renderedMidi, timeLimit);
+    return VerifyReadable(songPath, conversion,
+                          other != nullptr ? *other : conversion.Readable,
+                          playing, renderedMidi, timeLimit);
   std::vector<std::string> notes;
   if (playing.OctavesZeroToNine) notes = LeaveOutWideVoices(voices);
   const std::vector<RangeShift> shifts =
