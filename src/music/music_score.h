@@ -347,6 +347,9 @@ struct Score {
   std::vector<Part> Parts;
   /// Chord symbols above the top staff, in order; none: not shown.
   std::vector<ScoreChord> Chords;
+  /// A lead sheet: a player's part of the melody that every player reads
+  /// its chords from.
+  bool LeadSheet = false;
 };
 
 /// The key `part` of `score` is written in.

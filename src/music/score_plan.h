@@ -88,6 +88,8 @@ struct ReadableScore {
   /// the whole score's harmony, which its own notes alone would not give;
   /// none: as the request says.
   std::vector<music::ScoreChord> Chords;
+  /// The plan of a lead sheet (see music::Score::LeadSheet).
+  bool LeadSheet = false;
 };
 
 }  // namespace morvel

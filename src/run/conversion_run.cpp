@@ -18,6 +18,7 @@
 #include "core/temporary_files.h"
 #include "core/text.h"
 #include "run/directory_lock.h"
+#include "run/lead_sheet.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
 #include "song/song_archive.h"
@@ -255,18 +256,29 @@ RunOutcome RunConversion(ConversionSettings& settings,
   // The score, its MusicXML and its parts are one set: all of it goes into
   // place, or none. Parts of an earlier song must not pass for this one's,
   // so those this run did not write go, also when it wrote none.
-  std::deque<AtomicFile> partFiles;
+  std::deque<AtomicFile> partFiles;  // and the lead sheet's
   std::vector<PartFile> parts;
-  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled)
+  const bool readableScore = result.HasScore && opened.Choices.Readable.Enabled;
+  if (alsoParts && readableScore)
     parts = WriteParts(result.Model, opened.Choices, result.Settings,
                        result.Readable, scorePath, settings.SongFilePath,
                        partFiles);
+  std::optional<StagedLeadSheet> lead;
+  if (readable.LeadSheet && readableScore)
+    lead = StageLeadSheet(result.Model, opened.Choices, result.Settings,
+                          result.Readable, scorePath, settings.SongFilePath,
+                          partFiles);
   std::vector<AtomicFile*> set;
   for (AtomicFile& part : partFiles) set.push_back(&part);
   if (musicXml) set.push_back(&*musicXml);
   if (score) set.push_back(&*score);
   CommitTogether(set);
-  if (result.HasScore) RemoveEarlierParts(scorePath, parts);
+  if (result.HasScore) {
+    RemoveEarlierParts(scorePath, parts);
+    // Nor may an earlier song's lead sheet pass for this one's.
+    if (!lead) RemoveEarlierLeadSheet(scorePath, opened.Choices.Format);
+  }
+
   // The document's memory and file are not kept while the message is open;
   // the opening bars are all a face may still want of it.
   std::string openingBars;
@@ -282,6 +294,7 @@ RunOutcome RunConversion(ConversionSettings& settings,
   ReportStatus(observer, "");
   if (result.HasScore) {
     if (!parts.empty()) observer.PartsInPlace(parts);
+    if (lead) observer.LeadSheetInPlace(lead->Path);
     observer.ScoreInPlace(openingBars);
   }
   // What the readable score leaves out, or keeps though it is never heard,

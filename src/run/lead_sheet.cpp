@@ -16,6 +16,15 @@ std::string LeadSheetPath(const std::string& scorePath, ScoreFormat format) {
       .string();
 }
 
+void RemoveEarlierLeadSheet(const std::string& scorePath, ScoreFormat format) {
+  namespace fs = std::filesystem;
+  const fs::path sheet = LeadSheetPath(scorePath, format);
+  std::error_code error;
+  if (fs::is_symlink(sheet, error) || !fs::is_regular_file(sheet, error))
+    return;
+  fs::remove(sheet, error);
+}
+
 std::vector<music::ScoreChord> FullScoreChords(
     const ScoreModel& model, const RunChoices& choices,
     const ConversionSettings& settings, const ReadableScore& plan) {
@@ -38,6 +47,7 @@ ReadableScore LeadSheetPlan(const ReadableScore& plan, size_t lead,
   if (const music::Instrument* plays = music::FindInstrument(voice.Instrument))
     voice.Transposition = music::WrittenTransposition(*plays, false);
   sheet.Chords = std::move(chords);
+  sheet.LeadSheet = true;
   return sheet;
 }
 

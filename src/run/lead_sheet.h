@@ -52,6 +52,10 @@ void WriteLeadSheet(const ScoreModel& model, const RunChoices& choices,
                     const ReadableScore& leadPlan, std::ostream& out,
                     const std::string& outName);
 
+/// Removes the lead sheet an earlier run wrote beside `scorePath` in
+/// `format`: a regular file so named, not a link, folder or device.
+void RemoveEarlierLeadSheet(const std::string& scorePath, ScoreFormat format);
+
 /// A lead sheet written, closed but not committed, into a file of `staged`.
 struct StagedLeadSheet {
   std::string Path;

@@ -133,6 +133,7 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
   request.BeatRhythm = choices.Readable.BeatRhythm;
   music::Score score =
       music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
+  if (request.Plan != nullptr) score.LeadSheet = plan.LeadSheet;
   if (request.Plan != nullptr && !plan.Chords.empty())
     score.Chords = plan.Chords;
   else if (choices.Readable.Chords)
