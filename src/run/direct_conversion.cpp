@@ -104,6 +104,8 @@ SongConversion ConvertSong(const std::string& songPath,
   result.Statistics = converted.Statistics;
   result.Settings = converted.Settings;
   result.Notes = std::move(converted.Notes);
+  if (withLead && converted.HasScore && !result.LeadSheet)
+    result.Notes.push_back(std::string(kNoLeadSheetNote));
   result.Readable = std::move(converted.Readable);
   result.Unheard = std::move(converted.Unheard);
   if (!result.HasScore) return result;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/atomic_file.h"
@@ -51,6 +52,10 @@ void WriteLeadSheet(const ScoreModel& model, const RunChoices& choices,
                     const ConversionSettings& settings,
                     const ReadableScore& leadPlan, std::ostream& out,
                     const std::string& outName);
+
+/// Why a song has no lead sheet, as the report says it.
+inline constexpr std::string_view kNoLeadSheetNote =
+    "no lead sheet: every part is drums, with no melody to carry";
 
 /// Removes the lead sheet an earlier run wrote beside `scorePath` in
 /// `format`: a regular file so named, not a link, folder or device.
