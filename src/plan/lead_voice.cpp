@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "music/instruments.h"
 #include "plan/kit_staves.h"
 #include "song/note_cell.h"
 
@@ -67,7 +68,12 @@ std::optional<size_t> LeadVoice(const ScoreModel& model,
     if (plan.Voices[i].Drums) continue;
     const VoiceRows rows = CountRows(model, plan.Voices[i]);
     const bool sings = 2 * rows.ChordRows <= rows.Rows;
-    const bool high = rows.Notes > 0 && rows.PitchSum >= kMiddleC * rows.Notes;
+    // A bass is no high part, wherever its track's octave puts it.
+    const music::Instrument* plays =
+        music::FindInstrument(plan.Voices[i].Instrument);
+    const bool high =
+        rows.Notes > 0 && rows.PitchSum >= kMiddleC * rows.Notes &&
+        (plays == nullptr || plays->Family != music::InstrumentFamily::Bass);
     const std::tuple<bool, bool, int64_t> rank{sings, high, rows.Rows};
     if (!best || rank > bestRank) {
       best = i;

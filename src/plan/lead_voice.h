@@ -16,8 +16,9 @@ namespace morvel {
 /// The index into `plan.Voices` of the lead: the voice that plays the
 /// first track of the arrangement's part marked lead, when the plan has
 /// it; else the pitched voice, not mostly chords, with the most sounding
-/// rows, those whose notes lie on average from middle C (C-4) up first,
-/// then any pitched voice. None where every voice is drums.
+/// rows, those whose notes lie on average from middle C (C-4) up and that
+/// no bass plays first, then any pitched voice. None where every voice is
+/// drums.
 std::optional<size_t> LeadVoice(const ScoreModel& model,
                                 const ReadableScore& plan,
                                 const Arrangement* arrangement = nullptr);

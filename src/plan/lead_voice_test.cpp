@@ -60,6 +60,10 @@ TEST(LeadVoice, TakesTheBusiestHighSingerNeverDrumsOrChords) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.lead, LeadVoice(model, PlanOf(c.tracks, c.drumTrack)));
   }
+  // The drum notes above middle C, played on a bass: the tune sings over it.
+  ReadableScore bass = PlanOf({1, 3, 4}, 0);
+  bass.Voices[2].Instrument = "bass-guitar";
+  EXPECT_EQ(1u, LeadVoice(model, bass));
 }
 
 TEST(LeadVoice, TheArrangementsLeadWins) {
