@@ -1,10 +1,12 @@
 #include "music/score_chords.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "core/statistics.h"
@@ -114,6 +116,42 @@ void CollectPart(const ScoreModel& model, const Score& score, size_t index,
       [](const Strike& a, const Strike& b) { return Before(a.At, b.At); });
 }
 
+// The notes and strikes of every pitched part, and the measures of the
+// first. Each part is built on a thread of its own, as a score's parts
+// stream side by side; a part's notes then follow the earlier parts'.
+Collected CollectPitchedParts(const ScoreModel& model, const Score& score) {
+  std::vector<size_t> pitched;
+  for (size_t i = 0; i < score.Parts.size(); ++i)
+    if (!score.Parts[i].Percussion) pitched.push_back(i);
+  std::vector<Collected> parts(pitched.size());
+  std::vector<std::exception_ptr> failures(pitched.size());
+  {
+    std::vector<std::jthread> builders;
+    for (size_t k = 0; k < pitched.size(); ++k)
+      builders.emplace_back([&, k] {
+        try {
+          CollectPart(model, score, pitched[k], k == 0, parts[k]);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      });
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  Collected all;
+  for (Collected& part : parts) {
+    const size_t offset = all.Notes.size();
+    all.Notes.insert(all.Notes.end(), part.Notes.begin(), part.Notes.end());
+    for (std::vector<Strike>& strikes : part.Strikes) {
+      for (Strike& strike : strikes)
+        for (size_t& note : strike.Notes) note += offset;
+      all.Strikes.push_back(std::move(strikes));
+    }
+    if (all.Bars.empty()) all.Bars = std::move(part.Bars);
+  }
+  return all;
+}
+
 // Ticks of the written score: a whole note holds `PerWhole`, a whole
 // number of them for every onset, length and bar.
 struct Ticks {
@@ -181,10 +219,7 @@ const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
 
 std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
                                     const Score& score) {
-  Collected collected;
-  for (size_t i = 0; i < score.Parts.size(); ++i)
-    if (!score.Parts[i].Percussion)
-      CollectPart(model, score, i, collected.Bars.empty(), collected);
+  const Collected collected = CollectPitchedParts(model, score);
   if (collected.Bars.empty()) return {};
 
   Ticks ticks;
