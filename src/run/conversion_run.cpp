@@ -278,7 +278,6 @@ RunOutcome RunConversion(ConversionSettings& settings,
     // Nor may an earlier song's lead sheet pass for this one's.
     if (!lead) RemoveEarlierLeadSheet(scorePath, opened.Choices.Format);
   }
-
   // The document's memory and file are not kept while the message is open;
   // the opening bars are all a face may still want of it.
   std::string openingBars;
