@@ -203,14 +203,19 @@ std::vector<StruckChord> StruckChords(const Collected& collected,
 // The explicit chord sounding at `tick`: of those struck by then and not
 // yet over, the latest struck (the fullest of those struck at once).
 const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
-                            int64_t tick) {
+                            int64_t tick, int64_t longest) {
   auto after = std::upper_bound(
       chords.begin(), chords.end(), tick,
       [](int64_t t, const StruckChord& chord) { return t < chord.Start; });
+  // Looked for from the latest struck back, no further than the longest
+  // chord reaches: a song of many chords is not searched whole each time.
   const StruckChord* found = nullptr;
-  for (auto it = chords.begin(); it != after; ++it) {
-    if (it->End <= tick) continue;
-    if (found == nullptr || it->Start > found->Start) found = &*it;
+  for (auto it = after; it != chords.begin();) {
+    --it;
+    if (found != nullptr ? it->Start < found->Start
+                         : it->Start + longest <= tick)
+      break;
+    if (it->End > tick) found = &*it;
   }
   return found;
 }
@@ -255,6 +260,9 @@ std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
   const std::vector<StruckChord> struck =
       StruckChords(collected, ticks, perBeat);
 
+  int64_t longest = 0;
+  for (const StruckChord& chord : struck)
+    longest = std::max(longest, chord.End - chord.Start);
   std::set<int64_t> points;
   for (const HarmonyChange& change : spans) points.insert(change.At);
   for (const StruckChord& chord : struck) {
@@ -268,7 +276,7 @@ std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
     if (point >= end) break;
     while (span < spans.size() && spans[span].At <= point) ++span;
     std::optional<ChordSymbol> chord;
-    if (const StruckChord* held = StruckAt(struck, point))
+    if (const StruckChord* held = StruckAt(struck, point, longest))
       chord = held->Chord;
     else if (span > 0)
       chord = spans[span - 1].Chord;
