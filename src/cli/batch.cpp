@@ -20,6 +20,7 @@
 #include "run/chosen_arrangement.h"
 #include "run/direct_conversion.h"
 #include "run/directory_lock.h"
+#include "run/score_parts.h"
 #include "run/verify_song.h"
 
 namespace morvel::cli {
@@ -83,11 +84,12 @@ std::vector<std::string> FoldersWrittenInto(const CliOptions& options) {
 }
 
 // Engraves (--render) and verifies (--verify) the score at `score`: the
-// song's own, or its part `part`. Returns false when either fails.
+// song's own, or that of `other`'s plan (a part, the lead sheet). Returns
+// false when either fails.
 bool RenderAndVerify(const CliOptions& options,
                      const SongConversion& conversion, const std::string& song,
                      const std::string& lilypond, const std::string& score,
-                     std::optional<size_t> part,
+                     const ReadableScore* other,
                      std::optional<EngraveOutcome>& render, std::string& pdf,
                      std::string& midi, std::optional<VerifyResult>& verify) {
   bool passed = true;
@@ -107,7 +109,7 @@ bool RenderAndVerify(const CliOptions& options,
   }
   if (options.Verify) {
     verify = VerifySong(song, options.Settings, options.Tracks, conversion,
-                        lilypond, renderedMidi, options.Timeout, part);
+                        lilypond, renderedMidi, options.Timeout, other);
     passed = passed && verify->Passed;
   }
   return passed;
@@ -117,19 +119,32 @@ bool RenderAndVerify(const CliOptions& options,
 void CheckScore(SongReport& report, const CliOptions& options,
                 const SongConversion& conversion, const std::string& song,
                 const std::string& lilypond) {
-  bool passed =
-      RenderAndVerify(options, conversion, song, lilypond, report.Score, {},
-                      report.Render, report.Pdf, report.Midi, report.Verify);
+  bool passed = RenderAndVerify(options, conversion, song, lilypond,
+                                report.Score, nullptr, report.Render,
+                                report.Pdf, report.Midi, report.Verify);
   for (size_t i = 0; i < conversion.Parts.size(); ++i) {
     PartReport part;
     part.Name = conversion.Parts[i].Name;
     part.Score = conversion.Parts[i].Path;
     if (i < conversion.Readable.Voices.size())
       part.Tracks = StaffTracks(conversion.Readable.Voices[i]);
-    passed = RenderAndVerify(options, conversion, song, lilypond, part.Score, i,
-                             part.Render, part.Pdf, part.Midi, part.Verify) &&
-             passed;
+    const ReadableScore plan = PartPlan(conversion.Readable, i);
+    passed =
+        RenderAndVerify(options, conversion, song, lilypond, part.Score, &plan,
+                        part.Render, part.Pdf, part.Midi, part.Verify) &&
+        passed;
     report.Parts.push_back(std::move(part));
+  }
+  if (const auto& sheet = conversion.LeadSheet) {
+    PartReport& lead = report.LeadSheet.emplace();
+    const ReadableVoice& melody = sheet->Plan.Voices.front();
+    lead.Name = CleanText(melody.Name);
+    lead.Score = sheet->Path;
+    lead.Tracks = StaffTracks(melody);
+    passed = RenderAndVerify(options, conversion, song, lilypond, lead.Score,
+                             &sheet->Plan, lead.Render, lead.Pdf, lead.Midi,
+                             lead.Verify) &&
+             passed;
   }
   if (!passed) report.Status = SongStatus::CheckFailed;
 }

@@ -103,6 +103,25 @@ std::string UnheardObject(const UnheardNotes& unheard) {
          ", \"silentInstruments\": " + instruments + "]}";
 }
 
+// A score written beside the song's: a part, or the lead sheet.
+std::string PartObject(const PartReport& part) {
+  std::string object = "{\"name\": ";
+  object += JsonString(part.Name);
+  object += ", \"score\": ";
+  object += JsonString(part.Score);
+  object += ", \"tracks\": ";
+  object += NumberList(part.Tracks);
+  if (part.Render) {
+    object += ", \"render\": ";
+    object += RenderObject(*part.Render, part.Pdf, part.Midi);
+  }
+  if (part.Verify) {
+    object += ", \"verify\": ";
+    object += VerifyObject(*part.Verify);
+  }
+  return object + "}";
+}
+
 void WriteSong(std::ostream& out, const SongReport& report) {
   out << "    {\n      \"song\": " << JsonString(report.Song) << ",\n"
       << "      \"outcome\": \"" << StatusName(report.Status) << "\",\n"
@@ -138,20 +157,12 @@ void WriteSong(std::ostream& out, const SongReport& report) {
     out << ",\n      \"verify\": " << VerifyObject(*report.Verify);
   if (!report.Parts.empty()) {
     out << ",\n      \"parts\": [";
-    for (size_t i = 0; i < report.Parts.size(); ++i) {
-      const PartReport& part = report.Parts[i];
-      out << (i > 0 ? "," : "")
-          << "\n        {\"name\": " << JsonString(part.Name)
-          << ", \"score\": " << JsonString(part.Score)
-          << ", \"tracks\": " << NumberList(part.Tracks);
-      if (part.Render)
-        out << ", \"render\": "
-            << RenderObject(*part.Render, part.Pdf, part.Midi);
-      if (part.Verify) out << ", \"verify\": " << VerifyObject(*part.Verify);
-      out << "}";
-    }
+    for (size_t i = 0; i < report.Parts.size(); ++i)
+      out << (i > 0 ? "," : "") << "\n        " << PartObject(report.Parts[i]);
     out << "\n      ]";
   }
+  if (report.LeadSheet)
+    out << ",\n      \"lead_sheet\": " << PartObject(*report.LeadSheet);
   out << "\n    }";
 }
 

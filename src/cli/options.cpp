@@ -263,6 +263,11 @@ std::string FormatProblem(const CliOptions& options, const FormatRow& format) {
                 : "with " + title +
                       " use --verify, which plays the score through " +
                       std::string(PlayerOf(format.Player).Title));
+  // A lead sheet is a score of the melody; a format written from the
+  // song's playback has no score to take it from.
+  if (options.Readable.LeadSheet && format.Render == nullptr)
+    return "--lead-sheet writes a score of the melody and its chords; " +
+           title + " holds the song itself, not a score";
   if (options.Verify && format.Player == ScorePlayer::None)
     return "--verify compares a score's MIDI with the song, but no program "
            "plays " +
@@ -325,6 +330,12 @@ std::string ModeProblem(const CliOptions& options, const FormatRow& format) {
            "--readable";
   if (options.Parts && !options.Readable.Enabled)
     return "--parts writes the parts of a readable score; add --readable";
+  if (options.Readable.LeadSheet && !options.Readable.Enabled)
+    return "--lead-sheet writes a readable score's melody and chords; add "
+           "--readable";
+  if (options.Readable.LeadSheet && !streamed.empty())
+    return "--lead-sheet puts the lead sheet beside the score, which " +
+           streamed + " does not write to a file";
   if (options.Parts && !streamed.empty())
     return "--parts puts each part beside the score, which " + streamed +
            " does not write to a file";
@@ -498,6 +509,9 @@ void AddReadableOptions(CLI::App& app, CliOptions& options,
       ->group(kReadableGroup);
   app.add_flag("--parts", options.Parts,
                "also write each player's part as SONG-NN-NAME.ly")
+      ->group(kReadableGroup);
+  app.add_flag("--lead-sheet", options.Readable.LeadSheet,
+               "also write melody, chords and form as SONG-lead.ly")
       ->group(kReadableGroup);
   app.add_option("--arrangement", options.Readable.ArrangementFile,
                  "the song's parts (else SONG.arrangement.toml)")

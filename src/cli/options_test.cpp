@@ -123,6 +123,8 @@ TEST(ParseCommandLine, EachOptionSetsItsFieldAndNothingElse) {
        [](CliOptions& o) { o.Readable.Enabled = o.Readable.Chords = true; }},
       {{"--readable", "--parts"},
        [](CliOptions& o) { o.Readable.Enabled = o.Parts = true; }},
+      {{"--readable", "--lead-sheet"},
+       [](CliOptions& o) { o.Readable.Enabled = o.Readable.LeadSheet = true; }},
       {{"--drums", "3", "--drums", "5"},
        [](CliOptions& o) {
          o.Readable.ForceDrums = {3, 5};
@@ -276,6 +278,21 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
        "--verify and --parts belong to the direct form"},
       {{"--output-dir", "s", "one/a.xrns", "two/a.xrns"},
        "would both be written to s/a.ly"},
+      {{"--lead-sheet", "a.xrns"},
+       "--lead-sheet writes a readable score's melody and chords; add "
+       "--readable"},
+      {{"--readable", "--lead-sheet", "-o", "-", "a.xrns"},
+       "--lead-sheet puts the lead sheet beside the score, which -o - does "
+       "not write to a file"},
+      // The lead sheet of one song and the score of another.
+      {{"--readable", "--lead-sheet", "a.xrns", "a-lead.xrns"},
+       "a-lead.xrns and a.xrns would both be written to a-lead.ly"},
+      {{"--readable", "--lead-sheet", "-o", "x.musicxml", "x-lead.musicxml"},
+       "x-lead.musicxml of x-lead.musicxml would replace the song"},
+      {{"--readable", "--lead-sheet", "--render", "-o",
+        std::string(246, 'm') + ".ly", "a.xrns"},
+       "m-lead.midi would need a file name of 256 bytes, longer than the 255 "
+       "a folder takes (--lead-sheet, --render)"},
       {{"--readable", "--parts", "a.xrns", "a-01-Bass.xrns"},
        "a-01-Bass.ly of a-01-Bass.xrns would pass for a part of a.xrns"},
       {{"--render", "-o", "x.ly", "x.midi"},
@@ -306,6 +323,9 @@ TEST(ParseCommandLine, UsageErrorsGoToTheErrorStreamWithExitCode2) {
       {{"--format", "midi", "--parts", "a.xrns"},
        "--parts writes LilyPond parts; a MIDI file holds a track for each "
        "part already"},
+      {{"-o", "x.mid", "--lead-sheet", "a.xrns"},
+       "--lead-sheet writes a score of the melody and its chords; MIDI holds "
+       "the song itself, not a score"},
       {{"--format", "musicxml", "--output-dir", "s", "one/a.xrns",
         "two/a.xrns"},
        "would both be written to s/a.musicxml"},

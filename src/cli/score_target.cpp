@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "run/lead_sheet.h"
 #include "run/score_parts.h"
 
 namespace morvel::cli {
@@ -76,6 +77,16 @@ void FindPartCollisions(const CliOptions& options,
   }
 }
 
+// A file a run writes for a song, and the option that asks for it ("" for
+// the score).
+struct WrittenFile {
+  std::string Path;
+  std::string Option;
+};
+
+std::vector<WrittenFile> WrittenFilesFor(const CliOptions& options,
+                                         const std::string& song);
+
 }  // namespace
 
 std::string ScoreTargetFor(const CliOptions& options, const std::string& song) {
@@ -103,14 +114,9 @@ TargetKind KindOfTarget(const std::string& target) {
 
 std::vector<std::string> FilesWrittenFor(const CliOptions& options,
                                          const std::string& song) {
-  const std::string score = ScoreTargetFor(options, song);
-  if (KindOfTarget(score) != TargetKind::File) return {};
-  std::vector<std::string> files = {score};
-  if (options.Render) {
-    const fs::path base = fs::path(score).replace_extension();
-    files.push_back(base.string() + ".pdf");
-    files.push_back(base.string() + ".midi");
-  }
+  std::vector<std::string> files;
+  for (WrittenFile& file : WrittenFilesFor(options, song))
+    files.push_back(std::move(file.Path));
   return files;
 }
 
@@ -139,19 +145,48 @@ std::vector<std::string> CollidingTargets(const CliOptions& options) {
   return problems;
 }
 
+namespace {
+
+// The score and, with --render, its engravings; the same for the lead
+// sheet with --lead-sheet.
+std::vector<WrittenFile> WrittenFilesFor(const CliOptions& options,
+                                         const std::string& song) {
+  const std::string score = ScoreTargetFor(options, song);
+  if (KindOfTarget(score) != TargetKind::File) return {};
+  std::vector<WrittenFile> files;
+  const auto add = [&](const std::string& path, const std::string& option) {
+    files.push_back({path, option});
+    if (!options.Render) return;
+    const std::string base = fs::path(path).replace_extension().string();
+    const std::string also = option.empty() ? "" : option + ", ";
+    files.push_back({base + ".pdf", also + "--render"});
+    files.push_back({base + ".midi", also + "--render"});
+  };
+  add(score, "");
+  if (options.Readable.LeadSheet)
+    add(LeadSheetPath(score, options.Format), "--lead-sheet");
+  return files;
+}
+
+}  // namespace
+
 std::vector<std::string> OverlongTargets(const CliOptions& options) {
   std::vector<std::string> problems;
-  for (const std::string& song : options.Songs) {
-    const std::vector<std::string> paths = FilesWrittenFor(options, song);
-    for (size_t i = 0; i < paths.size(); ++i) {
-      const size_t bytes = fs::path(paths[i]).filename().string().size();
-      if (bytes > kLongestPartFileName)
-        problems.push_back(paths[i] + " would need a file name of " +
-                           std::to_string(bytes) + " bytes, longer than the " +
-                           std::to_string(kLongestPartFileName) +
-                           " a folder takes" + (i == 0 ? "" : " (--render)"));
+  for (const std::string& song : options.Songs)
+    for (const WrittenFile& file : WrittenFilesFor(options, song)) {
+      const size_t bytes = fs::path(file.Path).filename().string().size();
+      if (bytes <= kLongestPartFileName) continue;
+      std::string problem = file.Path + " would need a file name of " +
+                            std::to_string(bytes) + " bytes, longer than the " +
+                            std::to_string(kLongestPartFileName) +
+                            " a folder takes";
+      if (!file.Option.empty()) {
+        problem += " (";
+        problem += file.Option;
+        problem += ")";
+      }
+      problems.push_back(std::move(problem));
     }
-  }
   return problems;
 }
 

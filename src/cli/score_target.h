@@ -25,8 +25,9 @@ enum class TargetKind {
 TargetKind KindOfTarget(const std::string& target);
 
 /// The files a run of `options` writes for `song`: its score and, with
-/// --render, its PDF and MIDI file; none when the score is streamed. Parts
-/// are left out: their names come from the song.
+/// --render, its PDF and MIDI file, and with --lead-sheet the lead sheet
+/// (and its engravings); none when the score is streamed. Parts are left
+/// out: their names come from the song.
 std::vector<std::string> FilesWrittenFor(const CliOptions& options,
                                          const std::string& song);
 

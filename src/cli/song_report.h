@@ -56,6 +56,8 @@ struct SongReport {
   std::vector<std::string> Notes;
   UnheardNotes Unheard;
   std::vector<PartReport> Parts;  ///< --parts, in score order
+  /// --lead-sheet: its melody's part named, where a voice carries one.
+  std::optional<PartReport> LeadSheet;
 };
 
 /// "converted", "no-score", "check-failed", "error".

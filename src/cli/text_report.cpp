@@ -109,6 +109,21 @@ void WriteRenderText(const SongReport& song, const EngraveOutcome& render,
   WriteIndented(errors, render.Errors);
 }
 
+// A score written beside the song's (a part, the lead sheet): "  part:
+// PATH (NAME: track 3)", and its checks further in.
+void WritePartText(const SongReport& song, const PartReport& part,
+                   std::string_view kind, std::string_view nameHead,
+                   std::ostream& report, std::ostream& errors) {
+  report << "  " << kind << ": " << ShownText(part.Score) << " (" << nameHead
+         << ShownText(part.Name) << TracksText(part.Tracks) << ")\n";
+  if (part.Render)
+    WriteRenderText(song, *part.Render, part.Score, part.Pdf, part.Midi, "    ",
+                    report, errors);
+  if (part.Verify)
+    WriteVerifyText(song, *part.Verify, " in " + ShownText(part.Score), "    ",
+                    report, errors);
+}
+
 // A message of one or more lines, each shown safely; the later lines stand
 // indented under the first, so that none passes for a report line of its
 // own.
@@ -164,16 +179,11 @@ void WriteSongText(const SongReport& song, std::ostream& report,
                     report, errors);
   if (song.Verify)
     WriteVerifyText(song, *song.Verify, "", "  ", report, errors);
-  for (const PartReport& part : song.Parts) {
-    report << "  part: " << ShownText(part.Score) << " ("
-           << ShownText(part.Name) << TracksText(part.Tracks) << ")\n";
-    if (part.Render)
-      WriteRenderText(song, *part.Render, part.Score, part.Pdf, part.Midi,
-                      "    ", report, errors);
-    if (part.Verify)
-      WriteVerifyText(song, *part.Verify, " in " + ShownText(part.Score),
-                      "    ", report, errors);
-  }
+  for (const PartReport& part : song.Parts)
+    WritePartText(song, part, "part", "", report, errors);
+  if (song.LeadSheet)
+    WritePartText(song, *song.LeadSheet, "lead sheet", "melody: ", report,
+                  errors);
   report << std::flush;
   errors << std::flush;
 }

@@ -29,6 +29,8 @@ struct ReadableRequest {
   /// A tempo that slows for a beat or less and comes back is written as a
   /// fermata, not as two marks; the MIDI plays it exactly.
   bool Fermatas = false;
+  /// A lead sheet beside the score: the melody, chord symbols and form.
+  bool LeadSheet = false;
   std::string FileTitle;  ///< the title when the song has none
   /// The arrangement file to read; empty: the one beside the song, if
   /// there is one.

@@ -38,6 +38,9 @@ class RunObserver {
   /// The players' parts are in place beside the score, in score order;
   /// told before ScoreInPlace, and only when parts were asked for.
   virtual void PartsInPlace(const std::vector<PartFile>&) {}
+  /// The lead sheet at `path` is in place beside the score; told after the
+  /// parts, before ScoreInPlace, and only when one was written.
+  virtual void LeadSheetInPlace(const std::string& /*path*/) {}
   /// Why a step failed, beside the fixed message that step shows (which
   /// the window keeps as it is); a face may show it or not.
   virtual void ReportProblem(std::string_view) {}

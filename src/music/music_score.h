@@ -396,6 +396,9 @@ struct Score {
   /// The song's groove, in percent of a line that every second line is
   /// played late by: a swing text at the start; 0: straight.
   int32_t Swing = 0;
+  /// A lead sheet: a player's part of the melody that every player reads
+  /// its chords from.
+  bool LeadSheet = false;
 };
 
 /// The key `part` of `score` is written in.

@@ -1,10 +1,12 @@
 #include "music/score_chords.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "core/statistics.h"
@@ -114,6 +116,42 @@ void CollectPart(const ScoreModel& model, const Score& score, size_t index,
       [](const Strike& a, const Strike& b) { return Before(a.At, b.At); });
 }
 
+// The notes and strikes of every pitched part, and the measures of the
+// first. Each part is built on a thread of its own, as a score's parts
+// stream side by side; a part's notes then follow the earlier parts'.
+Collected CollectPitchedParts(const ScoreModel& model, const Score& score) {
+  std::vector<size_t> pitched;
+  for (size_t i = 0; i < score.Parts.size(); ++i)
+    if (!score.Parts[i].Percussion) pitched.push_back(i);
+  std::vector<Collected> parts(pitched.size());
+  std::vector<std::exception_ptr> failures(pitched.size());
+  {
+    std::vector<std::jthread> builders;
+    for (size_t k = 0; k < pitched.size(); ++k)
+      builders.emplace_back([&, k] {
+        try {
+          CollectPart(model, score, pitched[k], k == 0, parts[k]);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      });
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  Collected all;
+  for (Collected& part : parts) {
+    const size_t offset = all.Notes.size();
+    all.Notes.insert(all.Notes.end(), part.Notes.begin(), part.Notes.end());
+    for (std::vector<Strike>& strikes : part.Strikes) {
+      for (Strike& strike : strikes)
+        for (size_t& note : strike.Notes) note += offset;
+      all.Strikes.push_back(std::move(strikes));
+    }
+    if (all.Bars.empty()) all.Bars = std::move(part.Bars);
+  }
+  return all;
+}
+
 // Ticks of the written score: a whole note holds `PerWhole`, a whole
 // number of them for every onset, length and bar.
 struct Ticks {
@@ -165,14 +203,19 @@ std::vector<StruckChord> StruckChords(const Collected& collected,
 // The explicit chord sounding at `tick`: of those struck by then and not
 // yet over, the latest struck (the fullest of those struck at once).
 const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
-                            int64_t tick) {
+                            int64_t tick, int64_t longest) {
   auto after = std::upper_bound(
       chords.begin(), chords.end(), tick,
       [](int64_t t, const StruckChord& chord) { return t < chord.Start; });
+  // Looked for from the latest struck back, no further than the longest
+  // chord reaches: a song of many chords is not searched whole each time.
   const StruckChord* found = nullptr;
-  for (auto it = chords.begin(); it != after; ++it) {
-    if (it->End <= tick) continue;
-    if (found == nullptr || it->Start > found->Start) found = &*it;
+  for (auto it = after; it != chords.begin();) {
+    --it;
+    if (found != nullptr ? it->Start < found->Start
+                         : it->Start + longest <= tick)
+      break;
+    if (it->End > tick) found = &*it;
   }
   return found;
 }
@@ -181,10 +224,7 @@ const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
 
 std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
                                     const Score& score) {
-  Collected collected;
-  for (size_t i = 0; i < score.Parts.size(); ++i)
-    if (!score.Parts[i].Percussion)
-      CollectPart(model, score, i, collected.Bars.empty(), collected);
+  const Collected collected = CollectPitchedParts(model, score);
   if (collected.Bars.empty()) return {};
 
   Ticks ticks;
@@ -220,6 +260,9 @@ std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
   const std::vector<StruckChord> struck =
       StruckChords(collected, ticks, perBeat);
 
+  int64_t longest = 0;
+  for (const StruckChord& chord : struck)
+    longest = std::max(longest, chord.End - chord.Start);
   std::set<int64_t> points;
   for (const HarmonyChange& change : spans) points.insert(change.At);
   for (const StruckChord& chord : struck) {
@@ -233,7 +276,7 @@ std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
     if (point >= end) break;
     while (span < spans.size() && spans[span].At <= point) ++span;
     std::optional<ChordSymbol> chord;
-    if (const StruckChord* held = StruckAt(struck, point))
+    if (const StruckChord* held = StruckAt(struck, point, longest))
       chord = held->Chord;
     else if (span > 0)
       chord = spans[span - 1].Chord;

@@ -91,6 +91,12 @@ struct ReadableScore {
   /// Black keys spelled as the key does, when the user chose neither
   /// sharps nor flats.
   bool SpellByKey = false;
+  /// Chord symbols a part or lead sheet shows over its staff, named from
+  /// the whole score's harmony, which its own notes alone would not give;
+  /// none: as the request says.
+  std::vector<music::ScoreChord> Chords;
+  /// The plan of a lead sheet (see music::Score::LeadSheet).
+  bool LeadSheet = false;
 };
 
 }  // namespace morvel

@@ -138,9 +138,15 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   // A part's page holds many systems of one staff, and LilyPond's page
   // breaker, which guesses their heights before it lays them out, would
   // put more on a page than fit; a larger gap for its guess leaves room.
+  // A player's chord symbols over a part need more (the corpus's bass and
+  // keyboard parts overfilled pages with less); a lead sheet's melody, as
+  // tight as a part without them, keeps to fewer pages.
   if (!score.Instrument.empty()) {
-    file.WriteLine(
-        "\\paper { page-breaking-system-system-spacing.padding = #2 }");
+    const bool roomForChords = !score.Chords.empty() && !score.LeadSheet;
+    file.WriteLine(std::string("\\paper { "
+                               "page-breaking-system-system-spacing.padding = "
+                               "#") +
+                   (roomForChords ? "4" : "2") + " }");
     file.WriteLine("");
   }
   if (HasVelocities(score)) WriteVelocityFunctions(file);

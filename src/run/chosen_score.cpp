@@ -52,10 +52,12 @@ ConversionStatistics WriteModelScore(const ScoreModel& model,
   request.BeatRhythm = choices.Readable.BeatRhythm;
   music::Score score =
       music::BuildScoreHead(model, settings, choices.Tracks, request, notes);
-  if (choices.Readable.Chords) {
+  if (request.Plan != nullptr) score.LeadSheet = plan.LeadSheet;
+  if (request.Plan != nullptr && !plan.Chords.empty())
+    score.Chords = plan.Chords;
+  else if (choices.Readable.Chords)
     score.Chords = music::ScoreChords(model, score);
-    CountChords(score.Chords, statistics);
-  }
+  CountChords(score.Chords, statistics);
   statistics.Voices = static_cast<int32_t>(score.Parts.size());
   std::optional<MxlWriter> container;
   if (format.Container) container.emplace(out, outName);

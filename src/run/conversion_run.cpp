@@ -18,6 +18,7 @@
 #include "core/temporary_files.h"
 #include "core/text.h"
 #include "run/directory_lock.h"
+#include "run/lead_sheet.h"
 #include "run/opening_bars.h"
 #include "run/pipeline.h"
 #include "run/score_parts.h"
@@ -211,12 +212,13 @@ std::optional<RunOutcome> UnpackSong(const ConversionSettings& settings,
 struct WrittenSet {
   ConversionResult Result;
   std::vector<PartFile> Parts;
+  std::optional<StagedLeadSheet> Lead;
 };
 
-// Converts `document` and puts the score, its MusicXML and its parts into
-// place as one set: all of it, or none. Parts of an earlier song must not
-// pass for this one's, so those this run did not write go, also when it
-// wrote none.
+// Converts `document` and puts the score, its MusicXML, its parts and its
+// lead sheet into place as one set: all of it, or none. Parts and a lead
+// sheet of an earlier song must not pass for this one's, so those this run
+// did not write go, also when it wrote none.
 WrittenSet ConvertAndCommit(std::string document, const OpenedRun& opened,
                             const ScoreDate& date, const std::string& scorePath,
                             const std::string& songPath, bool alsoMusicXml,
@@ -243,18 +245,27 @@ WrittenSet ConvertAndCommit(std::string document, const OpenedRun& opened,
                                       target, second, onStep)
           : ConvertDocument(std::move(document), opened.Choices, date, target,
                             onStep),
+      {},
       {}};
   const ConversionResult& result = written.Result;
-  std::deque<AtomicFile> partFiles;
-  if (alsoParts && result.HasScore && opened.Choices.Readable.Enabled)
+  std::deque<AtomicFile> partFiles;  // and the lead sheet's
+  const bool readableScore = result.HasScore && opened.Choices.Readable.Enabled;
+  if (alsoParts && readableScore)
     written.Parts = WriteParts(result.Model, opened.Choices, result.Settings,
                                result.Readable, scorePath, songPath, partFiles);
+  if (opened.Choices.Readable.LeadSheet && readableScore)
+    written.Lead =
+        StageLeadSheet(result.Model, opened.Choices, result.Settings,
+                       result.Readable, scorePath, songPath, partFiles);
   std::vector<AtomicFile*> set;
   for (AtomicFile& part : partFiles) set.push_back(&part);
   if (musicXml) set.push_back(&*musicXml);
   if (score) set.push_back(&*score);
   CommitTogether(set);
-  if (result.HasScore) RemoveEarlierParts(scorePath, written.Parts);
+  if (result.HasScore) {
+    RemoveEarlierParts(scorePath, written.Parts);
+    if (!written.Lead) RemoveEarlierLeadSheet(scorePath, opened.Choices.Format);
+  }
   return written;
 }
 
@@ -324,6 +335,7 @@ RunOutcome RunConversion(ConversionSettings& settings,
   ReportStatus(observer, "");
   if (result.HasScore) {
     if (!written.Parts.empty()) observer.PartsInPlace(written.Parts);
+    if (written.Lead) observer.LeadSheetInPlace(written.Lead->Path);
     observer.ScoreInPlace(openingBars);
   }
   // What the readable score leaves out, or keeps though it is never heard,

@@ -48,8 +48,10 @@ inline constexpr char kUnpackFolderName[] = ".morvel-unpacked";
 /// are put in place only once both are complete. With `alsoParts` a
 /// readable score's parts go beside it, put in place with it, and the
 /// observer is told of them; an earlier run's parts go whenever a score is
-/// written, so that only this run's stand beside it. `places` says where
-/// the score goes and whether the run is tidy.
+/// written, so that only this run's stand beside it. With
+/// `readable.LeadSheet` the lead sheet goes with them, and the observer is
+/// told of it; an earlier one goes when this run writes none. `places` says
+/// where the score goes and whether the run is tidy.
 RunOutcome RunConversion(ConversionSettings& settings,
                          const TrackSettings& tracks, RunObserver& observer,
                          const ScoreDate& date,

@@ -29,6 +29,28 @@ std::vector<RecordedEvent> RecordEvents(const ScoreModel& model) {
   return events;
 }
 
+namespace {
+
+// Hands on to `result` what the conversion made: its outcome, and the
+// model verification reads (with its events, when `recordEvents`).
+void TakeConverted(ConversionResult converted, bool recordEvents,
+                   SongConversion& result) {
+  result.HasScore = converted.HasScore;
+  result.Message = std::move(converted.Message);
+  result.Statistics = converted.Statistics;
+  result.Settings = converted.Settings;
+  result.Notes = std::move(converted.Notes);
+  result.Readable = std::move(converted.Readable);
+  result.Unheard = std::move(converted.Unheard);
+  if (!result.HasScore) return;
+  for (const VoiceModel& voice : converted.Model.Voices)
+    result.VoiceTracks.push_back(voice.Track);
+  if (recordEvents) result.Events = RecordEvents(converted.Model);
+  result.Model = std::move(converted.Model);
+}
+
+}  // namespace
+
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,
@@ -70,18 +92,28 @@ SongConversion ConvertSong(const std::string& songPath,
         return file.emplace(scorePath, songPath, LinkPolicy::WriteThrough)
             .Stream();
       }};
-  std::deque<AtomicFile> partFiles;
-  AlongsideWork writeParts;
+  std::deque<AtomicFile> partFiles;  // and the lead sheet's
+  AlongsideWork writeBeside;
   const bool withParts = parts && readable.Enabled &&
                          FormatOf(format).NoParts.empty() && !scorePath.empty();
-  if (withParts)
-    writeParts = [&](const ScoreModel& model, const ConversionSettings& written,
-                     const ReadableScore& plan) {
-      result.Parts = WriteParts(model, result.Choices, written, plan, scorePath,
-                                songPath, partFiles, LinkPolicy::WriteThrough);
+  const bool withLead =
+      readable.LeadSheet && readable.Enabled && !scorePath.empty();
+  if (withParts || withLead)
+    writeBeside = [&](const ScoreModel& model,
+                      const ConversionSettings& written,
+                      const ReadableScore& plan) {
+      if (withParts)
+        result.Parts =
+            WriteParts(model, result.Choices, written, plan, scorePath,
+                       songPath, partFiles, LinkPolicy::WriteThrough);
+      if (withLead)
+        result.LeadSheet =
+            StageLeadSheet(model, result.Choices, written, plan, scorePath,
+                           songPath, partFiles, LinkPolicy::WriteThrough);
     };
-  ConversionResult converted = ConvertDocument(
-      std::move(document), result.Choices, result.Date, target, {}, writeParts);
+  ConversionResult converted =
+      ConvertDocument(std::move(document), result.Choices, result.Date, target,
+                      {}, writeBeside);
   // The score and its parts are one set: all of it goes into place, or none,
   // and parts an earlier run gave this score and this one did not go.
   if (file) {
@@ -91,19 +123,11 @@ SongConversion ConvertSong(const std::string& songPath,
     CommitTogether(set);
     if (withParts) RemoveEarlierParts(scorePath, result.Parts);
   }
-  result.HasScore = converted.HasScore;
-  result.Message = std::move(converted.Message);
-  result.Statistics = converted.Statistics;
-  result.Settings = converted.Settings;
-  result.Notes = std::move(converted.Notes);
-  result.Readable = std::move(converted.Readable);
-  result.Unheard = std::move(converted.Unheard);
-  if (!result.HasScore) return result;
-  if (scorePath.empty()) result.Score = std::move(memory).str();
-  for (const VoiceModel& voice : converted.Model.Voices)
-    result.VoiceTracks.push_back(voice.Track);
-  if (recordEvents) result.Events = RecordEvents(converted.Model);
-  result.Model = std::move(converted.Model);
+  TakeConverted(std::move(converted), recordEvents, result);
+  if (withLead && result.HasScore && !result.LeadSheet)
+    result.Notes.push_back(std::string(kNoLeadSheetNote));
+  if (result.HasScore && scorePath.empty())
+    result.Score = std::move(memory).str();
   return result;
 }
 

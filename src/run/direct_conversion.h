@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/statistics.h"
 #include "notation/score_document.h"
+#include "run/lead_sheet.h"
 #include "run/pipeline.h"
 #include "song/score_model.h"
 #include "verify/song_notes.h"
@@ -31,6 +32,7 @@ struct SongConversion {
   ReadableScore Readable;             ///< the plan of a readable score
   UnheardNotes Unheard;               ///< its notes the song does not sound
   std::vector<PartFile> Parts;        ///< written beside a readable score
+  std::optional<StagedLeadSheet> LeadSheet;  ///< written beside it, in place
 };
 
 /// Converts `songPath` with `settings` and `tracks` (paths aside) into a
@@ -43,7 +45,8 @@ struct SongConversion {
 /// With `parts`, a readable LilyPond score written to `scorePath` gets its
 /// players' parts beside it, written while it is and put in place with it,
 /// all or none; parts an earlier run gave that score and this one does not
-/// are removed.
+/// are removed. With `readable.LeadSheet` the lead sheet goes beside the
+/// score too, in its format, with the same set.
 SongConversion ConvertSong(const std::string& songPath,
                            const ConversionSettings& settings,
                            const TrackSettings& tracks,

@@ -695,14 +695,15 @@ std::string BlockChordSong() {
 }
 
 std::string ConvertChords(ScoreFormat format, bool chords,
-                          ConversionStatistics* statistics = nullptr) {
+                          ConversionStatistics* statistics = nullptr,
+                          const std::string& song = BlockChordSong()) {
   ReadableRequest readable = RequestAs(true);
   readable.Chords = chords;
   RunChoices choices = OpenRun({}, {}, readable).Choices;
   choices.Format = format;
   std::ostringstream out;
   const ConversionResult result =
-      ConvertDocument(BlockChordSong(), choices, kDate,
+      ConvertDocument(song, choices, kDate,
                       {"memory", [&out]() -> std::ostream& { return out; }});
   if (statistics != nullptr) *statistics = result.Statistics;
   return out.str();
@@ -756,6 +757,73 @@ TEST(ConvertDocument, ChordsInMusicXmlAreHarmoniesTheSchemaTakes) {
   const std::filesystem::path file = dir.Path() / "chords.musicxml";
   std::ofstream(file) << score;
   EXPECT_EQ("", test::SchemaProblems(file));
+}
+
+// A chord struck note for note in one part, held a beat at least, is named
+// exactly, its lowest note a slash bass where it is not the root, whatever
+// the other parts sound; elsewhere (arpeggios, two-note voicings, stabs
+// shorter than a beat) the span is named from every part's sounding notes.
+TEST(ConvertDocument, StruckChordsAreNamedExactlyAndSpansFromWhatSounds) {
+  using Rows = std::vector<test::FixtureRow>;
+  struct Case {
+    const char* name;
+    std::vector<Rows> tracks;  // one bar of 16 lines, or two of 32
+    int lines;
+    const char* symbols;  // the chord-mode variable's body
+  };
+  Rows stabs, arpeggio;
+  for (int line = 0; line < 16; line += 4) {
+    stabs.push_back({line, {"C-4", "E-4", "G-4"}});
+    stabs.push_back({line + 1, {"OFF", "OFF", "OFF"}});
+    arpeggio.push_back({line, {line == 4 ? "E-4" : line == 8 ? "G-4" : "C-4"}});
+  }
+  const Case cases[] = {
+      {"root position", {{{0, {"C-4", "E-4", "G-4"}}}}, 16, "   c1\n"},
+      {"first inversion: slash bass",
+       {{{0, {"E-3", "G-3", "C-4"}}}},
+       16,
+       "   c1/e\n"},
+      {"seventh over its seventh",
+       {{{0, {"F-3", "G-3", "B-3", "D-4"}}}},
+       16,
+       "   g1:7/f\n"},
+      {"sus4 over its root",
+       {{{0, {"G-3", "C-4", "D-4"}}}},
+       16,
+       "   g1:sus4\n"},
+      {"struck C over another part's A: exactly C",
+       {{{0, {"C-4", "E-4", "G-4"}}}, {{0, {"A-2"}}}},
+       16,
+       "   c1\n"},
+      {"stabs shorter than a beat: the span, with the bass, is Am7",
+       {stabs, {{0, {"A-2"}}}},
+       16,
+       "   a1:m7\n"},
+      {"an arpeggio is named from its notes", {arpeggio}, 16, "   c1\n"},
+      {"two-note voicing over a bass in another part",
+       {{{0, {"E-4", "G-4"}}}, {{0, {"C-3"}}}},
+       16,
+       "   c1\n"},
+      {"nothing sounds after the chord: no chord",
+       {{{0, {"A-3", "C-4", "E-4"}}, {16, {"OFF", "OFF", "OFF"}}},
+        {{0, {"A-2"}}, {16, {"OFF"}}, {28, {"C-5"}}}},
+       32,
+       "   a1:m\n   r1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<test::FixtureTrack> tracks;
+    for (const Rows& rows : c.tracks)
+      tracks.push_back(test::FixtureTrack{rows});
+    const std::string score =
+        ConvertChords(ScoreFormat::LilyPond, true, nullptr,
+                      test::MakeSongDocument({{c.lines, tracks}}, {0}));
+    const std::string head = "chordSymbols = \\chordmode {\n";
+    const size_t start = score.find(head);
+    ASSERT_NE(std::string::npos, start) << score;
+    const size_t body = start + head.size();
+    EXPECT_EQ(c.symbols, score.substr(body, score.find("}", body) - body));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "music/instruments.h"
 #include "run/chosen_score.h"
+#include "run/lead_sheet.h"
 
 namespace morvel {
 namespace {
@@ -95,18 +96,34 @@ bool IsPartFileName(const std::string& scorePath, const std::string& fileName) {
   return false;
 }
 
+bool ReadsChordSymbols(const ReadableVoice& voice) {
+  if (voice.Drums) return false;
+  const music::Instrument* plays = music::FindInstrument(voice.Instrument);
+  switch ((plays != nullptr ? *plays : music::DefaultInstrument()).Family) {
+    case music::InstrumentFamily::Keyboard:
+    case music::InstrumentFamily::Guitar:
+    case music::InstrumentFamily::Bass:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void WritePartScore(const ScoreModel& model, const RunChoices& choices,
                     const ConversionSettings& settings,
                     const ReadableScore& plan, size_t index, std::ostream& out,
-                    const std::string& outName) {
+                    const std::string& outName,
+                    const std::vector<music::ScoreChord>& chords) {
   RunChoices part = choices;
   part.Format = ScoreFormat::LilyPond;
   part.Readable.Enabled = true;
-  // Chord symbols stand above the full score only.
+  // A part's own notes name no harmony: its chord symbols are the full
+  // score's, and only a player who reads them gets them.
   part.Readable.Chords = false;
+  ReadableScore partPlan = PartPlan(plan, index);
+  if (ReadsChordSymbols(partPlan.Voices.front())) partPlan.Chords = chords;
   std::vector<std::string> notes;  // the full score reported them
-  WriteChosenScore(model, part, settings, PartPlan(plan, index), {}, out,
-                   outName, notes);
+  WriteChosenScore(model, part, settings, partPlan, {}, out, outName, notes);
 }
 
 std::vector<PartFile> WriteParts(
@@ -115,11 +132,16 @@ std::vector<PartFile> WriteParts(
     const std::string& scorePath, const std::string& songPath,
     std::deque<AtomicFile>& staged, LinkPolicy links) {
   std::vector<PartFile> written;
+  // The harmony of the whole score, named once for every part that reads it.
+  std::vector<music::ScoreChord> chords;
+  if (std::any_of(plan.Voices.begin(), plan.Voices.end(), ReadsChordSymbols))
+    chords = FullScoreChords(model, choices, settings, plan);
   for (size_t i = 0; i < plan.Voices.size(); ++i) {
     PartFile part{CleanText(plan.Voices[i].Name),
                   PartPath(scorePath, i, plan.Voices[i].Name)};
     AtomicFile& file = staged.emplace_back(part.Path, songPath, links);
-    WritePartScore(model, choices, settings, plan, i, file.Stream(), part.Path);
+    WritePartScore(model, choices, settings, plan, i, file.Stream(), part.Path,
+                   chords);
     // Closed at once: a song of many players holds no descriptor or buffer
     // per part until the set is committed.
     file.Close();

@@ -43,16 +43,24 @@ inline constexpr size_t kLongestPartFileName = 255;
 /// ".midi".
 bool IsPartFileName(const std::string& scorePath, const std::string& fileName);
 
+/// Whether the part of `voice` is played on an instrument that reads chord
+/// symbols: a keyboard, a guitar or a bass (the piano where none is named).
+bool ReadsChordSymbols(const ReadableVoice& voice);
+
 /// Writes part `index` of the readable conversion (`model` read with
 /// `choices`, `settings` and `plan` as the full score was) to `out` as a
-/// readable LilyPond score. Throws std::runtime_error when writing fails.
+/// readable LilyPond score, with `chords` (the full score's) over its staff
+/// where its instrument reads chord symbols. Throws std::runtime_error when
+/// writing fails.
 void WritePartScore(const ScoreModel& model, const RunChoices& choices,
                     const ConversionSettings& settings,
                     const ReadableScore& plan, size_t index, std::ostream& out,
-                    const std::string& outName);
+                    const std::string& outName,
+                    const std::vector<music::ScoreChord>& chords = {});
 
 /// Writes every part of the readable conversion beside `scorePath` into a
-/// file of `staged`, closed but not committed, so that the caller puts the
+/// file of `staged`, those of instruments that read chord symbols with the
+/// full score's, closed but not committed, so that the caller puts the
 /// parts in place together with the score (CommitTogether), none over
 /// `songPath`. The parts' names are cleaned as the parts' headers show
 /// them. Throws std::runtime_error naming the file that cannot be written.

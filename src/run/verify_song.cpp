@@ -101,7 +101,7 @@ VerifyResult VerifySong(
     const std::string& songPath, const ConversionSettings& settings,
     const TrackSettings& tracks, const SongConversion& conversion,
     const std::string& player, const std::optional<std::string>& renderedMidi,
-    std::optional<std::chrono::seconds> timeLimit, std::optional<size_t> part) {
+    std::optional<std::chrono::seconds> timeLimit, const ReadableScore* other) {
   if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::Itself)
     return VerifyOwnMidi(songPath, conversion);
   const ScorePlay playing = ScorePlayOf(conversion.Choices.Format, player);
@@ -118,10 +118,9 @@ VerifyResult VerifySong(
     return result;
   }
   if (readable)
-    return VerifyReadable(
-        songPath, conversion,
-        part ? PartPlan(conversion.Readable, *part) : conversion.Readable,
-        playing, renderedMidi, timeLimit);
+    return VerifyReadable(songPath, conversion,
+                          other != nullptr ? *other : conversion.Readable,
+                          playing, renderedMidi, timeLimit);
   std::vector<std::string> notes;
   if (playing.OctavesZeroToNine) notes = LeaveOutWideVoices(voices);
   const std::vector<RangeShift> shifts =

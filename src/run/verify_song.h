@@ -20,8 +20,9 @@ namespace morvel {
 /// The MuseScore program that plays a MusicXML score into MIDI.
 inline const std::string kMuseScore(PlayerOf(ScorePlayer::MuseScore).Program);
 
-/// Verifies the score of `conversion` (made with `recordEvents`), or of
-/// its readable score's part `part` (see score_parts.h), played by `player`
+/// Verifies the score of `conversion` (made with `recordEvents`), or the
+/// readable score of another plan of it, `other` (a part's, see
+/// score_parts.h, or the lead sheet's, see lead_sheet.h), played by `player`
 /// (LilyPond, or MuseScore for a MusicXML score). Uses `renderedMidi` when
 /// given and no voice needs another octave; else plays a copy written in
 /// memory, with the octaves of out-of-range voices moved into range.
@@ -32,7 +33,7 @@ VerifyResult VerifySong(const std::string& songPath,
                         const std::string& player,
                         const std::optional<std::string>& renderedMidi,
                         std::optional<std::chrono::seconds> timeLimit = {},
-                        std::optional<size_t> part = {});
+                        const ReadableScore* other = nullptr);
 
 /// What a readable score of `plan` writes, as verification reads it:
 /// each staff's track, kit tracks and drum keys, octaves and staves, and

@@ -55,6 +55,8 @@ struct ArrangementPart {
   std::optional<std::string> Clef;
   /// Written at the instrument's transposition rather than sounding pitch.
   std::optional<bool> Transposed;
+  /// The part a lead sheet takes its melody from; one part at most.
+  std::optional<bool> Lead;
   FilePosition Where;            ///< the part's "[[parts]]" line
   FilePosition InstrumentWhere;  ///< the "instrument" line
 

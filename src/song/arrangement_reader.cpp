@@ -237,7 +237,7 @@ ArrangementPart ReadPart(const Reader& reader, const toml::node& node,
   const toml::table& table = reader.Table(node, ArrangementPartKey(index));
   reader.CheckKeys(table, ArrangementPartKey(index),
                    {"tracks", "name", "short_name", "instrument", "octave",
-                    "staves", "clef", "transposed"});
+                    "staves", "clef", "transposed", "lead"});
   ArrangementPart part;
   part.Where.Line = LineOf(table.source());
   ReadTracks(reader, table, index, owners, part);
@@ -253,6 +253,8 @@ ArrangementPart ReadPart(const Reader& reader, const toml::node& node,
     part.InstrumentWhere.Line = LineOf(instrument->source());
   }
   ReadLayout(reader, table, index, part);
+  if (const toml::node* lead = table.get("lead"))
+    part.Lead = reader.Boolean(*lead, ArrangementPartKey(index, "lead"));
   return part;
 }
 
@@ -261,9 +263,18 @@ void ReadParts(const Reader& reader, const toml::node& node,
   const toml::array* parts = node.as_array();
   if (parts == nullptr) reader.Expected(node, "parts", "[[parts]] tables");
   TrackOwners owners;
-  for (size_t index = 0; index < parts->size(); ++index)
-    arrangement.Parts.push_back(
+  std::optional<size_t> lead;
+  for (size_t index = 0; index < parts->size(); ++index) {
+    const ArrangementPart& part = arrangement.Parts.emplace_back(
         ReadPart(reader, *parts->get(index), index, owners));
+    if (!part.Lead.value_or(false)) continue;
+    // A lead sheet has one melody.
+    if (lead)
+      reader.Fail(LineOf(parts->get(index)->as_table()->get("lead")->source()),
+                  ArrangementPartKey(index, "lead"),
+                  ArrangementPartKey(*lead) + " leads already");
+    lead = index;
+  }
 }
 
 void ReadDrumInstruments(const Reader& reader, const toml::table& table,

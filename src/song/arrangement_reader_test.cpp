@@ -26,6 +26,7 @@ octave = -1
 staves = 1
 clef = "bass"
 transposed = true
+lead = false
 
 [[parts]]
 tracks = 2
@@ -49,19 +50,20 @@ staves = 2
   EXPECT_EQ(1, bass.Staves);
   EXPECT_EQ("bass", bass.Clef);
   EXPECT_EQ(true, bass.Transposed);
+  EXPECT_EQ(false, bass.Lead);
   EXPECT_EQ(6, bass.Where.Line);
   EXPECT_EQ(10, bass.InstrumentWhere.Line);
   // A field left out stays unset, so the guess keeps it.
   const ArrangementPart& keys = read.Parts[1];
   EXPECT_EQ((std::vector<int32_t>{2}), keys.Tracks);
   EXPECT_FALSE(keys.Name || keys.ShortName || keys.Instrument || keys.Octave ||
-               keys.Clef || keys.Transposed);
+               keys.Clef || keys.Transposed || keys.Lead);
   EXPECT_EQ(2, keys.Staves);
   ASSERT_EQ(1u, read.DrumsByInstrument.count(0x0A));
   EXPECT_EQ("open hi-hat", read.DrumsByInstrument.at(0x0A).Piece);
-  EXPECT_EQ(21, read.DrumsByInstrument.at(0x0A).Where.Line);
+  EXPECT_EQ(22, read.DrumsByInstrument.at(0x0A).Where.Line);
   ASSERT_EQ(1u, read.DrumsBySample.count("ho066"));
-  EXPECT_EQ(23, read.DrumsBySample.at("ho066").Where.Line);
+  EXPECT_EQ(24, read.DrumsBySample.at("ho066").Where.Line);
 }
 
 TEST(ArrangementReader, AnEmptyFileChangesNothing) {
@@ -109,7 +111,8 @@ const BrokenFile kBrokenFiles[] = {
     {"unknown key in a part",
      "[[parts]]\ntracks = [1]\n\n[[parts]]\ntracks = [2]\noctava = 1\n",
      "song.arrangement.toml:6: parts[2].octava: unknown key (expected tracks, "
-     "name, short_name, instrument, octave, staves, clef or transposed)"},
+     "name, short_name, instrument, octave, staves, clef, transposed or "
+     "lead)"},
     {"two unknown keys", "[song]\nzzz = 1\naaa = 2\n",
      "song.arrangement.toml:2: song.zzz: unknown key (expected title or "
      "composer)"},
@@ -191,6 +194,13 @@ const BrokenFile kBrokenFiles[] = {
     {"transposed as a word", "[[parts]]\ntracks = [1]\ntransposed = \"yes\"\n",
      "song.arrangement.toml:3: parts[1].transposed: expected true or false, "
      "got \"yes\""},
+    {"two leads",
+     "[[parts]]\ntracks = [1]\nlead = true\n[[parts]]\ntracks = [2]\n"
+     "lead = false\n[[parts]]\ntracks = [3]\nlead = true\n",
+     "song.arrangement.toml:9: parts[3].lead: parts[1] leads already"},
+    {"lead as a word", "[[parts]]\ntracks = [1]\nlead = \"yes\"\n",
+     "song.arrangement.toml:3: parts[1].lead: expected true or false, got "
+     "\"yes\""},
     {"no instrument", "[[parts]]\ntracks = [1]\ninstrument = \"\"\n",
      "song.arrangement.toml:3: parts[1].instrument: expected an instrument's "
      "name, got \"\""},

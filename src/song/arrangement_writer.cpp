@@ -22,6 +22,7 @@ constexpr std::string_view kHeader =
 #                 an octave clef, or percussion; a part of one staff only
 #   transposed    true: written at the instrument's transposition;
 #                 false: at sounding pitch
+#   lead          true: the lead sheet's melody (one part at most)
 # [drums.instruments]   instrument number ("00" to "FE") = kit piece
 # [drums.samples]       sample name = kit piece
 )";
@@ -61,6 +62,8 @@ void WritePart(std::string& out, const ArrangementPart& part) {
   if (part.Transposed)
     out += std::string("transposed = ") +
            (*part.Transposed ? "true" : "false") + "\n";
+  if (part.Lead)
+    out += std::string("lead = ") + (*part.Lead ? "true" : "false") + "\n";
 }
 
 void WriteDrums(std::string& out, const Arrangement& arrangement) {

@@ -30,6 +30,7 @@ Arrangement FullArrangement() {
   keys.Octave = 3;
   keys.Staves = 2;
   keys.Transposed = true;
+  keys.Lead = true;
   ArrangementPart drums;
   drums.Tracks = {999, 3};
   drums.Instrument = "drum kit";
@@ -83,6 +84,7 @@ name = ""
 octave = 3
 staves = 2
 transposed = true
+lead = true
 
 [drums.instruments]
 "00" = "bass drum"

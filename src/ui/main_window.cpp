@@ -234,6 +234,8 @@ RunResult MainWindow::WrittenFiles() const {
                         .fileName();
   for (const PartFile& part : parts_)
     result.Files << QFileInfo(ToQString(part.Path)).fileName();
+  if (!leadSheet_.empty())
+    result.Files << QFileInfo(ToQString(leadSheet_)).fileName();
   if (showScoreAction_->isChecked())
     result.Files << score.completeBaseName() +
                         QStringLiteral(".pdf (when LilyPond has engraved it)");
@@ -253,6 +255,10 @@ QString MainWindow::ScorePath() const {
 
 void MainWindow::PartsInPlace(const std::vector<PartFile>& parts) {
   parts_ = parts;
+}
+
+void MainWindow::LeadSheetInPlace(const std::string& path) {
+  leadSheet_ = path;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -287,6 +293,7 @@ void MainWindow::Button1Click() {
     preview_->ListParts({});  // the earlier run's parts go with it
   }
   parts_.clear();
+  leadSheet_.clear();
   problem_.clear();
   writtenScore_.reset();
   songStamp_ = SongStamp(state_.Settings.SongFilePath);
@@ -299,6 +306,7 @@ void MainWindow::Button1Click() {
       // A song saved or an arrangement file mended since shows anew.
       FollowParts();
       readable.ArrangementFile = partsPanel_->ArrangementFile();
+      readable.LeadSheet = leadSheetAction_->isChecked();
     }
     RunConversion(state_.Settings, state_.Tracks, *this, LocalScoreDate(),
                   readable, musicXmlAction_->isChecked(),
@@ -416,6 +424,9 @@ void MainWindow::FormCreate(std::string applicationDirectory) {
     const QSignalBlocker quietParts(partsAction_);
     partsAction_->setChecked(menu_.Parts.value_or(false));
     partsAction_->setEnabled(readableAction_->isChecked());
+    const QSignalBlocker quietLeadSheet(leadSheetAction_);
+    leadSheetAction_->setChecked(menu_.LeadSheet.value_or(false));
+    leadSheetAction_->setEnabled(readableAction_->isChecked());
   }
   state_.Settings.SongFilePath =
       std::string(Trim(state_.Settings.SongFilePath));
@@ -546,6 +557,13 @@ void MainWindow::AddMenuBar() {
       QStringLiteral("Writes each player's part of the readable score beside "
                      "it, as morvel_converted_song-01-NAME.ly and on; the "
                      "preview lists them to open"));
+  leadSheetAction_ = AddCheckItem(
+      options, QStringLiteral("Also write a &lead sheet"),
+      QStringLiteral("LeadSheetAction"),
+      QStringLiteral("Writes the melody with the song's chord symbols and its "
+                     "form beside the readable score, as "
+                     "morvel_converted_song-lead.ly; the preview lists it "
+                     "with the parts"));
   options->addSeparator();
   besideSongAction_ = AddCheckItem(
       options, QStringLiteral("Write the score &beside the song"),
@@ -720,6 +738,7 @@ void MainWindow::ReadableScoreToggled(bool checked) {
   // Parts are a readable score's; the item keeps its tick for when the
   // readable score is chosen again.
   partsAction_->setEnabled(checked);
+  leadSheetAction_->setEnabled(checked);
   PlaceParts();
   FollowParts();
 }
@@ -762,6 +781,8 @@ void MainWindow::MusicXmlToggled(bool checked) { menu_.MusicXml = checked; }
 
 void MainWindow::PartsToggled(bool checked) { menu_.Parts = checked; }
 
+void MainWindow::LeadSheetToggled(bool checked) { menu_.LeadSheet = checked; }
+
 ScorePreview& MainWindow::PreviewWindow() {
   if (preview_ == nullptr) preview_ = new ScorePreview(dialogs_.OpenUrl, this);
   return *preview_;
@@ -780,6 +801,8 @@ void MainWindow::EngraveScore(std::string_view openingBars) {
   QList<ListedScore> parts;
   for (const PartFile& part : parts_)
     parts.append({ToQString(part.Name), ToQString(part.Path)});
+  if (!leadSheet_.empty())
+    parts.append({QStringLiteral("Lead sheet"), ToQString(leadSheet_), false});
   preview_->ListParts(parts);
 }
 
@@ -791,6 +814,8 @@ void MainWindow::ConnectHandlers() {
   connect(musicXmlAction_, &QAction::toggled, this,
           &MainWindow::MusicXmlToggled);
   connect(partsAction_, &QAction::toggled, this, &MainWindow::PartsToggled);
+  connect(leadSheetAction_, &QAction::toggled, this,
+          &MainWindow::LeadSheetToggled);
   connect(besideSongAction_, &QAction::toggled, this,
           &MainWindow::BesideSongToggled);
   connect(followSongAction_, &QAction::toggled, this,

@@ -103,6 +103,8 @@ class MainWindow : public QWidget, public RunObserver {
   void ScoreInPlace(std::string_view openingBars) override;
   /// Keeps the parts for the preview to list.
   void PartsInPlace(const std::vector<PartFile>& parts) override;
+  /// Keeps the lead sheet for the preview to list after the parts.
+  void LeadSheetInPlace(const std::string& path) override;
   /// Kept for the next message, below it and in the status line.
   void ReportProblem(std::string_view reason) override;
 
@@ -129,6 +131,7 @@ class MainWindow : public QWidget, public RunObserver {
   void ShowScoreToggled(bool checked);
   void MusicXmlToggled(bool checked);
   void PartsToggled(bool checked);
+  void LeadSheetToggled(bool checked);
   void BesideSongToggled(bool checked);
   void FollowSongToggled(bool checked);
   void ShowManual();
@@ -193,11 +196,13 @@ class MainWindow : public QWidget, public RunObserver {
   QAction* readableAction_ = nullptr;
   QAction* showScoreAction_ = nullptr;
   QAction* musicXmlAction_ = nullptr;
-  QAction* partsAction_ = nullptr;  ///< enabled with the readable score
+  QAction* partsAction_ = nullptr;      ///< enabled with the readable score
+  QAction* leadSheetAction_ = nullptr;  ///< enabled with the readable score
   QAction* besideSongAction_ = nullptr;
   QAction* followSongAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   std::vector<PartFile> parts_;      ///< the last run's, for the preview
+  std::string leadSheet_;            ///< the last run's, or empty
   ScorePreview* preview_ = nullptr;  ///< a child window, deleted with this
   PartsPanel* partsPanel_ = nullptr;
   QSize formSize_;  ///< the form's, with the menu above it

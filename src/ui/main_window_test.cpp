@@ -429,6 +429,7 @@ class MainWindowTest : public QObject {
   void previewShowsTheEngravedPages();
   void partsItemListsEachPartToOpenInThePreview();
   void partsOfAnEarlierRunGoAndShowCleanNames();
+  void leadSheetItemWritesItBesideTheReadableScore();
   void firstPageShowsWhileAllPagesEngrave();
   void runWithoutANewScoreMarksThePreviewAsThePrevious_data();
   void runWithoutANewScoreMarksThePreviewAsThePrevious();
@@ -1044,7 +1045,7 @@ void MainWindowTest::optionsMenuShowsItsToolTips() {
   QVERIFY(QTest::qWaitForWindowExposed(menu));
   QList<QAction*> items = menu->actions();
   items.removeIf([](const QAction* item) { return item->isSeparator(); });
-  QCOMPARE(items.size(), 6);
+  QCOMPARE(items.size(), 7);
   for (QAction* item : items) {
     QVERIFY2(!item->toolTip().isEmpty(), qPrintable(item->objectName()));
     const QPoint at = menu->actionGeometry(item).center();
@@ -1702,6 +1703,45 @@ void MainWindowTest::partsOfAnEarlierRunGoAndShowCleanNames() {
   QCOMPARE(QDir(harness.Directory()).entryList(filter, QDir::Files),
            QStringList());
   QVERIFY(!choice->isVisible());
+}
+
+// The lead sheet goes beside a readable score and is listed after the
+// parts, by name; a run without it leaves no earlier one beside the score.
+void MainWindowTest::leadSheetItemWritesItBesideTheReadableScore() {
+  if (!LilyPondPresent()) QSKIP("LilyPond is not installed");
+  WindowHarness harness;
+  WriteFourStaffSong(harness.Directory() + "four.xrns", 1);
+  harness.Open();
+  harness.ChooseSong(harness.Directory() + "four.xrns");
+  QAction* lead = harness.Window().findChild<QAction*>("LeadSheetAction");
+  QVERIFY(lead != nullptr);
+  QVERIFY(!lead->isEnabled());
+  harness.ReadableItem()->trigger();
+  QVERIFY(lead->isEnabled());
+  lead->trigger();
+  harness.Window().findChild<QAction*>("PartsAction")->trigger();
+  harness.ShowScoreItem()->trigger();
+  harness.Click("Button1");
+  const QString sheet = harness.Directory() + "morvel_converted_song-lead.ly";
+  QVERIFY(QFile::exists(sheet));
+  ScorePreview* preview = harness.Window().Preview();
+  QVERIFY(preview != nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  const QStringList items = Items(preview->findChild<QComboBox*>("PartChoice"));
+  QCOMPARE(items.size(), 6);
+  QCOMPARE(items.back(), QStringLiteral("Lead sheet"));
+  preview->OpenListed(5);
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QCOMPARE(preview->LastResult().Score, sheet);
+  QVERIFY2(preview->LastResult().Outcome == EngravingOutcome::Engraved,
+           qPrintable(preview->LastResult().Log));
+
+  lead->trigger();
+  harness.Click("Button1");
+  QTRY_VERIFY_WITH_TIMEOUT(!preview->IsEngraving(), kEngravingTimeoutMs);
+  QVERIFY(!QFile::exists(sheet));
+  harness.Window().close();
+  QVERIFY(harness.ReadSettings().contains("WriteLeadSheet=0\n"));
 }
 
 void MainWindowTest::firstPageShowsWhileAllPagesEngrave() {

@@ -55,6 +55,7 @@ MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
   choices.ShowScore = ReadChoice(document, kShowScoreKey);
   choices.MusicXml = ReadChoice(document, kMusicXmlKey);
   choices.Parts = ReadChoice(document, kPartsKey);
+  choices.LeadSheet = ReadChoice(document, kLeadSheetKey);
   choices.BesideSong = ReadChoice(document, kBesideSongKey);
   choices.FollowSong = ReadChoice(document, kFollowSongKey);
   for (size_t i = 0; i < kMostRecentSongs; ++i) {
@@ -68,8 +69,8 @@ MenuChoices LoadMenuChoices(const std::string& applicationDirectory) {
 void SaveMenuChoices(const std::string& applicationDirectory,
                      const MenuChoices& choices) {
   if (!choices.Readable && !choices.ShowScore && !choices.MusicXml &&
-      !choices.Parts && !choices.BesideSong && !choices.FollowSong &&
-      choices.RecentSongs.empty())
+      !choices.Parts && !choices.LeadSheet && !choices.BesideSong &&
+      !choices.FollowSong && choices.RecentSongs.empty())
     return;
   const std::string path = SettingsPath(applicationDirectory);
   IniDocument document = ParseIni(ReadText(path));
@@ -77,6 +78,7 @@ void SaveMenuChoices(const std::string& applicationDirectory,
   WriteChoice(document, kShowScoreKey, choices.ShowScore);
   WriteChoice(document, kMusicXmlKey, choices.MusicXml);
   WriteChoice(document, kPartsKey, choices.Parts);
+  WriteChoice(document, kLeadSheetKey, choices.LeadSheet);
   WriteChoice(document, kBesideSongKey, choices.BesideSong);
   WriteChoice(document, kFollowSongKey, choices.FollowSong);
   // A song whose path breaks the line is not remembered: one line cannot

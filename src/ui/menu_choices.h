@@ -14,6 +14,7 @@ inline constexpr std::string_view kReadableKey = "ReadableScore";
 inline constexpr std::string_view kShowScoreKey = "ShowScore";
 inline constexpr std::string_view kMusicXmlKey = "WriteMusicXml";
 inline constexpr std::string_view kPartsKey = "WriteParts";
+inline constexpr std::string_view kLeadSheetKey = "WriteLeadSheet";
 inline constexpr std::string_view kBesideSongKey = "ScoreBesideSong";
 inline constexpr std::string_view kFollowSongKey = "FollowSong";
 /// "RecentSong1" is the song opened last, and on up to kMostRecentSongs.
@@ -25,6 +26,7 @@ struct MenuChoices {
   std::optional<bool> ShowScore;   ///< "Show the score after conversion"
   std::optional<bool> MusicXml;    ///< "Also write MusicXML"
   std::optional<bool> Parts;       ///< "Also write parts"
+  std::optional<bool> LeadSheet;   ///< "Also write a lead sheet"
   std::optional<bool> BesideSong;  ///< "Write the score beside the song"
   std::optional<bool> FollowSong;  ///< "Follow the song"
   /// File > Open Recent, the song opened last first.

@@ -98,8 +98,9 @@ void ScorePreview::ListParts(const QList<ListedScore>& parts) {
   listed_.append(parts);
   for (qsizetype i = 0; i < listed_.size(); ++i)
     partChoice_->addItem(
-        i == 0 ? listed_[i].Name
-               : QStringLiteral("Part %1: %2").arg(i).arg(listed_[i].Name));
+        i == 0 || !listed_[i].Part
+            ? listed_[i].Name
+            : QStringLiteral("Part %1: %2").arg(i).arg(listed_[i].Name));
   partChoice_->show();
 }
 

@@ -30,7 +30,8 @@ using UrlOpener = std::function<bool(const QUrl& url)>;
 /// A score the preview lists to open: a player's part beside the full score.
 struct ListedScore {
   QString Name;
-  QString Score;  ///< the .ly file; its PDF goes beside it
+  QString Score;     ///< the .ly file; its PDF goes beside it
+  bool Part = true;  ///< listed by its number as a part; else by name
 };
 
 class ScorePreview : public QWidget {
