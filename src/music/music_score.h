@@ -230,8 +230,8 @@ struct Part {
   /// Percussion: the piece each of the song's instruments ("0A") strikes.
   std::map<std::string, const DrumPiece*> DrumOfInstrument;
   /// Percussion: a legend's name for a line the kit has no piece for (its
-  /// sample's name), by the piece's name ("perca").
-  std::map<std::string, std::string> DrumTitles;
+  /// sample's name), by the piece.
+  std::map<const DrumPiece*, std::string> DrumTitles;
   /// Pitched: a part on two staves, as a piano's: notes whose song key
   /// (MIDI key of the note cell, C-4 is 60) is below SplitKey go on the
   /// lower staff, in LowerClef, as the measures' second voice. 0: one

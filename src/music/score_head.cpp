@@ -117,16 +117,16 @@ Part PlannedPart(const ReadableVoice& voice) {
   if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
-    // The kick stands in for any instrument without a piece of its own.
-    std::set<std::string_view> names = {DefaultDrum().Name};
+    // The kick stands in for any instrument without a piece of its own;
+    // the pieces in the kit's order.
+    std::set<KitPiece> pieces = {DefaultDrum().Piece};
     for (const auto& [instrument, drum] : part.DrumOfInstrument)
-      names.insert(drum->Name);
-    for (const std::string_view name : names)
-      part.Drums.push_back(&DrumNamed(name));
+      pieces.insert(drum->Piece);
+    for (const KitPiece piece : pieces) part.Drums.push_back(&DrumOf(piece));
     for (const auto& [instrument, sound] : voice.DrumSounds)
       if (const auto drum = part.DrumOfInstrument.find(instrument);
           drum != part.DrumOfInstrument.end())
-        part.DrumTitles.emplace(std::string(drum->second->Name), sound);
+        part.DrumTitles.emplace(drum->second, sound);
     part.HandsAndFeet = std::any_of(
         part.Drums.begin(), part.Drums.end(),
         [](const DrumPiece* piece) { return !PlayedByFoot(*piece); });

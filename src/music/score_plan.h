@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "music/drum_kit.h"
 #include "music/music_score.h"
 
 namespace morvel {
@@ -39,9 +40,9 @@ struct ReadableVoice {
   /// The further tracks that share this voice's staff: a kit's, or the
   /// pitched tracks of one player's part.
   std::vector<int> KitTracks;
-  /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
-  /// each pitch of a drum machine ("0B:36" -> "bd").
-  std::map<std::string, std::string> DrumOfInstrument;
+  /// Drum piece of each instrument the voice plays ("0A" -> the snare),
+  /// or of each pitch of a drum machine ("0B:36" -> the bass drum).
+  std::map<std::string, music::KitPiece> DrumOfInstrument;
   /// Drums: for each key of DrumOfInstrument that strikes a line without a
   /// piece, the sound it plays (a sample's name), which names the line.
   std::map<std::string, std::string> DrumSounds;

@@ -15,6 +15,7 @@
 #include "music/drum_legend.h"
 #include "music/note_values.h"
 #include "notation/duration_spelling.h"
+#include "notation/lilypond_drums.h"
 #include "notation/midi_instrument_names.h"
 #include "notation/midi_tempo.h"
 #include "notation/score_file.h"
@@ -213,7 +214,7 @@ std::string KeyPitch(int key) {
 // sounds without a piece, which LilyPond's drum names lack.
 void WriteKitDefinitions(ScoreFile& file) {
   for (const music::DrumPiece* drum : music::UnknownDrums()) {
-    const std::string name(drum->Name);
+    const std::string name(LilyPondDrumName(drum->Piece));
     file.WriteLine("drumPitchNames." + name + " = #'" + name);
     file.WriteLine("midiDrumPitches." + name + " = " + KeyPitch(drum->Key));
   }
@@ -227,13 +228,14 @@ void WriteKitDefinitions(ScoreFile& file) {
                                ? "triangle"
                            : drum->Cross ? "cross"
                                          : "()");
-    const std::string mark = drum->Name == "hho"   ? "open"
-                             : drum->Name == "hhc" ? "stopped"
-                                                   : "#f";
-    entries += "\n   (" + std::string(drum->Name) + " " + head + " " + mark +
-               " " + std::to_string(position) + ")";
+    const std::string mark = drum->Piece == music::KitPiece::OpenHiHat ? "open"
+                             : drum->Piece == music::KitPiece::ClosedHiHat
+                                 ? "stopped"
+                                 : "#f";
+    entries += "\n   (" + std::string(LilyPondDrumName(drum->Piece)) + " " +
+               head + " " + mark + " " + std::to_string(position) + ")";
     // The plain hi-hat, written where no open one stands beside it.
-    if (drum->Name == "hhc")
+    if (drum->Piece == music::KitPiece::ClosedHiHat)
       entries += "\n   (hh cross #f " + std::to_string(position) + ")";
   }
   file.WriteLine(
@@ -253,8 +255,8 @@ std::string KitStaffSettings() {
 // with "+", which only means something beside an open one marked "o": a
 // part without open ones writes the plain hi-hat, which plays the same.
 std::string DrumText(const music::DrumPiece& drum, bool openHats) {
-  if (drum.Name == "hhc" && !openHats) return "hh";
-  return std::string(drum.Name);
+  if (drum.Piece == music::KitPiece::ClosedHiHat && !openHats) return "hh";
+  return std::string(LilyPondDrumName(drum.Piece));
 }
 
 std::string EventPitch(const music::Event& event, bool openHats) {
@@ -787,8 +789,9 @@ PartText WritePart(const music::Score& score, size_t index,
     file.WriteLine("   " + LegendMarkup(part));
   PartText text;
   text.OpenHats = std::any_of(
-      part.Drums.begin(), part.Drums.end(),
-      [](const music::DrumPiece* drum) { return drum->Name == "hho"; });
+      part.Drums.begin(), part.Drums.end(), [](const music::DrumPiece* drum) {
+        return drum->Piece == music::KitPiece::OpenHiHat;
+      });
   text.WholeBarRests = score.Timing.WholeBarRests;
   text.MidiScale = MidiTimeScale(score);
   if (index == 0 && score.StartTempo)

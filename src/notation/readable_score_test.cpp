@@ -495,10 +495,11 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
   movedUp.OctaveOffset = 1;
   ReadableVoice drums = Voice("treble");
   drums.Drums = true;
-  drums.DrumOfInstrument = {{"00", "hhc"}, {"01", "sn"}};
+  drums.DrumOfInstrument = {{"00", music::KitPiece::ClosedHiHat},
+                            {"01", music::KitPiece::Snare}};
   // A kit with an open hi-hat marks the closed ones beside it.
   ReadableVoice drumsWithOpenHat = drums;
-  drumsWithOpenHat.DrumOfInstrument["03"] = "hho";
+  drumsWithOpenHat.DrumOfInstrument["03"] = music::KitPiece::OpenHiHat;
   ConversionSettings waltz;
   waltz.TimeSignatureNumerator = 3;
   waltz.KeyName = "Fis";

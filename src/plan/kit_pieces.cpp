@@ -39,13 +39,12 @@ bool IsDrumMachine(const music::KitPieceGuess& guess,
 void Strike(const std::string& key, const music::DrumPiece* piece,
             const std::string& sound, ReadableVoice& voice) {
   if (piece != nullptr) {
-    voice.DrumOfInstrument[key] = std::string(piece->Name);
+    voice.DrumOfInstrument[key] = piece->Piece;
     return;
   }
   // A placeholder: PlaceUnknownDrums gives each sound its line once the
   // kit is known.
-  voice.DrumOfInstrument[key] =
-      std::string(music::UnknownDrums().front()->Name);
+  voice.DrumOfInstrument[key] = music::UnknownDrums().front()->Piece;
   voice.DrumSounds[key] = sound;
 }
 
@@ -119,9 +118,9 @@ void PlaceUnknownDrums(ReadableVoice& voice) {
     return std::pair{piece.DisplayStep, piece.DisplayOctave};
   };
   std::set<std::pair<char, int>> taken = {placeOf(music::DefaultDrum())};
-  for (const auto& [key, name] : voice.DrumOfInstrument)
+  for (const auto& [key, piece] : voice.DrumOfInstrument)
     if (!voice.DrumSounds.count(key))
-      taken.insert(placeOf(music::DrumNamed(name)));
+      taken.insert(placeOf(music::DrumOf(piece)));
   // Each sound its line, the sounds in the order of their instruments.
   std::map<std::string, const music::DrumPiece*> lineOf;
   const std::vector<const music::DrumPiece*>& lines = music::UnknownDrums();
@@ -138,7 +137,7 @@ void PlaceUnknownDrums(ReadableVoice& voice) {
       found = lineOf.emplace(sound, lines[next]).first;
       taken.insert(placeOf(*lines[next]));
     }
-    voice.DrumOfInstrument[key] = std::string(found->second->Name);
+    voice.DrumOfInstrument[key] = found->second->Piece;
   }
 }
 

@@ -5,6 +5,8 @@
 namespace morvel {
 namespace {
 
+using music::KitPiece;
+
 // A song of instruments "00", "01"...: each its name and samples, and
 // which sample each key plays (empty: sample 0 for every key).
 SongData Song(const std::vector<std::pair<std::string, SampleMap>>& sounds) {
@@ -31,7 +33,7 @@ TEST(KitPieces, EachSoundStrikesThePieceItsNamesSay) {
     std::string track;
     SongData song;
     std::map<std::string, std::set<int>> pitches;
-    std::map<std::string, std::string> pieces;
+    std::map<std::string, KitPiece> pieces;
     std::map<std::string, std::string> sounds;
   } cases[] = {
       {"open and closed hats and a cymbal by their samples",
@@ -40,26 +42,30 @@ TEST(KitPieces, EachSoundStrikesThePieceItsNamesSay) {
              {"hh019", OneSample("hh019")},
              {"DM5-Cymbal-003", OneSample("DM5-Cymbal-003")}}),
        {{"00", {48}}, {"01", {48}}, {"02", {48}}},
-       {{"00", "hho"}, {"01", "hhc"}, {"02", "cymc"}},
+       {{"00", KitPiece::OpenHiHat},
+        {"01", KitPiece::ClosedHiHat},
+        {"02", KitPiece::CrashCymbal}},
        {}},
       {"a sample no name tells gets a line of its own",
        "Perc",
        Song({{"TranceBD055", OneSample("TranceBD055")},
              {"instruments name)", OneSample("")}}),
        {{"00", {48}}, {"01", {48}}},
-       {{"00", "bd"}, {"01", "perca"}},
+       {{"00", KitPiece::BassDrum}, {"01", KitPiece::Percussion1}},
        {{"01", "instruments name)"}}},
       {"an instrument's samples strike their own pieces by key",
        "Kit",
        Song({{"Kit 1", TwoSamples("bd01", "sd02")}}),
        {{"00", {48, 72}}},
-       {{"00:48", "bd"}, {"00:72", "sn"}},
+       {{"00:48", KitPiece::BassDrum}, {"00:72", KitPiece::Snare}},
        {}},
       {"a drum machine's keys strike their General MIDI pieces",
        "Machine",
        Song({{"909", OneSample("909")}}),
        {{"00", {36, 38, 20}}},
-       {{"00:20", "perca"}, {"00:36", "bd"}, {"00:38", "sn"}},
+       {{"00:20", KitPiece::Percussion1},
+        {"00:36", KitPiece::BassDrum},
+        {"00:38", KitPiece::Snare}},
        {{"00:20", "909 20"}}},
   };
   for (const auto& c : cases) {
@@ -75,20 +81,23 @@ TEST(KitPieces, EachSoundStrikesThePieceItsNamesSay) {
 TEST(KitPieces, SoundsWithoutAPieceTakeLinesNoPieceOfTheKitStandsOn) {
   ReadableVoice voice;
   // The snare's line is where the first free line would otherwise be.
-  voice.DrumOfInstrument = {{"00", "perca"}, {"01", "perca"}, {"02", "sn"}};
+  voice.DrumOfInstrument = {{"00", KitPiece::Percussion1},
+                            {"01", KitPiece::Percussion1},
+                            {"02", KitPiece::Snare}};
   voice.DrumSounds = {{"00", "Shaker A"}, {"01", "Fx B"}};
   PlaceUnknownDrums(voice);
-  EXPECT_EQ("perca", voice.DrumOfInstrument.at("00"));
-  EXPECT_EQ("percb", voice.DrumOfInstrument.at("01"));
+  EXPECT_EQ(KitPiece::Percussion1, voice.DrumOfInstrument.at("00"));
+  EXPECT_EQ(KitPiece::Percussion2, voice.DrumOfInstrument.at("01"));
   // Keys of one instrument's one sample share its line; another
   // instrument's sample of that name is a sound apart.
-  voice.DrumOfInstrument = {
-      {"00:48", "perca"}, {"00:50", "perca"}, {"01", "perca"}};
+  voice.DrumOfInstrument = {{"00:48", KitPiece::Percussion1},
+                            {"00:50", KitPiece::Percussion1},
+                            {"01", KitPiece::Percussion1}};
   voice.DrumSounds = {{"00:48", "Fx B"}, {"00:50", "Fx B"}, {"01", "Fx B"}};
   PlaceUnknownDrums(voice);
-  EXPECT_EQ("perca", voice.DrumOfInstrument.at("00:48"));
-  EXPECT_EQ("perca", voice.DrumOfInstrument.at("00:50"));
-  EXPECT_EQ("percb", voice.DrumOfInstrument.at("01"));
+  EXPECT_EQ(KitPiece::Percussion1, voice.DrumOfInstrument.at("00:48"));
+  EXPECT_EQ(KitPiece::Percussion1, voice.DrumOfInstrument.at("00:50"));
+  EXPECT_EQ(KitPiece::Percussion2, voice.DrumOfInstrument.at("01"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
+#include "music/kit_piece_names.h"
 #include "plan/song_tempo.h"
 #include "run/pipeline.h"
 #include "song/song_data.h"
@@ -484,9 +485,10 @@ TEST(ReadableScore, MoreUnnamedDrumsThanFreeLinesStillFinish) {
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
   // The kick stands on its own line; every other one carries a sound.
-  for (const music::DrumPiece* drum : music::UnknownDrums())
-    EXPECT_NE(std::string::npos, score.find(" " + std::string(drum->Name)))
-        << drum->Name << score;
+  for (const char* line :
+       {"perca", "percb", "percc", "percd", "perce", "percf", "percg", "perch"})
+    EXPECT_NE(std::string::npos, score.find(std::string(" ") + line))
+        << line << score;
 }
 
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
@@ -555,15 +557,27 @@ TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
 }
 
 TEST(DrumNames, TellDrumsByWordsAndParts) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Kick", "bd"},           {"TranceBD055", "bd"}, {"6-Bassdrum", "bd"},
-      {"5-Snare", "sn"},        {"4-Hihat", "hhc"},    {"Open Hat", "hho"},
-      {"Hats & Cymbal", "hhc"}, {"Clap", "hc"},        {"Crash", "cymc"},
-      {"Low Tom", "toml"},      {"drums (k s t)", ""}, {"Perc Loop", ""},
+  using music::KitPiece;
+  const std::pair<const char*, std::optional<KitPiece>> cases[] = {
+      {"Kick", KitPiece::BassDrum},
+      {"TranceBD055", KitPiece::BassDrum},
+      {"6-Bassdrum", KitPiece::BassDrum},
+      {"5-Snare", KitPiece::Snare},
+      {"4-Hihat", KitPiece::ClosedHiHat},
+      {"Open Hat", KitPiece::OpenHiHat},
+      {"Hats & Cymbal", KitPiece::ClosedHiHat},
+      {"Clap", KitPiece::HandClap},
+      {"Crash", KitPiece::CrashCymbal},
+      {"Low Tom", KitPiece::LowTom},
+      {"drums (k s t)", std::nullopt},
+      {"Perc Loop", std::nullopt},
   };
   for (const auto& [name, drum] : cases) {
     EXPECT_TRUE(SaysDrums(name)) << name;
-    EXPECT_EQ(drum, DrumNameFor(name)) << name;
+    const music::DrumPiece* piece = music::KitPieceOfName(name).Piece;
+    EXPECT_EQ(drum,
+              piece != nullptr ? std::optional(piece->Piece) : std::nullopt)
+        << name;
   }
   for (const char* name :
        {"Bass", "Bright pad", "Override", "Custom", "Primary"})
