@@ -87,26 +87,42 @@ TEST(ArrangementOption, AnEditedFileChangesWhatItSays) {
 }
 
 // Two tracks of one part: one staff plays them both, and sounds as the
-// song does.
+// song does, with ties and without, where the tracks' rows cut each other's
+// notes and where both strike one key at once.
 TEST(ArrangementOption, APartOfTwoTracksPlaysThemOnOneStaff) {
-  TempDir dir;
-  const fs::path song = dir.Path() / "tune.xrns";
-  WriteSong(song, BandSong());
-  WriteFile(dir.Path() / "tune.arrangement.toml",
-            "version = 1\n"
-            "[[parts]]\n"
-            "tracks = [1, 2]\n"
-            "name = \"Keys\"\n"
-            "instrument = \"piano\"\n");
-  const ProgramRun run =
-      RunConvert("--readable --verify -o " + Quoted(dir.Path() / "tune.ly") +
-                 " " + Quoted(song));
-  ASSERT_EQ(0, run.ExitCode) << run.Out << run.Errors;
-  EXPECT_THAT(run.Out, HasSubstr("staves: 1 Keys (tracks 1, 2)\n"));
-  EXPECT_THAT(run.Out, HasSubstr("verified: 1 voice match"));
-  const std::string score = ReadFile(dir.Path() / "tune.ly");
-  EXPECT_THAT(score, HasSubstr("instrumentName = \"Keys\""));
-  EXPECT_THAT(score, Not(HasSubstr("StimmeB")));
+  const struct {
+    const char* what;
+    std::string song;
+  } songs[] = {
+      {"a bass line and a lead", BandSong()},
+      {"one key struck by both at once, held apart",
+       SongWithHead(
+           {"Tune", "By Zenon", 125, 4, {"left", "right"}, {}},
+           {FixtureTrack{{{0, {"C-4"}}, {8, {"E-4"}}}},
+            FixtureTrack{{{0, {"C-4"}}, {4, {"G-4"}}, {6, {"C-4"}}}}})},
+  };
+  for (const auto& s : songs)
+    for (const char* ties : {"", "--no-ties "}) {
+      SCOPED_TRACE(std::string(s.what) + " " + ties);
+      TempDir dir;
+      const fs::path song = dir.Path() / "tune.xrns";
+      WriteSong(song, s.song);
+      WriteFile(dir.Path() / "tune.arrangement.toml",
+                "version = 1\n"
+                "[[parts]]\n"
+                "tracks = [1, 2]\n"
+                "name = \"Keys\"\n"
+                "instrument = \"piano\"\n");
+      const ProgramRun run =
+          RunConvert(std::string("--readable --verify ") + ties + "-o " +
+                     Quoted(dir.Path() / "tune.ly") + " " + Quoted(song));
+      ASSERT_EQ(0, run.ExitCode) << run.Out << run.Errors;
+      EXPECT_THAT(run.Out, HasSubstr("staves: 1 Keys (tracks 1, 2)\n"));
+      EXPECT_THAT(run.Out, HasSubstr("verified: 1 voice match"));
+      const std::string score = ReadFile(dir.Path() / "tune.ly");
+      EXPECT_THAT(score, HasSubstr("instrumentName = \"Keys\""));
+      EXPECT_THAT(score, Not(HasSubstr("StimmeB")));
+    }
 }
 
 TEST(ArrangementOption, ABrokenFileIsRefusedWithItsLineAndNothingIsWritten) {
