@@ -61,20 +61,21 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   }
   std::optional<int32_t> shift;
   int32_t low = kMusicXmlHighestOctave, high = kMusicXmlLowestOctave;
-  WalkTrackCellsOf(model, part.Track, [&](const NoteEvent& event) {
-    for (const NoteColumnCell& cell : event.Cells) {
-      if (!cell.Sounds()) continue;
-      const int32_t step = StepNumber(cell.Note, sharps);
-      // LilyPond's relative start places the first note within a fourth
-      // of its c: c to f stay in its octave, g, a and b fall below it.
-      if (!shift)
-        shift = planned != nullptr
-                    ? planned->OctaveOffset
-                    : startOctaves - (step % 7 <= 3 ? 0 : 1) - step / 7;
-      low = std::min(low, step / 7);
-      high = std::max(high, step / 7);
-    }
-  });
+  for (const int track : StaffTracks(part))
+    WalkTrackCellsOf(model, track, [&](const NoteEvent& event) {
+      for (const NoteColumnCell& cell : event.Cells) {
+        if (!cell.Sounds()) continue;
+        const int32_t step = StepNumber(cell.Note, sharps);
+        // LilyPond's relative start places the first note within a fourth
+        // of its c: c to f stay in its octave, g, a and b fall below it.
+        if (!shift)
+          shift = planned != nullptr
+                      ? planned->OctaveOffset
+                      : startOctaves - (step % 7 <= 3 ? 0 : 1) - step / 7;
+        low = std::min(low, step / 7);
+        high = std::max(high, step / 7);
+      }
+    });
   if (!shift) return 0;
   if (!fit) return *shift;
   low += *shift;
@@ -151,9 +152,9 @@ DynamicsPlan OnGrid(const LineGrid& grid, const DynamicsPlan& dynamics) {
 constexpr size_t kMostPlannedBars = 4096;
 
 // The registers of each staff of pitched part `part` (OctaveShift set) of
-// `score` (its timing in units): one walk of the part's rows, which notes
-// only each bar's outer heads. `clefChanges`: a one-staff part may change
-// clef.
+// `score` (its timing in units): one walk of the rows of all its tracks,
+// which notes only each bar's outer heads. `clefChanges`: a one-staff part may
+// change clef.
 std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
                                                   const Score& score,
                                                   const Part& part,
@@ -164,8 +165,8 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
   BarSpan bar = BarOf(score, 0);
   int64_t number = 0;
   bool tooLong = false;
-  WalkNoteColumnsOf(
-      model, part.Track,
+  WalkNoteColumnsOfTracks(
+      model, StaffTracks(part),
       [&](const PatternRow& row) {
         if (row.Silences || tooLong) return;
         const int64_t line = OnsetAt(grid, row.Line, row.Step);
