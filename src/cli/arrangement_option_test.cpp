@@ -125,6 +125,50 @@ TEST(ArrangementOption, APartOfTwoTracksPlaysThemOnOneStaff) {
     }
 }
 
+// The drum map moves a sound to another piece, a sample's choice before
+// its instrument's; a part set to be transposed is, in a concert score too.
+TEST(ArrangementOption, TheDrumMapAndTheTransposedChoiceAreFollowed) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  std::string document = SongWithHead(
+      {"Tune", "By Zenon", 125, 4, {"Hats", "lead"}, {"ho066", "Trumpet"}},
+      {FixtureTrack{{{0, {"C-4"}}, {4, {"C-4"}}}},
+       FixtureTrack{{{0, {"E-5"}}, {4, {"G-5"}}}}});
+  // The lead's two notes, the last cells of the song, play the trumpet.
+  for (int note = 0; note < 2; ++note) {
+    const size_t at = document.rfind("<Instrument>00</Instrument>");
+    ASSERT_NE(std::string::npos, at);
+    document.replace(at, 27, "<Instrument>01</Instrument>");
+  }
+  WriteSong(song, document);
+  const auto score = [&](const std::string& file) {
+    WriteFile(dir.Path() / "tune.arrangement.toml", file);
+    const ProgramRun run =
+        RunConvert("--readable --verify -o " + Quoted(dir.Path() / "tune.ly") +
+                   " " + Quoted(song));
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Errors;
+    EXPECT_THAT(run.Out, HasSubstr("verified: 2 voices match"));
+    return ReadFile(dir.Path() / "tune.ly");
+  };
+  const std::string lead =
+      "[[parts]]\ntracks = [2]\ninstrument = \"trumpet\"\n";
+  const std::string guessed = score("version = 1\n" + lead);
+  EXPECT_THAT(guessed, HasSubstr("\"Open Hi-Hat: space above\""));
+  EXPECT_THAT(guessed, HasSubstr("midiInstrument = \"trumpet\" }"));
+  const std::string closed =
+      score("version = 1\n" + lead + "transposed = true\n" +
+            "[drums.instruments]\n\"00\" = \"closed hi-hat\"\n");
+  EXPECT_THAT(closed, HasSubstr("\"Closed Hi-Hat: space above\""));
+  EXPECT_THAT(closed, Not(HasSubstr("Open Hi-Hat")));
+  EXPECT_THAT(closed, HasSubstr("midiInstrument = \"trumpet\" "
+                                "\\transposition bes }"));
+  const std::string ride = score(
+      "version = 1\n[drums.instruments]\n\"00\" = \"closed hi-hat\"\n"
+      "[drums.samples]\n\"x\" = \"ride\"\n");
+  EXPECT_THAT(ride, HasSubstr("\"Ride Cymbal 1: top line\""));
+  EXPECT_THAT(ride, Not(HasSubstr("Hi-Hat")));
+}
+
 TEST(ArrangementOption, ABrokenFileIsRefusedWithItsLineAndNothingIsWritten) {
   TempDir dir;
   const fs::path song = dir.Path() / "tune.xrns";
@@ -138,6 +182,8 @@ TEST(ArrangementOption, ABrokenFileIsRefusedWithItsLineAndNothingIsWritten) {
        "bad.toml:4: parts[1].instrument: \"kazoo\" is no instrument"},
       {"version = 1\n[[parts]]\ntracks = [1]\noctave = \"high\"\n",
        "bad.toml:4: parts[1].octave:"},
+      {"version = 1\n[drums.samples]\n\"x\" = \"bass\"\n",
+       "bad.toml:3: drums.samples.x: \"bass\" is no drum piece"},
   };
   for (const Case& c : cases) {
     WriteFile(dir.Path() / "bad.toml", c.text);

@@ -31,6 +31,9 @@ struct ReadableVoice {
   /// Semitones the voice is written above its sound, as its instrument
   /// reads (music::Instrument::Transposition), or 0 at sounding pitch.
   int Transposition = 0;
+  /// The arrangement's choice of a written (true) or sounding pitch, for
+  /// the score and the player's part alike; none: the converter's.
+  std::optional<bool> Transposed;
   int OctaveOffset = 0;  ///< whole octaves the user moved the voice by
   /// Two staves: the key (as LowestKey) from which notes go on the upper
   /// one, and the lower one's clef; 0: one staff.

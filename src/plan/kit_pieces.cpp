@@ -1,6 +1,7 @@
 #include "plan/kit_pieces.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/text.h"
@@ -48,6 +49,56 @@ void Strike(const std::string& key, const music::DrumPiece* piece,
   voice.DrumSounds[key] = sound;
 }
 
+// The piece the drum map of `arrangement` gives the sample `sample` of
+// instrument `instrument`: the sample's, else the instrument's; none.
+std::optional<music::KitPiece> MappedPiece(const Arrangement& arrangement,
+                                           int32_t instrument,
+                                           const std::string& sample) {
+  if (!sample.empty())
+    if (const auto found =
+            arrangement.DrumsBySample.find(ArrangementName(sample));
+        found != arrangement.DrumsBySample.end())
+      return music::KitPieceNamed(found->second.Piece);
+  if (const auto found = arrangement.DrumsByInstrument.find(instrument);
+      found != arrangement.DrumsByInstrument.end())
+    return music::KitPieceNamed(found->second.Piece);
+  return std::nullopt;
+}
+
+// Lays the drum map of `arrangement` over the guessed pieces of instrument
+// `hex`, played at `pitches`: where the map names a piece for any of its
+// samples, each pitch strikes its own, the map's or the guess's.
+void FollowDrumMap(const SongData& song, const Arrangement& arrangement,
+                   const std::string& hex, const std::set<int>& pitches,
+                   ReadableVoice& voice) {
+  const std::optional<int32_t> number = ParseHexNumber(hex);
+  if (!number) return;
+  const SampleMap* samples = SamplesOf(song, hex);
+  std::map<int, music::KitPiece> mapped;
+  for (const int pitch : pitches)
+    if (const std::optional<music::KitPiece> piece = MappedPiece(
+            arrangement, *number,
+            samples != nullptr ? samples->NameOfKey(pitch) : std::string()))
+      mapped[pitch] = *piece;
+  if (mapped.empty()) return;
+  for (const int pitch : pitches) {
+    const std::string key = music::KitPitchName(hex, pitch);
+    if (!voice.DrumOfInstrument.count(key)) {
+      // The instrument's guess, now its pitch's.
+      voice.DrumOfInstrument[key] = voice.DrumOfInstrument.at(hex);
+      if (const auto sound = voice.DrumSounds.find(hex);
+          sound != voice.DrumSounds.end())
+        voice.DrumSounds[key] = sound->second;
+    }
+    if (const auto piece = mapped.find(pitch); piece != mapped.end()) {
+      voice.DrumOfInstrument[key] = piece->second;
+      voice.DrumSounds.erase(key);
+    }
+  }
+  voice.DrumOfInstrument.erase(hex);
+  voice.DrumSounds.erase(hex);
+}
+
 }  // namespace
 
 std::string InstrumentNameOf(const SongData& song, const std::string& hex) {
@@ -68,7 +119,16 @@ bool SoundsAsDrum(const SongData& song, const std::string& hex) {
 
 void PlanKitPieces(const SongData& song, const std::string& trackName,
                    const std::map<std::string, std::set<int>>& pitches,
-                   ReadableVoice& voice) {
+                   const Arrangement* arrangement, ReadableVoice& voice) {
+  GuessKitPieces(song, trackName, pitches, voice);
+  if (arrangement == nullptr) return;
+  for (const auto& [instrument, played] : pitches)
+    FollowDrumMap(song, *arrangement, instrument, played, voice);
+}
+
+void GuessKitPieces(const SongData& song, const std::string& trackName,
+                    const std::map<std::string, std::set<int>>& pitches,
+                    ReadableVoice& voice) {
   for (const auto& [instrument, played] : pitches) {
     std::string name = InstrumentNameOf(song, instrument);
     // Unnamed instruments are sounds apart all the same.

@@ -71,11 +71,40 @@ TEST(KitPieces, EachSoundStrikesThePieceItsNamesSay) {
   for (const auto& c : cases) {
     ReadableVoice voice;
     voice.Drums = true;
-    PlanKitPieces(c.song, c.track, c.pitches, voice);
+    PlanKitPieces(c.song, c.track, c.pitches, nullptr, voice);
     PlaceUnknownDrums(voice);
     EXPECT_EQ(c.pieces, voice.DrumOfInstrument) << c.what;
     EXPECT_EQ(c.sounds, voice.DrumSounds) << c.what;
   }
+}
+
+// The arrangement's drum map has the last word: a sample's piece before its
+// instrument's, each pitch striking its own.
+TEST(KitPieces, TheDrumMapMovesASoundToAnotherPiece) {
+  const SongData song = Song({{"ho066", OneSample("ho066")},
+                              {"TranceBD055", OneSample("TranceBD055")},
+                              {"Kit 1", TwoSamples("bd01", "fx02")}});
+  Arrangement arrangement;
+  arrangement.DrumsBySample["ho066"] = {"closed hi-hat", {}, {}};
+  arrangement.DrumsBySample["fx02"] = {"crash cymbal", {}, {}};
+  arrangement.DrumsByInstrument[1] = {"snare", {}, {}};
+  arrangement.DrumsByInstrument[2] = {"ride", {}, {}};
+  ReadableVoice voice;
+  voice.Drums = true;
+  PlanKitPieces(song, "Drums", {{"00", {48}}, {"01", {48}}, {"02", {48, 72}}},
+                &arrangement, voice);
+  PlaceUnknownDrums(voice);
+  EXPECT_EQ((std::map<std::string, KitPiece>{{"00:48", KitPiece::ClosedHiHat},
+                                             {"01:48", KitPiece::Snare},
+                                             {"02:48", KitPiece::RideCymbal},
+                                             {"02:72", KitPiece::CrashCymbal}}),
+            voice.DrumOfInstrument);
+  EXPECT_TRUE(voice.DrumSounds.empty());
+  // Without a map, the names' guess.
+  ReadableVoice guessed;
+  PlanKitPieces(song, "Drums", {{"00", {48}}}, nullptr, guessed);
+  EXPECT_EQ((std::map<std::string, KitPiece>{{"00", KitPiece::OpenHiHat}}),
+            guessed.DrumOfInstrument);
 }
 
 TEST(KitPieces, SoundsWithoutAPieceTakeLinesNoPieceOfTheKitStandsOn) {
