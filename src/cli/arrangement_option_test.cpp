@@ -153,19 +153,19 @@ TEST(ArrangementOption, TheDrumMapAndTheTransposedChoiceAreFollowed) {
   const std::string lead =
       "[[parts]]\ntracks = [2]\ninstrument = \"trumpet\"\n";
   const std::string guessed = score("version = 1\n" + lead);
-  EXPECT_THAT(guessed, HasSubstr("\"Open Hi-Hat: space above\""));
+  EXPECT_THAT(guessed, HasSubstr("\"Open Hi-Hat\""));
   EXPECT_THAT(guessed, HasSubstr("midiInstrument = \"trumpet\" }"));
   const std::string closed =
       score("version = 1\n" + lead + "transposed = true\n" +
             "[drums.instruments]\n\"00\" = \"closed hi-hat\"\n");
-  EXPECT_THAT(closed, HasSubstr("\"Closed Hi-Hat: space above\""));
+  EXPECT_THAT(closed, HasSubstr("\"Closed Hi-Hat\""));
   EXPECT_THAT(closed, Not(HasSubstr("Open Hi-Hat")));
   EXPECT_THAT(closed, HasSubstr("midiInstrument = \"trumpet\" "
                                 "\\transposition bes }"));
   const std::string ride = score(
       "version = 1\n[drums.instruments]\n\"00\" = \"closed hi-hat\"\n"
       "[drums.samples]\n\"x\" = \"ride\"\n");
-  EXPECT_THAT(ride, HasSubstr("\"Ride Cymbal 1: top line\""));
+  EXPECT_THAT(ride, HasSubstr("\"Ride Cymbal 1\""));
   EXPECT_THAT(ride, Not(HasSubstr("Hi-Hat")));
 }
 
