@@ -112,7 +112,7 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.SplitKey = voice.SplitKey;
     part.LowerClef = ClefNamed(voice.LowerClef);
   }
-  part.Ottavas = !voice.Drums;
+  part.Ottavas = !voice.Drums && voice.Ottavas;
   part.KitTracks = voice.KitTracks;
   part.Dynamics = voice.Dynamics;
   if (!voice.Drums) part.StaffVoices = kColumnVoices;

@@ -26,6 +26,10 @@ struct ReadableVoice {
   bool NameChosen = false, ShortNameChosen = false;
   std::string Clef;        ///< clef name, e.g. "treble" or "bass_8"
   bool FixedClef = false;  ///< the user chose Clef: it holds throughout
+  /// Notes far off the staff may go under octave brackets; not on the
+  /// staff of an instrument that reads ledger lines in its own clef (a bass
+  /// guitar) while its notes stay within the instrument's written range.
+  bool Ottavas = true;
   /// The instrument's id (music/instruments.h); empty: none named.
   std::string Instrument;
   /// Semitones the voice is written above its sound, as its instrument

@@ -203,6 +203,23 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
   }
 }
 
+// A bass guitar reads an octave above its sound in a plain bass clef, its
+// high notes on ledger lines as its player reads them, never under octave
+// brackets or in another clef while they stay within its range.
+TEST(ReadableScore, ABassGuitarReadsItsHighNotesOnLedgerLines) {
+  std::vector<FixtureRow> rows = {{0, {"E-1"}}};
+  for (int line = 16; line < 64; line += 8)
+    rows.push_back({line, line % 16 == 0
+                              ? std::vector<std::string>{"E-2", "E-3"}
+                              : std::vector<std::string>{"A-2", "A-3"}});
+  const std::string score = Readable(
+      SongWithHead({"S", "A", 120, 4, {"Bass"}, {}}, {FixtureTrack{rows}}, 64));
+  EXPECT_NE(std::string::npos, score.find("   \\clef \"bass\"\n")) << score;
+  EXPECT_NE(std::string::npos, score.find("<a a'>")) << score;
+  EXPECT_EQ(std::string::npos, score.find("\\ottava")) << score;
+  EXPECT_EQ(std::string::npos, score.find("\\clef \"treble")) << score;
+}
+
 // Later systems show short names, which must tell the staves apart: words
 // all share are left out, names alike at the start are cut later, and
 // equal names are numbered; a plugin's patch names no part, its instrument

@@ -13,6 +13,21 @@ constexpr int kWidestOneStaff = 36;  // three octaves
 // that no clef or octave bracket holds the bar.
 constexpr int kWidestBar = 30;
 
+// Writes `voice`, whose written keys are `keys`, in the own clef of
+// `plays`: as its player reads it, in that clef throughout and, while the
+// notes stay within the instrument's written range, on ledger lines rather
+// than under octave brackets.
+void OwnClef(const music::Instrument& plays, const music::KeyCounts& keys,
+             ReadableVoice& voice) {
+  voice.Clef = music::NameOfClef(plays.UpperClef);
+  const int written = voice.Transposition;
+  if (keys.empty() || keys.begin()->first < plays.LowestKey + written ||
+      keys.rbegin()->first > plays.HighestKey + written)
+    return;
+  voice.FixedClef = true;
+  voice.Ottavas = false;
+}
+
 }  // namespace
 
 // Too wide: kWidestOneStaff or more, or a bar wider than kWidestBar.
@@ -44,6 +59,7 @@ void ChooseStaves(const StaffChoices& choices, const music::KeyCounts& songKeys,
     keys[key + 12 * voice.OctaveOffset + voice.Transposition] = count;
   voice.SplitKey = 0;
   voice.LowerClef.clear();
+  voice.Ottavas = true;
   // 0: the staves the notes ask for.
   const int32_t staves =
       arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
@@ -55,7 +71,7 @@ void ChooseStaves(const StaffChoices& choices, const music::KeyCounts& songKeys,
   else if (arranged && arranged->Clef && !voice.Drums && staves != 2)
     voice.Clef = *arranged->Clef;
   else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2)
-    voice.Clef = music::NameOfClef(plays->UpperClef);
+    OwnClef(*plays, keys, voice);
   else if (voice.Drums || staves == 1 ||
            !SplitWideVoice(keys, widestBar, voice, staves == 2))
     voice.Clef = music::ClefForKeys(keys);
