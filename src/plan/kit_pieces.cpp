@@ -27,6 +27,10 @@ std::string SoundOfPitch(const SampleMap* samples, const std::string& name,
   return Trim(sample).empty() ? name : sample;
 }
 
+// General MIDI's first key of Latin percussion (the high bongo); the keys
+// below are the drum kit's.
+constexpr int kFirstLatinKey = 60;
+
 // A drum machine: its names ask for no piece, and it is played at several
 // pitches, some of them General MIDI drum keys ("C-3" is 36, the kick).
 bool IsDrumMachine(const music::KitPieceGuess& guess,
@@ -144,9 +148,11 @@ void GuessKitPieces(const SongData& song, const std::string& trackName,
         music::KitPieceInTrack(trackName, name, sounds);
     if (IsDrumMachine(whole, played)) {
       // Its pitches strike the pieces of their keys; a pitch without one
-      // is a sound of its own.
+      // is a sound of its own, and so is one of the Latin percussion's
+      // keys, which a pitch alone does not make a bongo or a woodblock.
       for (const int pitch : played)
-        Strike(music::KitPitchName(instrument, pitch), music::DrumOfKey(pitch),
+        Strike(music::KitPitchName(instrument, pitch),
+               pitch < kFirstLatinKey ? music::DrumOfKey(pitch) : nullptr,
                name + " " + std::to_string(pitch), voice);
       continue;
     }

@@ -1,8 +1,9 @@
 // Which piece of the drum kit each sound of a drum voice strikes, told by
 // the names of its instrument and of the sample each note plays: an
 // instrument whose samples are different pieces strikes them by key, a drum
-// machine strikes the pieces of its General MIDI keys, and a sound no name
-// tells gets a line of its own.
+// machine strikes the kit pieces of its General MIDI keys, and a sound no
+// name tells gets a line of its own (a woodblock, bongo or the like only
+// where a name asks for it).
 #pragma once
 
 #include <map>

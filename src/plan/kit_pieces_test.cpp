@@ -59,14 +59,16 @@ TEST(KitPieces, EachSoundStrikesThePieceItsNamesSay) {
        {{"00", {48, 72}}},
        {{"00:48", KitPiece::BassDrum}, {"00:72", KitPiece::Snare}},
        {}},
-      {"a drum machine's keys strike their General MIDI pieces",
+      {"a drum machine's keys strike their General MIDI kit pieces, not "
+       "the Latin percussion's",
        "Machine",
        Song({{"909", OneSample("909")}}),
-       {{"00", {36, 38, 20}}},
+       {{"00", {36, 38, 20, 60}}},
        {{"00:20", KitPiece::Percussion1},
         {"00:36", KitPiece::BassDrum},
-        {"00:38", KitPiece::Snare}},
-       {{"00:20", "909 20"}}},
+        {"00:38", KitPiece::Snare},
+        {"00:60", KitPiece::Percussion2}},
+       {{"00:20", "909 20"}, {"00:60", "909 60"}}},
   };
   for (const auto& c : cases) {
     ReadableVoice voice;
