@@ -62,11 +62,12 @@ TEST(CorpusKits, StrikeNoHandPercussionThatNoNameAsksFor) {
     for (const ReadableVoice& voice : planned->Plan.Voices)
       for (const auto& [key, piece] : voice.DrumOfInstrument)
         for (const auto& [stand, word] : asked)
-          if (piece == stand)
+          if (piece == stand) {
             EXPECT_NE(std::string::npos, NamesOf(planned->Song, key).find(word))
                 << song.stem() << " " << voice.Name << ": " << key << " ("
                 << NamesOf(planned->Song, key) << ") strikes "
                 << music::DrumOf(piece).Title;
+          }
   }
 }
 
