@@ -169,6 +169,48 @@ TEST(ArrangementOption, TheDrumMapAndTheTransposedChoiceAreFollowed) {
   EXPECT_THAT(ride, Not(HasSubstr("Hi-Hat")));
 }
 
+// Drum or pitched is told per instrument: a kick among a bass line's notes
+// is struck on the kit, never held as a long note of a pitch; the bass
+// staff leaves it out, and both sound as the song does.
+TEST(ArrangementOption, ADrumInAPitchedTrackIsStruckOnTheKit) {
+  TempDir dir;
+  const fs::path song = dir.Path() / "tune.xrns";
+  std::string document = SongWithHead(
+      {"Tune", "By Zenon", 125, 4, {"Drums", "bassline"}, {"kick", "Bass"}},
+      {FixtureTrack{{{0, {"C-4"}}, {8, {"C-4"}}}},
+       FixtureTrack{{{0, {"C-2"}}, {4, {"C-4"}}, {8, {"G-1"}}}}});
+  // The bass line's notes play the bass, but its second, the kick.
+  for (const int note : {0, 2}) {
+    size_t at = document.rfind("<Instrument>00</Instrument>");
+    for (int earlier = 0; earlier < 2 - note; ++earlier)
+      at = document.rfind("<Instrument>00</Instrument>", at - 1);
+    ASSERT_NE(std::string::npos, at);
+    document.replace(at, 27, "<Instrument>01</Instrument>");
+  }
+  WriteSong(song, document);
+  for (const char* arrangement :
+       {"", "[[parts]]\ntracks = [2]\ninstrument = \"synth\"\n"}) {
+    SCOPED_TRACE(arrangement);
+    WriteFile(dir.Path() / "tune.arrangement.toml",
+              std::string("version = 1\n") + arrangement);
+    const ProgramRun run =
+        RunConvert("--readable --verify -o " + Quoted(dir.Path() / "tune.ly") +
+                   " " + Quoted(song));
+    ASSERT_EQ(0, run.ExitCode) << run.Out << run.Errors;
+    EXPECT_THAT(run.Out, HasSubstr("verified: 2 voices match"));
+    const std::string score = ReadFile(dir.Path() / "tune.ly");
+    // The kit strikes three kicks, the bass plays its two notes only.
+    const size_t bass = score.find("StimmeB = {");
+    ASSERT_NE(std::string::npos, bass) << score;
+    const size_t drums = score.find("StimmeA = \\drummode {");
+    ASSERT_NE(std::string::npos, drums) << score;
+    const std::string kit = score.substr(drums, bass - drums);
+    EXPECT_THAT(kit, HasSubstr("   bd4 bd bd r |\n"));
+    const std::string line = score.substr(bass, score.find('}', bass) - bass);
+    EXPECT_THAT(line, Not(HasSubstr("c'"))) << line;
+  }
+}
+
 TEST(ArrangementOption, ABrokenFileIsRefusedWithItsLineAndNothingIsWritten) {
   TempDir dir;
   const fs::path song = dir.Path() / "tune.xrns";

@@ -116,7 +116,7 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
               std::max(levels[voice].Volume, VolumeOf(cell.Volume));
         }
       },
-      grid.Steps);
+      grid.Steps, &staff.Shares);
   if (at) StrikeLine(build, voices, struck, levels, *at);
   const int64_t end = UnitAt(grid, played);
   for (size_t i = 0; i < count; ++i)

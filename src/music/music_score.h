@@ -19,6 +19,7 @@
 #include "music/event_values.h"
 #include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
+#include "song/track_shares.h"
 
 namespace morvel::music {
 
@@ -221,6 +222,9 @@ struct Part {
   /// The further tracks the part plays on its staff: a kit of several
   /// tracks, or a player's pitched tracks, their notes as further columns.
   std::vector<int> KitTracks;
+  /// Tracks whose notes the part shares with another: of those named, it
+  /// plays the notes of the instruments its share takes.
+  TrackShares Shares;
   /// Percussion: the hits are written in two voices, hands and feet.
   bool HandsAndFeet = false;
   Clef StartClef;

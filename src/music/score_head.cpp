@@ -114,6 +114,7 @@ Part PlannedPart(const ReadableVoice& voice) {
   }
   part.Ottavas = !voice.Drums && voice.Ottavas;
   part.KitTracks = voice.KitTracks;
+  part.Shares = voice.Shares;
   part.Dynamics = voice.Dynamics;
   if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
@@ -191,7 +192,7 @@ std::vector<std::vector<BarRegister>> RegistersOf(const ScoreModel& model,
           AddHead(staff.back(), StepOf(SpellCell(score, part, cell).Sound));
         }
       },
-      grid.Steps);
+      grid.Steps, &part.Shares);
   std::vector<std::vector<BarRegister>> registers;
   // A part longer than any song is played keeps its clef and takes no
   // brackets: its plan would hold a few dozen bytes for each of its bars.

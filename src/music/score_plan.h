@@ -12,6 +12,7 @@
 
 #include "music/drum_kit.h"
 #include "music/music_score.h"
+#include "song/track_shares.h"
 
 namespace morvel {
 
@@ -47,6 +48,9 @@ struct ReadableVoice {
   /// The further tracks that share this voice's staff: a kit's, or the
   /// pitched tracks of one player's part.
   std::vector<int> KitTracks;
+  /// Tracks whose notes the voice shares with another staff: a pitched
+  /// voice's drum instruments, left to a kit, and the kit's share of them.
+  TrackShares Shares;
   /// Drum piece of each instrument the voice plays ("0A" -> the snare),
   /// or of each pitch of a drum machine ("0B:36" -> the bass drum).
   std::map<std::string, music::KitPiece> DrumOfInstrument;

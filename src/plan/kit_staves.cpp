@@ -112,9 +112,19 @@ void ShareKitStaves(std::vector<ReadableVoice>& voices) {
   voices.resize(kept);
 }
 
+bool JoinKit(ReadableVoice& kit, const ReadableVoice& voice) {
+  if (!CanJoin(kit, voice)) return false;
+  Join(kit, voice);
+  return true;
+}
+
 std::vector<int> PlayedTracks(const ReadableVoice& voice) {
   std::vector<int> tracks{voice.Track};
-  tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
+  for (const int track : voice.KitTracks) {
+    const auto share = voice.Shares.find(track);
+    if (share == voice.Shares.end() || !share->second.Only)
+      tracks.push_back(track);
+  }
   return tracks;
 }
 

@@ -287,7 +287,7 @@ VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
           if (cell.Sounds())
             struck[unit].insert(KitKey(voice, cell.Instrument, cell.Key));
       },
-      written.Grid.Steps);
+      written.Grid.Steps, &voice.Shares);
   VoiceNotes notes;
   notes.Track = voice.Track;
   notes.Lines = music::UnitAt(written.Grid, played);
@@ -327,11 +327,14 @@ VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
 // track's as it plays, several as one track of all their note columns (a
 // track's muted slot ending its own notes only), so that a key struck in
 // two of them at once is one stroke, as in two columns of one track.
+// A track it shares with a kit gives it the notes its share takes, a note
+// it leaves to the kit ending the one before it in its note column.
 int64_t WalkStaffRows(const ScoreModel& model, const std::vector<int>& tracks,
-                      const PatternRowSink& sink, int32_t steps) {
-  if (tracks.size() == 1)
+                      const PatternRowSink& sink, int32_t steps,
+                      const TrackShares& shares) {
+  if (tracks.size() == 1 && shares.empty())
     return WalkNoteColumnsOf(model, tracks.front(), sink, steps);
-  return WalkNoteColumnsOfTracks(model, tracks, sink, steps);
+  return WalkNoteColumnsOfTracks(model, tracks, sink, steps, &shares);
 }
 
 // The notes a pitched readable staff with ties must sound, in the units of
@@ -341,6 +344,7 @@ int64_t WalkStaffRows(const ScoreModel& model, const std::vector<int>& tracks,
 // sounds.
 std::vector<SongNote> ColumnNotes(const ScoreModel& model,
                                   const std::vector<int>& tracks,
+                                  const TrackShares& shares,
                                   const music::LineGrid& grid) {
   std::vector<SongNote> notes;
   std::map<uint8_t, SongNote> sounding;  // by note column
@@ -367,7 +371,7 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model,
           if (cell.Sounds()) sounding[column] = {unit, 0, cell.Key};
         }
       },
-      grid.Steps);
+      grid.Steps, shares);
   for (const auto& [column, note] : sounding)
     end(note, music::UnitAt(grid, songEnd));
   std::sort(notes.begin(), notes.end(),
@@ -402,6 +406,7 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model,
 // muted slot, it is no row). A pitch doubled in a row sounds once.
 std::vector<SongNote> RowNotes(const ScoreModel& model,
                                const std::vector<int>& tracks,
+                               const TrackShares& shares,
                                const music::LineGrid& grid) {
   std::vector<SongNote> notes;
   std::set<int> sounding;
@@ -421,7 +426,7 @@ std::vector<SongNote> RowNotes(const ScoreModel& model,
         for (const NoteColumnCell& cell : row.Cells)
           if (cell.Sounds()) sounding.insert(cell.Key);
       },
-      grid.Steps);
+      grid.Steps, shares);
   end(music::UnitAt(grid, songEnd));
   return notes;
 }
@@ -484,8 +489,9 @@ VoiceNotes PitchedNotes(const ScoreModel& model, const WrittenVoice& voice,
   // notes before it.
   std::vector<int> tracks = {voice.Track};
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
-  notes.Notes = units.TieNotes ? ColumnNotes(model, tracks, written.Grid)
-                               : RowNotes(model, tracks, written.Grid);
+  notes.Notes = units.TieNotes
+                    ? ColumnNotes(model, tracks, voice.Shares, written.Grid)
+                    : RowNotes(model, tracks, voice.Shares, written.Grid);
   if (units.TieNotes) return notes;
   const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
   for (SongNote& note : notes.Notes) {

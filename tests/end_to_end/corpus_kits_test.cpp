@@ -3,6 +3,7 @@
 // woodblocks plays them as hi-hats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -107,6 +108,27 @@ TEST(CorpusKits, PlayTheHatsAsHiHatsAndTheKickAsAKick) {
       EXPECT_TRUE(kick) << "the break's kick";
     }
   EXPECT_TRUE(breakKit) << "LoFi Break on a kit staff";
+  // The kick among the bass line's and the pad's notes is struck on a kit,
+  // and their staves leave it out.
+  int16_t kick = -1;
+  for (size_t at = 0; at < planned->Song.InstrumentNames.size(); ++at)
+    if (planned->Song.InstrumentNames[at] == "TranceBD055")
+      kick = static_cast<int16_t>(at);
+  for (const ReadableVoice& voice : planned->Plan.Voices) {
+    if (voice.Name != "bassline" && voice.Name != "pad") continue;
+    const auto share = voice.Shares.find(voice.Track);
+    ASSERT_NE(voice.Shares.end(), share) << voice.Name;
+    EXPECT_FALSE(share->second.Only);
+    EXPECT_EQ(1u, share->second.Instruments.count(kick)) << voice.Name;
+    const bool struck = std::any_of(
+        planned->Plan.Voices.begin(), planned->Plan.Voices.end(),
+        [&](const ReadableVoice& kit) {
+          const auto taken = kit.Shares.find(voice.Track);
+          return kit.Drums && taken != kit.Shares.end() && taken->second.Only &&
+                 taken->second.Instruments.count(kick);
+        });
+    EXPECT_TRUE(struck) << voice.Name << "'s kick on no kit";
+  }
 }
 
 }  // namespace
