@@ -200,7 +200,7 @@ void BuildColumnMeasures(const ScoreModel& model, const Score& score,
           starting[on] = OpenChord{};
         }
       },
-      grid.Steps);
+      grid.Steps, &staff.Shares);
   const int64_t end = UnitAt(grid, played);
   CatchUp(columns, end);
   for (size_t v = 0; v < build.Lanes.size(); ++v) {

@@ -1,85 +1,119 @@
 #include "music/drum_kit.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cctype>
+#include <iterator>
 
 #include "music/note_values.h"
 
 namespace morvel::music {
 namespace {
 
-// Keys as LilyPond's drum pitch table plays them; staff places as
-// notation programs set a drum kit; titles as General MIDI Level 1's
-// percussion key map names the keys.
+// In the order of KitPiece. Keys as LilyPond's drum pitch table plays them;
+// staff places as notation programs set a drum kit; titles as General MIDI
+// Level 1's percussion key map names the keys.
 constexpr DrumPiece kKit[] = {
-    {"bd", 36, 'F', 4, false, "Bass Drum 1"},
-    {"sn", 38, 'C', 5, false, "Acoustic Snare"},
-    {"hhc", 42, 'G', 5, true, "Closed Hi-Hat"},
-    {"hho", 46, 'G', 5, true, "Open Hi-Hat"},
-    {"cymc", 49, 'A', 5, true, "Crash Cymbal 1"},
-    {"cymr", 51, 'F', 5, true, "Ride Cymbal 1"},
-    {"cymch", 52, 'A', 5, true, "Chinese Cymbal"},
-    {"cyms", 55, 'B', 5, true, "Splash Cymbal"},
-    {"hc", 39, 'D', 5, true, "Hand Clap"},
-    {"ss", 37, 'C', 5, true, "Side Stick"},
-    {"toml", 45, 'A', 4, false, "Low Tom"},
-    {"tomh", 50, 'E', 5, false, "High Tom"},
-    {"tommh", 48, 'D', 5, false, "Hi-Mid Tom"},
-    {"mar", 70, 'B', 4, true, "Maracas"},
-    {"tamb", 54, 'B', 4, true, "Tambourine"},
-    {"cb", 56, 'E', 5, true, "Cowbell"},
-    {"cgh", 63, 'E', 5, false, "Open Hi Conga"},
-    {"cgl", 64, 'C', 5, false, "Low Conga"},
-    {"boh", 60, 'D', 5, false, "Hi Bongo"},
-    {"bol", 61, 'B', 4, false, "Low Bongo"},
-    {"wbh", 76, 'G', 5, true, "Hi Wood Block"},
-    {"wbl", 77, 'F', 5, true, "Low Wood Block"},
-    {"cab", 69, 'A', 4, true, "Cabasa"},
-    {"guis", 73, 'G', 4, true, "Short Guiro"},
-    {"cl", 75, 'E', 4, true, "Claves"},
-    {"tri", 81, 'A', 5, true, "Open Triangle"},
-    {"timh", 65, 'E', 5, false, "High Timbale"},
-    {"timl", 66, 'C', 5, false, "Low Timbale"},
-    {"agh", 67, 'F', 5, true, "High Agogo"},
-    {"agl", 68, 'D', 5, true, "Low Agogo"},
-    {"cuim", 78, 'G', 4, true, "Mute Cuica"},
-    {"cuio", 79, 'A', 4, true, "Open Cuica"},
-    {"vibs", 58, 'E', 4, true, "Vibraslap"},
-    {"whs", 71, 'B', 5, true, "Short Whistle"},
+    {KitPiece::BassDrum, 36, 'F', 4, false, "Bass Drum 1"},
+    {KitPiece::Snare, 38, 'C', 5, false, "Acoustic Snare"},
+    {KitPiece::ClosedHiHat, 42, 'G', 5, true, "Closed Hi-Hat"},
+    {KitPiece::OpenHiHat, 46, 'G', 5, true, "Open Hi-Hat"},
+    {KitPiece::CrashCymbal, 49, 'A', 5, true, "Crash Cymbal 1"},
+    {KitPiece::RideCymbal, 51, 'F', 5, true, "Ride Cymbal 1"},
+    {KitPiece::ChineseCymbal, 52, 'A', 5, true, "Chinese Cymbal"},
+    {KitPiece::SplashCymbal, 55, 'B', 5, true, "Splash Cymbal"},
+    {KitPiece::HandClap, 39, 'D', 5, true, "Hand Clap"},
+    {KitPiece::SideStick, 37, 'C', 5, true, "Side Stick"},
+    {KitPiece::LowTom, 45, 'A', 4, false, "Low Tom"},
+    {KitPiece::HighTom, 50, 'E', 5, false, "High Tom"},
+    {KitPiece::HiMidTom, 48, 'D', 5, false, "Hi-Mid Tom"},
+    {KitPiece::Maracas, 70, 'B', 4, true, "Maracas"},
+    {KitPiece::Tambourine, 54, 'B', 4, true, "Tambourine"},
+    {KitPiece::Cowbell, 56, 'E', 5, true, "Cowbell"},
+    {KitPiece::HighConga, 63, 'E', 5, false, "Open Hi Conga"},
+    {KitPiece::LowConga, 64, 'C', 5, false, "Low Conga"},
+    {KitPiece::HighBongo, 60, 'D', 5, false, "Hi Bongo"},
+    {KitPiece::LowBongo, 61, 'B', 4, false, "Low Bongo"},
+    {KitPiece::HighWoodBlock, 76, 'G', 5, true, "Hi Wood Block"},
+    {KitPiece::LowWoodBlock, 77, 'F', 5, true, "Low Wood Block"},
+    {KitPiece::Cabasa, 69, 'A', 4, true, "Cabasa"},
+    {KitPiece::ShortGuiro, 73, 'G', 4, true, "Short Guiro"},
+    {KitPiece::Claves, 75, 'E', 4, true, "Claves"},
+    {KitPiece::OpenTriangle, 81, 'A', 5, true, "Open Triangle"},
+    {KitPiece::HighTimbale, 65, 'E', 5, false, "High Timbale"},
+    {KitPiece::LowTimbale, 66, 'C', 5, false, "Low Timbale"},
+    {KitPiece::HighAgogo, 67, 'F', 5, true, "High Agogo"},
+    {KitPiece::LowAgogo, 68, 'D', 5, true, "Low Agogo"},
+    {KitPiece::MuteCuica, 78, 'G', 4, true, "Mute Cuica"},
+    {KitPiece::OpenCuica, 79, 'A', 4, true, "Open Cuica"},
+    {KitPiece::Vibraslap, 58, 'E', 4, true, "Vibraslap"},
+    {KitPiece::ShortWhistle, 71, 'B', 5, true, "Short Whistle"},
     // The foot's hi-hat stands below the staff, as drum parts set it.
-    {"hhp", 44, 'D', 4, true, "Pedal Hi-Hat"},
-    {"tomfl", 41, 'G', 4, false, "Low Floor Tom"},
+    {KitPiece::PedalHiHat, 44, 'D', 4, true, "Pedal Hi-Hat"},
+    {KitPiece::LowFloorTom, 41, 'G', 4, false, "Low Floor Tom"},
     // Sounds without a piece: places a small kit leaves free first, keys
     // below General MIDI Level 1's percussion map (Level 2's clicks and
     // sticks), so that no such sound plays as a woodblock or a bongo.
-    {"perca", 31, 'B', 4, false, "Percussion 1", true},
-    {"percb", 32, 'E', 4, false, "Percussion 2", true},
-    {"percc", 33, 'B', 5, false, "Percussion 3", true},
-    {"percd", 34, 'C', 6, false, "Percussion 4", true},
-    {"perce", 27, 'A', 4, false, "Percussion 5", true},
-    {"percf", 28, 'D', 5, false, "Percussion 6", true},
-    {"percg", 29, 'E', 5, false, "Percussion 7", true},
-    {"perch", 30, 'G', 4, false, "Percussion 8", true},
+    {KitPiece::Percussion1, 31, 'B', 4, false, "Percussion 1", true},
+    {KitPiece::Percussion2, 32, 'E', 4, false, "Percussion 2", true},
+    {KitPiece::Percussion3, 33, 'B', 5, false, "Percussion 3", true},
+    {KitPiece::Percussion4, 34, 'C', 6, false, "Percussion 4", true},
+    {KitPiece::Percussion5, 27, 'A', 4, false, "Percussion 5", true},
+    {KitPiece::Percussion6, 28, 'D', 5, false, "Percussion 6", true},
+    {KitPiece::Percussion7, 29, 'E', 5, false, "Percussion 7", true},
+    {KitPiece::Percussion8, 30, 'G', 4, false, "Percussion 8", true},
 };
+
+constexpr bool InPieceOrder() {
+  for (size_t at = 0; at < std::size(kKit); ++at)
+    if (kKit[at].Piece != static_cast<KitPiece>(at)) return false;
+  return true;
+}
+static_assert(InPieceOrder(), "the kit's entries stand in KitPiece's order");
 
 }  // namespace
 
-const DrumPiece* FindDrum(std::string_view name) {
-  for (const DrumPiece& piece : kKit)
-    if (piece.Name == name) return &piece;
-  return nullptr;
+const DrumPiece& DrumOf(KitPiece piece) {
+  return kKit[static_cast<size_t>(piece)];
 }
 
-const DrumPiece& DrumNamed(std::string_view name) {
-  if (const DrumPiece* piece = FindDrum(name)) return *piece;
-  throw std::invalid_argument("\"" + std::string(name) +
-                              "\" is no drum piece of the kit");
+namespace {
+
+// A name as KitPieceNamed compares it: lower case, letters and digits.
+std::string Folded(std::string_view name) {
+  std::string folded;
+  for (const char c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+}  // namespace
+
+std::optional<KitPiece> KitPieceNamed(std::string_view name) {
+  const std::string sought = Folded(name);
+  if (sought.empty()) return std::nullopt;
+  static constexpr std::pair<std::string_view, KitPiece> kWords[] = {
+      {"kick", KitPiece::BassDrum},        {"snare", KitPiece::Snare},
+      {"hihat", KitPiece::ClosedHiHat},    {"crash", KitPiece::CrashCymbal},
+      {"ride", KitPiece::RideCymbal},      {"clap", KitPiece::HandClap},
+      {"pedalhihat", KitPiece::PedalHiHat}};
+  for (const auto& [word, piece] : kWords)
+    if (sought == word) return piece;
+  for (const DrumPiece& piece : kKit) {
+    std::string title = Folded(piece.Title);
+    if (title == sought) return piece.Piece;
+    // "Bass Drum 1" is the bass drum.
+    if (!piece.Unknown && piece.Title.ends_with(" 1") &&
+        title.substr(0, title.size() - 1) == sought)
+      return piece.Piece;
+  }
+  return std::nullopt;
 }
 
 const DrumPiece& DefaultDrum() { return kKit[0]; }
 
 std::string PieceTitle(const Part& part, const DrumPiece& piece) {
-  const auto title = part.DrumTitles.find(std::string(piece.Name));
+  const auto title = part.DrumTitles.find(&piece);
   return title != part.DrumTitles.end() ? title->second
                                         : std::string(piece.Title);
 }
@@ -118,15 +152,16 @@ const std::vector<const DrumPiece*>& UnknownDrums() {
 }
 
 bool PlayedByFoot(const DrumPiece& piece) {
-  return piece.Name == "bd" || piece.Name == "hhp";
+  return piece.Piece == KitPiece::BassDrum ||
+         piece.Piece == KitPiece::PedalHiHat;
 }
 
 std::map<std::string, const DrumPiece*> PiecesOfInstruments(
-    const std::map<std::string, std::string>& drumNames) {
-  std::map<std::string, const DrumPiece*> pieces;
-  for (const auto& [instrument, name] : drumNames)
-    pieces[instrument] = &DrumNamed(name);
-  return pieces;
+    const std::map<std::string, KitPiece>& pieces) {
+  std::map<std::string, const DrumPiece*> entries;
+  for (const auto& [instrument, piece] : pieces)
+    entries[instrument] = &DrumOf(piece);
+  return entries;
 }
 
 const DrumPiece* DrumOfKey(int key) {
@@ -134,12 +169,15 @@ const DrumPiece* DrumOfKey(int key) {
   // hi-hat and the low floor tom have pieces for the names that ask for
   // them; a key alone stays on the closed hat and the low tom, so that a
   // drum machine's hits keep to the hands' voice and the toms' places.
-  static constexpr std::pair<int, std::string_view> kAlike[] = {
-      {35, "bd"},    {40, "sn"},   {41, "toml"}, {43, "toml"}, {44, "hhc"},
-      {47, "tommh"}, {53, "cymr"}, {57, "cymc"}, {59, "cymr"},
+  static constexpr std::pair<int, KitPiece> kAlike[] = {
+      {35, KitPiece::BassDrum},    {40, KitPiece::Snare},
+      {41, KitPiece::LowTom},      {43, KitPiece::LowTom},
+      {44, KitPiece::ClosedHiHat}, {47, KitPiece::HiMidTom},
+      {53, KitPiece::RideCymbal},  {57, KitPiece::CrashCymbal},
+      {59, KitPiece::RideCymbal},
   };
-  for (const auto& [alike, name] : kAlike)
-    if (alike == key) return FindDrum(name);
+  for (const auto& [alike, piece] : kAlike)
+    if (alike == key) return &DrumOf(piece);
   for (const DrumPiece& piece : kKit)
     if (piece.Key == key && !piece.Unknown) return &piece;
   return nullptr;

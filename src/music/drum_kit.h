@@ -1,11 +1,13 @@
-// The drum pieces a percussion part may strike: each one's short name (as
-// LilyPond's drum mode names it), General MIDI key and place on a
-// five-line percussion staff, and which piece a note of the song strikes.
-// Every writer and check reads drums here.
+// The drum pieces a percussion part may strike: each one's General MIDI
+// key, title and place on a five-line percussion staff, and which piece a
+// note of the song strikes. Every writer and check reads drums here; each
+// writer spells a piece in its own format's names.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,57 @@
 
 namespace morvel::music {
 
+/// A piece of the kit, as the plan and the score name it.
+enum class KitPiece : uint8_t {
+  BassDrum,
+  Snare,
+  ClosedHiHat,
+  OpenHiHat,
+  CrashCymbal,
+  RideCymbal,
+  ChineseCymbal,
+  SplashCymbal,
+  HandClap,
+  SideStick,
+  LowTom,
+  HighTom,
+  HiMidTom,
+  Maracas,
+  Tambourine,
+  Cowbell,
+  HighConga,
+  LowConga,
+  HighBongo,
+  LowBongo,
+  HighWoodBlock,
+  LowWoodBlock,
+  Cabasa,
+  ShortGuiro,
+  Claves,
+  OpenTriangle,
+  HighTimbale,
+  LowTimbale,
+  HighAgogo,
+  LowAgogo,
+  MuteCuica,
+  OpenCuica,
+  Vibraslap,
+  ShortWhistle,
+  PedalHiHat,
+  LowFloorTom,
+  // Lines for sounds the kit has no piece for.
+  Percussion1,
+  Percussion2,
+  Percussion3,
+  Percussion4,
+  Percussion5,
+  Percussion6,
+  Percussion7,
+  Percussion8,
+};
+
 struct DrumPiece {
-  std::string_view Name;   ///< "bd", "sn", "hhc"...
+  KitPiece Piece = KitPiece::BassDrum;
   int Key = 0;             ///< General MIDI percussion key
   char DisplayStep = 'C';  ///< where the note head stands on the staff
   int DisplayOctave = 4;
@@ -28,11 +79,14 @@ struct DrumPiece {
   bool operator==(const DrumPiece&) const = default;
 };
 
-/// The piece named `name`, or null when the kit has none of that name.
-const DrumPiece* FindDrum(std::string_view name);
+/// The kit's entry of `piece`.
+const DrumPiece& DrumOf(KitPiece piece);
 
-/// The piece named `name`; std::invalid_argument when there is none.
-const DrumPiece& DrumNamed(std::string_view name);
+/// The piece an arrangement names: its title in any letter case, with or
+/// without blanks, hyphens and a title's closing " 1" ("open hi-hat",
+/// "Bass Drum"), or a drummer's short word for it ("kick", "snare",
+/// "hi-hat", "crash", "ride", "clap"); none for any other name.
+std::optional<KitPiece> KitPieceNamed(std::string_view name);
 
 /// Every piece of the kit.
 const std::vector<const DrumPiece*>& KitPieces();
@@ -53,10 +107,9 @@ std::vector<const DrumPiece*> LegendOrder(const Part& part);
 /// The piece a note strikes when its instrument names none: the kick.
 const DrumPiece& DefaultDrum();
 
-/// The piece of each instrument of `drumNames`, which names them ("0A" ->
-/// "sn"); std::invalid_argument for a name the kit lacks.
+/// The kit's entry of each instrument's piece ("0A" -> the snare's).
 std::map<std::string, const DrumPiece*> PiecesOfInstruments(
-    const std::map<std::string, std::string>& drumNames);
+    const std::map<std::string, KitPiece>& pieces);
 
 /// The piece of a General MIDI percussion key, or of the key nearest in
 /// sound that the kit has (an electric snare is a snare); null for a key

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <optional>
 
 namespace morvel::music {
 namespace {
@@ -10,73 +10,104 @@ namespace {
 // The keys of General MIDI's percussion map, which LilyPond plays.
 TEST(DrumKit, GivesGeneralMidiPercussionKeys) {
   struct Case {
-    const char* drum;
+    KitPiece drum;
     int key;
   };
   const Case cases[] = {
-      {"bd", 36},   {"ss", 37},   {"sn", 38},   {"hc", 39},
-      {"hhc", 42},  {"toml", 45}, {"hho", 46},  {"tommh", 48},
-      {"cymc", 49}, {"tomh", 50}, {"cymr", 51}, {"tamb", 54},
-      {"cb", 56},   {"mar", 70},  {"hhp", 44},  {"tomfl", 41},
+      {KitPiece::BassDrum, 36},    {KitPiece::SideStick, 37},
+      {KitPiece::Snare, 38},       {KitPiece::HandClap, 39},
+      {KitPiece::ClosedHiHat, 42}, {KitPiece::LowTom, 45},
+      {KitPiece::OpenHiHat, 46},   {KitPiece::HiMidTom, 48},
+      {KitPiece::CrashCymbal, 49}, {KitPiece::HighTom, 50},
+      {KitPiece::RideCymbal, 51},  {KitPiece::Tambourine, 54},
+      {KitPiece::Cowbell, 56},     {KitPiece::Maracas, 70},
+      {KitPiece::PedalHiHat, 44},  {KitPiece::LowFloorTom, 41},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.key, DrumNamed(c.drum).Key) << c.drum;
-  for (const char* unknown : {"xyz", ""}) {
-    EXPECT_EQ(nullptr, FindDrum(unknown));
-    EXPECT_THROW(DrumNamed(unknown), std::invalid_argument);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.key, DrumOf(c.drum).Key) << DrumOf(c.drum).Title;
+    EXPECT_EQ(c.drum, DrumOf(c.drum).Piece);
   }
+}
+
+// An arrangement names pieces by their titles or a drummer's word.
+TEST(DrumKit, KnowsThePiecesAnArrangementNames) {
+  const std::pair<const char*, std::optional<KitPiece>> cases[] = {
+      {"open hi-hat", KitPiece::OpenHiHat},
+      {"Open Hi-Hat", KitPiece::OpenHiHat},
+      {"closed hihat", KitPiece::ClosedHiHat},
+      {"bass drum", KitPiece::BassDrum},
+      {"Bass Drum 1", KitPiece::BassDrum},
+      {"kick", KitPiece::BassDrum},
+      {"SNARE", KitPiece::Snare},
+      {"acoustic snare", KitPiece::Snare},
+      {"crash cymbal", KitPiece::CrashCymbal},
+      {"ride", KitPiece::RideCymbal},
+      {"low floor tom", KitPiece::LowFloorTom},
+      {"percussion 2", KitPiece::Percussion2},
+      {"percussion", std::nullopt},
+      {"gong", std::nullopt},
+      {"bd", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, piece] : cases)
+    EXPECT_EQ(piece, KitPieceNamed(name)) << name;
 }
 
 // The feet play the kick and the pedal hi-hat, in a voice of their own.
 TEST(DrumKit, KnowsThePiecesTheFeetPlay) {
-  for (const char* foot : {"bd", "hhp"})
-    EXPECT_TRUE(PlayedByFoot(DrumNamed(foot))) << foot;
-  for (const char* hand : {"sn", "hhc", "hho", "tomfl", "cymc"})
-    EXPECT_FALSE(PlayedByFoot(DrumNamed(hand))) << hand;
+  for (const KitPiece foot : {KitPiece::BassDrum, KitPiece::PedalHiHat})
+    EXPECT_TRUE(PlayedByFoot(DrumOf(foot))) << DrumOf(foot).Title;
+  for (const KitPiece hand :
+       {KitPiece::Snare, KitPiece::ClosedHiHat, KitPiece::OpenHiHat,
+        KitPiece::LowFloorTom, KitPiece::CrashCymbal})
+    EXPECT_FALSE(PlayedByFoot(DrumOf(hand))) << DrumOf(hand).Title;
 }
 
 TEST(DrumKit, StrikesTheInstrumentsPieceAndTheKickWithoutOne) {
-  const std::map<std::string, const DrumPiece*> pieces = PiecesOfInstruments(
-      {{"01", "sn"}, {"02", "hhc"}, {"04:42", "hhc"}, {"04:38", "sn"}});
+  const std::map<std::string, const DrumPiece*> pieces =
+      PiecesOfInstruments({{"01", KitPiece::Snare},
+                           {"02", KitPiece::ClosedHiHat},
+                           {"04:42", KitPiece::ClosedHiHat},
+                           {"04:38", KitPiece::Snare}});
   struct Case {
     int16_t instrument;
     int16_t key;
-    const char* drum;
+    KitPiece drum;
   };
   const Case cases[] = {
-      {1, 48, "sn"},
-      {2, 48, "hhc"},
-      {kNone, 48, "bd"},  // no instrument
-      {3, 48, "bd"},      // an instrument without a piece
+      {1, 48, KitPiece::Snare},
+      {2, 48, KitPiece::ClosedHiHat},
+      {kNone, 48, KitPiece::BassDrum},  // no instrument
+      {3, 48, KitPiece::BassDrum},      // an instrument without a piece
       // A drum machine: each pitch its own piece, the kick for one without.
-      {4, 42, "hhc"},
-      {4, 38, "sn"},
-      {4, 60, "bd"},
+      {4, 42, KitPiece::ClosedHiHat},
+      {4, 38, KitPiece::Snare},
+      {4, 60, KitPiece::BassDrum},
   };
   for (const Case& c : cases) {
     NoteColumnCell cell;
     cell.Instrument = c.instrument;
     cell.Key = c.key;
-    EXPECT_EQ(c.drum, StruckDrum(pieces, cell).Name)
+    EXPECT_EQ(c.drum, StruckDrum(pieces, cell).Piece)
         << c.instrument << " at " << c.key;
   }
-  EXPECT_THROW(PiecesOfInstruments({{"01", "gong"}}), std::invalid_argument);
 }
 
 TEST(DrumKit, FindsThePieceOfAGeneralMidiKey) {
-  const std::pair<int, const char*> cases[] = {
-      {36, "bd"},
-      {38, "sn"},
-      {42, "hhc"},
-      {46, "hho"},
-      {49, "cymc"},
+  const std::pair<int, KitPiece> cases[] = {
+      {36, KitPiece::BassDrum},
+      {38, KitPiece::Snare},
+      {42, KitPiece::ClosedHiHat},
+      {46, KitPiece::OpenHiHat},
+      {49, KitPiece::CrashCymbal},
       // Keys the kit has no piece of sound like one it has.
-      {35, "bd"},
-      {40, "sn"},
-      {44, "hhc"},
-      {57, "cymc"}};
+      {35, KitPiece::BassDrum},
+      {40, KitPiece::Snare},
+      {44, KitPiece::ClosedHiHat},
+      {57, KitPiece::CrashCymbal}};
   for (const auto& [key, name] : cases) {
     ASSERT_NE(nullptr, DrumOfKey(key)) << key;
-    EXPECT_EQ(name, DrumOfKey(key)->Name) << key;
+    EXPECT_EQ(name, DrumOfKey(key)->Piece) << key;
   }
   EXPECT_EQ(nullptr, DrumOfKey(20));
 }

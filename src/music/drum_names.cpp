@@ -1,5 +1,8 @@
 #include "music/drum_names.h"
 
+#include <string>
+#include <vector>
+
 #include "core/text.h"
 #include "music/name_words.h"
 
@@ -7,36 +10,28 @@ namespace morvel {
 namespace {
 
 // Long words may stand inside others ("Bassdrum", "Hihats"); short ones only
-// as whole words, so that "Ride" does not hide in "Override".
+// as whole words, so that "Ride" does not hide in "Override". Old sample
+// names drop vowels ("OPNHIHAT", "CRSHCYM1").
 struct Key {
   std::string_view Word;
   bool InsideWords;
-  std::string_view Drum;  ///< empty: drums, but no particular one
 };
 
-// Order matters: the first key found names the drum. Old sample names drop
-// vowels ("OPNHIHAT", "CRSHCYM1").
 constexpr Key kKeys[] = {
-    {"openhat", true, "hho"},     {"openhh", true, "hho"},
-    {"opnhihat", true, "hho"},    {"openhihat", true, "hho"},
-    {"opnhat", true, "hho"},      {"opnhh", true, "hho"},
-    {"crsh", true, "cymc"},       {"ohh", false, "hho"},
-    {"bassdrum", true, "bd"},     {"kick", true, "bd"},
-    {"bd", false, "bd"},          {"snare", true, "sn"},
-    {"sd", false, "sn"},          {"snr", false, "sn"},
-    {"clap", true, "hc"},         {"rim", false, "ss"},
-    {"rimshot", true, "ss"},      {"hihat", true, "hhc"},
-    {"hat", false, "hhc"},        {"hats", false, "hhc"},
-    {"hh", false, "hhc"},         {"chh", false, "hhc"},
-    {"crash", true, "cymc"},      {"ride", false, "cymr"},
-    {"cymbal", true, "cymc"},     {"cym", false, "cymc"},
-    {"china", false, "cymch"},    {"splash", true, "cyms"},
-    {"tom", false, "tommh"},      {"toms", false, "tommh"},
-    {"shaker", true, "mar"},      {"tamb", true, "tamb"},
-    {"tambourine", true, "tamb"}, {"cowbell", true, "cb"},
-    {"conga", true, "cgh"},       {"bongo", true, "boh"},
-    {"perc", true, ""},           {"percussion", true, ""},
-    {"drum", true, ""},           {"drums", true, ""},
+    {"openhat", true},   {"openhh", true},     {"opnhihat", true},
+    {"openhihat", true}, {"opnhat", true},     {"opnhh", true},
+    {"crsh", true},      {"ohh", false},       {"bassdrum", true},
+    {"kick", true},      {"bd", false},        {"snare", true},
+    {"sd", false},       {"snr", false},       {"clap", true},
+    {"rim", false},      {"rimshot", true},    {"hihat", true},
+    {"hat", false},      {"hats", false},      {"hh", false},
+    {"chh", false},      {"crash", true},      {"ride", false},
+    {"cymbal", true},    {"cym", false},       {"china", false},
+    {"splash", true},    {"tom", false},       {"toms", false},
+    {"shaker", true},    {"tamb", true},       {"tambourine", true},
+    {"cowbell", true},   {"conga", true},      {"bongo", true},
+    {"perc", true},      {"percussion", true}, {"drum", true},
+    {"drums", true},
 };
 
 const Key* FirstKey(std::string_view name) {
@@ -54,29 +49,5 @@ const Key* FirstKey(std::string_view name) {
 }  // namespace
 
 bool SaysDrums(std::string_view name) { return FirstKey(name) != nullptr; }
-
-std::string DrumNameFor(std::string_view name) {
-  const std::vector<std::string> words = NameWords(name);
-  const auto has = [&words](std::string_view w) {
-    for (const std::string& word : words)
-      if (word == w) return true;
-    return false;
-  };
-  const Key* key = FirstKey(name);
-  if (key == nullptr || key->Drum.empty()) return {};
-  if (key->Drum == "tommh") {
-    if (has("high") || has("hi") || has("h")) return "tomh";
-    if (has("low") || has("lo") || has("l") || has("floor")) return "toml";
-  }
-  if (key->Drum == "hhc" && has("open")) return "hho";
-  return std::string(key->Drum);
-}
-
-const std::vector<std::string>& NeutralDrumNames() {
-  static const std::vector<std::string> kNames = {
-      "wbh",  "wbl",  "cab", "guis", "cl",   "tri",  "cgl",  "bol",
-      "timh", "timl", "agh", "agl",  "cuim", "cuio", "vibs", "whs"};
-  return kNames;
-}
 
 }  // namespace morvel

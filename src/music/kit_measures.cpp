@@ -121,7 +121,7 @@ void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
           levels[voice].Plays.Bend = 0;
         }
       },
-      grid.Steps);
+      grid.Steps, &staff.Shares);
   if (at) StrikeLine(build, voices, struck, levels, *at);
   const int64_t end = UnitAt(grid, played);
   for (size_t i = 0; i < count; ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "music/drum_kit.h"
 #include "music/name_words.h"
@@ -16,111 +17,111 @@ namespace {
 struct PieceKey {
   std::string_view Key;
   bool Inside;
-  std::string_view Piece;  ///< empty: drums, but no particular piece
+  std::optional<KitPiece> Piece;  ///< none: drums, but no particular piece
   bool Weak = false;
 };
 
 constexpr PieceKey kKeys[] = {
     // Bass drum; "basstromme" is Danish and Norwegian for it.
-    {"bassdrum", true, "bd"},
-    {"bass drum", false, "bd"},
-    {"basstromme", true, "bd"},
-    {"basstrommel", true, "bd"},
-    {"kick", true, "bd"},
-    {"kck", false, "bd"},
-    {"kik", false, "bd"},
-    {"bd", false, "bd"},
+    {"bassdrum", true, KitPiece::BassDrum},
+    {"bass drum", false, KitPiece::BassDrum},
+    {"basstromme", true, KitPiece::BassDrum},
+    {"basstrommel", true, KitPiece::BassDrum},
+    {"kick", true, KitPiece::BassDrum},
+    {"kck", false, KitPiece::BassDrum},
+    {"kik", false, KitPiece::BassDrum},
+    {"bd", false, KitPiece::BassDrum},
     // Snare and side stick.
-    {"snare", true, "sn"},
-    {"snr", false, "sn"},
-    {"sn", false, "sn"},
-    {"sd", false, "sn"},
-    {"rimshot", true, "ss"},
-    {"sidestick", true, "ss"},
-    {"side stick", false, "ss"},
-    {"rim", false, "ss"},
-    {"rs", false, "ss"},
-    {"clap", true, "hc"},
-    {"clp", false, "hc"},
-    {"cp", false, "hc"},
+    {"snare", true, KitPiece::Snare},
+    {"snr", false, KitPiece::Snare},
+    {"sn", false, KitPiece::Snare},
+    {"sd", false, KitPiece::Snare},
+    {"rimshot", true, KitPiece::SideStick},
+    {"sidestick", true, KitPiece::SideStick},
+    {"side stick", false, KitPiece::SideStick},
+    {"rim", false, KitPiece::SideStick},
+    {"rs", false, KitPiece::SideStick},
+    {"clap", true, KitPiece::HandClap},
+    {"clp", false, KitPiece::HandClap},
+    {"cp", false, KitPiece::HandClap},
     // Hi-hats: open before closed, so that "Open Hihat" is open; old sample
     // names drop vowels ("OPNHIHAT", "clsHi").
-    {"openhat", true, "hho"},
-    {"openhh", true, "hho"},
-    {"openhihat", true, "hho"},
-    {"opnhihat", true, "hho"},
-    {"opnhat", true, "hho"},
-    {"opnhh", true, "hho"},
-    {"open hat", false, "hho"},
-    {"open hh", false, "hho"},
-    {"open hi", false, "hho"},
-    {"open hihat", false, "hho"},
-    {"opn hi", false, "hho"},
-    {"ohh", false, "hho"},
-    {"oh", false, "hho"},
-    {"ho", false, "hho"},
-    {"pedal", false, "hhp", true},
-    {"phh", false, "hhp"},
-    {"ph", false, "hhp"},
-    {"hihat", true, "hhc"},
-    {"hi hat", false, "hhc"},
-    {"clhat", true, "hhc"},
-    {"cls hi", false, "hhc"},
-    {"hats", false, "hhc"},
-    {"hat", false, "hhc"},
-    {"chh", false, "hhc"},
-    {"hh", false, "hhc"},
-    {"closed", false, "hhc", true},
-    {"cls", false, "hhc", true},
-    {"ch", false, "hhc", true},
-    {"cl", false, "hhc", true},
+    {"openhat", true, KitPiece::OpenHiHat},
+    {"openhh", true, KitPiece::OpenHiHat},
+    {"openhihat", true, KitPiece::OpenHiHat},
+    {"opnhihat", true, KitPiece::OpenHiHat},
+    {"opnhat", true, KitPiece::OpenHiHat},
+    {"opnhh", true, KitPiece::OpenHiHat},
+    {"open hat", false, KitPiece::OpenHiHat},
+    {"open hh", false, KitPiece::OpenHiHat},
+    {"open hi", false, KitPiece::OpenHiHat},
+    {"open hihat", false, KitPiece::OpenHiHat},
+    {"opn hi", false, KitPiece::OpenHiHat},
+    {"ohh", false, KitPiece::OpenHiHat},
+    {"oh", false, KitPiece::OpenHiHat},
+    {"ho", false, KitPiece::OpenHiHat},
+    {"pedal", false, KitPiece::PedalHiHat, true},
+    {"phh", false, KitPiece::PedalHiHat},
+    {"ph", false, KitPiece::PedalHiHat},
+    {"hihat", true, KitPiece::ClosedHiHat},
+    {"hi hat", false, KitPiece::ClosedHiHat},
+    {"clhat", true, KitPiece::ClosedHiHat},
+    {"cls hi", false, KitPiece::ClosedHiHat},
+    {"hats", false, KitPiece::ClosedHiHat},
+    {"hat", false, KitPiece::ClosedHiHat},
+    {"chh", false, KitPiece::ClosedHiHat},
+    {"hh", false, KitPiece::ClosedHiHat},
+    {"closed", false, KitPiece::ClosedHiHat, true},
+    {"cls", false, KitPiece::ClosedHiHat, true},
+    {"ch", false, KitPiece::ClosedHiHat, true},
+    {"cl", false, KitPiece::ClosedHiHat, true},
     // Cymbals.
-    {"crash", true, "cymc"},
-    {"crsh", true, "cymc"},
-    {"cymbal", true, "cymc"},
-    {"cym", false, "cymc"},
-    {"cy", false, "cymc"},
-    {"cr", false, "cymc", true},
-    {"ride", false, "cymr"},
-    {"rd", false, "cymr"},
-    {"china", false, "cymch"},
-    {"splash", true, "cyms"},
+    {"crash", true, KitPiece::CrashCymbal},
+    {"crsh", true, KitPiece::CrashCymbal},
+    {"cymbal", true, KitPiece::CrashCymbal},
+    {"cym", false, KitPiece::CrashCymbal},
+    {"cy", false, KitPiece::CrashCymbal},
+    {"cr", false, KitPiece::CrashCymbal, true},
+    {"ride", false, KitPiece::RideCymbal},
+    {"rd", false, KitPiece::RideCymbal},
+    {"china", false, KitPiece::ChineseCymbal},
+    {"splash", true, KitPiece::SplashCymbal},
     // Toms: the middle one unless the name says which.
-    {"floor tom", false, "tomfl"},
-    {"tom", false, "tommh"},
-    {"toms", false, "tommh"},
-    {"ft", false, "tomfl"},
-    {"lt", false, "toml"},
-    {"mt", false, "tommh"},
-    {"ht", false, "tomh"},
+    {"floor tom", false, KitPiece::LowFloorTom},
+    {"tom", false, KitPiece::HiMidTom},
+    {"toms", false, KitPiece::HiMidTom},
+    {"ft", false, KitPiece::LowFloorTom},
+    {"lt", false, KitPiece::LowTom},
+    {"mt", false, KitPiece::HiMidTom},
+    {"ht", false, KitPiece::HighTom},
     // Hand percussion, each only where the name says so.
-    {"shaker", true, "mar"},
-    {"shk", false, "mar"},
-    {"maracas", true, "mar"},
-    {"tamb", true, "tamb"},
-    {"cowbell", true, "cb"},
-    {"conga", true, "cgh"},
-    {"bongo", true, "boh"},
-    {"woodblock", true, "wbh"},
-    {"wood block", false, "wbh"},
-    {"claves", false, "cl"},
-    {"clave", false, "cl"},
-    {"cabasa", true, "cab"},
-    {"guiro", true, "guis"},
-    {"timbale", true, "timh"},
-    {"agogo", true, "agh"},
-    {"cuica", true, "cuim"},
-    {"vibraslap", true, "vibs"},
+    {"shaker", true, KitPiece::Maracas},
+    {"shk", false, KitPiece::Maracas},
+    {"maracas", true, KitPiece::Maracas},
+    {"tamb", true, KitPiece::Tambourine},
+    {"cowbell", true, KitPiece::Cowbell},
+    {"conga", true, KitPiece::HighConga},
+    {"bongo", true, KitPiece::HighBongo},
+    {"woodblock", true, KitPiece::HighWoodBlock},
+    {"wood block", false, KitPiece::HighWoodBlock},
+    {"claves", false, KitPiece::Claves},
+    {"clave", false, KitPiece::Claves},
+    {"cabasa", true, KitPiece::Cabasa},
+    {"guiro", true, KitPiece::ShortGuiro},
+    {"timbale", true, KitPiece::HighTimbale},
+    {"agogo", true, KitPiece::HighAgogo},
+    {"cuica", true, KitPiece::MuteCuica},
+    {"vibraslap", true, KitPiece::Vibraslap},
     // Drums, but no piece the kit names.
-    {"drum", true, ""},
-    {"tromme", true, ""},
-    {"trommel", true, ""},
-    {"perc", true, ""},
-    {"prc", false, ""},
-    {"kit", false, ""},
-    {"breakbeat", true, ""},
-    {"break", false, ""},
-    {"gong", false, ""},
+    {"drum", true, std::nullopt},
+    {"tromme", true, std::nullopt},
+    {"trommel", true, std::nullopt},
+    {"perc", true, std::nullopt},
+    {"prc", false, std::nullopt},
+    {"kit", false, std::nullopt},
+    {"breakbeat", true, std::nullopt},
+    {"break", false, std::nullopt},
+    {"gong", false, std::nullopt},
 };
 
 struct Found {
@@ -148,25 +149,26 @@ std::vector<Found> FoundKeys(std::string_view joined) {
 
 // The piece as the rest of the name refines it: "Tom High", "TomL", "Low
 // Conga", "Hihat Open", "Hihat Pedal".
-std::string_view Refined(std::string_view piece, std::string_view joined) {
+KitPiece Refined(KitPiece piece, std::string_view joined) {
   const auto has = [joined](std::string_view word) {
     return HasNameKey(joined, word, false);
   };
   const bool high = has("high") || has("hi") || has("h");
   const bool low = has("low") || has("lo") || has("l");
-  if (piece == "tommh") {
-    if (has("floor")) return "tomfl";
-    if (high) return "tomh";
-    if (low) return "toml";
+  if (piece == KitPiece::HiMidTom) {
+    if (has("floor")) return KitPiece::LowFloorTom;
+    if (high) return KitPiece::HighTom;
+    if (low) return KitPiece::LowTom;
   }
-  if (piece == "hhc" && has("open")) return "hho";
-  if (piece == "hhc" && has("pedal")) return "hhp";
-  static constexpr std::pair<std::string_view, std::string_view> kLow[] = {
-      {"cgh", "cgl"},
-      {"boh", "bol"},
-      {"wbh", "wbl"},
-      {"timh", "timl"},
-      {"agh", "agl"}};
+  if (piece == KitPiece::ClosedHiHat && has("open")) return KitPiece::OpenHiHat;
+  if (piece == KitPiece::ClosedHiHat && has("pedal"))
+    return KitPiece::PedalHiHat;
+  static constexpr std::pair<KitPiece, KitPiece> kLow[] = {
+      {KitPiece::HighConga, KitPiece::LowConga},
+      {KitPiece::HighBongo, KitPiece::LowBongo},
+      {KitPiece::HighWoodBlock, KitPiece::LowWoodBlock},
+      {KitPiece::HighTimbale, KitPiece::LowTimbale},
+      {KitPiece::HighAgogo, KitPiece::LowAgogo}};
   for (const auto& [higher, lower] : kLow)
     if (piece == higher && low) return lower;
   return piece;
@@ -181,13 +183,13 @@ const DrumPiece* KitLetter(std::string_view name) {
     return nullptr;
   switch (std::tolower(static_cast<unsigned char>(name[0]))) {
     case 'k':
-      return FindDrum("bd");
+      return &DrumOf(KitPiece::BassDrum);
     case 's':
-      return FindDrum("sn");
+      return &DrumOf(KitPiece::Snare);
     case 'h':
-      return FindDrum("hhc");
+      return &DrumOf(KitPiece::ClosedHiHat);
     case 'o':
-      return FindDrum("hho");
+      return &DrumOf(KitPiece::OpenHiHat);
     default:
       return nullptr;
   }
@@ -201,8 +203,8 @@ KitPieceGuess KitPieceOfName(std::string_view name) {
   // A piece told plainly before one only hinted at ("Closed hihat").
   for (const bool weak : {false, true})
     for (const Found& f : found)
-      if (!f.Key->Piece.empty() && f.Key->Weak == weak)
-        return {true, &DrumNamed(Refined(f.Key->Piece, joined)), weak};
+      if (f.Key->Piece && f.Key->Weak == weak)
+        return {true, &DrumOf(Refined(*f.Key->Piece, joined)), weak};
   if (const DrumPiece* letter = KitLetter(name)) return {true, letter, true};
   return {!found.empty(), nullptr, false};
 }
@@ -211,8 +213,8 @@ std::vector<const DrumPiece*> KitPiecesOfName(std::string_view name) {
   const std::string joined = JoinedWords(name);
   std::vector<const DrumPiece*> pieces;
   for (const Found& f : FoundKeys(joined)) {
-    if (f.Key->Piece.empty()) continue;
-    const DrumPiece* piece = &DrumNamed(Refined(f.Key->Piece, joined));
+    if (!f.Key->Piece) continue;
+    const DrumPiece* piece = &DrumOf(Refined(*f.Key->Piece, joined));
     if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end())
       pieces.push_back(piece);
   }

@@ -120,15 +120,16 @@ TEST(KitPieceOfName, ReadsSamplePackAbbreviations) {
 
 TEST(KitPiecesOfName, ListsEachPieceOnce) {
   const auto names = [](std::string_view name) {
-    std::vector<std::string_view> found;
+    std::vector<KitPiece> found;
     for (const DrumPiece* piece : KitPiecesOfName(name))
-      found.push_back(piece->Name);
+      found.push_back(piece->Piece);
     return found;
   };
-  using Names = std::vector<std::string_view>;
-  EXPECT_EQ((Names{"hhc", "cymc"}), names("Hats & Cymbal"));
-  EXPECT_EQ((Names{"bd", "hho"}), names("bd+oh"));
-  EXPECT_EQ((Names{"hhc"}), names("closed hihat"));
+  using Names = std::vector<KitPiece>;
+  EXPECT_EQ((Names{KitPiece::ClosedHiHat, KitPiece::CrashCymbal}),
+            names("Hats & Cymbal"));
+  EXPECT_EQ((Names{KitPiece::BassDrum, KitPiece::OpenHiHat}), names("bd+oh"));
+  EXPECT_EQ((Names{KitPiece::ClosedHiHat}), names("closed hihat"));
   EXPECT_EQ((Names{}), names("drums (h c)"));
 }
 

@@ -20,6 +20,7 @@
 #include "music/level_dynamics.h"
 #include "music/line_grid.h"
 #include "music/rehearsal_marks.h"
+#include "song/track_shares.h"
 #include "song/volume_automation.h"
 
 namespace morvel::music {
@@ -257,6 +258,9 @@ struct Part {
   /// The further tracks the part plays on its staff: a kit of several
   /// tracks, or a player's pitched tracks, their notes as further columns.
   std::vector<int> KitTracks;
+  /// Tracks whose notes the part shares with another: of those named, it
+  /// plays the notes of the instruments its share takes.
+  TrackShares Shares;
   /// Percussion: the hits are written in two voices, hands and feet.
   bool HandsAndFeet = false;
   Clef StartClef;
@@ -266,8 +270,8 @@ struct Part {
   /// Percussion: the piece each of the song's instruments ("0A") strikes.
   std::map<std::string, const DrumPiece*> DrumOfInstrument;
   /// Percussion: a legend's name for a line the kit has no piece for (its
-  /// sample's name), by the piece's name ("perca").
-  std::map<std::string, std::string> DrumTitles;
+  /// sample's name), by the piece.
+  std::map<const DrumPiece*, std::string> DrumTitles;
   /// Pitched: a part on two staves, as a piano's: the hands part near
   /// SplitKey (a song key, MIDI key of the note cell, C-4 is 60), each row's
   /// chord as they play it (music/hand_split.h); the left hand's notes go

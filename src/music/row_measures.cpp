@@ -66,7 +66,7 @@ void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
         plays = taken.Plays;
         CountRounding(statistics, row.Cells, grid.Steps);
       },
-      grid.Steps);
+      grid.Steps, &staff.Shares);
   if (begun) write(UnitAt(grid, played));
   for (Lane& lane : build.Lanes) FlushRest(build, lane);
   FinishPart(build);

@@ -476,13 +476,27 @@ TEST(ScoreBuilder, FindsTheBracketsBeatAfterManyShortEvents) {
   EXPECT_EQ(1, second[22].Ottava);
 }
 
+// The pieces the kit tests strike, shortly.
+std::string PieceText(const DrumPiece& drum) {
+  switch (drum.Piece) {
+    case KitPiece::BassDrum:
+      return "bd";
+    case KitPiece::Snare:
+      return "sn";
+    case KitPiece::ClosedHiHat:
+      return "hhc";
+    default:
+      return std::string(drum.Title);
+  }
+}
+
 // A voice's events as "piece:length" ("bd+sn:1/4", "r:1/2").
 std::string KitText(const std::vector<Event>& events) {
   std::string text;
   for (const Event& event : events) {
     std::string pieces;
     for (const Note& note : event.Notes)
-      pieces += (pieces.empty() ? "" : "+") + std::string(note.Drum->Name);
+      pieces += (pieces.empty() ? "" : "+") + PieceText(*note.Drum);
     text += (text.empty() ? "" : " ") + (pieces.empty() ? "r" : pieces) + ":" +
             std::to_string(event.Length.Numerator) + "/" +
             std::to_string(event.Length.Denominator);
@@ -605,7 +619,8 @@ TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
   kit.KitTracks = {2};
   kit.Name = "Drums";
   kit.Drums = true;
-  kit.DrumOfInstrument = {{"01", "sn"}, {"02", "hhc"}};
+  kit.DrumOfInstrument = {{"01", KitPiece::Snare},
+                          {"02", KitPiece::ClosedHiHat}};
   plan.Voices = {kit};
   ScoreRequest request;
   request.Plan = &plan;
@@ -616,8 +631,9 @@ TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
   EXPECT_TRUE(part.Percussion);
   EXPECT_TRUE(part.HandsAndFeet);
   EXPECT_EQ(ClefSign::Percussion, part.StartClef.Sign);
-  ASSERT_EQ(3u, part.Drums.size());  // by name, the kick always among them
-  EXPECT_EQ("bd", part.Drums[0]->Name);
+  // In the kit's order, the kick always among them.
+  ASSERT_EQ(3u, part.Drums.size());
+  EXPECT_EQ(KitPiece::BassDrum, part.Drums[0]->Piece);
   std::vector<Measure> measures;
   ConversionStatistics statistics;
   BuildMeasures(model, score, 0, statistics,
@@ -661,7 +677,7 @@ TEST(ScoreBuilder, KitHitsSoundAtTheirVolumesUnderOneMark) {
   kit.Track = 1;
   kit.KitTracks = {2};
   kit.Drums = true;
-  kit.DrumOfInstrument = {{"01", "sn"}};
+  kit.DrumOfInstrument = {{"01", KitPiece::Snare}};
   kit.Dynamics.Marks = {{0, Dynamic::P}};
   const std::vector<Measure> measures = KitMeasures(document, kit);
   ASSERT_EQ(1u, measures.size());
@@ -680,7 +696,7 @@ TEST(ScoreBuilder, AKitVoiceSilentInABarIsLeftOutOfIt) {
   ReadableVoice kit;
   kit.Track = 1;
   kit.Drums = true;
-  kit.DrumOfInstrument = {{"02", "hhc"}};
+  kit.DrumOfInstrument = {{"02", KitPiece::ClosedHiHat}};
   const std::vector<Measure> measures = KitMeasures(document, kit);
   ASSERT_EQ(3u, measures.size());
   EXPECT_EQ("hhc:1/4 r:3/4", KitText(measures[0].Voices[0]));

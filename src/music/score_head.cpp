@@ -62,20 +62,21 @@ int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
   }
   std::optional<int32_t> shift;
   int32_t low = kMusicXmlHighestOctave, high = kMusicXmlLowestOctave;
-  WalkTrackCellsOf(model, part.Track, [&](const NoteEvent& event) {
-    for (const NoteColumnCell& cell : event.Cells) {
-      if (!cell.Sounds()) continue;
-      const int32_t step = StepNumber(cell.Note, sharps);
-      // LilyPond's relative start places the first note within a fourth
-      // of its c: c to f stay in its octave, g, a and b fall below it.
-      if (!shift)
-        shift = planned != nullptr
-                    ? planned->OctaveOffset
-                    : startOctaves - (step % 7 <= 3 ? 0 : 1) - step / 7;
-      low = std::min(low, step / 7);
-      high = std::max(high, step / 7);
-    }
-  });
+  for (const int track : StaffTracks(part))
+    WalkTrackCellsOf(model, track, [&](const NoteEvent& event) {
+      for (const NoteColumnCell& cell : event.Cells) {
+        if (!cell.Sounds()) continue;
+        const int32_t step = StepNumber(cell.Note, sharps);
+        // LilyPond's relative start places the first note within a fourth
+        // of its c: c to f stay in its octave, g, a and b fall below it.
+        if (!shift)
+          shift = planned != nullptr
+                      ? planned->OctaveOffset
+                      : startOctaves - (step % 7 <= 3 ? 0 : 1) - step / 7;
+        low = std::min(low, step / 7);
+        high = std::max(high, step / 7);
+      }
+    });
   if (!shift) return 0;
   if (!fit) return *shift;
   low += *shift;
@@ -112,24 +113,25 @@ Part PlannedPart(const ReadableVoice& voice) {
     part.SplitKey = voice.SplitKey;
     part.LowerClef = voice.LowerClef;
   }
-  part.Ottavas = !voice.Drums;
+  part.Ottavas = !voice.Drums && voice.Ottavas;
   part.KitTracks = voice.KitTracks;
+  part.Shares = voice.Shares;
   part.Dynamics = voice.Dynamics;
   part.Level = voice.Level;
   part.LevelHairpins = voice.LevelHairpins;
   if (!voice.Drums) part.StaffVoices = kColumnVoices;
   if (voice.Drums) {
     part.DrumOfInstrument = PiecesOfInstruments(voice.DrumOfInstrument);
-    // The kick stands in for any instrument without a piece of its own.
-    std::set<std::string_view> names = {DefaultDrum().Name};
+    // The kick stands in for any instrument without a piece of its own;
+    // the pieces in the kit's order.
+    std::set<KitPiece> pieces = {DefaultDrum().Piece};
     for (const auto& [instrument, drum] : part.DrumOfInstrument)
-      names.insert(drum->Name);
-    for (const std::string_view name : names)
-      part.Drums.push_back(&DrumNamed(name));
+      pieces.insert(drum->Piece);
+    for (const KitPiece piece : pieces) part.Drums.push_back(&DrumOf(piece));
     for (const auto& [instrument, sound] : voice.DrumSounds)
       if (const auto drum = part.DrumOfInstrument.find(instrument);
           drum != part.DrumOfInstrument.end())
-        part.DrumTitles.emplace(std::string(drum->second->Name), sound);
+        part.DrumTitles.emplace(drum->second, sound);
     part.HandsAndFeet = std::any_of(
         part.Drums.begin(), part.Drums.end(),
         [](const DrumPiece* piece) { return !PlayedByFoot(*piece); });
@@ -223,8 +225,8 @@ void HoldRow(const Score& score, const Part& part, const PatternRow& row,
 
 // The registers of each staff of pitched part `part` (OctaveShift set) of
 // `score` (its timing in units), and on a grand staff where the hands part
-// in each bar: one walk of the part's rows, which notes only each bar's
-// outer heads. `clefChanges`: a one-staff part may change clef.
+// in each bar: one walk of the rows of all its tracks, which notes only
+// each bar's outer heads. `clefChanges`: a one-staff part may change clef.
 void PlanStaves(const ScoreModel& model, const Score& score, Part& part,
                 bool clefChanges) {
   const auto staves = static_cast<size_t>(StaffCount(part));
@@ -234,8 +236,8 @@ void PlanStaves(const ScoreModel& model, const Score& score, Part& part,
   int64_t number = 0;
   bool tooLong = false;
   HeldRows held;
-  WalkNoteColumnsOf(
-      model, part.Track,
+  WalkNoteColumnsOfTracks(
+      model, StaffTracks(part),
       [&](const PatternRow& row) {
         if (row.Silences || tooLong) return;
         const int64_t line = OnsetAt(grid, row.Line, row.Step);
@@ -264,7 +266,7 @@ void PlanStaves(const ScoreModel& model, const Score& score, Part& part,
           AddHead(staff.back(), StepOf(SpellCell(score, part, cell).Sound));
         }
       },
-      grid.Steps);
+      grid.Steps, &part.Shares);
   if (staves == 2 && !tooLong)
     tooLong = !PartHands(held, bar.Start, number, part, bars);
   // A part longer than any song is played keeps its clef and takes no

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "music/drum_kit.h"
 #include "music/music_score.h"
+#include "song/track_shares.h"
 
 namespace morvel {
 
@@ -25,11 +27,18 @@ struct ReadableVoice {
   bool NameChosen = false, ShortNameChosen = false;
   music::Clef Clef;        ///< of the upper staff, or of the only one
   bool FixedClef = false;  ///< the user chose Clef: it holds throughout
+  /// Notes far off the staff may go under octave brackets; not on the
+  /// staff of an instrument that reads ledger lines in its own clef (a bass
+  /// guitar) while its notes stay within the instrument's written range.
+  bool Ottavas = true;
   /// The instrument's id (music/instruments.h); empty: none named.
   std::string Instrument;
   /// Semitones the voice is written above its sound, as its instrument
   /// reads (music::Instrument::Transposition), or 0 at sounding pitch.
   int Transposition = 0;
+  /// The arrangement's choice of a written (true) or sounding pitch, for
+  /// the score and the player's part alike; none: the converter's.
+  std::optional<bool> Transposed;
   int OctaveOffset = 0;  ///< whole octaves the user moved the voice by
   /// Two staves: the key (as LowestKey) near which the hands part, each
   /// chord as they play it (music/hand_split.h), and the lower staff's
@@ -40,9 +49,12 @@ struct ReadableVoice {
   /// The further tracks that share this voice's staff: a kit's, or the
   /// pitched tracks of one player's part.
   std::vector<int> KitTracks;
-  /// Drum piece of each instrument the voice plays ("0A" -> "sn"), or of
-  /// each pitch of a drum machine ("0B:36" -> "bd").
-  std::map<std::string, std::string> DrumOfInstrument;
+  /// Tracks whose notes the voice shares with another staff: a pitched
+  /// voice's drum instruments, left to a kit, and the kit's share of them.
+  TrackShares Shares;
+  /// Drum piece of each instrument the voice plays ("0A" -> the snare),
+  /// or of each pitch of a drum machine ("0B:36" -> the bass drum).
+  std::map<std::string, music::KitPiece> DrumOfInstrument;
   /// Drums: for each key of DrumOfInstrument that strikes a line without a
   /// piece, the sound it plays (a sample's name), which names the line.
   std::map<std::string, std::string> DrumSounds;

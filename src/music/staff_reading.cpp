@@ -52,6 +52,13 @@ int32_t KeyOf(const Pitch& pitch) {
   return 12 * (pitch.Octave + 1) + kSemitones[pitch.Step % 7] + pitch.Alter;
 }
 
+bool NearStaff(int32_t key, const Clef& clef) {
+  static constexpr int32_t kSteps[] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+  const int32_t octave = key / 12 - 1;
+  const Pitch pitch{kSteps[key % 12], 0, octave};
+  return std::abs(StaffPosition(pitch, clef, 0)) <= kNearestOuter;
+}
+
 int32_t StaffPosition(const Pitch& pitch, const Clef& clef, int32_t ottava) {
   const StaffSteps staff = StaffStepsOf(clef);
   const int32_t step = 7 * pitch.Octave + pitch.Step - 7 * ottava;

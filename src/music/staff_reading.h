@@ -61,4 +61,8 @@ int32_t StaffPosition(const Pitch& pitch, const Clef& clef, int32_t ottava);
 /// The MIDI key `pitch` sounds as written (middle C is 60).
 int32_t KeyOf(const Pitch& pitch);
 
+/// Whether a note of written MIDI key `key` (spelled with sharps) sits
+/// within two ledger lines of a staff in `clef`, no bracket over it.
+bool NearStaff(int32_t key, const Clef& clef);
+
 }  // namespace morvel::music

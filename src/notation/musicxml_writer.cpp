@@ -14,6 +14,7 @@
 #include "music/drum_legend.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
+#include "notation/lilypond_drums.h"
 #include "notation/midi_tempo.h"
 #include "notation/musicxml_layout.h"
 #include "notation/playing_texts.h"
@@ -327,7 +328,8 @@ void WriteNote(Writer& w, const music::Part& part, const music::Note* note,
   if (tieStart) xml.Empty("tie", {{"type", "start"}});
   if (drum != nullptr)
     xml.Empty("instrument",
-              {{"id", PartId(part.Track) + "-" + std::string(drum->Name)}});
+              {{"id", PartId(part.Track) + "-" +
+                          std::string(LilyPondDrumName(drum->Piece))}});
   xml.Number("voice", voice.Number);
   xml.Text("type", kNoteTypes[TypeIndex(value.Base)]);
   for (int32_t i = 0; i < value.Dots; ++i) xml.Empty("dot");
@@ -903,14 +905,16 @@ void WritePartList(Writer& w) {
       w.Xml.Close();
     } else {
       for (const music::DrumPiece* drum : part.Drums) {
-        w.Xml.Open("score-instrument",
-                   {{"id", id + "-" + std::string(drum->Name)}});
+        w.Xml.Open(
+            "score-instrument",
+            {{"id", id + "-" + std::string(LilyPondDrumName(drum->Piece))}});
         w.Xml.Text("instrument-name", music::PieceTitle(part, *drum));
         w.Xml.Close();
       }
       for (const music::DrumPiece* drum : part.Drums) {
-        w.Xml.Open("midi-instrument",
-                   {{"id", id + "-" + std::string(drum->Name)}});
+        w.Xml.Open(
+            "midi-instrument",
+            {{"id", id + "-" + std::string(LilyPondDrumName(drum->Piece))}});
         w.Xml.Text("midi-channel", "10");
         w.Xml.Text("midi-unpitched", std::to_string(drum->Key + 1));
         w.Xml.Close();

@@ -7,8 +7,8 @@
 
 #include "music/clef.h"
 #include "music/drum_kit.h"
-#include "music/drum_names.h"
 #include "music/score_builder.h"
+#include "notation/lilypond_drums.h"
 #include "support/musicxml_schema.h"
 #include "support/score_model_fixture.h"
 #include "support/song_builder.h"
@@ -480,7 +480,8 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
   movedUp.OctaveOffset = 1;
   ReadableVoice drums = Voice("treble");
   drums.Drums = true;
-  drums.DrumOfInstrument = {{"00", "hhc"}, {"01", "sn"}};
+  drums.DrumOfInstrument = {{"00", music::KitPiece::ClosedHiHat},
+                            {"01", music::KitPiece::Snare}};
   ConversionSettings cut, sixEight;
   cut.TimeSignatureNumerator = 2;
   cut.TimeSignatureDenominator = 2;
@@ -557,16 +558,16 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        {},
        {},
        "<score-instrument id=\"P1-bd\"><instrument-name>Bass Drum 1"
-       "</instrument-name></score-instrument><score-instrument id=\"P1-hhc\">"
-       "<instrument-name>Closed Hi-Hat</instrument-name></score-instrument>"
-       "<score-instrument id=\"P1-sn\"><instrument-name>Acoustic Snare"
+       "</instrument-name></score-instrument><score-instrument id=\"P1-sn\">"
+       "<instrument-name>Acoustic Snare</instrument-name></score-instrument>"
+       "<score-instrument id=\"P1-hhc\"><instrument-name>Closed Hi-Hat"
        "</instrument-name></score-instrument>"
        "<midi-instrument id=\"P1-bd\"><midi-channel>10</midi-channel>"
        "<midi-unpitched>37</midi-unpitched></midi-instrument>"
-       "<midi-instrument id=\"P1-hhc\"><midi-channel>10</midi-channel>"
-       "<midi-unpitched>43</midi-unpitched></midi-instrument>"
        "<midi-instrument id=\"P1-sn\"><midi-channel>10</midi-channel>"
-       "<midi-unpitched>39</midi-unpitched></midi-instrument>"},
+       "<midi-unpitched>39</midi-unpitched></midi-instrument>"
+       "<midi-instrument id=\"P1-hhc\"><midi-channel>10</midi-channel>"
+       "<midi-unpitched>43</midi-unpitched></midi-instrument>"},
       {"drums on the percussion staff, bd where the plan names none, a beat "
        "each",
        drumSong,
@@ -964,32 +965,27 @@ TEST(MusicXmlWriters, MoveAVoiceIntoMusicXmlsOctavesAndSaySo) {
   }
 }
 
-// Every drum the readable plan may give has a place and a key on the
-// percussion staff, the key LilyPond plays for it: a drum unknown here
-// would stop the writer.
-TEST(WriteReadableMusicXml, PlacesEveryDrumTheNamesGive) {
-  std::vector<std::string> drums = NeutralDrumNames();
-  for (const char* name :
-       {"Kick", "Snare", "Clap", "Rim", "Hihat", "Open Hihat", "Crash", "Ride",
-        "China", "Splash", "Tom", "Tom Hi", "Tom Low", "Shaker", "Tambourine",
-        "Cowbell", "Conga", "Bongo"})
-    drums.push_back(DrumNameFor(name));
+// Every piece of the kit has a place and a key on the percussion staff,
+// the key LilyPond plays for it: a piece unknown here would stop the
+// writer.
+TEST(WriteReadableMusicXml, PlacesEveryPieceOfTheKit) {
   ReadableVoice voice = Voice("treble");
   voice.Drums = true;
-  for (size_t i = 0; i < drums.size(); ++i) {
+  const std::vector<const music::DrumPiece*>& kit = music::KitPieces();
+  for (size_t i = 0; i < kit.size(); ++i) {
     const char instrument[3] = {"0123456789ABCDEF"[i / 16],
                                 "0123456789ABCDEF"[i % 16], '\0'};
-    voice.DrumOfInstrument[instrument] = drums[i];
+    voice.DrumOfInstrument[instrument] = kit[i]->Piece;
   }
   const std::string parts =
       PartsOf(WriteReadable(Song({{0, {"C-4"}}}, 4), PlanOf(voice)).Text);
-  for (const std::string& drum : drums)
+  for (const music::DrumPiece* drum : kit)
     EXPECT_NE(std::string::npos,
-              parts.find("<midi-instrument id=\"P1-" + drum +
+              parts.find("<midi-instrument id=\"P1-" +
+                         std::string(LilyPondDrumName(drum->Piece)) +
                          "\"><midi-channel>10</midi-channel><midi-unpitched>" +
-                         std::to_string(music::DrumNamed(drum).Key + 1) +
-                         "</midi-unpitched>"))
-        << drum;
+                         std::to_string(drum->Key + 1) + "</midi-unpitched>"))
+        << drum->Title;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "music/drum_legend.h"
 #include "music/note_values.h"
 #include "notation/duration_spelling.h"
+#include "notation/lilypond_drums.h"
 #include "notation/midi_instrument_names.h"
 #include "notation/midi_tempo.h"
 #include "notation/playing_texts.h"
@@ -234,7 +235,7 @@ std::string KeyPitch(int key) {
 // sounds without a piece, which LilyPond's drum names lack.
 void WriteKitDefinitions(ScoreFile& file) {
   for (const music::DrumPiece* drum : music::UnknownDrums()) {
-    const std::string name(drum->Name);
+    const std::string name(LilyPondDrumName(drum->Piece));
     file.WriteLine("drumPitchNames." + name + " = #'" + name);
     file.WriteLine("midiDrumPitches." + name + " = " + KeyPitch(drum->Key));
   }
@@ -248,13 +249,14 @@ void WriteKitDefinitions(ScoreFile& file) {
                                ? "triangle"
                            : drum->Cross ? "cross"
                                          : "()");
-    const std::string mark = drum->Name == "hho"   ? "open"
-                             : drum->Name == "hhc" ? "stopped"
-                                                   : "#f";
-    entries += "\n   (" + std::string(drum->Name) + " " + head + " " + mark +
-               " " + std::to_string(position) + ")";
+    const std::string mark = drum->Piece == music::KitPiece::OpenHiHat ? "open"
+                             : drum->Piece == music::KitPiece::ClosedHiHat
+                                 ? "stopped"
+                                 : "#f";
+    entries += "\n   (" + std::string(LilyPondDrumName(drum->Piece)) + " " +
+               head + " " + mark + " " + std::to_string(position) + ")";
     // The plain hi-hat, written where no open one stands beside it.
-    if (drum->Name == "hhc")
+    if (drum->Piece == music::KitPiece::ClosedHiHat)
       entries += "\n   (hh cross #f " + std::to_string(position) + ")";
   }
   file.WriteLine(
@@ -274,8 +276,8 @@ std::string KitStaffSettings() {
 // with "+", which only means something beside an open one marked "o": a
 // part without open ones writes the plain hi-hat, which plays the same.
 std::string DrumText(const music::DrumPiece& drum, bool openHats) {
-  if (drum.Name == "hhc" && !openHats) return "hh";
-  return std::string(drum.Name);
+  if (drum.Piece == music::KitPiece::ClosedHiHat && !openHats) return "hh";
+  return std::string(LilyPondDrumName(drum.Piece));
 }
 
 std::string EventPitch(const music::Event& event, bool openHats) {
@@ -803,30 +805,37 @@ void WriteMeasure(const music::Score& score, size_t index,
   }
 }
 
-// LilyPond's heads for a legend's lines.
-std::string_view HeadGlyph(music::DrumHead head) {
-  switch (head) {
-    case music::DrumHead::Cross:
-      return "noteheads.s2cross";
-    case music::DrumHead::Triangle:
-      // The font has one triangle for both stem directions in markup.
-      return "noteheads.s2triangle";
-    case music::DrumHead::Normal:
-      break;
+// The legend over a kit's first bar: a small staff of its own, each piece
+// struck once at its place with its head (and the hi-hats' marks), its
+// title beneath, every other one a line lower so that the staff stays
+// narrow; as tall as a staff and two lines of text however many pieces
+// the kit has.
+std::string LegendMarkup(const music::Part& part, bool openHats) {
+  std::string notes, titles[2];
+  size_t at = 0;
+  for (const music::LegendLine& line : music::DrumLegend(part)) {
+    notes += " " + DrumText(*line.Piece, openHats) + (at == 0 ? "4" : "");
+    titles[at % 2] += " " + LilyPondString(line.Title);
+    titles[1 - at % 2] += " \\skip 1";
+    ++at;
   }
-  return "noteheads.s2";
-}
-
-// The legend over a kit's first bar: each piece's head, title and place.
-std::string LegendMarkup(const music::Part& part) {
-  std::string lines;
-  for (const music::LegendLine& line : music::DrumLegend(part))
-    lines += " \\line { \\musicglyph " + LilyPondString(HeadGlyph(line.Head)) +
-             " " + LilyPondString(line.Title + ": " + line.Place) + " }";
+  std::string lyrics;
+  for (const std::string& line : titles)
+    lyrics +=
+        " \\new Lyrics \\with { \\override LyricText.font-size = #-3 "
+        "\\override LyricSpace.minimum-distance = #1.5 } "
+        "\\lyricsto \"legend\" {" +
+        line + " }";
   // Placed above the staff without widening the first bar it stands on.
   return "<>-\\tweak extra-spacing-width #'(+inf.0 . -inf.0) ^\\markup "
-         "\\tiny \\column {" +
-         lines + " }";
+         "\\score { \\new DrumStaff \\with { drumStyleTable = "
+         "#(alist->hash-table morvelDrums) \\remove Time_signature_engraver "
+         "\\omit Stem \\omit BarLine \\magnifyStaff #2/3 } << "
+         "\\new DrumVoice = \"legend\" \\drummode {" +
+         notes + " }" + lyrics +
+         " >> \\layout { indent = 0 ragged-right = ##t \\context { \\Score "
+         "\\remove Bar_number_engraver \\override "
+         "NonMusicalPaperColumn.line-break-permission = ##f } } }";
 }
 
 // Writes the part's music; returns what the staves need of it: its length
@@ -843,12 +852,13 @@ PartText WritePart(const music::Score& score, size_t index,
   file.WriteLine("   " + TimeText(score.Time));
   if (!part.Percussion)
     file.WriteLine("   \\key " + KeyText(music::KeyOf(score, part)));
-  else
-    file.WriteLine("   " + LegendMarkup(part));
   PartText text;
   text.OpenHats = std::any_of(
-      part.Drums.begin(), part.Drums.end(),
-      [](const music::DrumPiece* drum) { return drum->Name == "hho"; });
+      part.Drums.begin(), part.Drums.end(), [](const music::DrumPiece* drum) {
+        return drum->Piece == music::KitPiece::OpenHiHat;
+      });
+  if (part.Percussion)
+    file.WriteLine("   " + LegendMarkup(part, text.OpenHats));
   text.WholeBarRests = score.Timing.WholeBarRests;
   text.MidiScale = MidiTimeScale(score);
   if (index == 0 && score.StartTempo)

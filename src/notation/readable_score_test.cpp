@@ -490,16 +490,39 @@ TEST(WriteReadableScore, WritesARepeatOnceBetweenItsSigns) {
   EXPECT_NE(std::string::npos, written.Text.find("\\unfoldRepeats"));
 }
 
+// A kit's legend: a small staff striking `notes`, the titles under every
+// other one in two lines of lyrics.
+std::string Legend(const std::string& notes, const std::string& first,
+                   const std::string& second) {
+  std::string lyrics;
+  for (const std::string& line : {first, second})
+    lyrics +=
+        " \\new Lyrics \\with { \\override LyricText.font-size = #-3 "
+        "\\override LyricSpace.minimum-distance = #1.5 } \\lyricsto "
+        "\"legend\" { " +
+        line + " }";
+  return "<>-\\tweak extra-spacing-width #'(+inf.0 . -inf.0) ^\\markup "
+         "\\score { \\new DrumStaff \\with { drumStyleTable = "
+         "#(alist->hash-table morvelDrums) \\remove Time_signature_engraver "
+         "\\omit Stem \\omit BarLine \\magnifyStaff #2/3 } << \\new "
+         "DrumVoice = \"legend\" \\drummode { " +
+         notes + " }" + lyrics +
+         " >> \\layout { indent = 0 ragged-right = ##t \\context { \\Score "
+         "\\remove Bar_number_engraver \\override "
+         "NonMusicalPaperColumn.line-break-permission = ##f } } }";
+}
+
 TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
   ReadableVoice bassOctaveDown = Voice("bass_8");
   ReadableVoice movedUp = Voice("treble");
   movedUp.OctaveOffset = 1;
   ReadableVoice drums = Voice("treble");
   drums.Drums = true;
-  drums.DrumOfInstrument = {{"00", "hhc"}, {"01", "sn"}};
+  drums.DrumOfInstrument = {{"00", music::KitPiece::ClosedHiHat},
+                            {"01", music::KitPiece::Snare}};
   // A kit with an open hi-hat marks the closed ones beside it.
   ReadableVoice drumsWithOpenHat = drums;
-  drumsWithOpenHat.DrumOfInstrument["03"] = "hho";
+  drumsWithOpenHat.DrumOfInstrument["03"] = music::KitPiece::OpenHiHat;
   ConversionSettings waltz;
   waltz.TimeSignatureNumerator = 3;
   waltz.KeyName = "Fis";
@@ -600,14 +623,13 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "StimmeA = \\drummode {\n"
        "   \\compressEmptyMeasures\n"
        "   \\time 4/4\n"
-       "   <>-\\tweak extra-spacing-width #'(+inf.0 . -inf.0) ^\\markup "
-       "\\tiny \\column { \\line { \\musicglyph "
-       "\"noteheads.s2cross\" \"Closed Hi-Hat: space above\" } \\line { "
-       "\\musicglyph \"noteheads.s2\" \"Acoustic Snare: 3rd space\" } \\line { "
-       "\\musicglyph \"noteheads.s2\" \"Bass Drum 1: bottom space\" } }\n"
-       "   << { hh4 <hh sn> r2 } \\\\ { r2 bd4 r } >> |\n"
-       "   \\bar \"|.\"\n"
-       "}\n"},
+       "   " +
+           Legend("hh4 sn bd", "\"Closed Hi-Hat\" \\skip 1 \"Bass Drum 1\"",
+                  "\\skip 1 \"Acoustic Snare\" \\skip 1") +
+           "\n"
+           "   << { hh4 <hh sn> r2 } \\\\ { r2 bd4 r } >> |\n"
+           "   \\bar \"|.\"\n"
+           "}\n"},
       {"beside an open hi-hat the closed one is marked",
        drumSong,
        drumsWithOpenHat,
@@ -616,16 +638,14 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        "StimmeA = \\drummode {\n"
        "   \\compressEmptyMeasures\n"
        "   \\time 4/4\n"
-       "   <>-\\tweak extra-spacing-width #'(+inf.0 . -inf.0) ^\\markup "
-       "\\tiny \\column { \\line { \\musicglyph "
-       "\"noteheads.s2cross\" \"Closed Hi-Hat: space above\" } \\line { "
-       "\\musicglyph \"noteheads.s2cross\" \"Open Hi-Hat: space above\" } "
-       "\\line { \\musicglyph \"noteheads.s2\" \"Acoustic Snare: 3rd space\" } "
-       "\\line { \\musicglyph \"noteheads.s2\" \"Bass Drum 1: bottom space\" } "
-       "}\n"
-       "   << { hhc4 <hhc sn> r2 } \\\\ { r2 bd4 r } >> |\n"
-       "   \\bar \"|.\"\n"
-       "}\n"},
+       "   " +
+           Legend("hhc4 hho sn bd",
+                  "\"Closed Hi-Hat\" \\skip 1 \"Acoustic Snare\" \\skip 1",
+                  "\\skip 1 \"Open Hi-Hat\" \\skip 1 \"Bass Drum 1\"") +
+           "\n"
+           "   << { hhc4 <hhc sn> r2 } \\\\ { r2 bd4 r } >> |\n"
+           "   \\bar \"|.\"\n"
+           "}\n"},
       {"meter and minor key", Song({{0, {"F#4"}}, {12, {"A#4"}}}),
        Voice("treble"), waltz, true,
        "StimmeA = {\n"

@@ -1,6 +1,7 @@
 #include "plan/kit_pieces.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/text.h"
@@ -26,6 +27,10 @@ std::string SoundOfPitch(const SampleMap* samples, const std::string& name,
   return Trim(sample).empty() ? name : sample;
 }
 
+// General MIDI's first key of Latin percussion (the high bongo); the keys
+// below are the drum kit's.
+constexpr int kFirstLatinKey = 60;
+
 // A drum machine: its names ask for no piece, and it is played at several
 // pitches, some of them General MIDI drum keys ("C-3" is 36, the kick).
 bool IsDrumMachine(const music::KitPieceGuess& guess,
@@ -39,14 +44,63 @@ bool IsDrumMachine(const music::KitPieceGuess& guess,
 void Strike(const std::string& key, const music::DrumPiece* piece,
             const std::string& sound, ReadableVoice& voice) {
   if (piece != nullptr) {
-    voice.DrumOfInstrument[key] = std::string(piece->Name);
+    voice.DrumOfInstrument[key] = piece->Piece;
     return;
   }
   // A placeholder: PlaceUnknownDrums gives each sound its line once the
   // kit is known.
-  voice.DrumOfInstrument[key] =
-      std::string(music::UnknownDrums().front()->Name);
+  voice.DrumOfInstrument[key] = music::UnknownDrums().front()->Piece;
   voice.DrumSounds[key] = sound;
+}
+
+// The piece the drum map of `arrangement` gives the sample `sample` of
+// instrument `instrument`: the sample's, else the instrument's; none.
+std::optional<music::KitPiece> MappedPiece(const Arrangement& arrangement,
+                                           int32_t instrument,
+                                           const std::string& sample) {
+  if (!sample.empty())
+    if (const auto found =
+            arrangement.DrumsBySample.find(ArrangementName(sample));
+        found != arrangement.DrumsBySample.end())
+      return music::KitPieceNamed(found->second.Piece);
+  if (const auto found = arrangement.DrumsByInstrument.find(instrument);
+      found != arrangement.DrumsByInstrument.end())
+    return music::KitPieceNamed(found->second.Piece);
+  return std::nullopt;
+}
+
+// Lays the drum map of `arrangement` over the guessed pieces of instrument
+// `hex`, played at `pitches`: where the map names a piece for any of its
+// samples, each pitch strikes its own, the map's or the guess's.
+void FollowDrumMap(const SongData& song, const Arrangement& arrangement,
+                   const std::string& hex, const std::set<int>& pitches,
+                   ReadableVoice& voice) {
+  const std::optional<int32_t> number = ParseHexNumber(hex);
+  if (!number) return;
+  const SampleMap* samples = SamplesOf(song, hex);
+  std::map<int, music::KitPiece> mapped;
+  for (const int pitch : pitches)
+    if (const std::optional<music::KitPiece> piece = MappedPiece(
+            arrangement, *number,
+            samples != nullptr ? samples->NameOfKey(pitch) : std::string()))
+      mapped[pitch] = *piece;
+  if (mapped.empty()) return;
+  for (const int pitch : pitches) {
+    const std::string key = music::KitPitchName(hex, pitch);
+    if (!voice.DrumOfInstrument.count(key)) {
+      // The instrument's guess, now its pitch's.
+      voice.DrumOfInstrument[key] = voice.DrumOfInstrument.at(hex);
+      if (const auto sound = voice.DrumSounds.find(hex);
+          sound != voice.DrumSounds.end())
+        voice.DrumSounds[key] = sound->second;
+    }
+    if (const auto piece = mapped.find(pitch); piece != mapped.end()) {
+      voice.DrumOfInstrument[key] = piece->second;
+      voice.DrumSounds.erase(key);
+    }
+  }
+  voice.DrumOfInstrument.erase(hex);
+  voice.DrumSounds.erase(hex);
 }
 
 }  // namespace
@@ -69,7 +123,16 @@ bool SoundsAsDrum(const SongData& song, const std::string& hex) {
 
 void PlanKitPieces(const SongData& song, const std::string& trackName,
                    const std::map<std::string, std::set<int>>& pitches,
-                   ReadableVoice& voice) {
+                   const Arrangement* arrangement, ReadableVoice& voice) {
+  GuessKitPieces(song, trackName, pitches, voice);
+  if (arrangement == nullptr) return;
+  for (const auto& [instrument, played] : pitches)
+    FollowDrumMap(song, *arrangement, instrument, played, voice);
+}
+
+void GuessKitPieces(const SongData& song, const std::string& trackName,
+                    const std::map<std::string, std::set<int>>& pitches,
+                    ReadableVoice& voice) {
   for (const auto& [instrument, played] : pitches) {
     std::string name = InstrumentNameOf(song, instrument);
     // Unnamed instruments are sounds apart all the same.
@@ -85,9 +148,11 @@ void PlanKitPieces(const SongData& song, const std::string& trackName,
         music::KitPieceInTrack(trackName, name, sounds);
     if (IsDrumMachine(whole, played)) {
       // Its pitches strike the pieces of their keys; a pitch without one
-      // is a sound of its own.
+      // is a sound of its own, and so is one of the Latin percussion's
+      // keys, which a pitch alone does not make a bongo or a woodblock.
       for (const int pitch : played)
-        Strike(music::KitPitchName(instrument, pitch), music::DrumOfKey(pitch),
+        Strike(music::KitPitchName(instrument, pitch),
+               pitch < kFirstLatinKey ? music::DrumOfKey(pitch) : nullptr,
                name + " " + std::to_string(pitch), voice);
       continue;
     }
@@ -119,9 +184,9 @@ void PlaceUnknownDrums(ReadableVoice& voice) {
     return std::pair{piece.DisplayStep, piece.DisplayOctave};
   };
   std::set<std::pair<char, int>> taken = {placeOf(music::DefaultDrum())};
-  for (const auto& [key, name] : voice.DrumOfInstrument)
+  for (const auto& [key, piece] : voice.DrumOfInstrument)
     if (!voice.DrumSounds.count(key))
-      taken.insert(placeOf(music::DrumNamed(name)));
+      taken.insert(placeOf(music::DrumOf(piece)));
   // Each sound its line, the sounds in the order of their instruments.
   std::map<std::string, const music::DrumPiece*> lineOf;
   const std::vector<const music::DrumPiece*>& lines = music::UnknownDrums();
@@ -138,7 +203,7 @@ void PlaceUnknownDrums(ReadableVoice& voice) {
       found = lineOf.emplace(sound, lines[next]).first;
       taken.insert(placeOf(*lines[next]));
     }
-    voice.DrumOfInstrument[key] = std::string(found->second->Name);
+    voice.DrumOfInstrument[key] = found->second->Piece;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "plan/kit_staves.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -9,16 +10,21 @@
 namespace morvel {
 namespace {
 
+// A line of a kit staff: a piece, or a sound without one (its instrument
+// and sample), with no piece.
+using KitLine = std::pair<std::optional<music::KitPiece>, std::string>;
+
 // The lines a drum voice may strike: its pieces, one per sound without a
 // piece, and the kick that stands in for an instrument without one.
-std::set<std::string> LinesOf(const ReadableVoice& voice) {
-  std::set<std::string> lines = {std::string(music::DefaultDrum().Name)};
+std::set<KitLine> LinesOf(const ReadableVoice& voice) {
+  std::set<KitLine> lines = {{music::DefaultDrum().Piece, {}}};
   for (const auto& [instrument, piece] : voice.DrumOfInstrument) {
     const auto sound = voice.DrumSounds.find(instrument);
-    lines.insert(sound != voice.DrumSounds.end()
-                     ? instrument.substr(0, instrument.find(':')) + " " +
-                           sound->second
-                     : piece);
+    lines.insert(
+        sound != voice.DrumSounds.end()
+            ? KitLine{std::nullopt, instrument.substr(0, instrument.find(':')) +
+                                        " " + sound->second}
+            : KitLine{piece, {}});
   }
   return lines;
 }
@@ -33,8 +39,8 @@ bool CanJoin(const ReadableVoice& kit, const ReadableVoice& voice) {
                                        voice.DrumSounds.count(instrument)))
       return false;
   }
-  std::set<std::string> lines = LinesOf(kit);
-  const std::set<std::string> more = LinesOf(voice);
+  std::set<KitLine> lines = LinesOf(kit);
+  const std::set<KitLine> more = LinesOf(voice);
   lines.insert(more.begin(), more.end());
   return lines.size() <= kMostKitPieces;
 }
@@ -106,9 +112,19 @@ void ShareKitStaves(std::vector<ReadableVoice>& voices) {
   voices.resize(kept);
 }
 
+bool JoinKit(ReadableVoice& kit, const ReadableVoice& voice) {
+  if (!CanJoin(kit, voice)) return false;
+  Join(kit, voice);
+  return true;
+}
+
 std::vector<int> PlayedTracks(const ReadableVoice& voice) {
   std::vector<int> tracks{voice.Track};
-  tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
+  for (const int track : voice.KitTracks) {
+    const auto share = voice.Shares.find(track);
+    if (share == voice.Shares.end() || !share->second.Only)
+      tracks.push_back(track);
+  }
   return tracks;
 }
 

@@ -19,7 +19,12 @@ inline constexpr size_t kMostKitPieces = 8;
 /// for a second such kit).
 void ShareKitStaves(std::vector<ReadableVoice>& voices);
 
-/// Every track `voice` plays: its own, then its kit's further ones.
+/// Puts drum voice `voice` on kit `kit`'s staff when the kit keeps its
+/// sounds apart with it (as ShareKitStaves does); false when it cannot.
+bool JoinKit(ReadableVoice& kit, const ReadableVoice& voice);
+
+/// Every track `voice` plays as its own: its own, then its kit's further
+/// ones, but those it takes only some notes of from another part.
 std::vector<int> PlayedTracks(const ReadableVoice& voice);
 
 }  // namespace morvel

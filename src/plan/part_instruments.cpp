@@ -13,10 +13,15 @@ const music::Instrument& PitchedInstrumentOf(const music::TrackNames& names) {
   return *guess.Guessed;
 }
 
-void PlayOn(const music::Instrument& instrument, bool transposed,
-            ReadableVoice& voice) {
+void PlayOn(const music::Instrument& instrument, bool transposedScore,
+            std::optional<bool> transposed, ReadableVoice& voice) {
   voice.Instrument = std::string(instrument.Id);
-  voice.Transposition = music::WrittenTransposition(instrument, transposed);
+  voice.Transposed = transposed;
+  if (transposed && !transposedScore)
+    voice.Transposition = *transposed ? instrument.Transposition : 0;
+  else
+    voice.Transposition =
+        music::WrittenTransposition(instrument, transposedScore);
 }
 
 bool KeepsOwnClef(const music::Instrument& instrument) {

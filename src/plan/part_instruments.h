@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ const music::Instrument& PitchedInstrumentOf(const music::TrackNames& names);
 
 /// Gives `voice` the instrument `instrument`, written as a concert score
 /// writes it (an octave's transposition only, see WrittenTransposition),
-/// or as its player reads it when `transposed`.
-void PlayOn(const music::Instrument& instrument, bool transposed,
-            ReadableVoice& voice);
+/// or as its player reads it when `transposedScore`; else as `transposed`
+/// chooses when given (false: at sounding pitch).
+void PlayOn(const music::Instrument& instrument, bool transposedScore,
+            std::optional<bool> transposed, ReadableVoice& voice);
 
 /// Whether a voice on `instrument` reads in the instrument's own clef, on
 /// one staff, whatever its notes: the guitars and bass guitars, which are

@@ -32,10 +32,39 @@ TEST(PartInstruments, APitchedVoicePlaysWhatItsNamesSay) {
     const music::Instrument& plays = PitchedInstrumentOf(c.names);
     EXPECT_EQ(c.instrument, plays.Id);
     ReadableVoice voice;
-    PlayOn(plays, false, voice);
+    PlayOn(plays, false, std::nullopt, voice);
     EXPECT_EQ(c.instrument, voice.Instrument);
     EXPECT_EQ(c.transposition, voice.Transposition);
     EXPECT_EQ(c.ownClef, KeepsOwnClef(plays));
+  }
+}
+
+// The arrangement's choice of written or sounding pitch holds in a
+// concert score; a transposed score writes every part at its written pitch.
+TEST(PartInstruments, ATransposedChoiceWritesThePitchItSays) {
+  const struct {
+    const char* instrument;
+    bool transposedScore;
+    std::optional<bool> transposed;
+    int transposition;
+  } cases[] = {
+      {"trumpet", false, std::nullopt, 0},
+      {"trumpet", false, true, 2},
+      {"trumpet", true, std::nullopt, 2},
+      {"trumpet", true, false, 2},
+      {"bass-guitar", false, std::nullopt, 12},
+      {"bass-guitar", false, false, 0},
+      {"alto-sax", false, true, 9},
+  };
+  for (const auto& c : cases) {
+    ReadableVoice voice;
+    const music::Instrument* plays = music::FindInstrument(c.instrument);
+    ASSERT_NE(nullptr, plays) << c.instrument;
+    PlayOn(*plays, c.transposedScore, c.transposed, voice);
+    EXPECT_EQ(c.transposition, voice.Transposition)
+        << c.instrument << " " << c.transposedScore << " "
+        << c.transposed.value_or(-1);
+    EXPECT_EQ(c.transposed, voice.Transposed);
   }
 }
 

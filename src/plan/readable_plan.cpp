@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "music/key_finding.h"
 #include "plan/arranged_parts.h"
+#include "plan/drum_notes.h"
 #include "plan/drum_voices.h"
 #include "plan/instrument_range.h"
 #include "plan/kit_staves.h"
@@ -162,6 +163,14 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
   for (VoiceUse& use : uses) use.Levels = {};
   LeaveOutSilentVoices(score.Voices);
   ShareKitStaves(score.Voices);
+  // A song read as written is built from its tracks whole.
+  if (planning.Plays) {
+    std::vector<int> useTracks;
+    for (const VoiceModel& voice : model.Voices)
+      useTracks.push_back(voice.Track);
+    GiveDrumNotesToKits(song, request, arrangement, useTracks, uses,
+                        score.Voices);
+  }
   if (arrangement != nullptr) ArrangeVoices(*arrangement, score);
   FinishKits(score.Voices, planning.Phrase);
   PlanLevels(model, uses, levels, score.Voices);

@@ -9,6 +9,7 @@
 
 #include "music/drum_kit.h"
 #include "music/drum_names.h"
+#include "music/kit_piece_names.h"
 #include "plan/song_tempo.h"
 #include "run/pipeline.h"
 #include "song/song_data.h"
@@ -201,6 +202,32 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
     for (const char* text : c.unexpected)
       EXPECT_EQ(std::string::npos, score.find(text)) << c.name << ": " << text;
   }
+}
+
+// A bass guitar reads an octave above its sound in a plain bass clef, its
+// few high notes on ledger lines as its player reads them, never under
+// octave brackets or in another clef while they stay within its range.
+TEST(ReadableScore, ABassGuitarReadsItsHighNotesOnLedgerLines) {
+  std::vector<FixtureRow> rows = {{0, {"E-1"}}};
+  for (int line = 16; line < 64; line += 8)
+    rows.push_back({line, line % 16 == 0
+                              ? std::vector<std::string>{"E-2", "E-3"}
+                              : std::vector<std::string>{"E-2", "A-2"}});
+  rows.push_back({60, {"A-2", "A-3"}});
+  const std::string score = Readable(
+      SongWithHead({"S", "A", 120, 4, {"Bass"}, {}}, {FixtureTrack{rows}}, 64));
+  EXPECT_NE(std::string::npos, score.find("   \\clef \"bass\"\n")) << score;
+  EXPECT_NE(std::string::npos, score.find("<a a'>")) << score;
+  // One that plays high throughout is no longer read so: it may change
+  // clef, and brackets hold its excursions.
+  std::vector<FixtureRow> high;
+  for (int line = 0; line < 64; line += 8) high.push_back({line, {"A-3"}});
+  EXPECT_EQ(std::string::npos,
+            Readable(SongWithHead({"S", "A", 120, 4, {"Bass"}, {}},
+                                  {FixtureTrack{high}}, 64))
+                .find("\\clef \"bass\"\n   a'"));
+  EXPECT_EQ(std::string::npos, score.find("\\ottava")) << score;
+  EXPECT_EQ(std::string::npos, score.find("\\clef \"treble")) << score;
 }
 
 // Later systems show short names, which must tell the staves apart: words
@@ -485,9 +512,10 @@ TEST(ReadableScore, MoreUnnamedDrumsThanFreeLinesStillFinish) {
   const std::string score = Readable(document);
   EXPECT_NE(std::string::npos, score.find("StimmeA = \\drummode {"));
   // The kick stands on its own line; every other one carries a sound.
-  for (const music::DrumPiece* drum : music::UnknownDrums())
-    EXPECT_NE(std::string::npos, score.find(" " + std::string(drum->Name)))
-        << drum->Name << score;
+  for (const char* line :
+       {"perca", "percb", "percc", "percd", "perce", "percf", "percg", "perch"})
+    EXPECT_NE(std::string::npos, score.find(std::string(" ") + line))
+        << line << score;
 }
 
 TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
@@ -563,15 +591,27 @@ TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
 }
 
 TEST(DrumNames, TellDrumsByWordsAndParts) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Kick", "bd"},           {"TranceBD055", "bd"}, {"6-Bassdrum", "bd"},
-      {"5-Snare", "sn"},        {"4-Hihat", "hhc"},    {"Open Hat", "hho"},
-      {"Hats & Cymbal", "hhc"}, {"Clap", "hc"},        {"Crash", "cymc"},
-      {"Low Tom", "toml"},      {"drums (k s t)", ""}, {"Perc Loop", ""},
+  using music::KitPiece;
+  const std::pair<const char*, std::optional<KitPiece>> cases[] = {
+      {"Kick", KitPiece::BassDrum},
+      {"TranceBD055", KitPiece::BassDrum},
+      {"6-Bassdrum", KitPiece::BassDrum},
+      {"5-Snare", KitPiece::Snare},
+      {"4-Hihat", KitPiece::ClosedHiHat},
+      {"Open Hat", KitPiece::OpenHiHat},
+      {"Hats & Cymbal", KitPiece::ClosedHiHat},
+      {"Clap", KitPiece::HandClap},
+      {"Crash", KitPiece::CrashCymbal},
+      {"Low Tom", KitPiece::LowTom},
+      {"drums (k s t)", std::nullopt},
+      {"Perc Loop", std::nullopt},
   };
   for (const auto& [name, drum] : cases) {
     EXPECT_TRUE(SaysDrums(name)) << name;
-    EXPECT_EQ(drum, DrumNameFor(name)) << name;
+    const music::DrumPiece* piece = music::KitPieceOfName(name).Piece;
+    EXPECT_EQ(drum,
+              piece != nullptr ? std::optional(piece->Piece) : std::nullopt)
+        << name;
   }
   for (const char* name :
        {"Bass", "Bright pad", "Override", "Custom", "Primary"})

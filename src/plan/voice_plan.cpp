@@ -74,12 +74,14 @@ ReadableVoice PlanVoice(const VoicePlanning& planning, int track,
                 ? chosen
                 : &PitchedInstrumentOf(TrackNamesOf(song, voice.NameSources[0],
                                                     use.NotesOfInstrument));
-    PlayOn(*plays, request.TransposedScore, voice);
+    PlayOn(*plays, request.TransposedScore,
+           arranged ? arranged->Transposed : std::nullopt, voice);
   }
   ChooseStaves(planning.Choices, {use.Keys, use.Chords, use.Bars, use.WideBars},
                arranged, plays, voice);
   if (voice.Drums) {
-    PlanKitPieces(song, voice.Name, use.PitchesOfInstrument, voice);
+    PlanKitPieces(song, voice.Name, use.PitchesOfInstrument, planning.Arranged,
+                  voice);
     if (planning.Plays) voice.Levels = std::move(use.Levels);
   } else if (planning.Plays) {
     // Dynamics follow the song as it plays; a song read as written keeps

@@ -1,6 +1,7 @@
 #include "plan/voice_staves.h"
 
 #include "core/choices.h"
+#include "music/staff_reading.h"
 #include "plan/part_instruments.h"
 
 namespace morvel {
@@ -9,11 +10,38 @@ namespace {
 // The hands part near middle C, as written.
 constexpr int kMiddleC = 60;
 
+// The least share, in percent, of a part's notes that must sit within two
+// ledger lines of its staff for it to read in one clef throughout.
+constexpr int64_t kNearShare = 75;
+
 // Puts `voice` on a grand staff, its hands parted near middle C as written.
 void OnGrandStaff(ReadableVoice& voice) {
   voice.Clef = music::kTrebleClef;
   voice.LowerClef = music::kBassClef;
   voice.SplitKey = kMiddleC - 12 * voice.OctaveOffset - voice.Transposition;
+}
+
+// Writes `voice`, whose written keys are `keys`, in the own clef of
+// `plays`: as its player reads it, in that clef throughout and, while the
+// notes stay within the instrument's written range and nearly all of them
+// within two ledger lines of the staff, on ledger lines rather than under
+// octave brackets. Else the clef may change and brackets hold excursions,
+// as for any part.
+void OwnClef(const music::Instrument& plays, const music::KeyCounts& keys,
+             ReadableVoice& voice) {
+  voice.Clef = plays.UpperClef;
+  const int written = voice.Transposition;
+  if (keys.empty() || keys.begin()->first < plays.LowestKey + written ||
+      keys.rbegin()->first > plays.HighestKey + written)
+    return;
+  int64_t all = 0, near = 0;
+  for (const auto& [key, count] : keys) {
+    all += count;
+    if (music::NearStaff(key, plays.UpperClef)) near += count;
+  }
+  if (near * 100 < all * kNearShare) return;
+  voice.FixedClef = true;
+  voice.Ottavas = false;
 }
 
 }  // namespace
@@ -32,6 +60,7 @@ void ChooseStaves(const StaffChoices& choices, const PlayedKeys& played,
   for (const auto& [key, count] : played.Keys) keys[key + offset] = count;
   voice.SplitKey = 0;
   voice.LowerClef = music::kBassClef;
+  voice.Ottavas = true;
   // 0: the staves the notes ask for.
   const int32_t staves =
       arranged && !voice.Drums ? arranged->Staves.value_or(0) : 0;
@@ -45,7 +74,7 @@ void ChooseStaves(const StaffChoices& choices, const PlayedKeys& played,
   } else if (arranged && arranged->Clef && staves != 2) {
     voice.Clef = music::ClefNamed(*arranged->Clef);
   } else if (plays != nullptr && KeepsOwnClef(*plays) && staves != 2) {
-    voice.Clef = plays->UpperClef;
+    OwnClef(*plays, keys, voice);
   } else if (staves == 2) {
     OnGrandStaff(voice);
   } else {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/atomic_file.h"
+#include "music/drum_kit.h"
 #include "music/instruments.h"
 #include "plan/kit_staves.h"
 #include "song/arrangement_file.h"
@@ -29,6 +30,18 @@ std::optional<Arrangement> ChosenArrangement(const std::string& songPath,
           path, part.InstrumentWhere.Line, ArrangementPartKey(at, "instrument"),
           "\"" + *part.Instrument + "\" is no instrument this program knows");
   }
+  const auto checkPiece = [&path](const DrumChoice& choice) {
+    if (!music::KitPieceNamed(choice.Piece))
+      throw ArrangementError(path, choice.Where.Line, choice.Key,
+                             "\"" + choice.Piece +
+                                 "\" is no drum piece this program knows "
+                                 "(a General MIDI drum's name, such as "
+                                 "\"open hi-hat\" or \"bass drum\")");
+  };
+  for (const auto& [number, choice] : arrangement->DrumsByInstrument)
+    checkPiece(choice);
+  for (const auto& [sample, choice] : arrangement->DrumsBySample)
+    checkPiece(choice);
   return arrangement;
 }
 

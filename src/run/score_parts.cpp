@@ -59,10 +59,13 @@ ReadableScore PartPlan(const ReadableScore& plan, size_t index) {
   ReadableScore part = plan;
   part.Voices = {plan.Voices[index]};
   part.Instrument = plan.Voices[index].Name;
-  // A player reads a transposing instrument's part at its written pitch.
+  // A player reads a transposing instrument's part at its written pitch,
+  // unless the arrangement asks for the sounding one.
   ReadableVoice& voice = part.Voices.front();
   if (const music::Instrument* plays = music::FindInstrument(voice.Instrument))
-    voice.Transposition = music::WrittenTransposition(*plays, true);
+    voice.Transposition = voice.Transposed.value_or(true)
+                              ? music::WrittenTransposition(*plays, true)
+                              : 0;
   return part;
 }
 

@@ -123,6 +123,12 @@ constexpr const char* kWideBar =
 constexpr const char* kFewWideChords =
     "a few chords wider than a twelfth in a part that keeps one staff";
 
+// A bass guitar reads in its own clef throughout, its octave doublings on
+// the third and fourth ledger lines above as bass players read them,
+// rather than under an octave bracket begun and ended every other bar.
+constexpr const char* kBassLedgers =
+    "a bass guitar's high octaves on ledger lines in its own clef";
+
 constexpr KnownFault kKnownFaults[] = {
     {"dac514__xrns-php__test1.xrns", "acid: ", kWideBar},
     {"homecoded__demo__monkey.xrns", "Chip - Square 1: ", kWideBar},
@@ -137,11 +143,17 @@ constexpr KnownFault kKnownFaults[] = {
     {"raizor__SizeLimitedIntroFramework__Farfar-Nevada.xrns",
      "pad: ", "one bar holds an A-flat 8 over its low chords"},
     {"raizor__SizeLimitedIntroFramework__Farfar-Nevada.xrns",
+     "bassline5: ", kBassLedgers},
+    {"raizor__SizeLimitedIntroFramework__Farfar-Nevada.xrns",
+     "bass / wibble: ", kBassLedgers},
+    {"raizor__SizeLimitedIntroFramework__Farfar-Nevada.xrns",
      "synth stab1 (upper staff): ", kWideBar},
     {"raizor__SizeLimitedIntroFramework__Loaderror-KjottpurkensRevenge.xrns",
      "bas: ", kWideBar},
     {"raizor__SizeLimitedIntroFramework__Punqtured-Twisting.xrns",
      "2-Chords (upper staff): ", kWideBar},
+    {"raizor__SizeLimitedIntroFramework__Punqtured-Twisting.xrns",
+     "1-Bass: ", kBassLedgers},
     {"singularity__singularity__EnemyUnknown.xrns",
      "alien talk: ", kFewWideChords},
     {"singularity__singularity__OrbitalElevator.xrns",

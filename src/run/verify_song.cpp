@@ -34,9 +34,10 @@ WrittenVoice WrittenVoiceOf(const ReadableVoice& planned) {
   voice.Track = planned.Track;
   voice.Kit = planned.Drums;
   voice.KitTracks = planned.KitTracks;
+  voice.Shares = planned.Shares;
   // The score names each drum; its MIDI sounds that drum's key.
   for (const auto& [instrument, drum] : planned.DrumOfInstrument)
-    voice.KeyOfInstrument[instrument] = music::DrumNamed(drum).Key;
+    voice.KeyOfInstrument[instrument] = music::DrumOf(drum).Key;
   voice.OtherKey = music::DefaultDrum().Key;
   voice.OctaveShift = planned.OctaveOffset;
   voice.Staves = music::StavesOfSplit(planned.SplitKey);

@@ -67,8 +67,13 @@ struct ArrangementPart {
 struct DrumChoice {
   std::string Piece;  ///< a kit piece's name, never empty
   FilePosition Where;
+  /// The key it was read from ("drums.samples.ho066"), for the messages of
+  /// later checks; as Where, it says nothing about the choice.
+  std::string Key;
 
-  bool operator==(const DrumChoice&) const = default;
+  bool operator==(const DrumChoice& other) const {
+    return Piece == other.Piece;
+  }
 };
 
 struct Arrangement {

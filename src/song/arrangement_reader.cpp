@@ -286,7 +286,8 @@ void ReadDrumInstruments(const Reader& reader, const toml::table& table,
     if (key->str().size() != 2 || !number ||
         *number > kMaxArrangementInstrument)
       reader.Fail(line, name, "expected an instrument number from 00 to FE");
-    DrumChoice choice{reader.Name(*value, name, "a kit piece's name"), {line}};
+    DrumChoice choice{
+        reader.Name(*value, name, "a kit piece's name"), {line}, name};
     // Keys differ in TOML's eyes when only their case does.
     if (!arrangement.DrumsByInstrument.emplace(*number, choice).second)
       reader.Fail(line, name, "instrument mapped twice");
@@ -298,7 +299,8 @@ void ReadDrumSamples(const Reader& reader, const toml::table& table,
   for (const auto& [key, value] : InFileOrder(table)) {
     const std::string name = Joined("drums.samples", key->str());
     const int32_t line = LineOf(key->source());
-    DrumChoice choice{reader.Name(*value, name, "a kit piece's name"), {line}};
+    DrumChoice choice{
+        reader.Name(*value, name, "a kit piece's name"), {line}, name};
     if (!arrangement.DrumsBySample.emplace(ArrangementName(key->str()), choice)
              .second)
       reader.Fail(line, name, "sample mapped twice");

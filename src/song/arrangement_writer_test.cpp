@@ -36,11 +36,11 @@ Arrangement FullArrangement() {
   drums.Instrument = "drum kit";
   drums.Clef = "percussion";
   arrangement.Parts = {bass, keys, drums};
-  arrangement.DrumsByInstrument = {{0x00, {"bass drum", {}}},
-                                   {0x0A, {"open hi-hat", {}}},
-                                   {0xFE, {"crash cymbal", {}}}};
-  arrangement.DrumsBySample = {{"ho066", {"open hi-hat", {}}},
-                               {"TranceBD055", {"bass drum", {}}}};
+  arrangement.DrumsByInstrument = {{0x00, {"bass drum", {}, {}}},
+                                   {0x0A, {"open hi-hat", {}, {}}},
+                                   {0xFE, {"crash cymbal", {}, {}}}};
+  arrangement.DrumsBySample = {{"ho066", {"open hi-hat", {}, {}}},
+                               {"TranceBD055", {"bass drum", {}, {}}}};
   return arrangement;
 }
 
@@ -154,7 +154,7 @@ TEST(ArrangementWriter, HostileNamesReadBack) {
     part.ShortName = item.Name;
     part.Instrument = "x" + item.Name;
     arrangement.Parts = {part};
-    arrangement.DrumsBySample = {{item.Name, {"x" + item.Name, {}}}};
+    arrangement.DrumsBySample = {{item.Name, {"x" + item.Name, {}, {}}}};
     const Arrangement read =
         ReadArrangement(WriteArrangement(arrangement), "written");
     EXPECT_EQ(item.ReadBack, read.Title);

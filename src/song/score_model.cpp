@@ -41,11 +41,31 @@ int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
                          steps);
 }
 
-int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
-                                const std::vector<int>& tracks,
-                                const PatternRowSink& sink, int32_t steps) {
-  if (tracks.size() == 1)
-    return WalkNoteColumnsOf(model, tracks.front(), sink, steps);
+namespace {
+
+// `sink` as a staff of `share` takes a track's rows: each note it leaves
+// to another staff a note-off in its column.
+PatternRowSink SharedRows(const TrackShare& share, const PatternRowSink& sink,
+                          std::vector<NoteColumnCell>& cells) {
+  return [&share, &sink, &cells](const PatternRow& row) {
+    cells.assign(row.Cells.begin(), row.Cells.end());
+    for (NoteColumnCell& cell : cells) {
+      if (TakesCell(share, cell)) continue;
+      const uint8_t column = cell.Column;
+      cell = NoteOffCell();
+      cell.Column = column;
+    }
+    PatternRow shared = row;
+    shared.Cells = cells;
+    sink(shared);
+  };
+}
+
+// Walks `tracks` with `walk`, one at a time, and hands their rows to `sink`
+// as one track's (see WalkNoteColumnsOfTracks).
+int64_t WalkMergedColumns(
+    const std::vector<int>& tracks, const PatternRowSink& sink,
+    const std::function<int64_t(int, const PatternRowSink&)>& walk) {
   if (tracks.size() > kMostMergedTracks)
     throw std::invalid_argument(std::to_string(tracks.size()) +
                                 " tracks cannot be walked as one");
@@ -62,27 +82,23 @@ int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
     const auto first = static_cast<int32_t>(at) * kColumnsOfTrack;
     std::vector<OwnedRow> own;
     length = std::max(
-        length,
-        WalkNoteColumnsOf(
-            model, tracks[at],
-            [&](const PatternRow& row) {
-              OwnedRow kept{row.Line, row.Step, {}, {}};
-              if (row.Silences) {
-                for (int32_t c = 0; c < kColumnsOfTrack; ++c) {
-                  NoteColumnCell off = NoteOffCell();
-                  off.Column = static_cast<uint8_t>(first + c);
-                  kept.Cells.push_back(off);
-                }
-              } else {
-                kept.Effects.assign(row.Effects.begin(), row.Effects.end());
-                for (NoteColumnCell cell : row.Cells) {
-                  cell.Column = static_cast<uint8_t>(first + cell.Column);
-                  kept.Cells.push_back(cell);
-                }
-              }
-              own.push_back(std::move(kept));
-            },
-            steps));
+        length, walk(tracks[at], [&](const PatternRow& row) {
+          OwnedRow kept{row.Line, row.Step, {}, {}};
+          if (row.Silences) {
+            for (int32_t c = 0; c < kColumnsOfTrack; ++c) {
+              NoteColumnCell off = NoteOffCell();
+              off.Column = static_cast<uint8_t>(first + c);
+              kept.Cells.push_back(off);
+            }
+          } else {
+            kept.Effects.assign(row.Effects.begin(), row.Effects.end());
+            for (NoteColumnCell cell : row.Cells) {
+              cell.Column = static_cast<uint8_t>(first + cell.Column);
+              kept.Cells.push_back(cell);
+            }
+          }
+          own.push_back(std::move(kept));
+        }));
     std::vector<OwnedRow> merged;
     merged.reserve(rows.size() + own.size());
     std::merge(std::make_move_iterator(rows.begin()),
@@ -111,11 +127,31 @@ int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
   return length;
 }
 
+}  // namespace
+
+int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
+                                const std::vector<int>& tracks,
+                                const PatternRowSink& sink, int32_t steps,
+                                const TrackShares* shares) {
+  std::vector<NoteColumnCell> cells;
+  const auto walk = [&](int track, const PatternRowSink& to) {
+    const auto share =
+        shares != nullptr ? shares->find(track) : TrackShares::const_iterator();
+    if (shares == nullptr || share == shares->end())
+      return WalkNoteColumnsOf(model, track, to, steps);
+    return WalkNoteColumnsOf(model, track, SharedRows(share->second, to, cells),
+                             steps);
+  };
+  if (tracks.size() == 1) return walk(tracks.front(), sink);
+  return WalkMergedColumns(tracks, sink, walk);
+}
+
 int64_t WalkRowsOfTracks(const ScoreModel& model,
                          const std::vector<int>& tracks,
-                         const PatternRowSink& sink, int32_t steps) {
+                         const PatternRowSink& sink, int32_t steps,
+                         const TrackShares* shares) {
   return WalkRowsOfTracks(model.Lines, model.Index, tracks, sink,
-                          PlaysOf(model), steps);
+                          PlaysOf(model), steps, shares);
 }
 
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

@@ -19,6 +19,7 @@
 #include "song/playback.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
+#include "song/track_shares.h"
 
 namespace morvel {
 
@@ -89,10 +90,12 @@ void WalkTrackCellsOf(const ScoreModel& model, int track,
 /// Hands the rows of `tracks` to `sink` in play order, as a drum kit of
 /// several tracks strikes them, on a grid of `steps` steps a line: a row
 /// for each track's row and step its cells sound at, rows of one line in
-/// the order of `tracks`; returns the song's length in lines.
+/// the order of `tracks`; returns the song's length in lines. Of a track
+/// `shares` names, only the notes its share takes.
 int64_t WalkRowsOfTracks(const ScoreModel& model,
                          const std::vector<int>& tracks,
-                         const PatternRowSink& sink, int32_t steps = 1);
+                         const PatternRowSink& sink, int32_t steps = 1,
+                         const TrackShares* shares = nullptr);
 
 /// Hands the rows of track `track` to `sink` in play order, on a grid of
 /// `steps` steps a line: one delayed nearer the next line comes with the
@@ -112,11 +115,14 @@ inline constexpr size_t kMostMergedTracks = 256 / kColumnsOfTrack;
 /// all reads them: each row as WalkNoteColumnsOf gives it, the cells of
 /// the i-th track in columns from i × kColumnsOfTrack, rows of one line and
 /// step joined, and a track's muted slot a note-off in each of its columns,
-/// which ends its notes alone; returns the song's length in lines. At most
+/// which ends its notes alone; returns the song's length in lines. A note
+/// of a track that `shares` gives to another staff is a note-off in its
+/// column here, ending the note before it as it does in the song. At most
 /// kMostMergedTracks tracks (std::invalid_argument for more).
 int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
                                 const std::vector<int>& tracks,
-                                const PatternRowSink& sink, int32_t steps = 1);
+                                const PatternRowSink& sink, int32_t steps = 1,
+                                const TrackShares* shares = nullptr);
 
 /// The events of `voice` as a list, with their cells' fields when asked.
 std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,

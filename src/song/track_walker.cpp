@@ -325,7 +325,7 @@ class KitPattern {
 int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                          const std::vector<int>& tracks,
                          const PatternRowSink& sink, const Playback* playback,
-                         int32_t steps) {
+                         int32_t steps, const TrackShares* shares) {
   int64_t start = 0;
   KitPattern pattern;
   RowCells read;
@@ -335,12 +335,22 @@ int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
     for (const int track : tracks) {
       const Span span = SpanOf(playback, entry, played, track);
       if (span.Muted) continue;
+      const auto shared = shares != nullptr ? shares->find(track)
+                                            : TrackShares::const_iterator();
+      const TrackShare* share = shares != nullptr && shared != shares->end()
+                                    ? &shared->second
+                                    : nullptr;
       const bool silentAfter = SilentAfter(playback, index, entry, track);
       TrackRowScan scan(lines, played.StartLine, played.LineCount, track);
       TrackRow row;
       while (scan.Next(row)) {
         if (!span.Plays(row.Index)) continue;
         ReadRowCells(lines, row, read, OffColumnsOf(playback, track));
+        if (share != nullptr)
+          // A kit's share: only the notes it strikes.
+          std::erase_if(read.Cells, [share](const NoteColumnCell& cell) {
+            return !cell.Sounds() || !TakesCell(*share, cell);
+          });
         if (read.Empty()) continue;
         if (row.Index < 0)
           RowPlace{&played, row.Index, entry, row.DocumentLine}.Fail(

@@ -9,6 +9,7 @@
 #include "song/score_model.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
+#include "song/track_shares.h"
 
 namespace morvel {
 
@@ -34,11 +35,13 @@ void WalkTrackCells(const SongLines& lines, const SongIndex& index, int track,
 /// step nearest its delay on a grid of `steps` steps a line (see
 /// OnsetOfDelay); returns the song's length in lines. Memory holds one
 /// pattern's rows at most. Throws SongDocumentError as WalkTrack does, and
-/// follows `playback` as it does.
+/// follows `playback` as it does. A track `shares` names gives only the
+/// cells its share takes.
 int64_t WalkRowsOfTracks(const SongLines& lines, const SongIndex& index,
                          const std::vector<int>& tracks,
                          const PatternRowSink& sink,
-                         const Playback* playback = nullptr, int32_t steps = 1);
+                         const Playback* playback = nullptr, int32_t steps = 1,
+                         const TrackShares* shares = nullptr);
 
 /// Hands the rows of `tracks` (kMostMergedTracks at most) to `sink` as one
 /// player of them all reads them, pattern by pattern: memory holds one

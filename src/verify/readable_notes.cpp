@@ -37,7 +37,23 @@ int64_t PlainValueAt(int64_t position, int64_t room) {
 // column sounds it, up to the column's next note or note-off, a muted slot
 // or the song's end. Of one pitch begun at once and ending at once, one
 // sounds.
-std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
+// Walks the rows of `tracks`, one staff's, as its player reads them: one
+// track's as it plays, several as one track of all their note columns (a
+// track's muted slot ending its own notes only), so that a key struck in
+// two of them at once is one stroke, as in two columns of one track.
+// A track it shares with a kit gives it the notes its share takes, a note
+// it leaves to the kit ending the one before it in its note column.
+int64_t WalkStaffRows(const ScoreModel& model, const std::vector<int>& tracks,
+                      const PatternRowSink& sink, int32_t steps,
+                      const TrackShares& shares) {
+  if (tracks.size() == 1 && shares.empty())
+    return WalkNoteColumnsOf(model, tracks.front(), sink, steps);
+  return WalkNoteColumnsOfTracks(model, tracks, sink, steps, &shares);
+}
+
+std::vector<SongNote> ColumnNotes(const ScoreModel& model,
+                                  const std::vector<int>& tracks,
+                                  const TrackShares& shares,
                                   const music::LineGrid& grid) {
   std::vector<SongNote> notes;
   std::map<uint8_t, SongNote> sounding;  // by note column
@@ -46,8 +62,8 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
     played.Length = line - note.Start;
     if (played.Length > 0) notes.push_back(played);
   };
-  const int64_t songEnd = WalkNoteColumnsOf(
-      model, track,
+  const int64_t songEnd = WalkStaffRows(
+      model, tracks,
       [&](const PatternRow& row) {
         const int64_t unit = music::OnsetAt(grid, row.Line, row.Step);
         if (row.Silences) {
@@ -64,7 +80,7 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
           if (cell.Sounds()) sounding[column] = {unit, 0, cell.Key};
         }
       },
-      grid.Steps);
+      grid.Steps, shares);
   for (const auto& [column, note] : sounding)
     end(note, music::UnitAt(grid, songEnd));
   std::sort(notes.begin(), notes.end(),
@@ -97,7 +113,9 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model, int track,
 // of `grid`: each row's notes from the step nearest their delays up to the
 // next row, a muted slot or the song's end (where no note sounds into a
 // muted slot, it is no row). A pitch doubled in a row sounds once.
-std::vector<SongNote> RowNotes(const ScoreModel& model, int track,
+std::vector<SongNote> RowNotes(const ScoreModel& model,
+                               const std::vector<int>& tracks,
+                               const TrackShares& shares,
                                const music::LineGrid& grid) {
   std::vector<SongNote> notes;
   std::set<int> sounding;
@@ -109,15 +127,15 @@ std::vector<SongNote> RowNotes(const ScoreModel& model, int track,
     sounding.clear();
     from = to;
   };
-  const int64_t songEnd = WalkNoteColumnsOf(
-      model, track,
+  const int64_t songEnd = WalkStaffRows(
+      model, tracks,
       [&](const PatternRow& row) {
         if (row.Silences && sounding.empty()) return;
         end(music::OnsetAt(grid, row.Line, row.Step));
         for (const NoteColumnCell& cell : row.Cells)
           if (cell.Sounds()) sounding.insert(cell.Key);
       },
-      grid.Steps);
+      grid.Steps, shares);
   end(music::UnitAt(grid, songEnd));
   return notes;
 }
@@ -154,7 +172,7 @@ VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
           if (cell.Sounds())
             struck[unit].insert(KitKey(voice, cell.Instrument, cell.Key));
       },
-      written.Grid.Steps);
+      written.Grid.Steps, &voice.Shares);
   VoiceNotes notes;
   notes.Track = voice.Track;
   notes.Lines = music::UnitAt(written.Grid, played);
@@ -199,21 +217,14 @@ VoiceNotes PitchedNotes(const ScoreModel& model, const WrittenVoice& voice,
   notes.Staves = voice.Staves;
   notes.Lines = music::UnitAt(written.Grid,
                               model.Plays ? model.Plays->Lines : int64_t{0});
-  // A staff of several tracks sounds the notes of them all.
+  // A staff of several tracks sounds the notes of them all, read as one
+  // player reads them: without ties each row of any of them ends the
+  // notes before it.
   std::vector<int> tracks = {voice.Track};
   tracks.insert(tracks.end(), voice.KitTracks.begin(), voice.KitTracks.end());
-  for (const int track : tracks) {
-    const std::vector<SongNote> own =
-        units.TieNotes ? ColumnNotes(model, track, written.Grid)
-                       : RowNotes(model, track, written.Grid);
-    notes.Notes.insert(notes.Notes.end(), own.begin(), own.end());
-  }
-  if (tracks.size() > 1)
-    std::stable_sort(notes.Notes.begin(), notes.Notes.end(),
-                     [](const SongNote& a, const SongNote& b) {
-                       return a.Start != b.Start ? a.Start < b.Start
-                                                 : a.Pitch < b.Pitch;
-                     });
+  notes.Notes = units.TieNotes
+                    ? ColumnNotes(model, tracks, voice.Shares, written.Grid)
+                    : RowNotes(model, tracks, voice.Shares, written.Grid);
   if (units.TieNotes) return notes;
   const int64_t unitsPerBar = std::max(1, ComputeLinesPerBar(units));
   for (SongNote& note : notes.Notes) {

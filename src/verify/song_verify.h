@@ -16,6 +16,7 @@
 #include "music/line_grid.h"
 #include "song/playback.h"
 #include "song/score_model.h"
+#include "song/track_shares.h"
 #include "verify/song_notes.h"
 #include "verify/song_timing.h"
 #include "verify/voice_range.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/line_grid.h"
+#include "song/track_shares.h"
 
 namespace morvel {
 
@@ -16,7 +17,9 @@ namespace morvel {
 struct WrittenVoice {
   int Track = 0;               ///< the track it plays
   std::vector<int> KitTracks;  ///< further tracks on its staff
-  bool Kit = false;            ///< a drum staff
+  /// Tracks it shares with another staff, by the instruments each takes.
+  TrackShares Shares;
+  bool Kit = false;  ///< a drum staff
   /// A kit: the MIDI key the score writes for the hits of each instrument
   /// ("0A"), or of one pitch of a drum machine ("0B:36").
   std::map<std::string, int> KeyOfInstrument;
