@@ -341,6 +341,7 @@ Score BuildScoreHead(const ScoreModel& model,
     timing.SpellByKey = plan->SpellByKey;
     timing.BeatRhythm = plan->BeatRhythm;
     timing.WholeBarRests = true;
+    timing.ShortNotes = true;
     for (const ReadableVoice& voice : plan->Voices) {
       Part part = PlannedPart(voice);
       // Notes of one chord that end apart need ties: without them a staff

@@ -13,6 +13,7 @@
 #include "music/drum_kit.h"
 #include "music/drum_legend.h"
 #include "music/note_values.h"
+#include "music/staff_voices.h"
 #include "notation/duration_spelling.h"
 #include "notation/midi_instrument_names.h"
 #include "notation/midi_tempo.h"
@@ -118,6 +119,16 @@ void WriteVelocityFunctions(ScoreFile& file) {
   file.WriteLine("");
 }
 
+// A staccato note sounds half its written value, as the song plays it:
+// LilyPond's own staccato would play no longer than half a second, and
+// louder.
+void WriteStaccato(ScoreFile& file) {
+  file.WriteLine(
+      "dashDot = #(make-articulation 'staccato 'midi-length (lambda (len "
+      "context) (ly:moment-mul len (ly:make-moment 1/2))))");
+  file.WriteLine("");
+}
+
 void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -143,6 +154,7 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
     file.WriteLine("");
   }
   if (HasVelocities(score)) WriteVelocityFunctions(file);
+  WriteStaccato(file);
   file.WriteLine("\\layout {");
   // Staff names stand in the indent: it follows the longest, so that none
   // runs off the page's edge.
@@ -369,7 +381,7 @@ std::string EventText(const music::Event& event, PartText& part,
     const std::string value = ValueText(event.Values.front());
     if (value != part.LastValue) text += value;
     part.LastValue = value;
-    return text + MarksText(event, part);
+    return text + (event.Staccato ? "-." : "") + MarksText(event, part);
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
@@ -487,9 +499,9 @@ std::string StaffVoicesText(const music::Part& staff,
   static constexpr std::string_view kStems[] = {
       "\\voiceOne ", "\\voiceTwo ", "\\voiceThree ", "\\voiceFour "};
   const auto perStaff = static_cast<size_t>(staff.StaffVoices);
-  std::vector<size_t> sounding;
-  for (size_t v = first; v < first + perStaff; ++v)
-    if (!measure.Voices[v].empty()) sounding.push_back(v);
+  // The higher line takes its stems up.
+  const std::vector<size_t> sounding =
+      music::StemOrder(measure.Voices, first, perStaff);
   if (sounding.empty()) return silent;
   if (sounding.size() == 1 && sounding.front() == first)
     return VoiceText(measure.Voices[first], part);
@@ -506,8 +518,8 @@ std::string StaffVoicesText(const music::Part& staff,
     text += stem(first) + VoiceText(measure.Voices[first], part);
   }
   text += " }";
-  for (size_t v : sounding) {
-    if (v == first) continue;
+  for (size_t v = first + 1; v < first + perStaff; ++v) {
+    if (measure.Voices[v].empty()) continue;
     part.Further.insert(v);
     text += " \\context Voice = " + FurtherVoiceName(staff, v) + " { " +
             stem(v) + VoiceText(measure.Voices[v], part) + " }";
