@@ -171,17 +171,20 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
 
 // The voices of a closed bar as a player reads them: on each staff the
 // voices that move together as one of chords, and short notes that rests
-// follow as staccato notes. A further voice's rests stay in sight, so that
-// its rhythm reads without the voice beside it.
+// follow as staccato notes. A further voice's rests stay in sight up to its
+// last note, so that its rhythm reads without the voice beside it; after
+// it the voice drops out.
 void ShapeVoices(PartBuild& build, std::vector<VoiceEvents>& voices) {
   if (build.Staff.Percussion) return;
   if (build.StaffVoices > 1)
     for (size_t first = 0; first < voices.size(); first += build.StaffVoices)
       MergeMovingTogether(voices, first, build.StaffVoices);
-  if (!build.Of.Timing.ShortNotes) return;
-  for (VoiceEvents& events : voices)
-    SpellShortNotes(events, build.Of.Timing.LineValue, build.Of.Time,
-                    build.Values);
+  if (build.Of.Timing.ShortNotes)
+    for (VoiceEvents& events : voices)
+      SpellShortNotes(events, build.Of.Timing.LineValue, build.Of.Time,
+                      build.Values);
+  for (size_t v = 0; v < voices.size(); ++v)
+    if (v % build.StaffVoices != 0) HideTrailingRests(voices[v]);
 }
 
 // Holds the measures every voice has closed; `full`: they hold a whole bar.

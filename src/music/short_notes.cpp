@@ -21,8 +21,8 @@ bool PlainNote(const Event& event) {
 }
 
 bool PlainRest(const Event& event) {
-  return event.Notes.empty() && !event.Hidden && !event.Mark &&
-         !event.Ottava && !event.WedgeStarts && !event.WedgeEnds;
+  return event.Notes.empty() && !event.Hidden && !event.Mark && !event.Ottava &&
+         !event.WedgeStarts && !event.WedgeEnds;
 }
 
 }  // namespace
@@ -39,8 +39,7 @@ void SpellShortNotes(VoiceEvents& events, int32_t unitValue,
     const int64_t at = position;
     position += std::max<int64_t>(units, 0);
     if (units <= 0 || 2 * units > longest || at % (2 * units) != 0 ||
-        i + 1 == events.size() || !PlainNote(note) ||
-        !PlainRest(events[i + 1]))
+        i + 1 == events.size() || !PlainNote(note) || !PlainRest(events[i + 1]))
       continue;
     Event& rest = events[i + 1];
     const int64_t restUnits = UnitsOf(rest.Length, unitValue);

@@ -36,10 +36,10 @@ std::string Text(const VoiceEvents& events) {
   std::string text;
   for (const Event& event : events) {
     if (!text.empty()) text += ' ';
-    text += event.Staccato          ? 's'
-            : event.Notes.empty()   ? 'r'
-            : event.TiedOut         ? 't'
-                                    : 'n';
+    text += event.Staccato        ? 's'
+            : event.Notes.empty() ? 'r'
+            : event.TiedOut       ? 't'
+                                  : 'n';
     text += std::to_string(event.Length.Numerator * kSixteenths /
                            event.Length.Denominator);
   }
@@ -53,16 +53,16 @@ TEST(SpellShortNotes, ANoteRestsFollowIsAStaccatoOfTwiceItsLength) {
     const char* Written;
   };
   const Case cases[] = {
-      {"n1 r3 n4 r8", "s2 r2 n4 r8"},       // c16 r8. as c8-. r8
-      {"n2 r2 n2 r10", "s4 s4 r8"},         // eighths as staccato quarters
-      {"n1 r1 n1 r1 r12", "s2 s2 r12"},     // two staccato eighths
-      {"r1 n1 r14", "r1 n1 r14"},           // off the eighth: kept
-      {"n4 r12", "n4 r12"},                 // a quarter would be a half
-      {"n1 n1 r14", "n1 n1 r14"},           // the first no rest, the second off
-      {"t1 r15", "t1 r15"},                 // tied on: kept
-      {"r15 n1", "r15 n1"},                 // no rest after it
-      {"n3 r13", "n3 r13"},                 // a dotted value doubled
-      {"r2 n1 r13", "r2 s2 r12"},           // on an eighth within the beat
+      {"n1 r3 n4 r8", "s2 r2 n4 r8"},    // c16 r8. as c8-. r8
+      {"n2 r2 n2 r10", "s4 s4 r8"},      // eighths as staccato quarters
+      {"n1 r1 n1 r1 r12", "s2 s2 r12"},  // two staccato eighths
+      {"r1 n1 r14", "r1 n1 r14"},        // off the eighth: kept
+      {"n4 r12", "n4 r12"},              // a quarter would be a half
+      {"n1 n1 r14", "n1 n1 r14"},        // the first no rest, the second off
+      {"t1 r15", "t1 r15"},              // tied on: kept
+      {"r15 n1", "r15 n1"},              // no rest after it
+      {"n3 r13", "n3 r13"},              // a dotted value doubled
+      {"r2 n1 r13", "r2 s2 r12"},        // on an eighth within the beat
   };
   for (const Case& c : cases) {
     GridSpeller speller(time, kSixteenths, true, true);

@@ -85,4 +85,10 @@ void MergeMovingTogether(std::vector<VoiceEvents>& voices, size_t first,
     }
 }
 
+void HideTrailingRests(VoiceEvents& events) {
+  for (auto event = events.rbegin();
+       event != events.rend() && event->Notes.empty(); ++event)
+    event->Hidden = true;
+}
+
 }  // namespace morvel::music

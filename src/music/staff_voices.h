@@ -26,4 +26,8 @@ std::vector<size_t> StemOrder(const std::vector<VoiceEvents>& voices,
 void MergeMovingTogether(std::vector<VoiceEvents>& voices, size_t first,
                          size_t count);
 
+/// Hides the rests of a further voice after its last note in the bar: the
+/// voice drops out there, and its rests up to that note stay in sight.
+void HideTrailingRests(VoiceEvents& events);
+
 }  // namespace morvel::music

@@ -31,7 +31,9 @@ TEST(StemOrder, TheHigherLineComesFirstAndAVoiceOfRestsLast) {
       {"the first above", {Quarters({35}), Quarters({28})}, {0, 1}},
       {"a silent voice left out", {Quarters({28}), {}, Quarters({30})}, {2, 0}},
       {"rests only go last", {Quarters({-1, -1}), Quarters({20})}, {1, 0}},
-      {"equal lines keep their order", {Quarters({30}), Quarters({30})}, {0, 1}},
+      {"equal lines keep their order",
+       {Quarters({30}), Quarters({30})},
+       {0, 1}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.Order, StemOrder(c.Voices, 0, c.Voices.size())) << c.Name;
@@ -85,6 +87,18 @@ TEST(MergeMovingTogether, ThreeVoicesOfOneRhythmAreOne) {
   EXPECT_TRUE(voices[1].empty());
   EXPECT_TRUE(voices[2].empty());
   EXPECT_EQ(3u, voices[0][1].Notes.size());
+}
+
+TEST(HideTrailingRests, OnlyTheRestsAfterTheLastNoteAreHidden) {
+  VoiceEvents events = Quarters({-1, 30, -1, -1});
+  HideTrailingRests(events);
+  EXPECT_FALSE(events[0].Hidden);
+  EXPECT_FALSE(events[1].Hidden);
+  EXPECT_TRUE(events[2].Hidden);
+  EXPECT_TRUE(events[3].Hidden);
+  VoiceEvents ends = Quarters({-1, 30});
+  HideTrailingRests(ends);
+  EXPECT_FALSE(ends[0].Hidden);
 }
 
 }  // namespace

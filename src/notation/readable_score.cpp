@@ -45,6 +45,12 @@ constexpr int kLeastShortIndent = 10;
 // A name longer than this goes on two lines.
 constexpr size_t kLongestNameLine = 22;
 
+// What a page turn costs LilyPond's page-turn breaker where no rest of a
+// bar or more comes before it: enough to move a turn back to a rest two
+// thirds down the page, in a test part of sixteenths. A reward for the
+// turns at rests in its place makes it turn at every rest, a page each.
+constexpr int kTurnAwayFromRest = 1000;
+
 // LilyPond's staff size, in points, which its fonts follow.
 constexpr int kFullStaffSize = 20;
 
@@ -148,9 +154,14 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   // A part's page holds many systems of one staff, and LilyPond's page
   // breaker, which guesses their heights before it lays them out, would
   // put more on a page than fit; a larger gap for its guess leaves room.
+  // A part turns its pages at rests: LilyPond's page-turn breaker turns
+  // where its Page_turn_engraver finds a bar or more without notes, and at
+  // a cost wherever else a system may break, so that a part without such
+  // rests still breaks as it must.
   if (!score.Instrument.empty()) {
     file.WriteLine(
-        "\\paper { page-breaking-system-system-spacing.padding = #2 }");
+        "\\paper { page-breaking-system-system-spacing.padding = #2 "
+        "page-breaking = #ly:page-turn-breaking }");
     file.WriteLine("");
   }
   if (HasVelocities(score)) WriteVelocityFunctions(file);
@@ -180,6 +191,13 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   if (score.Instrument.empty()) {
     file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
     file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
+  } else {
+    file.WriteLine(
+        "  \\context { \\Score \\consists Page_turn_engraver "
+        "\\override NonMusicalPaperColumn.page-turn-permission = #(lambda "
+        "(column) (ly:grob-property column 'line-break-permission)) "
+        "\\override NonMusicalPaperColumn.page-turn-penalty = #" +
+        std::to_string(kTurnAwayFromRest) + " }");
   }
   // A long run of simile marks is counted every fourth bar. Two-bar marks
   // run for a few bars only and show no count: a number over their sign
