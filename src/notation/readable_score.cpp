@@ -135,6 +135,38 @@ void WriteStaccato(ScoreFile& file) {
   file.WriteLine("");
 }
 
+// The pages of a player's part. Its page holds many systems of one staff,
+// and LilyPond's page breaker, which guesses their heights before it lays
+// them out, would put more on a page than fit; a larger gap for its guess
+// leaves room. It turns its pages at rests: LilyPond's page-turn breaker
+// turns where its Page_turn_engraver finds a bar or more without notes,
+// and at a cost wherever else a system may break, so that a part without
+// such rests still breaks as it must. Its first page lies on the left, as
+// a player sets a part on the stand: two pages need no turn, and the turns
+// come after the second, the fourth and so on. LilyPond counts the pages
+// from 0 for that; the numbers printed count from 1.
+void WritePartPaper(ScoreFile& file) {
+  file.WriteLine(
+      "#(define-markup-command (part-page-number layout props) () "
+      "(interpret-markup layout props (number->string (1+ (chain-assoc-get "
+      "'page:page-number props 0)))))");
+  file.WriteLine("");
+  file.WriteLine("\\paper {");
+  file.WriteLine("  page-breaking-system-system-spacing.padding = #2");
+  file.WriteLine("  page-breaking = #ly:page-turn-breaking");
+  file.WriteLine("  first-page-number = #0");
+  file.WriteLine(
+      "  oddHeaderMarkup = \\markup \\fill-line { \"\" \\unless "
+      "\\on-first-page-of-part \\fromproperty #'header:instrument \\if "
+      "\\should-print-page-number \\part-page-number }");
+  file.WriteLine(
+      "  evenHeaderMarkup = \\markup \\fill-line { \\if "
+      "\\should-print-page-number \\part-page-number \\unless "
+      "\\on-first-page-of-part \\fromproperty #'header:instrument \"\" }");
+  file.WriteLine("}");
+  file.WriteLine("");
+}
+
 void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -151,19 +183,7 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
     file.WriteLine("#(set-global-staff-size " + std::to_string(size) + ")");
     file.WriteLine("");
   }
-  // A part's page holds many systems of one staff, and LilyPond's page
-  // breaker, which guesses their heights before it lays them out, would
-  // put more on a page than fit; a larger gap for its guess leaves room.
-  // A part turns its pages at rests: LilyPond's page-turn breaker turns
-  // where its Page_turn_engraver finds a bar or more without notes, and at
-  // a cost wherever else a system may break, so that a part without such
-  // rests still breaks as it must.
-  if (!score.Instrument.empty()) {
-    file.WriteLine(
-        "\\paper { page-breaking-system-system-spacing.padding = #2 "
-        "page-breaking = #ly:page-turn-breaking }");
-    file.WriteLine("");
-  }
+  if (!score.Instrument.empty()) WritePartPaper(file);
   if (HasVelocities(score)) WriteVelocityFunctions(file);
   WriteStaccato(file);
   file.WriteLine("\\layout {");
