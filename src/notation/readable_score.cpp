@@ -45,12 +45,6 @@ constexpr int kLeastShortIndent = 10;
 // A name longer than this goes on two lines.
 constexpr size_t kLongestNameLine = 22;
 
-// What a page turn costs LilyPond's page-turn breaker where no rest of a
-// bar or more comes before it: enough to move a turn back to a rest two
-// thirds down the page, in a test part of sixteenths. A reward for the
-// turns at rests in its place makes it turn at every rest, a page each.
-constexpr int kTurnAwayFromRest = 1000;
-
 // LilyPond's staff size, in points, which its fonts follow.
 constexpr int kFullStaffSize = 20;
 
@@ -135,38 +129,6 @@ void WriteStaccato(ScoreFile& file) {
   file.WriteLine("");
 }
 
-// The pages of a player's part. Its page holds many systems of one staff,
-// and LilyPond's page breaker, which guesses their heights before it lays
-// them out, would put more on a page than fit; a larger gap for its guess
-// leaves room. It turns its pages at rests: LilyPond's page-turn breaker
-// turns where its Page_turn_engraver finds a bar or more without notes,
-// and at a cost wherever else a system may break, so that a part without
-// such rests still breaks as it must. Its first page lies on the left, as
-// a player sets a part on the stand: two pages need no turn, and the turns
-// come after the second, the fourth and so on. LilyPond counts the pages
-// from 0 for that; the numbers printed count from 1.
-void WritePartPaper(ScoreFile& file) {
-  file.WriteLine(
-      "#(define-markup-command (part-page-number layout props) () "
-      "(interpret-markup layout props (number->string (1+ (chain-assoc-get "
-      "'page:page-number props 0)))))");
-  file.WriteLine("");
-  file.WriteLine("\\paper {");
-  file.WriteLine("  page-breaking-system-system-spacing.padding = #2");
-  file.WriteLine("  page-breaking = #ly:page-turn-breaking");
-  file.WriteLine("  first-page-number = #0");
-  file.WriteLine(
-      "  oddHeaderMarkup = \\markup \\fill-line { \"\" \\unless "
-      "\\on-first-page-of-part \\fromproperty #'header:instrument \\if "
-      "\\should-print-page-number \\part-page-number }");
-  file.WriteLine(
-      "  evenHeaderMarkup = \\markup \\fill-line { \\if "
-      "\\should-print-page-number \\part-page-number \\unless "
-      "\\on-first-page-of-part \\fromproperty #'header:instrument \"\" }");
-  file.WriteLine("}");
-  file.WriteLine("");
-}
-
 void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -183,7 +145,14 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
     file.WriteLine("#(set-global-staff-size " + std::to_string(size) + ")");
     file.WriteLine("");
   }
-  if (!score.Instrument.empty()) WritePartPaper(file);
+  // A part's page holds many systems of one staff, and LilyPond's page
+  // breaker, which guesses their heights before it lays them out, would
+  // put more on a page than fit; a larger gap for its guess leaves room.
+  if (!score.Instrument.empty()) {
+    file.WriteLine(
+        "\\paper { page-breaking-system-system-spacing.padding = #2 }");
+    file.WriteLine("");
+  }
   if (HasVelocities(score)) WriteVelocityFunctions(file);
   WriteStaccato(file);
   file.WriteLine("\\layout {");
@@ -211,13 +180,6 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
   if (score.Instrument.empty()) {
     file.WriteLine("  \\context { \\Staff \\RemoveEmptyStaves }");
     file.WriteLine("  \\context { \\DrumStaff \\RemoveEmptyStaves }");
-  } else {
-    file.WriteLine(
-        "  \\context { \\Score \\consists Page_turn_engraver "
-        "\\override NonMusicalPaperColumn.page-turn-permission = #(lambda "
-        "(column) (ly:grob-property column 'line-break-permission)) "
-        "\\override NonMusicalPaperColumn.page-turn-penalty = #" +
-        std::to_string(kTurnAwayFromRest) + " }");
   }
   // A long run of simile marks is counted every fourth bar. Two-bar marks
   // run for a few bars only and show no count: a number over their sign
@@ -562,6 +524,11 @@ std::string StaffVoicesText(const music::Part& staff,
     text += " \\context Voice = " + FurtherVoiceName(staff, v) + " { " +
             stem(v) + VoiceText(measure.Voices[v], part) + " }";
   }
+  // Rests of three voices at once are more than LilyPond's rest collisions
+  // part (two stems up, one down): each stays at its voice's own height.
+  if (sounding.size() > 2)
+    return "\\override Staff.RestCollision.positioning-done = ##t " + text +
+           " >> \\oneVoice \\revert Staff.RestCollision.positioning-done";
   return text + " >> \\oneVoice";
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "support/lilypond.h"
@@ -71,80 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<const char*>& info) {
       return std::to_string(info.index);
     });
-
-// The number of the first bar on each page of an engraving in SVG, one
-// file a page: the least of the bar numbers standing at its systems' starts
-// (the page's own number, in its header, left out).
-std::vector<int> FirstBarOfEachPage(const fs::path& directory,
-                                    const std::string& stem) {
-  static const std::regex kNumber("<tspan[^>]*>([0-9]+)</tspan>");
-  std::vector<int> firsts;
-  // The files are named by LilyPond's page numbers, which a part counts
-  // from 0.
-  for (int page = 0;; ++page) {
-    const fs::path svg =
-        directory / (stem + "-" + std::to_string(page) + ".svg");
-    if (!fs::exists(svg)) break;
-    const std::string text = test::ReadFile(svg);
-    int first = 0;
-    bool header = page > 0;
-    for (auto number = std::sregex_iterator(text.begin(), text.end(), kNumber);
-         number != std::sregex_iterator(); ++number) {
-      if (std::exchange(header, false)) continue;
-      const int bar = std::stoi((*number)[1].str());
-      if (first == 0 || bar < first) first = bar;
-    }
-    firsts.push_back(first);
-  }
-  return firsts;
-}
-
-// A part of sixteenths whose bar of rest stands some way up the second
-// page turns there: its first page lies on the left, and the third begins
-// after the rest, not where the second page would be full.
-TEST(PartPages, TurnAtARestBeforeTheSecondPageIsFull) {
-  if (!test::LilyPondAvailable()) GTEST_SKIP() << "LilyPond is not installed";
-  // Five bars of sixteenths over and over, none a simile mark of the
-  // ones before it, which would hold systems together.
-  std::vector<test::FixturePattern> patterns;
-  static constexpr const char* kNotes[] = {"C-5", "D-5", "E-5",
-                                           "F-5", "G-5", "A-5"};
-  for (int bar = 0; bar < 5; ++bar) {
-    test::FixturePattern sixteenths{16, {test::FixtureTrack{}}};
-    for (int line = 0; line < 16; ++line)
-      sixteenths.Tracks[0].Rows.push_back(
-          {line, {line % 2 == 0 ? kNotes[bar] : kNotes[bar + 1]}});
-    patterns.push_back(sixteenths);
-  }
-  // A bar of rest.
-  patterns.push_back({16, {test::FixtureTrack{{{0, {"OFF"}}}}}});
-  constexpr int kRestBar = 62;
-  std::vector<int> sequence;
-  for (int bar = 1; bar <= 160; ++bar)
-    sequence.push_back(bar == kRestBar ? 5 : bar % 5);
-  test::TempDir out;
-  const fs::path song = out.Path() / "song.xrns";
-  test::WriteSong(song, test::MakeSongDocument(patterns, sequence));
-  const test::CommandResult result = test::RunCommand(
-      std::string(MORVEL_CONVERT_PATH) + " --readable --parts --output-dir " +
-      test::ShellQuote(out.Path().string()) + " " +
-      test::ShellQuote(song.string()));
-  ASSERT_EQ(0, result.ExitCode) << result.Output;
-  fs::path part;
-  for (const auto& item : fs::directory_iterator(out.Path()))
-    if (item.path().stem() != "song" && item.path().extension() == ".ly")
-      part = item.path();
-  ASSERT_FALSE(part.empty()) << result.Output;
-  const test::CommandResult engraved =
-      test::RunCommand("cd " + test::ShellQuote(out.Path().string()) +
-                       " && lilypond --svg -o pages " +
-                       test::ShellQuote(part.filename().string()) + " 2>&1");
-  ASSERT_EQ(0, engraved.ExitCode) << engraved.Output;
-  EXPECT_TRUE(Warnings(engraved.Output).empty()) << engraved.Output;
-  const std::vector<int> firsts = FirstBarOfEachPage(out.Path(), "pages");
-  ASSERT_LE(3u, firsts.size()) << engraved.Output;
-  EXPECT_EQ(kRestBar + 1, firsts[2]) << ::testing::PrintToString(firsts);
-}
 
 }  // namespace
 }  // namespace morvel
