@@ -106,6 +106,9 @@ struct Event {
   /// A rest of a staff's further voice: it keeps the voice's time unseen,
   /// as engravers leave out the rests of a voice that enters for a while.
   bool Hidden = false;
+  /// A short note written staccato at twice the length it sounds: it
+  /// plays the first half of Length, and the rest of it is silent.
+  bool Staccato = false;
 
   bool operator==(const Event&) const = default;
 };
@@ -331,6 +334,9 @@ struct Rhythm {
   bool Ties = true;         ///< notes tied over bar lines, else cut
   bool BeatRhythm = false;  ///< values spelled against the beat
   bool WholeBarRests = false;
+  /// Short notes that rests follow written as staccato notes (see
+  /// short_notes.h).
+  bool ShortNotes = false;
   bool Sharps = true;  ///< black keys as sharps, else as flats
   /// Black keys as the key signature spells them, in place of Sharps.
   bool SpellByKey = false;

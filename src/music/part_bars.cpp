@@ -4,6 +4,8 @@
 
 #include "music/note_values.h"
 #include "music/score_build.h"
+#include "music/short_notes.h"
+#include "music/staff_voices.h"
 
 namespace morvel::music::building {
 namespace {
@@ -167,6 +169,24 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
   build.Pending = std::move(measure);
 }
 
+// The voices of a closed bar as a player reads them: on each staff the
+// voices that move together as one of chords, and short notes that rests
+// follow as staccato notes. A further voice's rests stay in sight up to its
+// last note, so that its rhythm reads without the voice beside it; after
+// it the voice drops out.
+void ShapeVoices(PartBuild& build, std::vector<VoiceEvents>& voices) {
+  if (build.Staff.Percussion) return;
+  if (build.StaffVoices > 1)
+    for (size_t first = 0; first < voices.size(); first += build.StaffVoices)
+      MergeMovingTogether(voices, first, build.StaffVoices);
+  if (build.Of.Timing.ShortNotes)
+    for (VoiceEvents& events : voices)
+      SpellShortNotes(events, build.Of.Timing.LineValue, build.Of.Time,
+                      build.Values);
+  for (size_t v = 0; v < voices.size(); ++v)
+    if (v % build.StaffVoices != 0) HideTrailingRests(voices[v]);
+}
+
 // Holds the measures every voice has closed; `full`: they hold a whole bar.
 // A voice silent throughout a full bar is left out of it, and when all are,
 // the bar is a whole-bar rest, or else the first keeps its rests. A short
@@ -190,11 +210,10 @@ void HoldClosedBars(PartBuild& build, bool full) {
       auto& [events, sounds] = lane.Closed.front();
       sound = sound || sounds;
       const bool further = i % build.StaffVoices != 0;
-      if (further)
-        for (Event& event : events) event.Hidden = event.Notes.empty();
       voices.push_back(sounds || (!full && !further) ? std::move(events)
                                                      : VoiceEvents{});
     }
+    ShapeVoices(build, voices);
     if (!sound && full && !wholeBarRests)
       voices.front() = std::move(build.Lanes.front().Closed.front().first);
     for (Lane& lane : build.Lanes)

@@ -371,6 +371,7 @@ void ReadableHead(const ScoreModel& model, const ConversionSettings& settings,
   timing.SpellByKey = plan.SpellByKey;
   timing.BeatRhythm = plan.BeatRhythm;
   timing.WholeBarRests = true;
+  timing.ShortNotes = true;
   for (const ReadableVoice& voice : plan.Voices)
     score.Parts.push_back(ReadablePart(model, score, voice, request, notes));
 }

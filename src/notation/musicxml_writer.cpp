@@ -14,6 +14,7 @@
 #include "music/drum_legend.h"
 #include "music/key_signature.h"
 #include "music/note_values.h"
+#include "music/staff_voices.h"
 #include "notation/lilypond_drums.h"
 #include "notation/midi_tempo.h"
 #include "notation/musicxml_layout.h"
@@ -441,6 +442,18 @@ int32_t& OttavaOf(Ottavas& ottavas, int32_t staff) {
   return ottavas[staff > 1 ? 1 : 0];
 }
 
+// A staccato note as it sounds: its first half, then a rest. MuseScore
+// plays a staccato at its written length.
+void WriteStaccatoSound(Writer& w, const music::Part& part,
+                        const music::Event& event, const VoiceMark& voice) {
+  music::NoteValue half = event.Values.front();
+  half.Base *= 2;
+  for (size_t n = 0; n < event.Notes.size(); ++n)
+    WriteNote(w, part, &event.Notes[n], n > 0, half, false, false, voice,
+              {event.Velocity, event.Accent && n == 0, {}, event.Plays});
+  WriteNote(w, part, nullptr, false, half, false, false, voice);
+}
+
 // `brackets`: of each of the event's values, where triplets stand; null
 // when the bar has none.
 void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
@@ -474,6 +487,10 @@ void WriteEvent(Writer& w, const music::Part& part, const music::Event& event,
     w.Xml.Text("voice", std::to_string(voice.Number));
     if (voice.Staff > 0) w.Xml.Text("staff", std::to_string(voice.Staff));
     w.Xml.Close();
+    return;
+  }
+  if (event.Staccato) {
+    WriteStaccatoSound(w, part, event, voice);
     return;
   }
   for (size_t i = 0; i < event.Values.size(); ++i) {
@@ -539,15 +556,14 @@ VoiceMark ColumnMarkOf(const music::Part& part, const music::Measure& measure,
                        size_t voice) {
   const auto perStaff = static_cast<size_t>(part.StaffVoices);
   const size_t first = voice - voice % perStaff;
-  size_t sounding = 0, before = 0;
-  for (size_t v = first; v < first + perStaff; ++v)
-    if (!measure.Voices[v].empty()) {
-      ++sounding;
-      if (v < voice) ++before;
-    }
-  const std::string_view stem = sounding < 2      ? std::string_view()
-                                : before % 2 == 0 ? "up"
-                                                  : "down";
+  // The higher line takes its stems up.
+  const std::vector<size_t> order =
+      music::StemOrder(measure.Voices, first, perStaff);
+  const auto rank = static_cast<size_t>(
+      std::find(order.begin(), order.end(), voice) - order.begin());
+  const std::string_view stem = order.size() < 2 ? std::string_view()
+                                : rank % 2 == 0  ? "up"
+                                                 : "down";
   return {static_cast<int32_t>(voice + 1), stem,
           music::OnTwoStaves(part) ? static_cast<int32_t>(first / perStaff + 1)
                                    : 0};

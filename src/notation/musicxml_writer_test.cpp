@@ -529,8 +529,11 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        Voice("treble"),
        {},
        {},
-       "<type>16th</type></note><note><rest/><duration>3</duration><voice>1"
-       "</voice><type>eighth</type><dot/></note><note><rest/><duration>2"
+       // The short note is written as it sounds: MuseScore plays a
+       // staccato at its written length.
+       "<type>16th</type></note><note><rest/><duration>1</duration><voice>1"
+       "</voice><type>16th</type></note><note><rest/><duration>2</duration>"
+       "<voice>1</voice><type>eighth</type></note><note><rest/><duration>2"
        "</duration><voice>1</voice><type>eighth</type></note><note><pitch>"
        "<step>E</step><octave>4</octave></pitch><duration>2</duration>"},
       {"8va, then 15ma, then none, by the bar",
@@ -901,17 +904,20 @@ TEST(WriteReadableMusicXml, WritesOverlappingNoteColumnsAsVoices) {
                               PlanOf(Voice("treble")))
                     .Text);
   // G-4 ends where the chord's tie carries C-4 on; E-4 sounds in voice 2
-  // after a step back, stems parted, its rests unseen steps.
+  // after a step back, above the C-4 held, so stems up: its rest before it
+  // in sight, the voice unseen after it.
   for (const std::string expected :
        {"<pitch><step>C</step><octave>4</octave></pitch><duration>2"
         "</duration><tie type=\"start\"/><voice>1</voice><type>eighth</type>"
-        "<stem>up</stem>",
+        "<stem>down</stem>",
         "<chord/><pitch><step>G</step><octave>4</octave></pitch><duration>2"
-        "</duration><voice>1</voice><type>eighth</type><stem>up</stem></note>",
-        "<backup><duration>16</duration></backup><forward><duration>4"
-        "</duration><voice>2</voice></forward>",
+        "</duration><voice>1</voice><type>eighth</type><stem>down</stem>"
+        "</note>",
+        "<backup><duration>16</duration></backup><note><rest/><duration>4"
+        "</duration><voice>2</voice><type>quarter</type></note>",
         "<pitch><step>E</step><octave>4</octave></pitch><duration>4"
-        "</duration><voice>2</voice><type>quarter</type><stem>down</stem>"})
+        "</duration><voice>2</voice><type>quarter</type><stem>up</stem>",
+        "</note><forward><duration>8</duration><voice>2</voice></forward>"})
     EXPECT_NE(std::string::npos, part.find(expected)) << "no\n"
                                                       << expected << "\nin\n"
                                                       << part;

@@ -13,6 +13,7 @@
 #include "music/drum_kit.h"
 #include "music/drum_legend.h"
 #include "music/note_values.h"
+#include "music/staff_voices.h"
 #include "notation/duration_spelling.h"
 #include "notation/lilypond_drums.h"
 #include "notation/midi_instrument_names.h"
@@ -120,6 +121,16 @@ void WriteVelocityFunctions(ScoreFile& file) {
   file.WriteLine("");
 }
 
+// A staccato note sounds half its written value, as the song plays it:
+// LilyPond's own staccato would play no longer than half a second, and
+// louder.
+void WriteStaccato(ScoreFile& file) {
+  file.WriteLine(
+      "dashDot = #(make-articulation 'staccato 'midi-length (lambda (len "
+      "context) (ly:moment-mul len (ly:make-moment 1/2))))");
+  file.WriteLine("");
+}
+
 void WriteHeader(const music::Score& score, ScoreFile& file) {
   file.WriteLine("\\version " + LilyPondString(kReadableLilyPondVersion));
   file.WriteLine("");
@@ -151,6 +162,7 @@ void WriteHeader(const music::Score& score, ScoreFile& file) {
     file.WriteLine("");
   }
   if (HasVelocities(score)) WriteVelocityFunctions(file);
+  WriteStaccato(file);
   file.WriteLine("\\layout {");
   // Staff names stand in the indent: it follows the longest, so that none
   // runs off the page's edge.
@@ -340,12 +352,13 @@ struct PartText {
 };
 
 // What the song does to the notes, after an event's first value: a
-// staccato for a cut, a bend for a slide, words for the rest.
-std::string PlayingMarks(const music::Playing& plays) {
+// staccato for a cut, a bend for a slide, words for the rest. `dotted`:
+// the note bears a short note's staccato already, which sounds.
+std::string PlayingMarks(const music::Playing& plays, bool dotted) {
   std::string text;
   // Marks of the page only: LilyPond's MIDI would play a staccato short,
   // and the verification hears the note as the song's rows write it.
-  if (plays.Staccato) text += "-\\tag #'layout \\staccato";
+  if (plays.Staccato && !dotted) text += "-\\tag #'layout \\staccato";
   // Scheme reads on to the next blank: the number stands apart.
   if (plays.Bend != 0)
     text += plays.Bend > 0 ? "\\bendAfter #4 " : "\\bendAfter #-4 ";
@@ -386,7 +399,8 @@ std::string MarksText(const music::Event& event, PartText& part) {
   else if (event.Niente)
     text += "_\\markup \\italic " + LilyPondString(kAlNiente);
   if (event.Accent) text += "->";
-  if (event.Plays != music::Playing{}) text += PlayingMarks(event.Plays);
+  if (event.Plays != music::Playing{})
+    text += PlayingMarks(event.Plays, event.Staccato);
   if (event.Velocity > 0 && !event.TiedIn && event.Velocity != part.Velocity) {
     text += "\\velocity " + std::to_string(event.Velocity);
     part.Velocity = event.Velocity;
@@ -419,7 +433,8 @@ std::string EventText(const music::Event& event, PartText& part,
     const std::string tremolo = TremoloText(event.Plays, event.Values.front());
     if (value != part.LastValue || !tremolo.empty()) text += value + tremolo;
     part.LastValue = value;
-    return text + MarksText(event, part) + glissando;
+    return text + (event.Staccato ? "-." : "") + MarksText(event, part) +
+           glissando;
   }
   // A rest's values stand side by side: a tie after a rest would bind the
   // next note.
@@ -538,9 +553,9 @@ std::string StaffVoicesText(const music::Part& staff,
   static constexpr std::string_view kStems[] = {
       "\\voiceOne ", "\\voiceTwo ", "\\voiceThree ", "\\voiceFour "};
   const auto perStaff = static_cast<size_t>(staff.StaffVoices);
-  std::vector<size_t> sounding;
-  for (size_t v = first; v < first + perStaff; ++v)
-    if (!measure.Voices[v].empty()) sounding.push_back(v);
+  // The higher line takes its stems up.
+  const std::vector<size_t> sounding =
+      music::StemOrder(measure.Voices, first, perStaff);
   if (sounding.empty()) return silent;
   if (sounding.size() == 1 && sounding.front() == first)
     return VoiceText(measure.Voices[first], part);
@@ -557,12 +572,17 @@ std::string StaffVoicesText(const music::Part& staff,
     text += stem(first) + VoiceText(measure.Voices[first], part);
   }
   text += " }";
-  for (size_t v : sounding) {
-    if (v == first) continue;
+  for (size_t v = first + 1; v < first + perStaff; ++v) {
+    if (measure.Voices[v].empty()) continue;
     part.Further.insert(v);
     text += " \\context Voice = " + FurtherVoiceName(staff, v) + " { " +
             stem(v) + VoiceText(measure.Voices[v], part) + " }";
   }
+  // Rests of three voices at once are more than LilyPond's rest collisions
+  // part (two stems up, one down): each stays at its voice's own height.
+  if (sounding.size() > 2)
+    return "\\override Staff.RestCollision.positioning-done = ##t " + text +
+           " >> \\oneVoice \\revert Staff.RestCollision.positioning-done";
   return text + " >> \\oneVoice";
 }
 

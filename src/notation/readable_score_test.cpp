@@ -86,6 +86,9 @@ TEST(WriteReadableScore, WritesTheWholeScore) {
       "  composer = \"Zenon\"\n"
       "}\n"
       "\n"
+      "dashDot = #(make-articulation 'staccato 'midi-length (lambda (len "
+      "context) (ly:moment-mul len (ly:make-moment 1/2))))\n"
+      "\n"
       "\\layout {\n"
       "  indent = 15\\mm\n"
       "  short-indent = 10\\mm\n"
@@ -445,12 +448,12 @@ TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
   noTies.TieNotes = false;
   EXPECT_NE(std::string::npos,
             FirstVoice(WriteReadable(song, plan, noTies).Text)
-                .find("   <c' g'>8 r e'4 r2 |\n"))
+                .find("   <c' g'>4-. e' r2 |\n"))
       << FirstVoice(WriteReadable(song, plan, noTies).Text);
   const std::string voice = FirstVoice(written.Text);
   EXPECT_NE(std::string::npos,
-            voice.find("   << { \\voiceOne <c' g'>8~ c'8~c'4 r2 } "
-                       "\\context Voice = \"StimmeAv2\" { \\voiceTwo s4 "
+            voice.find("   << { \\voiceTwo <c' g'>8~ c'8~c'4 r2 } "
+                       "\\context Voice = \"StimmeAv2\" { \\voiceOne r4 "
                        "e' s2 } >> \\oneVoice |\n   d'4\n"))
       << voice;
   EXPECT_NE(std::string::npos,
@@ -477,9 +480,9 @@ TEST(WriteReadableScore, WritesARepeatOnceBetweenItsSigns) {
   const Written written = WriteReadable(Song(rows, 80), plan);
   const std::string voice = FirstVoice(written.Text);
   EXPECT_NE(std::string::npos,
-            voice.find("   d'1 |\n   \\repeat volta 3 {\n   << { \\voiceOne "
+            voice.find("   d'1 |\n   \\repeat volta 3 {\n   << { \\voiceTwo "
                        "<c' g'>8~ c'8~c'4 r2 } \\context Voice = \"StimmeAv2\" "
-                       "{ \\voiceTwo s4 e' s2 } >> \\oneVoice |\n"
+                       "{ \\voiceOne r4 e' s2 } >> \\oneVoice |\n"
                        "   \\textEndMark \\markup \\italic \"3\xc3\x97\"\n"
                        "   }\n   d'1 |\n"))
       << voice;
@@ -588,13 +591,13 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        Voice("treble"),
        {},
        true,
-       opening + "   c'16 r8. r8 e'8~e'2 |\n   \\bar \"|.\"\n}\n"},
+       opening + "   c'8-. r8 r8 e'8~e'2 |\n   \\bar \"|.\"\n}\n"},
       {"or against the bar alone",
        Song({{0, {"C-4"}}, {1, {"OFF"}}, {6, {"E-4"}}}),
        Voice("treble"),
        {},
        false,
-       opening + "   c'16 r4 r16 e'2~e'8 |\n   \\bar \"|.\"\n}\n"},
+       opening + "   c'8-. r4 e'2~e'8 |\n   \\bar \"|.\"\n}\n"},
       {"bars of rest as one rest over them, which LilyPond shows as a "
        "multi-bar rest with its count",
        Song({{0, {"C-4"}}, {16, {"OFF"}}}, 64),

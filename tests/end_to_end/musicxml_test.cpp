@@ -154,10 +154,12 @@ TEST(MusicXmlScore, ValidatesAndHoldsTheNotation) {
                     32),
        {},
        true,
-       // The rest from the second line fills to the beat, then a beat's
-       // half, instead of a quarter and a sixteenth.
-       {"<note><rest/><duration>3</duration><voice>1</voice><type>eighth"
-        "</type><dot/></note><note><rest/><duration>2</duration>",
+       // The short note is written as it sounds, a sixteenth and its
+       // rest; the rest from its eighth fills to the beat, then a beat's
+       // half, instead of a quarter.
+       {"<note><rest/><duration>1</duration><voice>1</voice><type>16th"
+        "</type></note><note><rest/><duration>2</duration><voice>1</voice>"
+        "<type>eighth</type></note><note><rest/><duration>2</duration>",
         "<direction placement=\"above\"><direction-type><octave-shift "
         "type=\"down\" size=\"8\"/></direction-type></direction><note>"
         "<pitch><step>B</step><octave>6</octave>",
