@@ -32,8 +32,8 @@ class DiscardBuffer : public std::streambuf {
 
 const morvel::ScoreDate kDate{2024, "01/01/24"};
 
-morvel::ScoreModel IndexedModel(const std::string& document) {
-  morvel::ScoreModel model;
+morvel::SongReading IndexedModel(const std::string& document) {
+  morvel::SongReading model;
   model.Lines = morvel::SongLines(document);
   morvel::IndexSongLines(model.Lines, model.Index);
   return model;
@@ -58,7 +58,7 @@ void Index(benchmark::State& run, const std::string& document) {
 }
 
 void Usage(benchmark::State& run, const std::string& document) {
-  const morvel::ScoreModel model = IndexedModel(document);
+  const morvel::SongReading model = IndexedModel(document);
   const morvel::TrackSettings tracks;
   for (auto _ : run)
     benchmark::DoNotOptimize(
@@ -67,7 +67,7 @@ void Usage(benchmark::State& run, const std::string& document) {
 }
 
 void OneVoice(benchmark::State& run, const std::string& document) {
-  const morvel::ScoreModel model = IndexedModel(document);
+  const morvel::SongReading model = IndexedModel(document);
   morvel::ConversionState state;
   state.Settings =
       morvel::OpenRun(state.Settings, state.Tracks).Choices.Settings;

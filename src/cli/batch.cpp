@@ -88,8 +88,8 @@ std::vector<std::string> FoldersWrittenInto(const CliOptions& options) {
 // false when either fails.
 bool RenderAndVerify(const CliOptions& options,
                      const SongConversion& conversion, const std::string& song,
-                     const std::string& lilypond, const std::string& score,
-                     const ReadableScore* other,
+                     const std::string& program, const std::string& score,
+                     const ReadablePlan* other,
                      std::optional<EngraveOutcome>& render, std::string& pdf,
                      std::string& midi, std::optional<VerifyResult>& verify) {
   bool passed = true;
@@ -98,7 +98,7 @@ bool RenderAndVerify(const CliOptions& options,
     const std::string base = fs::path(score).replace_extension().string();
     // Beside a score the user named, links are written through as the
     // score's own is.
-    render = Engrave(lilypond, score, false, options.Timeout,
+    render = Engrave(program, score, false, options.Timeout,
                      LinkPolicy::WriteThrough);
     pdf = base + ".pdf";
     midi = base + ".midi";
@@ -109,7 +109,7 @@ bool RenderAndVerify(const CliOptions& options,
   }
   if (options.Verify) {
     verify = VerifySong(song, options.Settings, options.Tracks, conversion,
-                        lilypond, renderedMidi, options.Timeout, other);
+                        program, renderedMidi, options.Timeout, other);
     passed = passed && verify->Passed;
   }
   return passed;
@@ -118,19 +118,19 @@ bool RenderAndVerify(const CliOptions& options,
 // Checks the score, then each player's part written beside it.
 void CheckScore(SongReport& report, const CliOptions& options,
                 const SongConversion& conversion, const std::string& song,
-                const std::string& lilypond) {
-  bool passed = RenderAndVerify(options, conversion, song, lilypond,
-                                report.Score, nullptr, report.Render,
-                                report.Pdf, report.Midi, report.Verify);
+                const std::string& program) {
+  bool passed =
+      RenderAndVerify(options, conversion, song, program, report.Score, nullptr,
+                      report.Render, report.Pdf, report.Midi, report.Verify);
   for (size_t i = 0; i < conversion.Parts.size(); ++i) {
     PartReport part;
     part.Name = conversion.Parts[i].Name;
     part.Score = conversion.Parts[i].Path;
     if (i < conversion.Readable.Voices.size())
       part.Tracks = StaffTracks(conversion.Readable.Voices[i]);
-    const ReadableScore plan = PartPlan(conversion.Readable, i);
+    const ReadablePlan plan = PartPlan(conversion.Readable, i);
     passed =
-        RenderAndVerify(options, conversion, song, lilypond, part.Score, &plan,
+        RenderAndVerify(options, conversion, song, program, part.Score, &plan,
                         part.Render, part.Pdf, part.Midi, part.Verify) &&
         passed;
     report.Parts.push_back(std::move(part));
@@ -141,7 +141,7 @@ void CheckScore(SongReport& report, const CliOptions& options,
     lead.Name = CleanText(melody.Name);
     lead.Score = sheet->Path;
     lead.Tracks = StaffTracks(melody);
-    passed = RenderAndVerify(options, conversion, song, lilypond, lead.Score,
+    passed = RenderAndVerify(options, conversion, song, program, lead.Score,
                              &sheet->Plan, lead.Render, lead.Pdf, lead.Midi,
                              lead.Verify) &&
              passed;
@@ -178,7 +178,7 @@ std::optional<std::string> FindPlayer(const CliOptions& options,
 }  // namespace
 
 SongReport ProcessSong(const CliOptions& options, const std::string& song,
-                       const std::string& lilypond, std::ostream& scoreOut) {
+                       const std::string& program, std::ostream& scoreOut) {
   SongReport report;
   report.Song = song;
   report.Score = ScoreTargetFor(options, song);
@@ -231,7 +231,7 @@ SongReport ProcessSong(const CliOptions& options, const std::string& song,
       SendScore(scorePath, stream, report.Score);
     }
     report.Status = SongStatus::Converted;
-    CheckScore(report, options, conversion, song, lilypond);
+    CheckScore(report, options, conversion, song, program);
   } catch (const std::exception& error) {
     report.Status = SongStatus::Error;
     report.Message = error.what();
@@ -255,7 +255,7 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
   const std::optional<std::string> player =
       FindPlayer(options, format, streams.Errors);
   if (!player) return 1;
-  const std::string& lilypond = *player;
+  const std::string& program = *player;
   if (!options.OutputDirectory.empty()) {
     std::error_code error;
     fs::create_directories(options.OutputDirectory, error);
@@ -286,7 +286,7 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams) {
   ProcessSongsInOrder(
       count, options.Jobs,
       [&](size_t i) {
-        return ProcessSong(options, options.Songs[i], lilypond, streams.Out);
+        return ProcessSong(options, options.Songs[i], program, streams.Out);
       },
       [&](size_t, SongReport song) {
         ClearProgress(streams);

@@ -23,6 +23,6 @@ int RunBatch(const CliOptions& options, const BatchStreams& streams);
 /// Converts, writes and (as asked) engraves and verifies one song; never
 /// throws: an unexpected error becomes the report's Error status.
 SongReport ProcessSong(const CliOptions& options, const std::string& song,
-                       const std::string& lilypond, std::ostream& scoreOut);
+                       const std::string& program, std::ostream& scoreOut);
 
 }  // namespace morvel::cli

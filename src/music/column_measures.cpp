@@ -148,7 +148,7 @@ void StartChord(ColumnBuild& columns, size_t staff, OpenChord chord) {
 // note lasts until its column plays again, a chord is the notes that begin
 // together in a row, and a chord that begins while another still sounds
 // takes another voice of its staff.
-void BuildColumnMeasures(const ScoreModel& model, const Score& score,
+void BuildColumnMeasures(const SongReading& model, const Score& score,
                          size_t part, ConversionStatistics& statistics,
                          const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);

@@ -83,7 +83,7 @@ void StrikeLine(PartBuild& build, std::vector<KitVoice>& voices,
 // voice and the feet in another when the kit has both. A hit is never
 // tied: it lasts to its voice's next hit within its beat, and rests fill
 // the rest.
-void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
+void BuildKitMeasures(const SongReading& model, const Score& score, size_t part,
                       ConversionStatistics& statistics,
                       const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);

@@ -73,7 +73,7 @@ void Mark(PartBuild& build, Playing& plays, const NoteEffect& effect) {
 
 }  // namespace
 
-void TakeSong(PartBuild& build, const ScoreModel& model) {
+void TakeSong(PartBuild& build, const SongReading& model) {
   if (!model.Plays) return;
   build.Effects = true;
   build.Codes = model.Plays->Codes;
@@ -93,8 +93,8 @@ void TakeEffects(PartBuild& build, Loudness& loudness,
     counted |= bit;
     Mark(build, loudness.Plays, effect);
   }
-  if (!build.Staff.Level.empty() &&
-      Automated(build.Staff, UnitAt(build.Of.Timing.Grid, line)))
+  if (!build.Part.Level.empty() &&
+      Automated(build.Part, UnitAt(build.Of.Timing.Grid, line)))
     Count(build.Statistics, EffectKind::VolumeAutomation);
   // The groove plays the second line of each pair late.
   if (build.Of.Swing > 0 && line % 2 == 1)
@@ -142,7 +142,7 @@ void StartGlissando(PartBuild& build, Lane& lane, Event& event) {
 
 void StartLevelHairpin(PartBuild& build, Lane& lane, Event& event, int64_t line,
                        bool tiedOut) {
-  const std::vector<LevelHairpin>& hairpins = build.Staff.LevelHairpins;
+  const std::vector<LevelHairpin>& hairpins = build.Part.LevelHairpins;
   size_t& next = build.NextLevelHairpin;
   while (next < hairpins.size() && hairpins[next].End <= line) ++next;
   if (next == hairpins.size() || line < hairpins[next].Start ||
@@ -152,7 +152,7 @@ void StartLevelHairpin(PartBuild& build, Lane& lane, Event& event, int64_t line,
   const LevelHairpin& hairpin = hairpins[next++];
   // A kit of hands and feet is written bar by bar, in voices no hairpin
   // runs on from: a fade to nothing is said in words alone.
-  if (build.Staff.HandsAndFeet || (hairpin.Held && !tiedOut)) {
+  if (build.Part.HandsAndFeet || (hairpin.Held && !tiedOut)) {
     event.Niente = hairpin.Niente;
     return;
   }
@@ -164,8 +164,8 @@ void StartLevelHairpin(PartBuild& build, Lane& lane, Event& event, int64_t line,
 }
 
 int32_t VelocityAt(const PartBuild& build, int32_t volume, int64_t line) {
-  if (build.Staff.Level.empty()) return VelocityOfVolume(volume);
-  const double gain = GainAt(build.Staff.Level, static_cast<double>(line));
+  if (build.Part.Level.empty()) return VelocityOfVolume(volume);
+  const double gain = GainAt(build.Part.Level, static_cast<double>(line));
   const auto level = static_cast<int32_t>(std::lround(volume * gain));
   return VelocityOfVolume(std::clamp(level, 0, kFullVolume));
 }

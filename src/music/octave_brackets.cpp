@@ -93,8 +93,8 @@ Event* BracketStart(std::vector<VoiceEvents>& voices, size_t first,
 // `first`: the staff's first voice in `bar`, which holds its brackets.
 void BracketBar(PartBuild& build, size_t first, std::vector<VoiceEvents>& bar) {
   const size_t staff = first / build.StaffVoices;
-  if (!build.Staff.Ottavas || staff >= build.Staff.Registers.size()) return;
-  const std::vector<BarRegister>& registers = build.Staff.Registers[staff];
+  if (!build.Part.Ottavas || staff >= build.Part.Registers.size()) return;
+  const std::vector<BarRegister>& registers = build.Part.Registers[staff];
   Lane& lane = build.Lanes[first];
   while (lane.NextRegister < registers.size() &&
          registers[lane.NextRegister].Start < build.HeldStart)

@@ -175,7 +175,7 @@ void HoldMeasure(PartBuild& build, std::vector<VoiceEvents> voices,
 // last note, so that its rhythm reads without the voice beside it; after
 // it the voice drops out.
 void ShapeVoices(PartBuild& build, std::vector<VoiceEvents>& voices) {
-  if (build.Staff.Percussion) return;
+  if (build.Part.Percussion) return;
   if (build.StaffVoices > 1)
     for (size_t first = 0; first < voices.size(); first += build.StaffVoices)
       MergeMovingTogether(voices, first, build.StaffVoices);

@@ -47,12 +47,12 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
   event.Values = build.Values.Values(lane.Position, lines, rest);
   event.TiedIn = tiedIn;
   event.TiedOut = tiedOut;
-  const DynamicsPlan& dynamics = build.Staff.Dynamics;
+  const DynamicsPlan& dynamics = build.Part.Dynamics;
   const int64_t line = LineStartAt(timing.Grid, lane.BarStart + lane.Position);
   // A hairpin ends in the voice it started in, at its first event from the
   // line of its last mark on; a later play of a repeat is not written.
   const bool written =
-      (!dynamics.Hairpins.empty() || !build.Staff.LevelHairpins.empty()) &&
+      (!dynamics.Hairpins.empty() || !build.Part.LevelHairpins.empty()) &&
       !LaterPlayAt(build.Of, line);
   if (written && build.WedgeLane == &lane && line >= build.WedgeEnd) {
     event.WedgeEnds = true;
@@ -62,7 +62,7 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
     event.Plays = PieceMarks(loudness.Plays, tiedIn);
     if (!tiedIn) SayWordsOnce(lane, event.Plays);
     if (event.Plays.GlissandoEnds) StartGlissando(build, lane, event);
-    if (!build.Staff.Level.empty())
+    if (!build.Part.Level.empty())
       event.Velocity = VelocityAt(build, loudness.Volume, line);
   }
   if (!rest && !dynamics.Marks.empty()) {
@@ -76,8 +76,7 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
       const auto hairpin = dynamics.Hairpins.find(line);
       // A kit's feet are written bar by bar, as voices a hairpin cannot
       // run on from.
-      const bool carries =
-          !build.Staff.HandsAndFeet || &lane == &build.Lanes[0];
+      const bool carries = !build.Part.HandsAndFeet || &lane == &build.Lanes[0];
       if (written && hairpin != dynamics.Hairpins.end() &&
           build.WedgeLane == nullptr && carries) {
         event.WedgeStarts = hairpin->second.Shape;
@@ -88,7 +87,7 @@ void AddPiece(PartBuild& build, Lane& lane, std::vector<Note> notes,
     }
     event.Accent = !tiedIn && dynamics.Accents.count(line) > 0;
   }
-  if (!rest && !build.Staff.LevelHairpins.empty() &&
+  if (!rest && !build.Part.LevelHairpins.empty() &&
       !LaterPlayAt(build.Of, line)) {
     // A hairpin over one held note ends on its last piece.
     if (build.WedgeLane == &lane && build.WedgeHeld && tiedIn && !tiedOut &&
@@ -143,7 +142,7 @@ Note SpellCell(const Score& score, const Part& part,
 
 std::vector<Note> SpellNotes(const PartBuild& build,
                              std::span<const NoteColumnCell> cells) {
-  return SpellCells(build.Of, build.Staff, cells);
+  return SpellCells(build.Of, build.Part, cells);
 }
 
 // Adds notes (none: a rest) of `lines` lines to `lane`: split at each bar

@@ -7,7 +7,7 @@ namespace morvel::music::building {
 // their bar line. On two staves each event's notes from the split key up
 // go on the upper staff, the rest on the lower, each resting while the
 // other plays.
-void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
+void BuildRowMeasures(const SongReading& model, const Score& score, size_t part,
                       ConversionStatistics& statistics,
                       const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);

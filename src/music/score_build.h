@@ -50,7 +50,7 @@ struct Lane {
 // measure held back until the next shows whether it is the last.
 struct PartBuild {
   const Score& Of;
-  const Part& Staff;
+  const music::Part& Part;  // the part being built
   bool First = false;
   ConversionStatistics& Statistics;
   const MeasureSink& Sink;
@@ -171,7 +171,7 @@ void CountRounding(ConversionStatistics& statistics,
 
 /// Takes the generation of command codes and the ticks of a line from the
 /// song `model` plays.
-void TakeSong(PartBuild& build, const ScoreModel& model);
+void TakeSong(PartBuild& build, const SongReading& model);
 /// Takes what the song does to sounding cell `cell` of line `line` (the
 /// line's effect columns `effects`) into `loudness`, and counts it.
 void TakeEffects(PartBuild& build, Loudness& loudness,
@@ -201,13 +201,13 @@ int32_t VelocityAt(const PartBuild& build, int32_t volume, int64_t line);
 
 // The walks of each kind of part.
 
-void BuildRowMeasures(const ScoreModel& model, const Score& score, size_t part,
+void BuildRowMeasures(const SongReading& model, const Score& score, size_t part,
                       ConversionStatistics& statistics,
                       const MeasureSink& sink);
-void BuildColumnMeasures(const ScoreModel& model, const Score& score,
+void BuildColumnMeasures(const SongReading& model, const Score& score,
                          size_t part, ConversionStatistics& statistics,
                          const MeasureSink& sink);
-void BuildKitMeasures(const ScoreModel& model, const Score& score, size_t part,
+void BuildKitMeasures(const SongReading& model, const Score& score, size_t part,
                       ConversionStatistics& statistics,
                       const MeasureSink& sink);
 

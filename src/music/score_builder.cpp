@@ -22,7 +22,7 @@ void BuildPartMeasures(const Score& score, size_t part,
   FinishPart(build);
 }
 
-void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
+void BuildMeasures(const SongReading& model, const Score& score, size_t part,
                    ConversionStatistics& statistics, const MeasureSink& sink) {
   const Part& staff = score.Parts.at(part);
   if (staff.Percussion) {
@@ -47,7 +47,7 @@ void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
       statistics, sink);
 }
 
-PartMeasures MeasuresOf(const ScoreModel& model, const Score& score,
+PartMeasures MeasuresOf(const SongReading& model, const Score& score,
                         ConversionStatistics& statistics) {
   return [&model, &score, &statistics](size_t part, const MeasureSink& sink) {
     BuildMeasures(model, score, part, statistics, sink);

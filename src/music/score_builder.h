@@ -23,7 +23,7 @@ struct ScoreRequest {
   /// The readable plan; null for the default form, which follows the
   /// chosen clefs and octaves, places each voice as LilyPond's relative
   /// start does, and shows no names.
-  const ReadableScore* Plan = nullptr;
+  const ReadablePlan* Plan = nullptr;
   /// Pitched parts moved by whole octaves into octaves 0 to 9, all MusicXML
   /// holds.
   bool MusicXmlOctaves = false;
@@ -41,7 +41,7 @@ struct ScoreRequest {
 /// `notes` for each part moved into MusicXML's octaves. Throws
 /// std::runtime_error when a part spans more octaves than MusicXML holds,
 /// SongDocumentError for a malformed pattern.
-Score BuildScoreHead(const ScoreModel& model,
+Score BuildScoreHead(const SongReading& model,
                      const ConversionSettings& settings,
                      const TrackSettings& tracks, const ScoreRequest& request,
                      std::vector<std::string>& notes);
@@ -50,7 +50,7 @@ Score BuildScoreHead(const ScoreModel& model,
 /// `sink`; the last one says so, and a part has one at least. Counts notes,
 /// rests, chords and ties into `statistics`, and bars while building the
 /// first part.
-void BuildMeasures(const ScoreModel& model, const Score& score, size_t part,
+void BuildMeasures(const SongReading& model, const Score& score, size_t part,
                    ConversionStatistics& statistics, const MeasureSink& sink);
 
 /// Hands a voice's timed events to a sink, in order.
@@ -66,7 +66,7 @@ void BuildPartMeasures(const Score& score, size_t part,
 /// The measures of `score`'s parts, built from `model` as a writer asks
 /// for them; counts into `statistics` as BuildMeasures does. The model,
 /// score and statistics must outlive it.
-PartMeasures MeasuresOf(const ScoreModel& model, const Score& score,
+PartMeasures MeasuresOf(const SongReading& model, const Score& score,
                         ConversionStatistics& statistics);
 
 }  // namespace morvel::music

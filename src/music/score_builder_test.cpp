@@ -527,7 +527,7 @@ std::string PitchText(const std::vector<Event>& events) {
 std::vector<Measure> ColumnMeasures(const std::string& document,
                                     ConversionStatistics& statistics,
                                     const Rhythm& timing = {}) {
-  const ScoreModel model = test::ModelOf(document);
+  const SongReading model = test::ModelOf(document);
   Score score;
   score.Timing = timing;
   score.Parts.emplace_back();
@@ -612,8 +612,8 @@ TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
        std::vector<std::pair<int, std::string>>{
            {1, "01"}, {3, "02"}, {4, "01"}, {5, "02"}})
     document = test::WithInstrument(document, cell, instrument);
-  const ScoreModel model = test::ModelOf(document);
-  ReadableScore plan;
+  const SongReading model = test::ModelOf(document);
+  ReadablePlan plan;
   ReadableVoice kit;
   kit.Track = 1;
   kit.KitTracks = {2};
@@ -650,8 +650,8 @@ TEST(ScoreBuilder, DrumKitsStrikeHandsAndFeetInTwoVoicesOfHits) {
 // drum kit `kit`.
 std::vector<Measure> KitMeasures(const std::string& document,
                                  const ReadableVoice& kit) {
-  const ScoreModel model = test::ModelOf(document);
-  ReadableScore plan;
+  const SongReading model = test::ModelOf(document);
+  ReadablePlan plan;
   plan.Voices = {kit};
   ScoreRequest request;
   request.Plan = &plan;
@@ -710,7 +710,7 @@ TEST(ScoreBuilder, AKitVoiceSilentInABarIsLeftOutOfIt) {
 TEST(ScoreBuilder, DefaultFormPlacesVoicesAsTheRelativeStartAndFitsMusicXml) {
   // G-0 falls below the relative start's c, so the voice is written an
   // octave lower than its own octaves and leaves MusicXML's: moved up.
-  const ScoreModel model = test::ModelOf(test::MakeSongDocument(
+  const SongReading model = test::ModelOf(test::MakeSongDocument(
       {{16, {FixtureTrack{{{0, {"G-0"}}, {4, {"C-1"}}}}}}}, {0}));
   ScoreRequest request;
   request.MusicXmlOctaves = true;

@@ -67,7 +67,7 @@ bool Before(const Fraction& a, const Fraction& b) {
 }
 
 // The notes and strikes of one pitched part, and with `bars` its measures.
-void CollectPart(const ScoreModel& model, const Score& score, size_t index,
+void CollectPart(const SongReading& model, const Score& score, size_t index,
                  bool bars, Collected& into) {
   const Part& part = score.Parts[index];
   std::vector<Strike>& strikes = into.Strikes.emplace_back();
@@ -119,7 +119,7 @@ void CollectPart(const ScoreModel& model, const Score& score, size_t index,
 // The notes and strikes of every pitched part, and the measures of the
 // first. Each part is built on a thread of its own, as a score's parts
 // stream side by side; a part's notes then follow the earlier parts'.
-Collected CollectPitchedParts(const ScoreModel& model, const Score& score) {
+Collected CollectPitchedParts(const SongReading& model, const Score& score) {
   std::vector<size_t> pitched;
   for (size_t i = 0; i < score.Parts.size(); ++i)
     if (!score.Parts[i].Percussion) pitched.push_back(i);
@@ -222,7 +222,7 @@ const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
 
 }  // namespace
 
-std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
+std::vector<ScoreChord> ScoreChords(const SongReading& model,
                                     const Score& score) {
   const Collected collected = CollectPitchedParts(model, score);
   if (collected.Bars.empty()) return {};

@@ -16,7 +16,7 @@ namespace morvel::music {
 /// The chord symbols of `score` (its head built from `model`), in the order
 /// of the written measures, the later plays of a repeated passage left
 /// out as the measures leave them out.
-std::vector<ScoreChord> ScoreChords(const ScoreModel& model,
+std::vector<ScoreChord> ScoreChords(const SongReading& model,
                                     const Score& score);
 
 }  // namespace morvel::music

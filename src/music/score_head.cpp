@@ -44,7 +44,7 @@ int32_t StepOf(const Pitch& pitch) { return 7 * pitch.Octave + pitch.Step; }
 // Octaves a pitched part is written above the song's: the plan's offset, or
 // where LilyPond's relative start places the first note; moved as a whole
 // into MusicXML's octaves when asked and needed (a note says so).
-int32_t PartOctaveShift(const ScoreModel& model, const Part& part,
+int32_t PartOctaveShift(const SongReading& model, const Part& part,
                         const ReadableVoice* planned, int32_t startOctaves,
                         bool fit, bool sharps,
                         std::vector<std::string>& notes) {
@@ -227,7 +227,7 @@ void HoldRow(const Score& score, const Part& part, const PatternRow& row,
 // `score` (its timing in units), and on a grand staff where the hands part
 // in each bar: one walk of the rows of all its tracks, which notes only
 // each bar's outer heads. `clefChanges`: a one-staff part may change clef.
-void PlanStaves(const ScoreModel& model, const Score& score, Part& part,
+void PlanStaves(const SongReading& model, const Score& score, Part& part,
                 bool clefChanges) {
   const auto staves = static_cast<size_t>(StaffCount(part));
   std::vector<std::vector<BarSteps>> bars(staves);
@@ -314,7 +314,7 @@ void OnGrid(const LineGrid& grid, const ConversionSettings& settings,
 }
 
 // A part of a readable score as the plan has it, on the score's grid.
-Part ReadablePart(const ScoreModel& model, const Score& score,
+Part ReadablePart(const SongReading& model, const Score& score,
                   const ReadableVoice& voice, const ScoreRequest& request,
                   std::vector<std::string>& notes) {
   const Rhythm& timing = score.Timing;
@@ -348,10 +348,10 @@ Part ReadablePart(const ScoreModel& model, const Score& score,
 }
 
 // A readable score's head and parts, as its plan has them.
-void ReadableHead(const ScoreModel& model, const ConversionSettings& settings,
+void ReadableHead(const SongReading& model, const ConversionSettings& settings,
                   const ScoreRequest& request, Score& score,
                   std::vector<std::string>& notes) {
-  const ReadableScore& plan = *request.Plan;
+  const ReadablePlan& plan = *request.Plan;
   Rhythm& timing = score.Timing;
   score.Title = plan.Title;
   score.Composer = plan.Composer;
@@ -377,7 +377,7 @@ void ReadableHead(const ScoreModel& model, const ConversionSettings& settings,
 }
 
 // The default form's parts: a voice a track, at its chosen clef and octave.
-void DefaultHead(const ScoreModel& model, const TrackSettings& tracks,
+void DefaultHead(const SongReading& model, const TrackSettings& tracks,
                  const ScoreRequest& request, Score& score,
                  std::vector<std::string>& notes) {
   score.StartTempo = Tempo{4, kDefaultQuarterTempo, false};
@@ -399,7 +399,7 @@ void DefaultHead(const ScoreModel& model, const TrackSettings& tracks,
 
 }  // namespace
 
-Score BuildScoreHead(const ScoreModel& model,
+Score BuildScoreHead(const SongReading& model,
                      const ConversionSettings& settings,
                      const TrackSettings& tracks, const ScoreRequest& request,
                      std::vector<std::string>& notes) {

@@ -74,7 +74,7 @@ struct ReadableVoice {
   bool operator==(const ReadableVoice&) const = default;
 };
 
-struct ReadableScore {
+struct ReadablePlan {
   std::string Title;
   std::string Composer;  ///< empty: none
   /// A plan of one player's part: the instrument its header names.

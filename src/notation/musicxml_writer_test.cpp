@@ -72,8 +72,8 @@ struct Written {
 
 Written WriteScore(const std::string& document,
                    const ConversionSettings& settings,
-                   const TrackSettings& tracks, const ReadableScore* plan) {
-  const ScoreModel model = test::ModelOf(document);
+                   const TrackSettings& tracks, const ReadablePlan* plan) {
+  const SongReading model = test::ModelOf(document);
   music::ScoreRequest request;
   request.Plan = plan;
   request.MusicXmlOctaves = true;
@@ -94,7 +94,7 @@ Written WriteDefault(const std::string& document,
   return WriteScore(document, settings, tracks, nullptr);
 }
 
-Written WriteReadable(const std::string& document, const ReadableScore& plan,
+Written WriteReadable(const std::string& document, const ReadablePlan& plan,
                       const ConversionSettings& settings = {}) {
   return WriteScore(document, settings, {}, &plan);
 }
@@ -108,8 +108,8 @@ ReadableVoice Voice(std::string clef) {
   return voice;
 }
 
-ReadableScore PlanOf(const ReadableVoice& voice) {
-  ReadableScore plan;
+ReadablePlan PlanOf(const ReadableVoice& voice) {
+  ReadablePlan plan;
   plan.Title = "Tune";
   plan.Voices = {voice};
   return plan;
@@ -350,7 +350,7 @@ TEST(WriteDefaultMusicXml, SoundsEachVoiceAsTheDefaultScoreDoes) {
 }
 
 TEST(WriteReadableMusicXml, WritesTheWholeDocument) {
-  ReadableScore plan = PlanOf(Voice("treble"));
+  ReadablePlan plan = PlanOf(Voice("treble"));
   plan.Composer = "Zenon";
   plan.BeatsPerMinute = 120;
   EXPECT_EQ(
@@ -610,7 +610,7 @@ TEST(WriteReadableMusicXml, WritesWhatThePlanSays) {
        "</metronome></direction-type><sound tempo=\"62.5\"/></direction>"},
   };
   for (const Case& c : cases) {
-    ReadableScore plan = PlanOf(c.voice);
+    ReadablePlan plan = PlanOf(c.voice);
     plan.BeatsPerMinute = c.beatsPerMinute;
     const std::string parts =
         PartsOf(WriteReadable(c.document, plan, c.settings).Text);
@@ -721,7 +721,7 @@ TEST(WriteReadableMusicXml, GathersRunsOfWholeBarRestsIntoMultiBarRests) {
 // A bar cut to five sixteenths that only rests shows one rest of the bar,
 // not a quarter and a sixteenth.
 TEST(WriteReadableMusicXml, RestsACutBarWithOneRestOfTheBar) {
-  ReadableScore plan = PlanOf(Voice("treble"));
+  ReadablePlan plan = PlanOf(Voice("treble"));
   plan.BarCuts = {21};
   const std::string part = FirstPart(
       WriteReadable(Song({{0, {"C-4"}}, {16, {"OFF"}}, {21, {"E-4"}}}, 37),
@@ -736,7 +736,7 @@ TEST(WriteReadableMusicXml, RestsACutBarWithOneRestOfTheBar) {
 }
 
 TEST(WriteReadableMusicXml, ChangesMeterTempoAndSectionWhereTheSongDoes) {
-  ReadableScore plan = PlanOf(Voice("treble"));
+  ReadablePlan plan = PlanOf(Voice("treble"));
   plan.BeatsPerMinute = 120;
   plan.BarCuts = {4};  // the first bar is cut to a quarter
   plan.TempoChanges = {{2, music::Tempo{4, 90, true}},
@@ -818,7 +818,7 @@ TEST(WriteReadableMusicXml, MarksSimilesOfGroupsByTheirBars) {
 // as often as the backward sign says; the first staff says it over the end.
 // A whole-bar rest within the signs joins no multi-bar rest.
 TEST(WriteReadableMusicXml, WritesARepeatsFirstPlayBetweenRepeatBarLines) {
-  ReadableScore plan = PlanOf(Voice("treble"));
+  ReadablePlan plan = PlanOf(Voice("treble"));
   plan.Repeats = {{16, 32, 3}};
   std::vector<FixtureRow> rows = {{0, {"C-4"}}};
   for (int play = 0; play < 3; ++play) {
@@ -844,7 +844,7 @@ TEST(WriteReadableMusicXml, WritesARepeatsFirstPlayBetweenRepeatBarLines) {
 }
 
 TEST(WriteReadableMusicXml, WritesDynamicsAccentsAndEachNotesLoudness) {
-  ReadableScore plan = PlanOf(Voice("treble"));
+  ReadablePlan plan = PlanOf(Voice("treble"));
   plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::P}};
   plan.Voices[0].Dynamics.Accents = {8};
   const std::string part = FirstPart(
@@ -866,7 +866,7 @@ TEST(WriteReadableMusicXml, WritesDynamicsAccentsAndEachNotesLoudness) {
 // A line of a triplet eighth: divisions that count it, and each triplet
 // value marked as three in the time of two, bracketed by the beat.
 TEST(WriteReadableMusicXml, WritesTripletsWhereALineIsATripletEighth) {
-  ReadableScore plan = PlanOf(Voice("treble"));
+  ReadablePlan plan = PlanOf(Voice("treble"));
   plan.Grid = music::LineGrid{48, {{0, 0, 3}, {16, 48, 4}}};
   const std::string part = FirstPart(
       WriteReadable(Song({{0, {"C-4"}}, {16, {"D-4"}}, {17, {"E-4"}}}, 28),

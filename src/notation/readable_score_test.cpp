@@ -20,9 +20,9 @@ struct Written {
   ConversionStatistics Statistics;
 };
 
-Written WriteReadable(const std::string& document, const ReadableScore& plan,
+Written WriteReadable(const std::string& document, const ReadablePlan& plan,
                       const ConversionSettings& settings = {}) {
-  const ScoreModel model = test::ModelOf(document);
+  const SongReading model = test::ModelOf(document);
   music::ScoreRequest request;
   request.Plan = &plan;
   std::vector<std::string> notes;
@@ -63,7 +63,7 @@ ReadableVoice Voice(std::string clef, int track = 1) {
 }
 
 TEST(WriteReadableScore, WritesTheWholeScore) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Title = "Tune";
   plan.Composer = "Zenon";
   plan.BeatsPerMinute = 120;
@@ -156,7 +156,7 @@ std::string FirstVoice(const std::string& score) {
 }
 
 TEST(WriteReadableScore, ChangesMeterTempoAndSectionWhereTheSongDoes) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.BeatsPerMinute = 120;
   plan.Voices = {Voice("treble")};
   // A break after line 20 cuts the second bar to a quarter; the tempo
@@ -192,7 +192,7 @@ TEST(WriteReadableScore, ChangesMeterTempoAndSectionWhereTheSongDoes) {
 // A bar that a break cuts to five sixteenths rests with one sign, and its
 // meter beams as it is counted, three and two.
 TEST(WriteReadableScore, RestsACutBarWholeAndBeamsItsMeterByItsGroups) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   plan.BarCuts = {21, 26};
   const Written written = WriteReadable(Song({{0, {"C-4"}},
@@ -222,7 +222,7 @@ TEST(WriteReadableScore, RestsACutBarWholeAndBeamsItsMeterByItsGroups) {
 // A rehearsal mark and a tempo change stand above the first staff only,
 // yet every staff writes the bar that bears them out, not as a simile mark.
 TEST(WriteReadableScore, EveryStaffWritesTheBarOfAMarkOutAndTheFirstShowsIt) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.BeatsPerMinute = 120;
   plan.Voices = {Voice("treble"), Voice("bass", 2)};
   plan.Rehearsals = {{32, "B"}};
@@ -254,7 +254,7 @@ TEST(WriteReadableScore, EveryStaffWritesTheBarOfAMarkOutAndTheFirstShowsIt) {
 }
 
 TEST(WriteReadableScore, RepeatsABarWithSimileMarksAndPlaysThemUnfolded) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   const Written written = WriteReadable(Song({{0, {"C-4"}},
                                               {8, {"E-4"}},
@@ -291,7 +291,7 @@ TEST(WriteReadableScore, APartKeepsARunOfSimileMarksOnOneSystem) {
   }
   rows.push_back({96, {"A-4"}});
   for (const bool part : {false, true}) {
-    ReadableScore plan;
+    ReadablePlan plan;
     plan.Voices = {Voice("treble")};
     if (part) plan.Instrument = "Lead";
     const std::string voice =
@@ -308,7 +308,7 @@ TEST(WriteReadableScore, APartKeepsARunOfSimileMarksOnOneSystem) {
 // on the middle bar line of four spacer bars, with a 4 over it; the MIDI
 // plays the notes tagged for it in the mark's place.
 TEST(WriteReadableScore, RepeatsFourBarsWithAFourBarMarkThatTheMidiPlays) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   const std::vector<std::string> notes = {"C-4", "E-4", "G-4", "A-4"};
   std::vector<FixtureRow> rows;
@@ -339,7 +339,7 @@ TEST(WriteReadableScore, RepeatsFourBarsWithAFourBarMarkThatTheMidiPlays) {
 
 // Two bars played again and again are written once, under two-bar marks.
 TEST(WriteReadableScore, RepeatsAPairOfBarsWithTwoBarSimileMarks) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   std::vector<FixtureRow> rows;
   for (int pair = 0; pair < 3; ++pair) {
@@ -361,7 +361,7 @@ TEST(WriteReadableScore, RepeatsAPairOfBarsWithTwoBarSimileMarks) {
 // its level, given where it changes and again in each bar, as a tied note
 // goes on at its own.
 TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   plan.Voices[0].Dynamics.Marks = {{0, music::Dynamic::MP},
                                    {12, music::Dynamic::F}};
@@ -401,7 +401,7 @@ TEST(WriteReadableScore, WritesDynamicsAndAccentsAfterTheFirstValue) {
 // triplets of each beat stand in a bracket, a tie leaves it before its
 // brace, and marks, tempo changes and sections keep to their lines.
 TEST(WriteReadableScore, WritesTheLinesOfThreeToABeatAsTriplets) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.BeatsPerMinute = 120;
   plan.Voices = {Voice("treble")};
   // 16 lines at 4 to a beat, 12 at 3, then 4 again.
@@ -435,7 +435,7 @@ TEST(WriteReadableScore, WritesTheLinesOfThreeToABeatAsTriplets) {
 // notes end apart ties on the ones that go on. Without ties, notes that end
 // apart cannot be written: each row's notes last to the next row, in one voice.
 TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   const std::string song = Song({{0, {"C-4", "G-4"}},
                                  {2, {"---", "OFF"}},
@@ -466,7 +466,7 @@ TEST(WriteReadableScore, WritesOverlappingNoteColumnsAsVoicesOfTheStaff) {
 // with its count; the further voice of the staff spaces the same repeat,
 // so that both unfold alike for the MIDI.
 TEST(WriteReadableScore, WritesARepeatOnceBetweenItsSigns) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Voices = {Voice("treble")};
   plan.Repeats = {{16, 16, 3}};
   std::vector<FixtureRow> rows = {{0, {"D-4"}}};
@@ -664,7 +664,7 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
        true, opening + "   ges'2 bes' |\n   \\bar \"|.\"\n}\n"},
   };
   for (const Case& c : cases) {
-    ReadableScore plan;
+    ReadablePlan plan;
     plan.Title = "Tune";
     plan.Voices = {c.voice};
     plan.BeatRhythm = c.beatRhythm;
@@ -677,7 +677,7 @@ TEST(WriteReadableScore, WritesEachVoiceAtItsTruePitchOnItsClef) {
 // The plan's key spells the notes: in G# minor the raised leading note
 // (the G key) is F##, written as LilyPond's fisis.
 TEST(WriteReadableScore, SpellsByThePlansKey) {
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Title = "Tune";
   plan.Voices = {Voice("treble")};
   plan.Key = music::Key{4, 1, false};  // G# minor
@@ -706,7 +706,7 @@ TEST(WriteReadableScore, GroupsAndIndentsTheStavesAsChosen) {
       {"bracket", bracket, "\n  \\new StaffGroup <<\n"},
       {"first bar not indented", flush, "\n  indent = 0\\mm\n"},
   };
-  ReadableScore plan;
+  ReadablePlan plan;
   plan.Title = "Tune";
   plan.Voices = {Voice("treble")};
   for (const Case& c : cases) {
@@ -735,7 +735,7 @@ TEST(WriteReadableScore, IndentsAsFarAsTheStaffNamesReach) {
        "\"(ShSyn-Bas. subtr. 2)\" } shortInstrumentName = \"ShSyn.\""},
   };
   for (const Case& c : cases) {
-    ReadableScore plan;
+    ReadablePlan plan;
     plan.Voices = {Voice("treble")};
     plan.Voices[0].Name = c.name;
     plan.Voices[0].ShortName = c.shortName;
@@ -764,7 +764,7 @@ TEST(WriteReadableScore, SetsAScoreOfManyStavesSmaller) {
   for (const Case& c : cases) {
     std::vector<FixtureTrack> tracks(static_cast<size_t>(c.voices),
                                      FixtureTrack{{{0, {"C-4"}}}});
-    ReadableScore plan;
+    ReadablePlan plan;
     for (int track = 1; track <= c.voices; ++track)
       plan.Voices.push_back(Voice("treble", track));
     if (c.twoStaves) {

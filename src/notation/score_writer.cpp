@@ -5,7 +5,7 @@
 
 namespace morvel {
 
-void WriteVoice(ConversionState& state, const ScoreModel& model,
+void WriteVoice(ConversionState& state, const SongReading& model,
                 const VoiceModel& voice, ScoreFile& file) {
   ++state.CurrentVoice;
   WriteVoiceOpening(state, file, voice.Track);
@@ -18,7 +18,7 @@ void WriteVoice(ConversionState& state, const ScoreModel& model,
   CloseVoice(file);
 }
 
-void WriteScore(ConversionState& state, const ScoreModel& model,
+void WriteScore(ConversionState& state, const SongReading& model,
                 const ScoreDate& date, ScoreFile& file) {
   state.CurrentVoice = 0;
   WriteHeaderBlocks(state, file, date);

@@ -13,11 +13,11 @@ class ScoreFile;
 
 /// Writes the whole score to `file` and flushes it; counts into
 /// state.Statistics. Throws on a write failure or a malformed document.
-void WriteScore(ConversionState& state, const ScoreModel& model,
+void WriteScore(ConversionState& state, const SongReading& model,
                 const ScoreDate& date, ScoreFile& file);
 
 /// Writes one voice: its opening, its bars and its closing lines.
-void WriteVoice(ConversionState& state, const ScoreModel& model,
+void WriteVoice(ConversionState& state, const SongReading& model,
                 const VoiceModel& voice, ScoreFile& file);
 
 }  // namespace morvel

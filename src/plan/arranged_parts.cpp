@@ -17,7 +17,7 @@ const ArrangementPart* ArrangedPartOf(const Arrangement* arrangement,
   return nullptr;
 }
 
-void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan) {
+void ArrangeVoices(const Arrangement& arrangement, ReadablePlan& plan) {
   if (arrangement.Title) plan.Title = *arrangement.Title;
   if (arrangement.Composer) plan.Composer = *arrangement.Composer;
   // Each voice's place: its part's, else after every part's.

@@ -18,6 +18,6 @@ const ArrangementPart* ArrangedPartOf(const Arrangement* arrangement,
 /// Gives `plan` the arrangement's title and composer, its voices the
 /// names of the parts they open, and puts them in the parts' order (voices
 /// of no part after them, as they were).
-void ArrangeVoices(const Arrangement& arrangement, ReadableScore& plan);
+void ArrangeVoices(const Arrangement& arrangement, ReadablePlan& plan);
 
 }  // namespace morvel

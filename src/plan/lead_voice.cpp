@@ -20,7 +20,7 @@ struct VoiceRows {
   int64_t Notes = 0;
 };
 
-VoiceRows CountRows(const ScoreModel& model, const ReadableVoice& voice) {
+VoiceRows CountRows(const SongReading& model, const ReadableVoice& voice) {
   VoiceRows counted;
   for (const int track : PlayedTracks(voice))
     WalkVoice(model, {track, {}}, [&counted](std::string_view text, int64_t) {
@@ -38,7 +38,7 @@ VoiceRows CountRows(const ScoreModel& model, const ReadableVoice& voice) {
   return counted;
 }
 
-std::optional<size_t> ArrangedLead(const ReadableScore& plan,
+std::optional<size_t> ArrangedLead(const ReadablePlan& plan,
                                    const Arrangement& arrangement) {
   for (const ArrangementPart& part : arrangement.Parts) {
     if (!part.Lead.value_or(false) || part.Tracks.empty()) continue;
@@ -54,8 +54,8 @@ std::optional<size_t> ArrangedLead(const ReadableScore& plan,
 
 }  // namespace
 
-std::optional<size_t> LeadVoice(const ScoreModel& model,
-                                const ReadableScore& plan,
+std::optional<size_t> LeadVoice(const SongReading& model,
+                                const ReadablePlan& plan,
                                 const Arrangement* arrangement) {
   if (arrangement != nullptr)
     if (const std::optional<size_t> chosen = ArrangedLead(plan, *arrangement))

@@ -19,8 +19,8 @@ namespace morvel {
 /// rows, those whose notes lie on average from middle C (C-4) up and that
 /// no bass plays first, then any pitched voice. None where every voice is
 /// drums.
-std::optional<size_t> LeadVoice(const ScoreModel& model,
-                                const ReadableScore& plan,
+std::optional<size_t> LeadVoice(const SongReading& model,
+                                const ReadablePlan& plan,
                                 const Arrangement* arrangement = nullptr);
 
 }  // namespace morvel

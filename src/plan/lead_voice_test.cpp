@@ -13,7 +13,7 @@ using test::FixtureTrack;
 
 // Four tracks of one bar: a low busy bass, block chords high up, a tune
 // above middle C, and a drum track.
-ScoreModel Band() {
+SongReading Band() {
   std::vector<FixtureRow> bass, chords, tune, drums;
   for (int line = 0; line < 16; ++line) bass.push_back({line, {"A-2"}});
   for (int line = 0; line < 16; line += 2)
@@ -27,8 +27,8 @@ ScoreModel Band() {
                              {0}));
 }
 
-ReadableScore PlanOf(const std::vector<int>& tracks, int drumTrack) {
-  ReadableScore plan;
+ReadablePlan PlanOf(const std::vector<int>& tracks, int drumTrack) {
+  ReadablePlan plan;
   for (const int track : tracks) {
     ReadableVoice voice;
     voice.Track = track;
@@ -39,7 +39,7 @@ ReadableScore PlanOf(const std::vector<int>& tracks, int drumTrack) {
 }
 
 TEST(LeadVoice, TakesTheBusiestHighSingerNeverDrumsOrChords) {
-  const ScoreModel model = Band();
+  const SongReading model = Band();
   struct Case {
     const char* name;
     std::vector<int> tracks;
@@ -61,14 +61,14 @@ TEST(LeadVoice, TakesTheBusiestHighSingerNeverDrumsOrChords) {
     EXPECT_EQ(c.lead, LeadVoice(model, PlanOf(c.tracks, c.drumTrack)));
   }
   // The drum notes above middle C, played on a bass: the tune sings over it.
-  ReadableScore bass = PlanOf({1, 3, 4}, 0);
+  ReadablePlan bass = PlanOf({1, 3, 4}, 0);
   bass.Voices[2].Instrument = "bass-guitar";
   EXPECT_EQ(1u, LeadVoice(model, bass));
 }
 
 TEST(LeadVoice, TheArrangementsLeadWins) {
-  const ScoreModel model = Band();
-  ReadableScore plan = PlanOf({1, 2, 3, 4}, 4);
+  const SongReading model = Band();
+  ReadablePlan plan = PlanOf({1, 2, 3, 4}, 4);
   // The chord player's part gathers tracks 2 and 1.
   plan.Voices[1].KitTracks = {1};
   plan.Voices.erase(plan.Voices.begin());

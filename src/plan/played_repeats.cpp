@@ -99,7 +99,7 @@ bool AlikePatterns(const SongLines& lines, const SongIndex& index,
 std::vector<RepeatSpan> Candidates(const Playback& playback,
                                    const SongLines& lines,
                                    const SongIndex& index, int64_t linesPerBar,
-                                   const ReadableScore& plan) {
+                                   const ReadablePlan& plan) {
   std::vector<int64_t> tempos, marks;
   for (const music::LineTempo& change : plan.TempoChanges)
     tempos.push_back(change.Line);
@@ -172,9 +172,9 @@ struct Sounding {
 // play it lies in, and each note that sounds over a bound of a play
 // (`bounds`: per line, the candidate it bounds) into that bound's notes,
 // with its column, cell, level, and start and end from the bound.
-void Hear(const ScoreModel& model, int track,
-          const std::vector<RepeatSpan>& spans,
-          const std::multimap<int64_t, size_t>& bounds, Heard& heard) {
+void CollectHeard(const SongReading& model, int track,
+                  const std::vector<RepeatSpan>& spans,
+                  const std::multimap<int64_t, size_t>& bounds, Heard& heard) {
   std::vector<Sounding> columns;
   const auto ended = [&](size_t column, int64_t to) {
     const Sounding& note = columns[column];
@@ -260,7 +260,7 @@ bool MarkedAlike(const music::DynamicsPlan& dynamics, const RepeatSpan& span) {
 std::optional<RepeatSpan> LongestAlike(const RepeatSpan& span,
                                        const std::vector<PlayHash>& plays,
                                        const std::vector<uint64_t>& held,
-                                       const ReadableScore& plan) {
+                                       const ReadablePlan& plan) {
   std::optional<RepeatSpan> longest;
   const auto count = static_cast<size_t>(span.Times);
   // No run crosses the end of the one before: either the next play sounds
@@ -287,9 +287,9 @@ std::optional<RepeatSpan> LongestAlike(const RepeatSpan& span,
 
 }  // namespace
 
-std::vector<RepeatSpan> PlanRepeats(const ScoreModel& model,
+std::vector<RepeatSpan> PlanRepeats(const SongReading& model,
                                     const ConversionSettings& settings,
-                                    const ReadableScore& plan) {
+                                    const ReadablePlan& plan) {
   if (!model.Plays) return {};
   std::vector<RepeatSpan> spans =
       Candidates(*model.Plays, model.Lines, model.Index,
@@ -304,9 +304,9 @@ std::vector<RepeatSpan> PlanRepeats(const ScoreModel& model,
       bounds.emplace(spans[i].Line + play * spans[i].Lines, i);
   }
   for (const ReadableVoice& voice : plan.Voices) {
-    Hear(model, voice.Track, spans, bounds, heard);
+    CollectHeard(model, voice.Track, spans, bounds, heard);
     for (const int track : voice.KitTracks)
-      Hear(model, track, spans, bounds, heard);
+      CollectHeard(model, track, spans, bounds, heard);
   }
   std::vector<RepeatSpan> kept;
   for (size_t i = 0; i < spans.size(); ++i) {

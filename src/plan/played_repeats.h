@@ -26,8 +26,8 @@ namespace morvel {
 ///   at the start that a later play leaves out, the level being held.
 /// None without the model's playback. Throws SongDocumentError for a
 /// malformed pattern.
-std::vector<music::RepeatSpan> PlanRepeats(const ScoreModel& model,
+std::vector<music::RepeatSpan> PlanRepeats(const SongReading& model,
                                            const ConversionSettings& settings,
-                                           const ReadableScore& plan);
+                                           const ReadablePlan& plan);
 
 }  // namespace morvel

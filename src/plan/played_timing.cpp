@@ -37,7 +37,7 @@ std::vector<int64_t> BarCutsOf(const Playback& playback,
 
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
                       const ConversionSettings& settings, bool lineValueFollows,
-                      ReadableScore& plan) {
+                      ReadablePlan& plan) {
   plan.BarCuts = BarCutsOf(playback, index);
   if (lineValueFollows) {
     std::vector<std::pair<int64_t, int32_t>> linesPerBeat;

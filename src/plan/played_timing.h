@@ -31,6 +31,6 @@ double ScoreTempo(const TempoChange& change,
 /// from `playback`.
 void PlanPlayedTiming(const Playback& playback, const SongIndex& index,
                       const ConversionSettings& settings, bool lineValueFollows,
-                      ReadableScore& plan);
+                      ReadablePlan& plan);
 
 }  // namespace morvel

@@ -25,7 +25,7 @@ namespace {
 // The song's name, else the file's; its artist without a leading "by", and
 // none for Renoise's placeholder.
 void PlanTitles(const SongData& song, const ReadableRequest& request,
-                ReadableScore& score) {
+                ReadablePlan& score) {
   score.Title = Trim(song.Name).empty() || song.Name == "Untitled"
                     ? request.FileTitle
                     : std::string(Trim(song.Name));
@@ -38,7 +38,7 @@ void PlanTitles(const SongData& song, const ReadableRequest& request,
 // The voices whose levels are kept beside their dynamics: those that may
 // join a kit or another part's staff, for the dynamics of the staff they
 // end on.
-std::vector<bool> LevelsKept(const SongData& song, const ScoreModel& model,
+std::vector<bool> LevelsKept(const SongData& song, const SongReading& model,
                              const ReadableRequest& request,
                              const Arrangement* arrangement) {
   std::vector<bool> kept;
@@ -71,7 +71,7 @@ void LeaveOutSilentVoices(std::vector<ReadableVoice>& voices) {
 
 // Notes the keys each part plays beyond its instrument's range, over all
 // of its tracks.
-void NoteRanges(const ScoreModel& model, const std::vector<VoiceUse>& uses,
+void NoteRanges(const SongReading& model, const std::vector<VoiceUse>& uses,
                 const std::vector<ReadableVoice>& voices,
                 std::vector<std::string>& notes) {
   for (const ReadableVoice& voice : voices) {
@@ -89,7 +89,7 @@ void NoteRanges(const ScoreModel& model, const std::vector<VoiceUse>& uses,
 
 // The mixer's level of each voice's track as the song plays, and where it
 // rises or falls.
-void MixerLevels(const SongData& song, const ScoreModel& model,
+void MixerLevels(const SongData& song, const SongReading& model,
                  std::vector<std::vector<LevelSpan>>& levels,
                  std::vector<std::vector<music::LevelRamp>>& ramps) {
   const VolumeAutomation automation =
@@ -104,7 +104,7 @@ void MixerLevels(const SongData& song, const ScoreModel& model,
 
 // Each voice's level under the mixer, and the hairpins where it moves
 // over the dynamics of its notes' own levels.
-void PlanLevels(const ScoreModel& model, const std::vector<VoiceUse>& uses,
+void PlanLevels(const SongReading& model, const std::vector<VoiceUse>& uses,
                 std::vector<std::vector<LevelSpan>>& levels,
                 std::vector<ReadableVoice>& voices) {
   for (ReadableVoice& voice : voices)
@@ -117,12 +117,12 @@ void PlanLevels(const ScoreModel& model, const std::vector<VoiceUse>& uses,
 
 }  // namespace
 
-ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
-                                const ConversionSettings& settings,
-                                const TrackSettings& tracks,
-                                const ReadableRequest& request,
-                                std::vector<std::string>& notes,
-                                const Arrangement* arrangement) {
+ReadablePlan PlanReadableScore(const SongData& song, const SongReading& model,
+                               const ConversionSettings& settings,
+                               const TrackSettings& tracks,
+                               const ReadableRequest& request,
+                               std::vector<std::string>& notes,
+                               const Arrangement* arrangement) {
   const int64_t linesPerBar = ComputeLinesPerBar(settings);
   // Marks are shaped by the bars of the song's lines.
   const VoicePlanning planning{
@@ -132,7 +132,7 @@ ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
       model.Plays.has_value(),
       {linesPerBar,
        std::max<int64_t>(1, linesPerBar / settings.TimeSignatureNumerator)}};
-  ReadableScore score;
+  ReadablePlan score;
   PlanTitles(song, request, score);
   score.BeatsPerMinute = SongTempo(song, notes);
   if (model.Plays)

@@ -25,11 +25,11 @@ namespace morvel {
 /// has the last word but for the user's explicit options: each part's
 /// instrument, octave, staves, clef and names, in its order, and the title
 /// and composer.
-ReadableScore PlanReadableScore(const SongData& song, const ScoreModel& model,
-                                const ConversionSettings& settings,
-                                const TrackSettings& tracks,
-                                const ReadableRequest& request,
-                                std::vector<std::string>& notes,
-                                const Arrangement* arrangement = nullptr);
+ReadablePlan PlanReadableScore(const SongData& song, const SongReading& model,
+                               const ConversionSettings& settings,
+                               const TrackSettings& tracks,
+                               const ReadableRequest& request,
+                               std::vector<std::string>& notes,
+                               const Arrangement* arrangement = nullptr);
 
 }  // namespace morvel

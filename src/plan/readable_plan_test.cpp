@@ -140,7 +140,7 @@ TEST(SongTempo, TakesWhatRenoisePlaysAndReplacesTheRest) {
   EXPECT_NE(std::string::npos, Readable(document).find("\\tempo 4 = 125\n"));
 }
 
-TEST(ReadableScore, CarriesTheSongsOwnData) {
+TEST(ReadablePlan, CarriesTheSongsOwnData) {
   const FixtureTrack low{{{0, {"C-2"}}, {8, {"G-1"}}}};
   struct Case {
     const char* name;
@@ -207,7 +207,7 @@ TEST(ReadableScore, CarriesTheSongsOwnData) {
 // A bass guitar reads an octave above its sound in a plain bass clef, its
 // few high notes on ledger lines as its player reads them, never under
 // octave brackets or in another clef while they stay within its range.
-TEST(ReadableScore, ABassGuitarReadsItsHighNotesOnLedgerLines) {
+TEST(ReadablePlan, ABassGuitarReadsItsHighNotesOnLedgerLines) {
   std::vector<FixtureRow> rows = {{0, {"E-1"}}};
   for (int line = 16; line < 64; line += 8)
     rows.push_back({line, line % 16 == 0
@@ -234,7 +234,7 @@ TEST(ReadableScore, ABassGuitarReadsItsHighNotesOnLedgerLines) {
 // all share are left out, names alike at the start are cut later, and
 // equal names are numbered; a plugin's patch names no part, its instrument
 // does.
-TEST(ReadableScore, ShortNamesTellTheStavesApart) {
+TEST(ReadablePlan, ShortNamesTellTheStavesApart) {
   const std::vector<std::string> names = {
       "chip_sawtooth_C1",     "chip_sine_C1",        "Lead",
       "VST: Sytrus (Bass 1)", "VST: Sytrus (Piano)", "VST: surge (Default)",
@@ -261,7 +261,7 @@ TEST(ReadableScore, ShortNamesTellTheStavesApart) {
   }
 }
 
-TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
+TEST(ReadablePlan, DrumTracksGoOnDrumStaves) {
   const FixtureTrack kit{
       {{0, {"C-4"}}, {4, {"C-4"}}, {8, {"C-4"}}, {12, {"C-4"}}}};
   const FixtureTrack melody{{{0, {"E-5"}}}};
@@ -299,7 +299,7 @@ TEST(ReadableScore, DrumTracksGoOnDrumStaves) {
 // second track at full volume stand out from the first's soft ones. The
 // soft level holds less than a bar, so the page marks the loud one that
 // holds from the start, and each hit keeps its own velocity.
-TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
+TEST(ReadablePlan, AKitsDynamicsHearEveryTrackOfIt) {
   test::PlayedSong song;
   song.Patterns = {{16,
                     {FixtureTrack{{{0, {"C-4 20"}}, {8, {"C-4 20"}}}},
@@ -319,7 +319,7 @@ TEST(ReadableScore, AKitsDynamicsHearEveryTrackOfIt) {
 // stays on the lines, halves and quarters of a line take finer values,
 // thirds triplets, also where a line already counts in triplets. A delay
 // off that grid goes to its nearest step, and the message says so.
-TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
+TEST(ReadablePlan, TheSongsDelaysChooseWhereNotesStart) {
   struct Case {
     const char* name;
     std::vector<std::string> delays;  // of the notes at lines 4, 8, 12
@@ -410,7 +410,7 @@ TEST(ReadableScore, TheSongsDelaysChooseWhereNotesStart) {
 // Sixteenths whose second of each pair sounds a third of a line late, as
 // a shuffle plays them, are written as the swing is read: a triplet eighth
 // and a triplet sixteenth.
-TEST(ReadableScore, ShuffledSixteenthsAreTripletsOfTheBeat) {
+TEST(ReadablePlan, ShuffledSixteenthsAreTripletsOfTheBeat) {
   test::PlayedSong song;
   song.Patterns = {{8,
                     {FixtureTrack{{{0, {"C-4"}},
@@ -435,7 +435,7 @@ TEST(ReadableScore, ShuffledSixteenthsAreTripletsOfTheBeat) {
 // hit a third of a line late on a grid of triplets, or a quarter late,
 // whose beat leaves fifteen 64ths), it is written as the first, and a rest
 // fills its beat.
-TEST(ReadableScore, AKitHitIsOneValue) {
+TEST(ReadablePlan, AKitHitIsOneValue) {
   struct Case {
     const char* snare;  // the cell at line 4
     const char* bar;
@@ -460,7 +460,7 @@ TEST(ReadableScore, AKitHitIsOneValue) {
 
 // A dynamic mark stands at the note of its line, also where the delay
 // column holds that note back.
-TEST(ReadableScore, ADelayedNoteTakesItsLinesMark) {
+TEST(ReadablePlan, ADelayedNoteTakesItsLinesMark) {
   test::PlayedSong song;
   song.Patterns = {{16,
                     {FixtureTrack{{{0, {"C-4 20 80"}},
@@ -479,7 +479,7 @@ TEST(ReadableScore, ADelayedNoteTakesItsLinesMark) {
 
 // One instrument at several pitches is a drum machine: each pitch strikes
 // the piece of its General MIDI key.
-TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
+TEST(ReadablePlan, ADrumMachineStrikesThePiecesOfItsKeys) {
   const FixtureTrack machine{
       {{0, {"C-3"}}, {4, {"F#3"}}, {8, {"D-3"}}, {12, {"F#3"}}}};
   SongHead head;
@@ -494,7 +494,7 @@ TEST(ReadableScore, ADrumMachineStrikesThePiecesOfItsKeys) {
 // Each line for a sound without a piece goes to one instrument; once they
 // are all taken, the instruments left over must still find a line instead
 // of searching for a free one for ever.
-TEST(ReadableScore, MoreUnnamedDrumsThanFreeLinesStillFinish) {
+TEST(ReadablePlan, MoreUnnamedDrumsThanFreeLinesStillFinish) {
   constexpr int kInstruments = 20;
   FixtureTrack kit;
   SongHead head;
@@ -518,7 +518,7 @@ TEST(ReadableScore, MoreUnnamedDrumsThanFreeLinesStillFinish) {
         << line << score;
 }
 
-TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
+TEST(ReadablePlan, EmptyBarsBecomeWholeBarRests) {
   const FixtureTrack late{{{40, {"C-4"}}}};
   const std::string score = Readable(SongWithHead({}, {late}, 48));
   EXPECT_NE(std::string::npos, score.find("   R1*2 |\n   r2 c' |\n")) << score;
@@ -527,7 +527,7 @@ TEST(ReadableScore, EmptyBarsBecomeWholeBarRests) {
 
 // Track 2 holds only note-offs: the model keeps it as a voice, but it has
 // nothing to play, so it gets no staff. A song without any note keeps one.
-TEST(ReadableScore, TracksWithoutNotesGetNoStaff) {
+TEST(ReadablePlan, TracksWithoutNotesGetNoStaff) {
   const FixtureTrack melody{{{0, {"C-4"}}}};
   const FixtureTrack offs{{{4, {"OFF"}}}};
   const FixtureTrack third{{{8, {"E-4"}}}};
@@ -537,7 +537,7 @@ TEST(ReadableScore, TracksWithoutNotesGetNoStaff) {
   EXPECT_NE(std::string::npos, score.find("\\StimmeC")) << score;
 }
 
-TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
+TEST(ReadablePlan, FarNotesGoUnderOttavaBrackets) {
   const FixtureTrack wide{{{0, {"C-4"}}, {16, {"B-6"}}, {32, {"C-4"}}}};
   const std::string score = Readable(SongWithHead({}, {wide}, 48));
   EXPECT_NE(std::string::npos,
@@ -549,7 +549,7 @@ TEST(ReadableScore, FarNotesGoUnderOttavaBrackets) {
 // staff holds, is written as a piano's: notes from middle C up on the upper
 // staff, the rest on the lower, each staff resting while the other plays. A
 // clef the user chose keeps one staff.
-TEST(ReadableScore, AWideVoiceGoesOnTwoStaves) {
+TEST(ReadablePlan, AWideVoiceGoesOnTwoStaves) {
   const FixtureTrack wide{
       {{0, {"C-2"}}, {4, {"C-4", "E-5"}}, {8, {"OFF", "OFF"}}}};
   const std::string score = Readable(SongWithHead({}, {wide}));

@@ -8,7 +8,7 @@ namespace morvel {
 namespace {
 
 // Whether the lines from `from` to `to` last a beat at most.
-bool WithinABeat(const ReadableScore& plan, int64_t from, int64_t to,
+bool WithinABeat(const ReadablePlan& plan, int64_t from, int64_t to,
                  int32_t beatType, int32_t lineValue) {
   if (plan.Grid)
     return (music::UnitAt(*plan.Grid, to) - music::UnitAt(*plan.Grid, from)) *
@@ -19,8 +19,7 @@ bool WithinABeat(const ReadableScore& plan, int64_t from, int64_t to,
 
 }  // namespace
 
-void MarkTempoHiccups(int32_t beatType, int32_t lineValue,
-                      ReadableScore& plan) {
+void MarkTempoHiccups(int32_t beatType, int32_t lineValue, ReadablePlan& plan) {
   if (!plan.BeatsPerMinute) return;
   std::vector<music::LineTempo>& changes = plan.TempoChanges;
   double before = *plan.BeatsPerMinute;

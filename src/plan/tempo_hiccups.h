@@ -14,6 +14,6 @@ namespace morvel {
 /// 1/`beatType` of a whole, a line 1/`lineValue` unless the plan's grid
 /// says otherwise): the slower change shown as a fermata, the return to
 /// the tempo before it not shown.
-void MarkTempoHiccups(int32_t beatType, int32_t lineValue, ReadableScore& plan);
+void MarkTempoHiccups(int32_t beatType, int32_t lineValue, ReadablePlan& plan);
 
 }  // namespace morvel

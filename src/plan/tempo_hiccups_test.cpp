@@ -33,7 +33,7 @@ TEST(MarkTempoHiccups, ASlowerBeatThatComesBackIsAFermata) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ReadableScore plan;
+    ReadablePlan plan;
     plan.BeatsPerMinute = 120;
     for (const auto& [line, tempo] : c.Changes)
       plan.TempoChanges.push_back({line, music::Tempo{4, tempo, true}});

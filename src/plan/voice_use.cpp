@@ -13,7 +13,7 @@ namespace {
 
 // `linesPerBar`: the lines of a bar, whose span of keys is measured;
 // `keepLevels`: whether the rows' levels are kept besides their dynamics.
-VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
+VoiceUse UseOf(const SongReading& model, int track, int64_t linesPerBar,
                bool keepLevels, std::vector<music::LevelRamp> ramps) {
   VoiceUse use;
   use.Ramps = std::move(ramps);
@@ -70,7 +70,7 @@ VoiceUse UseOf(const ScoreModel& model, int track, int64_t linesPerBar,
 }  // namespace
 
 void PlanDelaySteps(const std::vector<VoiceUse>& uses,
-                    const ConversionSettings& settings, ReadableScore& plan) {
+                    const ConversionSettings& settings, ReadablePlan& plan) {
   DelayUse delays{};
   for (const VoiceUse& use : uses)
     for (size_t delay = 0; delay < delays.size(); ++delay)
@@ -87,7 +87,7 @@ void PlanDelaySteps(const std::vector<VoiceUse>& uses,
 
 // Each walk reads the whole song, so the voices are shared out between two
 // threads.
-std::vector<VoiceUse> UsesOf(const ScoreModel& model, int64_t linesPerBar,
+std::vector<VoiceUse> UsesOf(const SongReading& model, int64_t linesPerBar,
                              const std::vector<bool>& keepLevels,
                              std::vector<std::vector<music::LevelRamp>> ramps) {
   ramps.resize(model.Voices.size());

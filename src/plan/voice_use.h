@@ -46,7 +46,7 @@ struct VoiceUse {
 /// `ramps` of the mixer's level (none: no voice's level moves). A failure
 /// is the first voice's that fails, as if they were walked in turn.
 std::vector<VoiceUse> UsesOf(
-    const ScoreModel& model, int64_t linesPerBar,
+    const SongReading& model, int64_t linesPerBar,
     const std::vector<bool>& keepLevels,
     std::vector<std::vector<music::LevelRamp>> ramps = {});
 
@@ -55,6 +55,6 @@ std::vector<VoiceUse> UsesOf(
 /// them (see DelayStepsOf), so long as the finer unit is a value notation
 /// spells; the plan's grid is made finer to match.
 void PlanDelaySteps(const std::vector<VoiceUse>& uses,
-                    const ConversionSettings& settings, ReadableScore& plan);
+                    const ConversionSettings& settings, ReadablePlan& plan);
 
 }  // namespace morvel

@@ -45,7 +45,7 @@ std::optional<Arrangement> ChosenArrangement(const std::string& songPath,
   return arrangement;
 }
 
-Arrangement ArrangementOf(const ReadableScore& plan) {
+Arrangement ArrangementOf(const ReadablePlan& plan) {
   Arrangement arrangement;
   arrangement.Title = plan.Title;
   if (!plan.Composer.empty()) arrangement.Composer = plan.Composer;

@@ -26,7 +26,7 @@ std::optional<Arrangement> ChosenArrangement(const std::string& songPath,
 /// The arrangement a readable score of `plan` follows as it is: its title
 /// and composer, and each part's tracks, names, instrument, octave and
 /// staves, so that reading it back plans the same score.
-Arrangement ArrangementOf(const ReadableScore& plan);
+Arrangement ArrangementOf(const ReadablePlan& plan);
 
 /// The arrangement file that belongs to the song at `songPath`
 /// ("Song.xrns" has "Song.arrangement.toml").

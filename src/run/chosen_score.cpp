@@ -22,7 +22,7 @@ void CountChords(const std::vector<music::ScoreChord>& chords,
                                       : statistics.ChordsNamed);
 }
 
-ConversionStatistics WriteDefaultScore(const ScoreModel& model,
+ConversionStatistics WriteDefaultScore(const SongReading& model,
                                        const RunChoices& choices,
                                        const ScoreDate& date, std::ostream& out,
                                        const std::string& outName) {
@@ -37,10 +37,10 @@ ConversionStatistics WriteDefaultScore(const ScoreModel& model,
   return state.Statistics;
 }
 
-ConversionStatistics WriteModelScore(const ScoreModel& model,
+ConversionStatistics WriteModelScore(const SongReading& model,
                                      const RunChoices& choices,
                                      const ConversionSettings& settings,
-                                     const ReadableScore& plan,
+                                     const ReadablePlan& plan,
                                      std::ostream& out,
                                      const std::string& outName,
                                      std::vector<std::string>& notes) {
@@ -87,10 +87,10 @@ bool ModelRendered(const RunChoices& choices) {
          FormatOf(choices.Format).Writer != ScoreWriter::LilyPond;
 }
 
-ConversionStatistics WriteChosenScore(const ScoreModel& model,
+ConversionStatistics WriteChosenScore(const SongReading& model,
                                       const RunChoices& choices,
                                       const ConversionSettings& settings,
-                                      const ReadableScore& plan,
+                                      const ReadablePlan& plan,
                                       const ScoreDate& date, std::ostream& out,
                                       const std::string& outName,
                                       std::vector<std::string>& notes) {

@@ -26,10 +26,10 @@ bool ModelRendered(const RunChoices& choices);
 /// conversion's (the song's meter applied in a readable score); `date` heads
 /// a default LilyPond score. Returns its counters; adds a note to `notes` for
 /// each voice moved into MusicXML's octaves.
-ConversionStatistics WriteChosenScore(const ScoreModel& model,
+ConversionStatistics WriteChosenScore(const SongReading& model,
                                       const RunChoices& choices,
                                       const ConversionSettings& settings,
-                                      const ReadableScore& plan,
+                                      const ReadablePlan& plan,
                                       const ScoreDate& date, std::ostream& out,
                                       const std::string& outName,
                                       std::vector<std::string>& notes);

@@ -328,7 +328,7 @@ RunOutcome RunConversion(ConversionSettings& settings,
     openingBars =
         OpeningBarsScore(std::move(result.Model), opened.Choices,
                          result.Settings, result.Readable, date, kOpeningBars);
-  result.Model = ScoreModel{};
+  result.Model = SongReading{};
   song.Remove();
 
   ReportProgress(observer, 4);

@@ -21,7 +21,7 @@ SongConversion WithoutScore(std::string reason) {
 
 }  // namespace
 
-std::vector<RecordedEvent> RecordEvents(const ScoreModel& model) {
+std::vector<RecordedEvent> RecordEvents(const SongReading& model) {
   std::vector<RecordedEvent> events;
   for (const VoiceModel& voice : model.Voices)
     for (TimedEvent& event : VoiceEvents(model, voice))
@@ -99,9 +99,9 @@ SongConversion ConvertSong(const std::string& songPath,
   const bool withLead =
       readable.LeadSheet && readable.Enabled && !scorePath.empty();
   if (withParts || withLead)
-    writeBeside = [&](const ScoreModel& model,
+    writeBeside = [&](const SongReading& model,
                       const ConversionSettings& written,
-                      const ReadableScore& plan) {
+                      const ReadablePlan& plan) {
       if (withParts)
         result.Parts =
             WriteParts(model, result.Choices, written, plan, scorePath,

@@ -24,12 +24,12 @@ struct SongConversion {
   ConversionStatistics Statistics;
   std::vector<int> VoiceTracks;       ///< track of each voice, in score order
   std::vector<RecordedEvent> Events;  ///< when asked for, in walking order
-  ScoreModel Model;                   ///< the song as read
+  SongReading Model;                  ///< the song as read
   RunChoices Choices;                 ///< the choices it was written with
   ScoreDate Date;                     ///< the date in its header
   ConversionSettings Settings;        ///< the settings it was written with
   std::vector<std::string> Notes;     ///< song values a readable score left
-  ReadableScore Readable;             ///< the plan of a readable score
+  ReadablePlan Readable;              ///< the plan of a readable score
   UnheardNotes Unheard;               ///< its notes the song does not sound
   std::vector<PartFile> Parts;        ///< written beside a readable score
   std::optional<StagedLeadSheet> LeadSheet;  ///< written beside it, in place
@@ -56,6 +56,6 @@ SongConversion ConvertSong(const std::string& songPath,
                            bool parts = false);
 
 /// Every event of every voice of `model`, voice after voice.
-std::vector<RecordedEvent> RecordEvents(const ScoreModel& model);
+std::vector<RecordedEvent> RecordEvents(const SongReading& model);
 
 }  // namespace morvel

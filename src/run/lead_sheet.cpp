@@ -27,8 +27,8 @@ void RemoveEarlierLeadSheet(const std::string& scorePath, ScoreFormat format) {
 }
 
 std::vector<music::ScoreChord> FullScoreChords(
-    const ScoreModel& model, const RunChoices& choices,
-    const ConversionSettings& settings, const ReadableScore& plan) {
+    const SongReading& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadablePlan& plan) {
   music::ScoreRequest request;
   request.Plan = &plan;
   request.BeatRhythm = choices.Readable.BeatRhythm;
@@ -38,9 +38,9 @@ std::vector<music::ScoreChord> FullScoreChords(
   return music::ScoreChords(model, score);
 }
 
-ReadableScore LeadSheetPlan(const ReadableScore& plan, size_t lead,
-                            std::vector<music::ScoreChord> chords) {
-  ReadableScore sheet = plan;
+ReadablePlan LeadSheetPlan(const ReadablePlan& plan, size_t lead,
+                           std::vector<music::ScoreChord> chords) {
+  ReadablePlan sheet = plan;
   sheet.Voices = {plan.Voices.at(lead)};
   ReadableVoice& voice = sheet.Voices.front();
   sheet.Instrument = "Lead sheet: " + voice.Name;
@@ -52,10 +52,10 @@ ReadableScore LeadSheetPlan(const ReadableScore& plan, size_t lead,
   return sheet;
 }
 
-std::optional<ReadableScore> PlanLeadSheet(const ScoreModel& model,
-                                           const RunChoices& choices,
-                                           const ConversionSettings& settings,
-                                           const ReadableScore& plan) {
+std::optional<ReadablePlan> PlanLeadSheet(const SongReading& model,
+                                          const RunChoices& choices,
+                                          const ConversionSettings& settings,
+                                          const ReadablePlan& plan) {
   const std::optional<size_t> lead =
       LeadVoice(model, plan, choices.Arranged ? &*choices.Arranged : nullptr);
   if (!lead) return std::nullopt;
@@ -63,9 +63,9 @@ std::optional<ReadableScore> PlanLeadSheet(const ScoreModel& model,
                        FullScoreChords(model, choices, settings, plan));
 }
 
-void WriteLeadSheet(const ScoreModel& model, const RunChoices& choices,
+void WriteLeadSheet(const SongReading& model, const RunChoices& choices,
                     const ConversionSettings& settings,
-                    const ReadableScore& leadPlan, std::ostream& out,
+                    const ReadablePlan& leadPlan, std::ostream& out,
                     const std::string& outName) {
   RunChoices sheet = choices;
   sheet.Readable.Enabled = true;
@@ -74,11 +74,11 @@ void WriteLeadSheet(const ScoreModel& model, const RunChoices& choices,
 }
 
 std::optional<StagedLeadSheet> StageLeadSheet(
-    const ScoreModel& model, const RunChoices& choices,
-    const ConversionSettings& settings, const ReadableScore& plan,
+    const SongReading& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadablePlan& plan,
     const std::string& scorePath, const std::string& songPath,
     std::deque<AtomicFile>& staged, LinkPolicy links) {
-  std::optional<ReadableScore> sheet =
+  std::optional<ReadablePlan> sheet =
       PlanLeadSheet(model, choices, settings, plan);
   if (!sheet) return std::nullopt;
   StagedLeadSheet written{LeadSheetPath(scorePath, choices.Format),

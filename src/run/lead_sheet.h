@@ -30,27 +30,27 @@ std::string LeadSheetPath(const std::string& scorePath, ScoreFormat format);
 /// The chord symbols of the full readable score of a conversion (`model`
 /// read with `choices`, `settings` and `plan`).
 std::vector<music::ScoreChord> FullScoreChords(
-    const ScoreModel& model, const RunChoices& choices,
-    const ConversionSettings& settings, const ReadableScore& plan);
+    const SongReading& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadablePlan& plan);
 
 /// The lead sheet's plan: voice `lead` of `plan` alone, at concert pitch,
 /// the header saying what it is and whose melody it carries, with
 /// `chords` over it.
-ReadableScore LeadSheetPlan(const ReadableScore& plan, size_t lead,
-                            std::vector<music::ScoreChord> chords);
+ReadablePlan LeadSheetPlan(const ReadablePlan& plan, size_t lead,
+                           std::vector<music::ScoreChord> chords);
 
 /// The lead sheet's plan of a readable conversion, or none where every
 /// voice is drums and no melody is there to carry.
-std::optional<ReadableScore> PlanLeadSheet(const ScoreModel& model,
-                                           const RunChoices& choices,
-                                           const ConversionSettings& settings,
-                                           const ReadableScore& plan);
+std::optional<ReadablePlan> PlanLeadSheet(const SongReading& model,
+                                          const RunChoices& choices,
+                                          const ConversionSettings& settings,
+                                          const ReadablePlan& plan);
 
 /// Writes the lead sheet of `leadPlan` (from PlanLeadSheet) to `out`, in
 /// `choices`' format. Throws std::runtime_error when writing fails.
-void WriteLeadSheet(const ScoreModel& model, const RunChoices& choices,
+void WriteLeadSheet(const SongReading& model, const RunChoices& choices,
                     const ConversionSettings& settings,
-                    const ReadableScore& leadPlan, std::ostream& out,
+                    const ReadablePlan& leadPlan, std::ostream& out,
                     const std::string& outName);
 
 /// Why a song has no lead sheet, as the report says it.
@@ -64,14 +64,14 @@ void RemoveEarlierLeadSheet(const std::string& scorePath, ScoreFormat format);
 /// A lead sheet written, closed but not committed, into a file of `staged`.
 struct StagedLeadSheet {
   std::string Path;
-  ReadableScore Plan;
+  ReadablePlan Plan;
 };
 
 /// Plans and writes the lead sheet beside `scorePath` into a file of
 /// `staged`, none over `songPath`; none where PlanLeadSheet gives none.
 std::optional<StagedLeadSheet> StageLeadSheet(
-    const ScoreModel& model, const RunChoices& choices,
-    const ConversionSettings& settings, const ReadableScore& plan,
+    const SongReading& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadablePlan& plan,
     const std::string& scorePath, const std::string& songPath,
     std::deque<AtomicFile>& staged, LinkPolicy links = LinkPolicy::Replace);
 

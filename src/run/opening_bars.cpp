@@ -15,7 +15,7 @@ namespace {
 // `linesPerBar` (one bar at least): the sequence after the entry that
 // reaches them, and that entry's pattern after them, where no earlier kept
 // entry plays the pattern whole. Rows past a pattern's length are not read.
-void KeepOpening(ScoreModel& model, int64_t lines, int64_t linesPerBar) {
+void KeepOpening(SongReading& model, int64_t lines, int64_t linesPerBar) {
   const int64_t wanted =
       std::max<int64_t>(1, (lines + linesPerBar - 1) / linesPerBar) *
       linesPerBar;
@@ -37,7 +37,7 @@ void KeepOpening(ScoreModel& model, int64_t lines, int64_t linesPerBar) {
 }
 
 // The line of the first row of `voice`'s track, or nothing when it has none.
-std::optional<int64_t> FirstRowLine(const ScoreModel& model,
+std::optional<int64_t> FirstRowLine(const SongReading& model,
                                     const VoiceModel& voice) {
   std::optional<int64_t> first;
   WalkVoice(model, voice, [&first](std::string_view text, int64_t lines) {
@@ -49,9 +49,9 @@ std::optional<int64_t> FirstRowLine(const ScoreModel& model,
 
 }  // namespace
 
-std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
+std::string OpeningBarsScore(SongReading model, const RunChoices& choices,
                              const ConversionSettings& settings,
-                             const ReadableScore& plan, const ScoreDate& date,
+                             const ReadablePlan& plan, const ScoreDate& date,
                              int32_t bars) {
   const int64_t linesPerBar = std::max(1, ComputeLinesPerBar(settings));
   // A voice silent through the opening would have a staff without a bar,
@@ -68,7 +68,7 @@ std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
   }
   KeepOpening(model, lines, linesPerBar);
   RunChoices opening = choices;
-  ReadableScore openingPlan = plan;
+  ReadablePlan openingPlan = plan;
   // A repeat plays in the opening as often as the opening holds it.
   for (music::RepeatSpan& span : openingPlan.Repeats)
     span.Times = static_cast<int32_t>(std::min<int64_t>(

@@ -23,9 +23,9 @@ inline constexpr int32_t kOpeningBarsBound = 16;
 /// kOpeningBarsBound bars, in the form the run wrote (readable with `plan`
 /// and `settings`, else the default score). Voices silent through those
 /// bars are left out. Takes the model, which it cuts.
-std::string OpeningBarsScore(ScoreModel model, const RunChoices& choices,
+std::string OpeningBarsScore(SongReading model, const RunChoices& choices,
                              const ConversionSettings& settings,
-                             const ReadableScore& plan, const ScoreDate& date,
+                             const ReadablePlan& plan, const ScoreDate& date,
                              int32_t bars);
 
 }  // namespace morvel

@@ -37,8 +37,8 @@ OpenedRun OpenRun(const ConversionSettings& settings,
 
 namespace {
 
-ScoreModel IndexDocument(std::string document) {
-  ScoreModel model;
+SongReading IndexDocument(std::string document) {
+  SongReading model;
   model.Lines = SongLines(std::move(document));
   IndexSongLines(model.Lines, model.Index);
   return model;
@@ -64,8 +64,8 @@ std::string TrackList(const std::vector<int32_t>& tracks) {
 // Finds the voices: every track that holds notes in a score rendered from
 // the music model (`everyTrack`), the first kMaxTracks in the default one,
 // whose leaving out of later tracks goes to `notes`.
-void FindVoices(ScoreModel& model, const TrackSettings& tracks, bool everyTrack,
-                std::vector<std::string>& notes) {
+void FindVoices(SongReading& model, const TrackSettings& tracks,
+                bool everyTrack, std::vector<std::string>& notes) {
   const TrackUsage usage = AnalyseTrackUsage(model.Lines, model.Index, tracks);
   model.UsedTrackCount = everyTrack ? usage.HighestTrack : usage.UsedTrackCount;
   for (int track = 1; track <= model.UsedTrackCount; ++track)
@@ -166,7 +166,7 @@ ConversionResult ConvertDocumentWithSecond(
   again.Format = second.Format;
   // The default score's voices end at the 16th track; a score from the
   // music model takes every track, and the model keeps the first's voices.
-  ScoreModel& model = result.Model;
+  SongReading& model = result.Model;
   const bool widen = !ModelRendered(choices) && ModelRendered(again);
   std::vector<VoiceModel> firstVoices;
   const int32_t firstCount = model.UsedTrackCount;

@@ -48,12 +48,12 @@ struct ConversionResult {
   bool HasScore = false;  ///< the score was written (there were voices)
   std::string Message;    ///< the statistics message, or kNoNotesMessage
   ConversionStatistics Statistics;
-  ScoreModel Model;  ///< the song as read, for checks and other writers
+  SongReading Model;  ///< the song as read, for checks and other writers
   /// The settings the score was written with: the song's meter may have
   /// replaced the chosen one in a readable score.
   ConversionSettings Settings;
   std::vector<std::string> Notes;  ///< song values that could not be used
-  ReadableScore Readable;          ///< the plan of a readable score
+  ReadablePlan Readable;           ///< the plan of a readable score
   /// A readable score's notes that the song does not sound.
   UnheardNotes Unheard;
 };
@@ -62,9 +62,9 @@ struct ConversionResult {
 /// score is written (the players' parts beside a readable score). It may
 /// read the model, settings and plan it is given: they stay as they are
 /// until it ends.
-using AlongsideWork = std::function<void(const ScoreModel& model,
+using AlongsideWork = std::function<void(const SongReading& model,
                                          const ConversionSettings& settings,
-                                         const ReadableScore& plan)>;
+                                         const ReadablePlan& plan)>;
 
 /// Indexes `document`, finds the voices and, when there are any, writes the
 /// score in the chosen form and format to `target`, and runs `alongside`

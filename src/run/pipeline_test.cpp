@@ -107,9 +107,9 @@ TEST(ConvertDocument, RunsWorkAlongsideTheScoreAndReportsItsFailure) {
   for (const bool fails : {false, true}) {
     std::ostringstream out;
     size_t voicesSeen = 0;
-    const AlongsideWork alongside = [&](const ScoreModel& model,
+    const AlongsideWork alongside = [&](const SongReading& model,
                                         const ConversionSettings&,
-                                        const ReadableScore& plan) {
+                                        const ReadablePlan& plan) {
       voicesSeen = plan.Voices.size() + model.Voices.size();
       if (fails) throw std::runtime_error("cannot write the part");
     };

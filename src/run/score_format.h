@@ -44,7 +44,7 @@ using ScoreRenderer = void (*)(const music::Score& score,
 /// for each part of `plan`, to `out` (named `outName` in error texts);
 /// adds to `notes` what it could not write as the song asks.
 using PlayedWriter = ConversionStatistics (*)(
-    const ScoreModel& model, const ReadableScore& plan,
+    const SongReading& model, const ReadablePlan& plan,
     const ConversionSettings& settings, std::ostream& out,
     const std::string& outName, std::vector<std::string>& notes);
 

@@ -52,11 +52,11 @@ bool IsNameByte(char c) { return IsAsciiLetterOrDigit(c) || c == '-'; }
 
 }  // namespace
 
-ReadableScore PartPlan(const ReadableScore& plan, size_t index) {
+ReadablePlan PartPlan(const ReadablePlan& plan, size_t index) {
   if (index >= plan.Voices.size())
     throw std::out_of_range("the score has no part " +
                             std::to_string(index + 1));
-  ReadableScore part = plan;
+  ReadablePlan part = plan;
   part.Voices = {plan.Voices[index]};
   part.Instrument = plan.Voices[index].Name;
   // A player reads a transposing instrument's part at its written pitch,
@@ -112,9 +112,9 @@ bool ReadsChordSymbols(const ReadableVoice& voice) {
   }
 }
 
-void WritePartScore(const ScoreModel& model, const RunChoices& choices,
+void WritePartScore(const SongReading& model, const RunChoices& choices,
                     const ConversionSettings& settings,
-                    const ReadableScore& plan, size_t index, std::ostream& out,
+                    const ReadablePlan& plan, size_t index, std::ostream& out,
                     const std::string& outName,
                     const std::vector<music::ScoreChord>& chords) {
   RunChoices part = choices;
@@ -123,15 +123,15 @@ void WritePartScore(const ScoreModel& model, const RunChoices& choices,
   // A part's own notes name no harmony: its chord symbols are the full
   // score's, and only a player who reads them gets them.
   part.Readable.Chords = false;
-  ReadableScore partPlan = PartPlan(plan, index);
+  ReadablePlan partPlan = PartPlan(plan, index);
   if (ReadsChordSymbols(partPlan.Voices.front())) partPlan.Chords = chords;
   std::vector<std::string> notes;  // the full score reported them
   WriteChosenScore(model, part, settings, partPlan, {}, out, outName, notes);
 }
 
 std::vector<PartFile> WriteParts(
-    const ScoreModel& model, const RunChoices& choices,
-    const ConversionSettings& settings, const ReadableScore& plan,
+    const SongReading& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadablePlan& plan,
     const std::string& scorePath, const std::string& songPath,
     std::deque<AtomicFile>& staged, LinkPolicy links) {
   std::vector<PartFile> written;

@@ -20,7 +20,7 @@
 namespace morvel {
 
 /// The plan of part `index` of `plan` alone, its header naming the player.
-ReadableScore PartPlan(const ReadableScore& plan, size_t index);
+ReadablePlan PartPlan(const ReadablePlan& plan, size_t index);
 
 /// Where part `index` (from 0) named `name` of the score at `scorePath`
 /// goes: beside it, with the part's number and name ("song.ly" →
@@ -52,9 +52,9 @@ bool ReadsChordSymbols(const ReadableVoice& voice);
 /// readable LilyPond score, with `chords` (the full score's) over its staff
 /// where its instrument reads chord symbols. Throws std::runtime_error when
 /// writing fails.
-void WritePartScore(const ScoreModel& model, const RunChoices& choices,
+void WritePartScore(const SongReading& model, const RunChoices& choices,
                     const ConversionSettings& settings,
-                    const ReadableScore& plan, size_t index, std::ostream& out,
+                    const ReadablePlan& plan, size_t index, std::ostream& out,
                     const std::string& outName,
                     const std::vector<music::ScoreChord>& chords = {});
 
@@ -65,8 +65,8 @@ void WritePartScore(const ScoreModel& model, const RunChoices& choices,
 /// `songPath`. The parts' names are cleaned as the parts' headers show
 /// them. Throws std::runtime_error naming the file that cannot be written.
 std::vector<PartFile> WriteParts(
-    const ScoreModel& model, const RunChoices& choices,
-    const ConversionSettings& settings, const ReadableScore& plan,
+    const SongReading& model, const RunChoices& choices,
+    const ConversionSettings& settings, const ReadablePlan& plan,
     const std::string& scorePath, const std::string& songPath,
     std::deque<AtomicFile>& staged, LinkPolicy links = LinkPolicy::Replace);
 

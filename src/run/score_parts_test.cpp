@@ -28,7 +28,7 @@ TEST(PartPlan, WritesATransposingInstrumentsPartAtItsWrittenPitch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instrument);
-    ReadableScore plan;
+    ReadablePlan plan;
     ReadableVoice voice;
     voice.Track = 1;
     voice.Instrument = c.instrument;

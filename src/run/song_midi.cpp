@@ -69,7 +69,7 @@ class PartKeys {
 };
 
 // Writes the track of `voice`; returns its notes.
-int32_t WritePart(MidiFileWriter& file, const ScoreModel& model,
+int32_t WritePart(MidiFileWriter& file, const SongReading& model,
                   const ReadableVoice& voice, const MidiChannel& channel,
                   const MidiTimeMap& map, int64_t endTick) {
   std::vector<int> tracks = {voice.Track};
@@ -134,8 +134,8 @@ int PitchedMidiKey(int key, int octaves) {
   return midi;
 }
 
-ConversionStatistics WriteSongMidi(const ScoreModel& model,
-                                   const ReadableScore& plan,
+ConversionStatistics WriteSongMidi(const SongReading& model,
+                                   const ReadablePlan& plan,
                                    const ConversionSettings& settings,
                                    std::ostream& out,
                                    const std::string& outName,

@@ -32,8 +32,8 @@ int PitchedMidiKey(int key, int octaves);
 /// `settings` give the meter. Adds a note to `notes` for each part that
 /// plays with another part's sound, MIDI's channels being spent. Returns
 /// its counters: parts, notes and bars.
-ConversionStatistics WriteSongMidi(const ScoreModel& model,
-                                   const ReadableScore& plan,
+ConversionStatistics WriteSongMidi(const SongReading& model,
+                                   const ReadablePlan& plan,
                                    const ConversionSettings& settings,
                                    std::ostream& out,
                                    const std::string& outName,

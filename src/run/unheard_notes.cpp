@@ -12,7 +12,7 @@ namespace {
 
 // The notes of `track` that the columns switched off hold, in the lines
 // and slots that play: walked with every column on, the off ones counted.
-int64_t OffColumnNotes(const ScoreModel& model, const Playback& plays,
+int64_t OffColumnNotes(const SongReading& model, const Playback& plays,
                        int track) {
   const std::vector<bool>* off = OffColumnsOf(&plays, track);
   if (off == nullptr) return 0;
@@ -32,7 +32,7 @@ int64_t OffColumnNotes(const ScoreModel& model, const Playback& plays,
 
 }  // namespace
 
-UnheardNotes FindUnheardNotes(const ScoreModel& model, const SongData& song) {
+UnheardNotes FindUnheardNotes(const SongReading& model, const SongData& song) {
   UnheardNotes unheard;
   if (model.Plays)
     for (const VoiceModel& voice : model.Voices)

@@ -33,7 +33,7 @@ struct UnheardNotes {
 };
 
 /// Counts them over the voices of `model` as it plays (its Plays).
-UnheardNotes FindUnheardNotes(const ScoreModel& model, const SongData& song);
+UnheardNotes FindUnheardNotes(const SongReading& model, const SongData& song);
 
 /// One line for the reader per kind of note found.
 std::vector<std::string> UnheardLines(const UnheardNotes& unheard);

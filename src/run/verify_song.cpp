@@ -18,7 +18,7 @@ namespace {
 // a note for each voice the MusicXML writer moved.
 std::string ScoreText(const std::string& songPath,
                       const SongConversion& conversion,
-                      const ReadableScore& plan, const TrackSettings& tracks,
+                      const ReadablePlan& plan, const TrackSettings& tracks,
                       std::vector<std::string>& moved) {
   RunChoices choices = conversion.Choices;
   choices.Tracks = tracks;
@@ -48,7 +48,7 @@ WrittenVoice WrittenVoiceOf(const ReadableVoice& planned) {
 // The readable score of `plan` played by `player` and held to the song.
 VerifyResult VerifyReadable(const std::string& songPath,
                             const SongConversion& conversion,
-                            const ReadableScore& plan, const ScorePlay& player,
+                            const ReadablePlan& plan, const ScorePlay& player,
                             const std::optional<std::string>& renderedMidi,
                             std::optional<std::chrono::seconds> timeLimit) {
   const WrittenScore written = WrittenScoreOf(plan, conversion.Settings);
@@ -80,7 +80,7 @@ VerifyResult VerifyOwnMidi(const std::string& songPath,
 
 }  // namespace
 
-WrittenScore WrittenScoreOf(const ReadableScore& plan,
+WrittenScore WrittenScoreOf(const ReadablePlan& plan,
                             const ConversionSettings& settings) {
   WrittenScore written;
   for (const ReadableVoice& voice : plan.Voices)
@@ -102,7 +102,7 @@ VerifyResult VerifySong(
     const std::string& songPath, const ConversionSettings& settings,
     const TrackSettings& tracks, const SongConversion& conversion,
     const std::string& player, const std::optional<std::string>& renderedMidi,
-    std::optional<std::chrono::seconds> timeLimit, const ReadableScore* other) {
+    std::optional<std::chrono::seconds> timeLimit, const ReadablePlan* other) {
   if (FormatOf(conversion.Choices.Format).Player == ScorePlayer::Itself)
     return VerifyOwnMidi(songPath, conversion);
   const ScorePlay playing = ScorePlayOf(conversion.Choices.Format, player);

@@ -33,13 +33,13 @@ VerifyResult VerifySong(const std::string& songPath,
                         const std::string& player,
                         const std::optional<std::string>& renderedMidi,
                         std::optional<std::chrono::seconds> timeLimit = {},
-                        const ReadableScore* other = nullptr);
+                        const ReadablePlan* other = nullptr);
 
 /// What a readable score of `plan` writes, as verification reads it:
 /// each staff's track, kit tracks and drum keys, octaves and staves, and
 /// the score's grid of lines, bar cuts and tempo mark. `settings` are the
 /// ones the score was written with.
-WrittenScore WrittenScoreOf(const ReadableScore& plan,
+WrittenScore WrittenScoreOf(const ReadablePlan& plan,
                             const ConversionSettings& settings);
 
 /// How `format` is played into MIDI, as its row says, by `program` (found

@@ -106,7 +106,7 @@ class EdgeWalk {
   int64_t nextCut_ = INT64_MAX;
 };
 
-int64_t WalkGroup(const ScoreModel& model, const std::vector<int>& tracks,
+int64_t WalkGroup(const SongReading& model, const std::vector<int>& tracks,
                   const PlayedEdgeSink& sink, uint32_t base) {
   const Playback* plays = model.Plays ? &*model.Plays : nullptr;
   EdgeWalk walk(sink, plays, base);
@@ -119,7 +119,8 @@ int64_t WalkGroup(const ScoreModel& model, const std::vector<int>& tracks,
 
 }  // namespace
 
-int64_t WalkPlayedNotes(const ScoreModel& model, const std::vector<int>& tracks,
+int64_t WalkPlayedNotes(const SongReading& model,
+                        const std::vector<int>& tracks,
                         const PlayedEdgeSink& sink) {
   if (tracks.size() <= kMostMergedTracks)
     return WalkGroup(model, tracks, sink, 0);

@@ -41,7 +41,8 @@ using PlayedEdgeSink = std::function<void(const PlayedEdge& edge)>;
 /// and the notes sounding, but for more tracks than kMostMergedTracks, whose
 /// notes are gathered first. Returns the song's length in 256ths of a line.
 /// Throws SongDocumentError for a malformed pattern.
-int64_t WalkPlayedNotes(const ScoreModel& model, const std::vector<int>& tracks,
+int64_t WalkPlayedNotes(const SongReading& model,
+                        const std::vector<int>& tracks,
                         const PlayedEdgeSink& sink);
 
 }  // namespace morvel

@@ -13,14 +13,14 @@ namespace {
 
 using test::FixtureTrack;
 
-ScoreModel PlayedModel(const test::PlayedSong& song) {
-  ScoreModel model = test::ModelOf(test::MakePlayedSong(song));
+SongReading PlayedModel(const test::PlayedSong& song) {
+  SongReading model = test::ModelOf(test::MakePlayedSong(song));
   model.Plays =
       ReadPlayback(model.Lines, model.Index, ReadSongData(model.Lines));
   return model;
 }
 
-std::vector<PlayedEdge> EdgesOf(const ScoreModel& model,
+std::vector<PlayedEdge> EdgesOf(const SongReading& model,
                                 const std::vector<int>& tracks) {
   std::vector<PlayedEdge> edges;
   WalkPlayedNotes(model, tracks,
@@ -39,7 +39,7 @@ TEST(WalkPlayedNotes, WalksTracksAsOnePlayerInTimeOrder) {
                      FixtureTrack{{{0, {"E-4"}}, {2, {"G-4"}}}}}}};
   song.Sequence = {0, 0};
   song.Muted = {{}, {0}};
-  const ScoreModel model = PlayedModel(song);
+  const SongReading model = PlayedModel(song);
   const auto edge = [](int64_t at, bool start, uint32_t source, int16_t key) {
     return PlayedEdge{at, start, source, key, 0, kNone};
   };
@@ -66,7 +66,7 @@ TEST(WalkPlayedNotes, TakesMoreTracksThanOneWalkDoes) {
   }
   song.Patterns = {{32, tracks}};
   song.Sequence = {0};
-  const ScoreModel model = PlayedModel(song);
+  const SongReading model = PlayedModel(song);
   const std::vector<PlayedEdge> edges = EdgesOf(model, numbers);
   ASSERT_EQ(60u, edges.size());
   for (size_t i = 1; i < edges.size(); ++i)

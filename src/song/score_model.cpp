@@ -19,23 +19,23 @@ std::string VoiceName(int track) {
 
 namespace {
 
-const Playback* PlaysOf(const ScoreModel& model) {
+const Playback* PlaysOf(const SongReading& model) {
   return model.Plays ? &*model.Plays : nullptr;
 }
 
 }  // namespace
 
-void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
+void WalkVoice(const SongReading& model, const VoiceModel& voice,
                const EventSink& sink) {
   WalkTrack(model.Lines, model.Index, voice.Track, sink, PlaysOf(model));
 }
 
-void WalkTrackCellsOf(const ScoreModel& model, int track,
+void WalkTrackCellsOf(const SongReading& model, int track,
                       const CellEventSink& sink, DelayUse* delays) {
   WalkTrackCells(model.Lines, model.Index, track, sink, PlaysOf(model), delays);
 }
 
-int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
+int64_t WalkNoteColumnsOf(const SongReading& model, int track,
                           const PatternRowSink& sink, int32_t steps) {
   return WalkNoteColumns(model.Lines, model.Index, track, sink, PlaysOf(model),
                          steps);
@@ -129,7 +129,7 @@ int64_t WalkMergedColumns(
 
 }  // namespace
 
-int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
+int64_t WalkNoteColumnsOfTracks(const SongReading& model,
                                 const std::vector<int>& tracks,
                                 const PatternRowSink& sink, int32_t steps,
                                 const TrackShares* shares) {
@@ -146,7 +146,7 @@ int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
   return WalkMergedColumns(tracks, sink, walk);
 }
 
-int64_t WalkRowsOfTracks(const ScoreModel& model,
+int64_t WalkRowsOfTracks(const SongReading& model,
                          const std::vector<int>& tracks,
                          const PatternRowSink& sink, int32_t steps,
                          const TrackShares* shares) {
@@ -154,7 +154,7 @@ int64_t WalkRowsOfTracks(const ScoreModel& model,
                           PlaysOf(model), steps, shares);
 }
 
-std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
+std::vector<TimedEvent> VoiceEvents(const SongReading& model,
                                     const VoiceModel& voice, bool withCells) {
   std::vector<TimedEvent> events;
   if (!withCells) {

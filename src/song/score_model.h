@@ -61,7 +61,7 @@ struct VoiceModel {
   bool operator==(const VoiceModel&) const = default;
 };
 
-struct ScoreModel {
+struct SongReading {
   SongLines Lines;
   SongIndex Index;
   /// Highest track with a note that the score takes: at most 16 in the
@@ -78,13 +78,13 @@ std::string VoiceName(int track);
 
 /// Hands the events of `voice` to `sink`; throws SongDocumentError for a
 /// malformed pattern.
-void WalkVoice(const ScoreModel& model, const VoiceModel& voice,
+void WalkVoice(const SongReading& model, const VoiceModel& voice,
                const EventSink& sink);
 
 /// Hands the events of track `track` with all their cells' fields to
 /// `sink`; counts the delays of the notes that play into `delays` when
 /// given.
-void WalkTrackCellsOf(const ScoreModel& model, int track,
+void WalkTrackCellsOf(const SongReading& model, int track,
                       const CellEventSink& sink, DelayUse* delays = nullptr);
 
 /// Hands the rows of `tracks` to `sink` in play order, as a drum kit of
@@ -92,7 +92,7 @@ void WalkTrackCellsOf(const ScoreModel& model, int track,
 /// for each track's row and step its cells sound at, rows of one line in
 /// the order of `tracks`; returns the song's length in lines. Of a track
 /// `shares` names, only the notes its share takes.
-int64_t WalkRowsOfTracks(const ScoreModel& model,
+int64_t WalkRowsOfTracks(const SongReading& model,
                          const std::vector<int>& tracks,
                          const PatternRowSink& sink, int32_t steps = 1,
                          const TrackShares* shares = nullptr);
@@ -102,7 +102,7 @@ int64_t WalkRowsOfTracks(const ScoreModel& model,
 /// next line's row, one delayed to a later step of its line in a row of
 /// its own, and a row that silences where a muted slot starts; returns the
 /// song's length in lines.
-int64_t WalkNoteColumnsOf(const ScoreModel& model, int track,
+int64_t WalkNoteColumnsOf(const SongReading& model, int track,
                           const PatternRowSink& sink, int32_t steps = 1);
 
 /// Note columns of a track, as WalkNoteColumnsOf numbers them, that one
@@ -119,13 +119,13 @@ inline constexpr size_t kMostMergedTracks = 256 / kColumnsOfTrack;
 /// of a track that `shares` gives to another staff is a note-off in its
 /// column here, ending the note before it as it does in the song. At most
 /// kMostMergedTracks tracks (std::invalid_argument for more).
-int64_t WalkNoteColumnsOfTracks(const ScoreModel& model,
+int64_t WalkNoteColumnsOfTracks(const SongReading& model,
                                 const std::vector<int>& tracks,
                                 const PatternRowSink& sink, int32_t steps = 1,
                                 const TrackShares* shares = nullptr);
 
 /// The events of `voice` as a list, with their cells' fields when asked.
-std::vector<TimedEvent> VoiceEvents(const ScoreModel& model,
+std::vector<TimedEvent> VoiceEvents(const SongReading& model,
                                     const VoiceModel& voice,
                                     bool withCells = false);
 

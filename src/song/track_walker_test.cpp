@@ -21,7 +21,7 @@ using Event = std::pair<std::string, int64_t>;
 using Events = std::vector<Event>;
 
 struct Walk {
-  ScoreModel model;
+  SongReading model;
   ConversionState state;
   std::ostringstream out;
 

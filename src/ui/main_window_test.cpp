@@ -1258,15 +1258,15 @@ void MainWindowTest::readableItemIsRememberedOnlyOnceTouched_data() {
   const QByteArray song = "[INIFile]\nRNSFile=/songs/one.xrns\n";
   QTest::newRow("never touched: the file keeps its lines")
       << song << false << 0 << song;
-  QTest::newRow("ticked") << song << false << 1 << song + "ReadableScore=1\n";
+  QTest::newRow("ticked") << song << false << 1 << song + "ReadablePlan=1\n";
   QTest::newRow("ticked and unticked")
-      << song << false << 2 << song + "ReadableScore=0\n";
+      << song << false << 2 << song + "ReadablePlan=0\n";
   QTest::newRow("remembered and kept")
-      << song + "ReadableScore=1\n"
-      << true << 0 << song + "ReadableScore=1\n";
+      << song + "ReadablePlan=1\n"
+      << true << 0 << song + "ReadablePlan=1\n";
   QTest::newRow("remembered, then unticked")
-      << song + "ReadableScore=1\n"
-      << true << 1 << song + "ReadableScore=0\n";
+      << song + "ReadablePlan=1\n"
+      << true << 1 << song + "ReadablePlan=0\n";
 }
 
 void MainWindowTest::readableItemIsRememberedOnlyOnceTouched() {
@@ -1499,7 +1499,7 @@ void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched_data() {
       << song + "ShowScore=1\n"
       << true << 0 << 1 << 0 << song + "ShowScore=0\n";
   QTest::newRow("only the readable item touched")
-      << song << false << 1 << 0 << 0 << song + "ReadableScore=1\n";
+      << song << false << 1 << 0 << 0 << song + "ReadablePlan=1\n";
   QTest::newRow("only the MusicXML item touched")
       << song << false << 0 << 0 << 1 << song + "WriteMusicXml=1\n";
   QTest::newRow("MusicXML remembered, then unticked")
@@ -1507,7 +1507,7 @@ void MainWindowTest::showScoreItemIsRememberedOnlyOnceTouched_data() {
       << false << 0 << 0 << 1 << song + "WriteMusicXml=0\n";
   QTest::newRow("all touched")
       << song << false << 1 << 1 << 1
-      << song + "ReadableScore=1\nShowScore=1\nWriteMusicXml=1\n";
+      << song + "ReadablePlan=1\nShowScore=1\nWriteMusicXml=1\n";
   QTest::newRow("a value that is no choice is left alone")
       << song + "ShowScore=yes\n"
       << false << 0 << 0 << 0 << song + "ShowScore=yes\n";

@@ -10,7 +10,7 @@
 
 namespace morvel {
 
-inline constexpr std::string_view kReadableKey = "ReadableScore";
+inline constexpr std::string_view kReadableKey = "ReadablePlan";
 inline constexpr std::string_view kShowScoreKey = "ShowScore";
 inline constexpr std::string_view kMusicXmlKey = "WriteMusicXml";
 inline constexpr std::string_view kPartsKey = "WriteParts";

@@ -43,7 +43,7 @@ int64_t PlainValueAt(int64_t position, int64_t room) {
 // two of them at once is one stroke, as in two columns of one track.
 // A track it shares with a kit gives it the notes its share takes, a note
 // it leaves to the kit ending the one before it in its note column.
-int64_t WalkStaffRows(const ScoreModel& model, const std::vector<int>& tracks,
+int64_t WalkStaffRows(const SongReading& model, const std::vector<int>& tracks,
                       const PatternRowSink& sink, int32_t steps,
                       const TrackShares& shares) {
   if (tracks.size() == 1 && shares.empty())
@@ -51,7 +51,7 @@ int64_t WalkStaffRows(const ScoreModel& model, const std::vector<int>& tracks,
   return WalkNoteColumnsOfTracks(model, tracks, sink, steps, &shares);
 }
 
-std::vector<SongNote> ColumnNotes(const ScoreModel& model,
+std::vector<SongNote> ColumnNotes(const SongReading& model,
                                   const std::vector<int>& tracks,
                                   const TrackShares& shares,
                                   const music::LineGrid& grid) {
@@ -113,7 +113,7 @@ std::vector<SongNote> ColumnNotes(const ScoreModel& model,
 // of `grid`: each row's notes from the step nearest their delays up to the
 // next row, a muted slot or the song's end (where no note sounds into a
 // muted slot, it is no row). A pitch doubled in a row sounds once.
-std::vector<SongNote> RowNotes(const ScoreModel& model,
+std::vector<SongNote> RowNotes(const SongReading& model,
                                const std::vector<int>& tracks,
                                const TrackShares& shares,
                                const music::LineGrid& grid) {
@@ -158,7 +158,7 @@ int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch) {
 // bar's end or the song's end; no shorter than the longest plain value that
 // starts where it does and ends by the staff's next stroke of any key, its
 // beat's or its bar's end.
-VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
+VoiceNotes KitNotes(const SongReading& model, const WrittenVoice& voice,
                     const WrittenScore& written,
                     const ConversionSettings& units) {
   std::vector<int> tracks = {voice.Track};
@@ -208,7 +208,7 @@ VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
   return notes;
 }
 
-VoiceNotes PitchedNotes(const ScoreModel& model, const WrittenVoice& voice,
+VoiceNotes PitchedNotes(const SongReading& model, const WrittenVoice& voice,
                         const WrittenScore& written,
                         const ConversionSettings& units) {
   VoiceNotes notes;

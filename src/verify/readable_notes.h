@@ -18,14 +18,14 @@ int KitKey(const WrittenVoice& voice, int16_t instrumentNumber, int pitch);
 /// the score writes for it, a key struck twice at once sounding once, each
 /// as long as an engraver may write it. `units`: the settings in the
 /// score's units; `written` with its bar cuts in them.
-VoiceNotes KitNotes(const ScoreModel& model, const WrittenVoice& voice,
+VoiceNotes KitNotes(const SongReading& model, const WrittenVoice& voice,
                     const WrittenScore& written,
                     const ConversionSettings& units);
 
 /// The notes a pitched voice of a readable score must sound: with ties as
 /// its note columns sound them, else each row's notes cut at the score's
 /// bars. `units` and `written` as for KitNotes.
-VoiceNotes PitchedNotes(const ScoreModel& model, const WrittenVoice& voice,
+VoiceNotes PitchedNotes(const SongReading& model, const WrittenVoice& voice,
                         const WrittenScore& written,
                         const ConversionSettings& units);
 

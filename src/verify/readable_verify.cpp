@@ -13,7 +13,7 @@ namespace morvel {
 // the octaves the user chose) and writes drums by name: pitched voices are
 // held to their true keys, drum voices to the keys of their drums.
 VerifyResult VerifyReadableScore(
-    const ScoreModel& model, const WrittenScore& written,
+    const SongReading& model, const WrittenScore& written,
     const ConversionSettings& settings, const std::string& scoreText,
     const ScorePlay& player, const std::optional<std::string>& midi,
     std::optional<std::chrono::seconds> timeLimit) {

@@ -53,7 +53,7 @@ double CutLine(const Playback& plays, const NoteColumnCell& cell,
 // the tick its volume column cuts it at or the song's end), none at no
 // volume; a key struck again lets the one
 // before go, and of one key struck at once the longest sounds.
-std::vector<HeardNote> HeardNotes(const ScoreModel& model,
+std::vector<HeardNote> HeardNotes(const SongReading& model,
                                   const WrittenVoice& voice) {
   const Playback& plays = *model.Plays;
   std::vector<int> tracks = {voice.Track};
@@ -167,7 +167,7 @@ std::vector<std::string> CompareNotes(const std::vector<HeardNote>& song,
 
 }  // namespace
 
-VerifyResult VerifySongMidi(const ScoreModel& model,
+VerifyResult VerifySongMidi(const SongReading& model,
                             const WrittenScore& written,
                             const std::string& midi, const std::string& name) {
   VerifyResult result;

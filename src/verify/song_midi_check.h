@@ -25,7 +25,7 @@ inline constexpr double kMidiLengthFloor = 0.001;
 /// each voice of `written`, in their order, plays the notes of its tracks,
 /// a kit's at the keys of its drums, a pitched voice's from middle C for
 /// "C-4" up its octaves.
-VerifyResult VerifySongMidi(const ScoreModel& model,
+VerifyResult VerifySongMidi(const SongReading& model,
                             const WrittenScore& written,
                             const std::string& midi, const std::string& name);
 

@@ -6,7 +6,7 @@
 
 namespace morvel {
 
-std::vector<TimingPoint> SongTiming(const ScoreModel& model, bool tempoMarked,
+std::vector<TimingPoint> SongTiming(const SongReading& model, bool tempoMarked,
                                     const ConversionSettings& settings,
                                     const music::LineGrid& grid) {
   const std::optional<Playback>& plays = model.Plays;
@@ -28,7 +28,7 @@ std::vector<TimingPoint> SongTiming(const ScoreModel& model, bool tempoMarked,
   return timing;
 }
 
-std::optional<double> SongQuarterTempo(const ScoreModel& model,
+std::optional<double> SongQuarterTempo(const SongReading& model,
                                        const WrittenScore& written) {
   if (!model.Plays || !written.TempoMarked) return std::nullopt;
   const double seconds = SecondsAt(*model.Plays, 1.0);
@@ -38,7 +38,7 @@ std::optional<double> SongQuarterTempo(const ScoreModel& model,
   return 60 * quarters / seconds;
 }
 
-int32_t SongMidiScale(const ScoreModel& model, const WrittenScore& written) {
+int32_t SongMidiScale(const SongReading& model, const WrittenScore& written) {
   if (!model.Plays || !written.TempoMarked) return 1;
   std::vector<double> tempi;
   for (const TempoChange& change : model.Plays->Tempos)

@@ -81,7 +81,7 @@ VerifyResult PlayAndCompare(const std::string& scoreText,
 /// of it) of the song `model` against how the song plays: each voice's
 /// onsets, keys and lengths, its tempo and the moments it reaches.
 /// `settings` are the ones the score was written with.
-VerifyResult VerifyReadableScore(const ScoreModel& model,
+VerifyResult VerifyReadableScore(const SongReading& model,
                                  const WrittenScore& written,
                                  const ConversionSettings& settings,
                                  const std::string& scoreText,

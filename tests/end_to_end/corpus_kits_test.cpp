@@ -22,7 +22,7 @@ using music::KitPiece;
 
 struct Planned {
   SongData Song;
-  ReadableScore Plan;
+  ReadablePlan Plan;
 };
 
 std::optional<Planned> PlanOf(const fs::path& song) {

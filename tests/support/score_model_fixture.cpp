@@ -7,8 +7,8 @@
 
 namespace morvel::test {
 
-ScoreModel ModelOf(const std::string& document) {
-  ScoreModel model;
+SongReading ModelOf(const std::string& document) {
+  SongReading model;
   model.Lines = SongLines(document);
   IndexSongLines(model.Lines, model.Index);
   model.UsedTrackCount =

@@ -15,7 +15,7 @@ namespace morvel::test {
 
 /// `document` indexed, with a voice for every track up to the last one
 /// that holds a note.
-ScoreModel ModelOf(const std::string& document);
+SongReading ModelOf(const std::string& document);
 
 /// A writer's state for `settings`, the key text built as a run builds it.
 ConversionState StateFor(const ConversionSettings& settings);
