@@ -8,7 +8,7 @@
 
 #include "music/score_builder.h"
 #include "notation/readable_score.h"
-#include "support/score_model_fixture.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel {
 namespace {

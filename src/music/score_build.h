@@ -21,7 +21,7 @@
 #include "music/note_values.h"
 #include "song/note_effects.h"
 #include "song/pattern_row.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel::music::building {
 

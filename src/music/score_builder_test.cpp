@@ -8,8 +8,8 @@
 #include "music/drum_kit.h"
 #include "music/staff_register.h"
 #include "song/note_cell.h"
-#include "support/score_model_fixture.h"
 #include "support/song_builder.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel::music {
 namespace {

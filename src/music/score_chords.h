@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "music/music_score.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel::music {
 

@@ -10,7 +10,7 @@
 
 #include "music/music_score.h"
 #include "notation/conversion_state.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -10,8 +10,8 @@
 #include "music/score_builder.h"
 #include "notation/lilypond_drums.h"
 #include "support/musicxml_schema.h"
-#include "support/score_model_fixture.h"
 #include "support/song_builder.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel {
 namespace {

@@ -20,7 +20,7 @@
 #include "notation/midi_tempo.h"
 #include "notation/playing_texts.h"
 #include "notation/score_file.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "music/clef.h"
 #include "music/score_builder.h"
-#include "support/score_model_fixture.h"
 #include "support/song_builder.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "notation/conversion_state.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -5,7 +5,7 @@
 
 #include "notation/conversion_state.h"
 #include "notation/score_document.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

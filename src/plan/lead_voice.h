@@ -9,7 +9,7 @@
 
 #include "music/score_plan.h"
 #include "song/arrangement.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/score_model_fixture.h"
 #include "support/song_builder.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel {
 namespace {

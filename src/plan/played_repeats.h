@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "music/music_score.h"
 #include "music/score_plan.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -11,8 +11,8 @@
 #include "core/settings.h"
 #include "music/score_plan.h"
 #include "song/arrangement.h"
-#include "song/score_model.h"
 #include "song/song_data.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -17,7 +17,7 @@
 #include "music/level_dynamics.h"
 #include "music/score_plan.h"
 #include "song/delay_onset.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

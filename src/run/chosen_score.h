@@ -12,7 +12,7 @@
 #include "music/score_plan.h"
 #include "notation/score_document.h"
 #include "run/run_choices.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -12,7 +12,7 @@
 #include "notation/score_document.h"
 #include "run/lead_sheet.h"
 #include "run/pipeline.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 #include "verify/song_notes.h"
 
 namespace morvel {

@@ -17,7 +17,7 @@
 #include "music/score_plan.h"
 #include "run/pipeline.h"
 #include "run/score_format.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

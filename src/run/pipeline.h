@@ -19,7 +19,7 @@
 #include "run/score_format.h"
 #include "run/unheard_notes.h"
 #include "song/arrangement.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

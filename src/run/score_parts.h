@@ -15,7 +15,7 @@
 #include "core/run_observer.h"
 #include "music/score_plan.h"
 #include "run/pipeline.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

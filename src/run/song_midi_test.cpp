@@ -14,8 +14,8 @@
 #include "notation/midi_time_map.h"
 #include "run/midi_channels.h"
 #include "run/pipeline.h"
-#include "support/score_model_fixture.h"
 #include "support/song_builder.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "song/score_model.h"
 #include "song/song_data.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "song/pattern_row.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "song/song_data.h"
-#include "support/score_model_fixture.h"
 #include "support/song_builder.h"
+#include "support/song_reading_fixture.h"
 
 namespace morvel {
 namespace {

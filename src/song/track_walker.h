@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "song/playback.h"
-#include "song/score_model.h"
 #include "song/song_index.h"
 #include "song/song_lines.h"
+#include "song/song_reading.h"
 #include "song/track_shares.h"
 
 namespace morvel {

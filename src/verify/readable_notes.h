@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/settings.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 #include "verify/song_notes.h"
 #include "verify/written_score.h"
 

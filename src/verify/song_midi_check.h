@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "song/score_model.h"
+#include "song/song_reading.h"
 #include "verify/song_verify.h"
 
 namespace morvel {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "song/note_cell.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel {
 std::optional<int> CellPitch(std::string_view cell) {

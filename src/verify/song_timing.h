@@ -9,7 +9,7 @@
 
 #include "core/settings.h"
 #include "music/line_grid.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 #include "verify/written_score.h"
 
 namespace morvel {

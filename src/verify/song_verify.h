@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "music/line_grid.h"
 #include "song/playback.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 #include "song/track_shares.h"
 #include "verify/song_notes.h"
 #include "verify/song_timing.h"

@@ -1,4 +1,4 @@
-#include "support/score_model_fixture.h"
+#include "support/song_reading_fixture.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-// Score models of small song documents, for the writers' unit tests: the
+// Readings of small song documents, for the writers' unit tests: the
 // song read as the pipeline reads it, without the pipeline.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include "core/settings.h"
 #include "notation/conversion_state.h"
-#include "song/score_model.h"
+#include "song/song_reading.h"
 
 namespace morvel::test {
 
