@@ -11,6 +11,7 @@
 
 #include "core/statistics.h"
 #include "music/harmony_spans.h"
+#include "music/line_grid.h"
 #include "music/note_values.h"
 #include "music/score_builder.h"
 #include "song/note_cell.h"
@@ -200,6 +201,11 @@ std::vector<StruckChord> StruckChords(const Collected& collected,
   return chords;
 }
 
+// The most bars of a song its chords are named over: naming holds every
+// note the pitched parts write, a few hundred bytes each, and a song
+// longer than any song is played would take gigabytes.
+constexpr int64_t kMostChordBars = 4096;
+
 // The explicit chord sounding at `tick`: of those struck by then and not
 // yet over, the latest struck (the fullest of those struck at once).
 const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
@@ -224,6 +230,10 @@ const StruckChord* StruckAt(const std::vector<StruckChord>& chords,
 
 std::vector<ScoreChord> ScoreChords(const SongReading& model,
                                     const Score& score) {
+  if (model.Plays &&
+      UnitAt(score.Timing.Grid, model.Plays->Lines) >
+          kMostChordBars * std::max<int64_t>(1, score.Timing.LinesPerBar))
+    return {};
   const Collected collected = CollectPitchedParts(model, score);
   if (collected.Bars.empty()) return {};
 

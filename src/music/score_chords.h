@@ -15,7 +15,8 @@ namespace morvel::music {
 
 /// The chord symbols of `score` (its head built from `model`), in the order
 /// of the written measures, the later plays of a repeated passage left
-/// out as the measures leave them out.
+/// out as the measures leave them out. A song of more than 4,096 bars has
+/// none.
 std::vector<ScoreChord> ScoreChords(const SongReading& model,
                                     const Score& score);
 

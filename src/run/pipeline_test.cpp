@@ -730,6 +730,23 @@ TEST(ConvertDocument, ChordsNameTheBlockChordsAboveTheLayoutScoreOnly) {
   EXPECT_EQ(std::string::npos, plain.find("chordmode"));
 }
 
+// Naming holds every note of the song: one longer than 4,096 bars, as no
+// song is played, gets no symbols rather than gigabytes of notes.
+TEST(ConvertDocument, ASongLongerThanAnySongIsPlayedGetsNoChords) {
+  const std::string longSong = test::MakeSongDocument(
+      {{32,
+        {FixtureTrack{{{0, {"C-4", "E-4", "G-4"}},
+                       {16, {"A-3", "C-4", "E-4"}},
+                       {24, {"G-3", "B-3", "D-4", "F-4"}}}},
+         FixtureTrack{{{0, {"C-3"}}, {16, {"A-2"}}, {24, {"G-2"}}}}}}},
+      std::vector<int>(2049, 0));
+  ConversionStatistics statistics;
+  const std::string score =
+      ConvertChords(ScoreFormat::LilyPond, true, &statistics, longSong);
+  EXPECT_EQ(0, statistics.ChordsNamed);
+  EXPECT_EQ(std::string::npos, score.find("ChordNames"));
+}
+
 TEST(ConvertDocument, ChordsInMusicXmlAreHarmoniesTheSchemaTakes) {
   const std::string score = ConvertChords(ScoreFormat::MusicXml, true);
   const std::string flat = test::FlatXml(score);
