@@ -135,9 +135,12 @@ std::vector<PartFile> WriteParts(
     const std::string& scorePath, const std::string& songPath,
     std::deque<AtomicFile>& staged, LinkPolicy links) {
   std::vector<PartFile> written;
-  // The harmony of the whole score, named once for every part that reads it.
+  // The harmony of the whole score, named once for every part that reads it,
+  // where the score asks for chords: naming builds every pitched part's
+  // measures once more.
   std::vector<music::ScoreChord> chords;
-  if (std::any_of(plan.Voices.begin(), plan.Voices.end(), ReadsChordSymbols))
+  if (choices.Readable.Chords &&
+      std::any_of(plan.Voices.begin(), plan.Voices.end(), ReadsChordSymbols))
     chords = FullScoreChords(model, choices, settings, plan);
   for (size_t i = 0; i < plan.Voices.size(); ++i) {
     PartFile part{CleanText(plan.Voices[i].Name),

@@ -179,6 +179,30 @@ TEST(WriteParts, WritesEachPartBesideTheScore) {
         << part.Path;
 }
 
+// A keyboard's part (a track that names no instrument plays the piano)
+// shows the score's chord symbols when the score asks for them, and only
+// then: naming costs a build of every pitched part.
+TEST(WriteParts, AChordInstrumentsPartShowsTheChordsTheScoreAsksFor) {
+  const ConversionResult song = TwoPlayers();
+  for (const bool chords : {false, true}) {
+    SCOPED_TRACE(chords);
+    test::TempDir dir;
+    RunChoices choices;
+    choices.Readable.Enabled = true;
+    choices.Readable.Chords = chords;
+    std::deque<AtomicFile> staged;
+    const std::vector<PartFile> parts =
+        WriteParts(song.Model, choices, song.Settings, song.Readable,
+                   (dir.Path() / "two.ly").string(), "song.xrns", staged);
+    std::vector<AtomicFile*> set;
+    for (AtomicFile& file : staged) set.push_back(&file);
+    CommitTogether(set);
+    ASSERT_EQ(2u, parts.size());
+    EXPECT_EQ(chords, test::ReadFile(parts[0].Path).find("\\new ChordNames") !=
+                          std::string::npos);
+  }
+}
+
 // A rerun replaces the set of parts as a whole: the parts it did not write
 // go with their engravings; what is not named as a part of this score stays.
 TEST(RemoveEarlierParts, RemovesOnlyThisScoresPartsThatWereNotKept) {
