@@ -63,6 +63,8 @@ uint16_t TagMarks(const char* p, size_t left) {
       return BeginsWith(p, left, "</patterntrack>") ? kTrackCloseMark : 0;
     case 'l':
       return BeginsWith(p, left, "<line index") ? kRowMark : 0;
+    case 'a':
+      return BeginsWith(p, left, "<automations>") ? kAutomationsMark : 0;
     case 'n':
       if (BeginsWith(p, left, "<note>")) return kNoteMark;
       return BeginsWith(p, left, "<numberoflines>") ? kNumberOfLinesMark : 0;

@@ -23,11 +23,12 @@ enum LineMark : uint16_t {
   /// tag that closes itself ("<PatternTrack type="PatternTrack"/>"), which
   /// carries both track marks
   kTrackOpenMark = 1 << 4,
-  kTrackCloseMark = 1 << 5,  ///< contains "</PatternTrack>"
-  kRowMark = 1 << 6,         ///< contains "<Line index"
-  kNoteMark = 1 << 7,        ///< contains "<Note>"
-  kRowEndMark = 1 << 8,      ///< is "</Line>"
-  kPatternEndMark = 1 << 9,  ///< is "</Pattern>"
+  kTrackCloseMark = 1 << 5,    ///< contains "</PatternTrack>"
+  kRowMark = 1 << 6,           ///< contains "<Line index"
+  kNoteMark = 1 << 7,          ///< contains "<Note>"
+  kRowEndMark = 1 << 8,        ///< is "</Line>"
+  kPatternEndMark = 1 << 9,    ///< is "</Pattern>"
+  kAutomationsMark = 1 << 10,  ///< contains "<Automations>"
 };
 
 /// Marks the pattern scans stop at while outside the walked track.

@@ -47,6 +47,8 @@ TEST(SongLines, MarksEachLineWithTheTagsItHolds) {
       {"<PatternSendTrack type=\"PatternSendTrack\"/>", 0},
       {"<Line index=\"4\"><Note>C-4</Note>", kRowMark | kNoteMark},
       {"<NoteColumn>", 0},
+      {"      <Automations>", kAutomationsMark},
+      {"<Automation>", 0},
       {" </Line> ", kRowEndMark},
       {"</line>", 0},  // the end tests compare exactly
       {"x</Line>", 0},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
 
@@ -152,7 +153,10 @@ VolumeAutomation ReadVolumeAutomation(const SongLines& lines,
                                       int32_t documentVersion) {
   VolumeAutomation automation;
   const std::string_view bytes = lines.Bytes();
+  // The lines that open an automation block are marked as the document is
+  // split: most songs have none, and the pool need not be searched.
   size_t pool = std::string_view::npos, sequence = bytes.size();
+  std::vector<size_t> blocks;
   for (const MarkedLine& line : lines.Marked()) {
     if ((line.Marks & kPatternPoolMark) != 0 && pool == std::string_view::npos)
       pool = line.Start;
@@ -160,21 +164,26 @@ VolumeAutomation ReadVolumeAutomation(const SongLines& lines,
       sequence = line.Start;
       break;
     }
+    if ((line.Marks & kAutomationsMark) != 0 && pool != std::string_view::npos)
+      blocks.push_back(line.Start);
   }
-  if (pool == std::string_view::npos) return automation;
+  if (pool == std::string_view::npos || blocks.empty()) return automation;
   const double unit = EnvelopeLinesPerUnit(documentVersion);
   constexpr std::string_view kOpen = "<Automations>";
   constexpr std::string_view kClose = "</Automations>";
   PoolCursor cursor{pool};
-  for (size_t at = pool;
-       (at = Find(bytes, kOpen, at, sequence)) != std::string_view::npos;) {
+  size_t done = pool;
+  for (const size_t line : blocks) {
+    if (line < done) continue;  // within the block before
+    size_t at = Find(bytes, kOpen, line, sequence);
+    if (at == std::string_view::npos) break;
     Advance(bytes, at, cursor);
     const size_t close = Find(bytes, kClose, at, sequence);
     const size_t end = close == std::string_view::npos ? sequence : close;
     if (cursor.Pattern >= 0 && cursor.Track >= 0)
       ReadBlock(bytes.substr(at, end - at), unit, cursor.Pattern, cursor.Track,
                 automation);
-    at = end;
+    done = end;
   }
   return automation;
 }
