@@ -47,6 +47,15 @@ struct RowPlace {
   }
 };
 
+// Refuses the row at `place` when its line index is negative or below
+// `last`, the line of the row before it in its track.
+void CheckRowOrder(const RowPlace& place, int64_t last) {
+  if (place.Row < 0) place.Fail("has a negative line index");
+  if (place.Row < last)
+    place.Fail("comes after the row at line " + std::to_string(last) +
+               ": rows out of line order");
+}
+
 // The default score's rows: their cells' text as written ("C-4OFF").
 struct TextRows {
   using Row = std::string;
@@ -398,11 +407,7 @@ int64_t WalkPlayedColumns(const SongLines& lines, const SongIndex& index,
       int64_t last = -1;
       while (scan.Next(row)) {
         if (!span.Plays(row.Index)) continue;
-        const RowPlace place{&played, row.Index, entry, row.DocumentLine};
-        if (row.Index < 0) place.Fail("has a negative line index");
-        if (row.Index < last)
-          place.Fail("comes after the row at line " + std::to_string(last) +
-                     ": rows out of line order");
+        CheckRowOrder({&played, row.Index, entry, row.DocumentLine}, last);
         last = row.Index;
         ReadRowCells(lines, row, read, OffColumnsOf(playback, tracks[at]));
         if (read.Empty()) continue;
@@ -558,11 +563,7 @@ int64_t WalkNoteColumns(const SongLines& lines, const SongIndex& index,
       int64_t last = -1;
       while (scan.Next(row)) {
         if (!span.Plays(row.Index)) continue;
-        const RowPlace place{&played, row.Index, entry, row.DocumentLine};
-        if (row.Index < 0) place.Fail("has a negative line index");
-        if (row.Index < last)
-          place.Fail("comes after the row at line " + std::to_string(last) +
-                     ": rows out of line order");
+        CheckRowOrder({&played, row.Index, entry, row.DocumentLine}, last);
         last = row.Index;
         ReadRowCells(lines, row, cells, off);
         const int64_t line = start + row.Index - span.First;
